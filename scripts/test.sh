@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything in Release and runs every test; then runs the JUCE-free libraries'
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer. Exits non-zero on any
+# failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+juce_free_labels='^(core|dsp|app_framework|models|cabinet)$'
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_JUCE=ON -DVANTOR_BENCH=ON -DVANTOR_SANITIZE=
+ninja -C build/release -j"$jobs"
+# One virtual display serves every test that opens a window.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir build/release -j"$jobs" --output-on-failure --timeout 900 --no-tests=error
+
+for sanitizer in asan tsan; do
+    cmake -S . -B "build/$sanitizer" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_JUCE=OFF -DVANTOR_BENCH=OFF \
+        -DVANTOR_SANITIZE="$sanitizer"
+    ninja -C "build/$sanitizer" -j"$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        ctest --test-dir "build/$sanitizer" -j"$jobs" --output-on-failure --timeout 900 -L "$juce_free_labels" \
+        --no-tests=error
+done
+
+echo "All tests passed."
