@@ -17,8 +17,7 @@ void ourDoubleRoundTrip(benchmark::State& state)
     std::vector<double> buffer(n + 2);
     for (std::size_t j = 0; j < n; ++j)
         buffer[j] = std::sin(0.1 * static_cast<double>(j));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         fft.forwardInPlace(buffer.data());
         fft.inverseInPlace(buffer.data());
         benchmark::DoNotOptimize(buffer.data());
@@ -34,8 +33,7 @@ void rawFftwDoubleRoundTrip(benchmark::State& state)
     fftw_plan inverse = fftw_plan_dft_c2r_1d(n, spectrum, samples, FFTW_MEASURE);
     for (int j = 0; j < n; ++j)
         samples[j] = std::sin(0.1 * j);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         fftw_execute(forward);
         fftw_execute(inverse);
         benchmark::DoNotOptimize(samples);
@@ -53,8 +51,7 @@ void ourFloatSplitRoundTrip(benchmark::State& state)
     std::vector<float> samples(n), re(n / 2 + 1), im(n / 2 + 1);
     for (std::size_t j = 0; j < n; ++j)
         samples[j] = std::sin(0.1f * static_cast<float>(j));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         fft.forwardFloatSplit(samples.data(), re.data(), im.data());
         fft.inverseFloatSplit(samples.data(), re.data(), im.data());
         benchmark::DoNotOptimize(samples.data());
@@ -70,8 +67,7 @@ void rawFftwFloatRoundTrip(benchmark::State& state)
     fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, spectrum, samples, FFTW_MEASURE);
     for (int j = 0; j < n; ++j)
         samples[j] = std::sin(0.1f * static_cast<float>(j));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         fftwf_execute(forward);
         fftwf_execute(inverse);
         benchmark::DoNotOptimize(samples);

@@ -32,17 +32,15 @@ void upAndDownMono(benchmark::State& state)
     for (std::int32_t i = 0; i < blockSize; ++i)
         input[static_cast<std::size_t>(i)] = std::sin(0.05 * i);
     auto identity = [](int, const double* in, double* out, std::int32_t n) { std::copy(in, in + n, out); };
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         oversampler.processMono(input.data(), output.data(), blockSize, identity);
         benchmark::DoNotOptimize(output.data());
     }
     state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockSize * 1e-9,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // Share of a 48 kHz real-time budget one mono channel uses.
-    state.counters["realtime_share"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * blockSize / 48000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockSize / 48000.0,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

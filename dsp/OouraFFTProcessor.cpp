@@ -171,7 +171,7 @@ void OouraFFTProcessor::setSize(std::uint64_t n)
 }
 
 template <typename T>
-void OouraFFTProcessor::runForward(const T* input) noexcept
+void OouraFFTProcessor::runForward(const T* __restrict input) noexcept
 {
     auto& p = plans->get<T>();
     std::copy(input, input + size, p.samples.get());
@@ -179,9 +179,9 @@ void OouraFFTProcessor::runForward(const T* input) noexcept
 }
 
 template <typename T>
-void OouraFFTProcessor::writePacked(T* output) const noexcept
+void OouraFFTProcessor::writePacked(T* __restrict output) const noexcept
 {
-    const T* spectrum = plans->get<T>().spectrum.get();
+    const T* __restrict spectrum = plans->get<T>().spectrum.get();
     const std::size_t values = static_cast<std::size_t>(size) + 2;
     for (std::size_t i = 0; i < values; i += 2) {
         output[i] = spectrum[i];
@@ -193,9 +193,9 @@ void OouraFFTProcessor::writePacked(T* output) const noexcept
 }
 
 template <typename T>
-void OouraFFTProcessor::writeSplit(T* real, T* imaginary) const noexcept
+void OouraFFTProcessor::writeSplit(T* __restrict real, T* __restrict imaginary) const noexcept
 {
-    const T* spectrum = plans->get<T>().spectrum.get();
+    const T* __restrict spectrum = plans->get<T>().spectrum.get();
     const std::size_t bins = static_cast<std::size_t>(size) / 2 + 1;
     for (std::size_t k = 0; k < bins; ++k) {
         real[k] = spectrum[2 * k];
@@ -206,9 +206,9 @@ void OouraFFTProcessor::writeSplit(T* real, T* imaginary) const noexcept
 }
 
 template <typename T>
-void OouraFFTProcessor::readPacked(const T* packed) noexcept
+void OouraFFTProcessor::readPacked(const T* __restrict packed) noexcept
 {
-    T* spectrum = plans->get<T>().spectrum.get();
+    T* __restrict spectrum = plans->get<T>().spectrum.get();
     const std::size_t values = static_cast<std::size_t>(size) + 2;
     for (std::size_t i = 0; i < values; i += 2) {
         spectrum[i] = packed[i];
@@ -220,9 +220,9 @@ void OouraFFTProcessor::readPacked(const T* packed) noexcept
 }
 
 template <typename T>
-void OouraFFTProcessor::readSplit(const T* real, const T* imaginary) noexcept
+void OouraFFTProcessor::readSplit(const T* __restrict real, const T* __restrict imaginary) noexcept
 {
-    T* spectrum = plans->get<T>().spectrum.get();
+    T* __restrict spectrum = plans->get<T>().spectrum.get();
     const std::size_t bins = static_cast<std::size_t>(size) / 2 + 1;
     for (std::size_t k = 0; k < bins; ++k) {
         spectrum[2 * k] = real[k];
@@ -233,12 +233,12 @@ void OouraFFTProcessor::readSplit(const T* real, const T* imaginary) noexcept
 }
 
 template <typename T>
-void OouraFFTProcessor::runInverse(T* output) noexcept
+void OouraFFTProcessor::runInverse(T* __restrict output) noexcept
 {
     auto& p = plans->get<T>();
     Fftw<T>::execute(p.inverse);
     const T scale = static_cast<T>(inverseScale);
-    const T* samples = p.samples.get();
+    const T* __restrict samples = p.samples.get();
     for (std::size_t j = 0; j < size; ++j)
         output[j] = samples[j] * scale;
 }

@@ -55,17 +55,17 @@ private:
     void release() noexcept;
 
     template <typename T>
-    void runForward(const T* input) noexcept;
+    void runForward(const T* __restrict input) noexcept;
     template <typename T>
-    void writePacked(T* output) const noexcept;
+    void writePacked(T* __restrict output) const noexcept;
     template <typename T>
-    void writeSplit(T* real, T* imaginary) const noexcept;
+    void writeSplit(T* __restrict real, T* __restrict imaginary) const noexcept;
     template <typename T>
-    void readPacked(const T* packed) noexcept;
+    void readPacked(const T* __restrict packed) noexcept;
     template <typename T>
-    void readSplit(const T* real, const T* imaginary) noexcept;
+    void readSplit(const T* __restrict real, const T* __restrict imaginary) noexcept;
     template <typename T>
-    void runInverse(T* output) noexcept;
+    void runInverse(T* __restrict output) noexcept;
 
     std::uint64_t size = 0;
     double inverseScale = 0.0;

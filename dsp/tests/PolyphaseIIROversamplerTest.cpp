@@ -60,8 +60,7 @@ TEST(PolyphaseIIROversamplerTest, ThreeStagesStartAtEightTimesAndDriveInnerAtThe
     EXPECT_EQ(oversampler.getOversamplingFactor(), 8);
     oversampler.prepare(32);
 
-    for (int factor : {8, 4, 2, 1})
-    {
+    for (int factor : {8, 4, 2, 1}) {
         oversampler.setOversamplingFactor(factor);
         std::vector<double> input(32, 0.5), output(32);
         RecordingInner<double> inner;
@@ -71,7 +70,9 @@ TEST(PolyphaseIIROversamplerTest, ThreeStagesStartAtEightTimesAndDriveInnerAtThe
         EXPECT_EQ(inner.channelMask, 1) << factor;
         EXPECT_NEAR(oversampler.getStageLatency(), stageLatencySum(factor), 2e-3) << factor;
         if (factor == 1)
+        {
             EXPECT_EQ(inner.lastInput, input.data()) << "factor 1 hands over the caller's buffer";
+        }
     }
     EXPECT_EQ(oversampler.getStageLatency(), 0.0f);
 }
@@ -83,8 +84,7 @@ TEST(PolyphaseIIROversamplerTest, MeasuredDelayMatchesReportedLatencyAtEveryFact
     const std::size_t settle = 8192, window = 16384;
     const double f = 4.0 / window;
     const auto input = Vantor::testing::makeSine<double>(settle + window, f);
-    for (int factor : {8, 4, 2})
-    {
+    for (int factor : {8, 4, 2}) {
         oversampler.setOversamplingFactor(factor);
         std::vector<double> output(input.size());
         auto identity = [](int, const double* in, double* out, std::int32_t n) { std::copy(in, in + n, out); };
@@ -136,8 +136,7 @@ TEST(PolyphaseIIROversamplerTest, UnusableFactorsFallToTheNearestPowerOfTwoBelow
         int requested;
         int used;
     };
-    for (const Case c : {Case{0, 1}, Case{-4, 1}, Case{3, 2}, Case{5, 4}, Case{7, 4}, Case{16, 8}, Case{1000, 8}})
-    {
+    for (const Case c : {Case{0, 1}, Case{-4, 1}, Case{3, 2}, Case{5, 4}, Case{7, 4}, Case{16, 8}, Case{1000, 8}}) {
         Vantor::PolyphaseIIROversampler<double> oversampler(productPrototypes());
         oversampler.setOversamplingFactor(c.requested);
         EXPECT_EQ(oversampler.getOversamplingFactor(), c.used) << c.requested;
@@ -165,8 +164,7 @@ TEST(PolyphaseIIROversamplerTest, StereoChannelsMatchSeparateMonoRunsWithoutAllo
         EXPECT_EQ(counter.count(), 0u);
     }
 
-    for (int channel : {0, 1})
-    {
+    for (int channel : {0, 1}) {
         Vantor::PolyphaseIIROversampler<double> mono(productPrototypes());
         mono.prepare(64);
         const auto& input = channel == 0 ? left : right;
@@ -204,16 +202,14 @@ TEST(PolyphaseIIROversamplerTest, BlocksBeyondThePreparedSizeRunInPreparedPieces
 
 template <typename T>
 class PolyphaseIIROversamplerTypedTest : public ::testing::Test
-{
-};
+{};
 
 using SampleTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(PolyphaseIIROversamplerTypedTest, SampleTypes);
 
 TYPED_TEST(PolyphaseIIROversamplerTypedTest, ConstantPassesWithUnitGainAtEveryFactor)
 {
-    for (int factor : {8, 4, 2})
-    {
+    for (int factor : {8, 4, 2}) {
         Vantor::PolyphaseIIROversampler<TypeParam> oversampler(productPrototypes());
         oversampler.setOversamplingFactor(factor);
         oversampler.prepare(128);
