@@ -66,7 +66,7 @@ public:
 
     /** Processes m samples of one channel: up through the stages in use, inner (0, ...) at factor times the rate,
         back down into output. At factor 1 inner runs on input and output directly. Blocks longer than the prepared
-        size are split into prepared-size pieces; before any prepare a factor above 1 writes silence. Audio thread. */
+        size are split into prepared-size chunks; before any prepare a factor above 1 writes silence. Audio thread. */
     template <typename Inner>
     void processMono(const T* input, T* output, std::int32_t m, Inner&& inner) noexcept
     {

@@ -176,7 +176,7 @@ TEST(PolyphaseIIROversamplerTest, StereoChannelsMatchSeparateMonoRunsWithoutAllo
     }
 }
 
-TEST(PolyphaseIIROversamplerTest, BlocksBeyondThePreparedSizeRunInPreparedPieces)
+TEST(PolyphaseIIROversamplerTest, BlocksBeyondThePreparedSizeRunInPreparedChunks)
 {
     const auto input = Vantor::testing::makeSine<double>(200, 0.05);
     auto identity = [](int, const double* in, double* out, std::int32_t n) { std::copy(in, in + n, out); };
