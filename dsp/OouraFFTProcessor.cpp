@@ -1,0 +1,312 @@
+#include "dsp/OouraFFTProcessor.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <type_traits>
+
+namespace Vantor {
+
+namespace {
+
+// FFTW's planner is not thread-safe (only plan execution is), and processors are prepared on whatever thread owns them.
+std::mutex& plannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Plans are made on these buffers, so the alignment FFTW sees at execution always matches the one it planned for.
+constexpr std::align_val_t workAlignment{64};
+
+struct AlignedDelete
+{
+    void operator()(void* p) const noexcept { ::operator delete[](p, workAlignment); }
+};
+
+template <typename T>
+using AlignedArray = std::unique_ptr<T[], AlignedDelete>;
+
+template <typename T>
+AlignedArray<T> makeZeroed(std::size_t count)
+{
+    auto* p = static_cast<T*>(::operator new[](count * sizeof(T), workAlignment));
+    std::fill(p, p + count, T(0));
+    return AlignedArray<T>(p);
+}
+
+template <typename T>
+struct Fftw;
+
+template <>
+struct Fftw<double>
+{
+    using Plan = fftw_plan;
+    static Plan forward(int n, double* in, double* out)
+    {
+        return fftw_plan_dft_r2c_1d(n, in, reinterpret_cast<fftw_complex*>(out), FFTW_MEASURE);
+    }
+    static Plan inverse(int n, double* in, double* out)
+    {
+        return fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex*>(in), out, FFTW_MEASURE);
+    }
+    static void execute(Plan p) noexcept { fftw_execute(p); }
+    static void destroy(Plan p) { fftw_destroy_plan(p); }
+};
+
+template <>
+struct Fftw<float>
+{
+    using Plan = fftwf_plan;
+    static Plan forward(int n, float* in, float* out)
+    {
+        return fftwf_plan_dft_r2c_1d(n, in, reinterpret_cast<fftwf_complex*>(out), FFTW_MEASURE);
+    }
+    static Plan inverse(int n, float* in, float* out)
+    {
+        return fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(in), out, FFTW_MEASURE);
+    }
+    static void execute(Plan p) noexcept { fftwf_execute(p); }
+    static void destroy(Plan p) { fftwf_destroy_plan(p); }
+};
+
+template <typename T>
+struct PrecisionPlans
+{
+    typename Fftw<T>::Plan forward = nullptr;
+    typename Fftw<T>::Plan inverse = nullptr;
+    AlignedArray<T> samples;  // n real samples
+    AlignedArray<T> spectrum; // n/2 + 1 complex values, interleaved, in the standard sign
+
+    void create(std::size_t n)
+    {
+        samples = makeZeroed<T>(n);
+        spectrum = makeZeroed<T>(n + 2);
+        forward = Fftw<T>::forward(static_cast<int>(n), samples.get(), spectrum.get());
+        inverse = Fftw<T>::inverse(static_cast<int>(n), spectrum.get(), samples.get());
+        // Measuring plans scribbles on the buffers.
+        std::fill(samples.get(), samples.get() + n, T(0));
+        std::fill(spectrum.get(), spectrum.get() + n + 2, T(0));
+    }
+
+    void destroy()
+    {
+        if (forward != nullptr)
+            Fftw<T>::destroy(forward);
+        if (inverse != nullptr)
+            Fftw<T>::destroy(inverse);
+        forward = nullptr;
+        inverse = nullptr;
+    }
+};
+
+bool isPowerOfTwo(std::uint64_t n) noexcept
+{
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+} // namespace
+
+struct OouraFFTProcessor::Plans
+{
+    PrecisionPlans<double> doublePlans;
+    PrecisionPlans<float> floatPlans;
+
+    template <typename T>
+    PrecisionPlans<T>& get() noexcept
+    {
+        if constexpr (std::is_same_v<T, double>)
+            return doublePlans;
+        else
+            return floatPlans;
+    }
+};
+
+OouraFFTProcessor::OouraFFTProcessor() noexcept = default;
+
+OouraFFTProcessor::OouraFFTProcessor(std::uint64_t n)
+{
+    setSize(n);
+}
+
+OouraFFTProcessor::~OouraFFTProcessor()
+{
+    release();
+}
+
+void OouraFFTProcessor::release() noexcept
+{
+    if (plans == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(plannerMutex());
+        plans->doublePlans.destroy();
+        plans->floatPlans.destroy();
+    }
+    plans.reset();
+    size = 0;
+    inverseScale = 0.0;
+}
+
+void OouraFFTProcessor::setSize(std::uint64_t n)
+{
+    if (n == size)
+        return;
+    release();
+    // FFTW takes an int length; beyond 2^30 the packed buffer size would no longer fit either.
+    if (n < 2 || !isPowerOfTwo(n) || n > (std::uint64_t(1) << 30))
+        return;
+
+    auto fresh = std::make_unique<Plans>();
+    {
+        std::lock_guard<std::mutex> lock(plannerMutex());
+        fresh->doublePlans.create(static_cast<std::size_t>(n));
+        fresh->floatPlans.create(static_cast<std::size_t>(n));
+    }
+    plans = std::move(fresh);
+    size = n;
+    inverseScale = 1.0 / static_cast<double>(n);
+}
+
+template <typename T>
+void OouraFFTProcessor::runForward(const T* __restrict input) noexcept
+{
+    auto& p = plans->get<T>();
+    std::copy(input, input + size, p.samples.get());
+    Fftw<T>::execute(p.forward);
+}
+
+template <typename T>
+void OouraFFTProcessor::writePacked(T* __restrict output) const noexcept
+{
+    const T* __restrict spectrum = plans->get<T>().spectrum.get();
+    const std::size_t values = static_cast<std::size_t>(size) + 2;
+    for (std::size_t i = 0; i < values; i += 2) {
+        output[i] = spectrum[i];
+        output[i + 1] = -spectrum[i + 1];
+    }
+    // Exact zeros rather than negated ones (-0.0).
+    output[1] = T(0);
+    output[size + 1] = T(0);
+}
+
+template <typename T>
+void OouraFFTProcessor::writeSplit(T* __restrict real, T* __restrict imaginary) const noexcept
+{
+    const T* __restrict spectrum = plans->get<T>().spectrum.get();
+    const std::size_t bins = static_cast<std::size_t>(size) / 2 + 1;
+    for (std::size_t k = 0; k < bins; ++k) {
+        real[k] = spectrum[2 * k];
+        imaginary[k] = spectrum[2 * k + 1];
+    }
+    imaginary[0] = T(0);
+    imaginary[bins - 1] = T(0);
+}
+
+template <typename T>
+void OouraFFTProcessor::readPacked(const T* __restrict packed) noexcept
+{
+    T* __restrict spectrum = plans->get<T>().spectrum.get();
+    const std::size_t values = static_cast<std::size_t>(size) + 2;
+    for (std::size_t i = 0; i < values; i += 2) {
+        spectrum[i] = packed[i];
+        spectrum[i + 1] = -packed[i + 1];
+    }
+    // The real transform has no imaginary part at 0 and n/2; whatever the caller left there is ignored.
+    spectrum[1] = T(0);
+    spectrum[size + 1] = T(0);
+}
+
+template <typename T>
+void OouraFFTProcessor::readSplit(const T* __restrict real, const T* __restrict imaginary) noexcept
+{
+    T* __restrict spectrum = plans->get<T>().spectrum.get();
+    const std::size_t bins = static_cast<std::size_t>(size) / 2 + 1;
+    for (std::size_t k = 0; k < bins; ++k) {
+        spectrum[2 * k] = real[k];
+        spectrum[2 * k + 1] = imaginary[k];
+    }
+    spectrum[1] = T(0);
+    spectrum[size + 1] = T(0);
+}
+
+template <typename T>
+void OouraFFTProcessor::runInverse(T* __restrict output) noexcept
+{
+    auto& p = plans->get<T>();
+    Fftw<T>::execute(p.inverse);
+    const T scale = static_cast<T>(inverseScale);
+    const T* __restrict samples = p.samples.get();
+    for (std::size_t j = 0; j < size; ++j)
+        output[j] = samples[j] * scale;
+}
+
+void OouraFFTProcessor::forwardSplit(const double* input, double* real, double* imaginary) noexcept
+{
+    if (plans == nullptr)
+        return;
+    runForward(input);
+    writeSplit(real, imaginary);
+}
+
+void OouraFFTProcessor::forward(const double* input, double* output) noexcept
+{
+    if (plans == nullptr)
+        return;
+    runForward(input);
+    writePacked(output);
+}
+
+void OouraFFTProcessor::forwardInPlace(double* buffer) noexcept
+{
+    forward(buffer, buffer);
+}
+
+void OouraFFTProcessor::forwardFloatSplit(const float* input, float* real, float* imaginary) noexcept
+{
+    if (plans == nullptr)
+        return;
+    runForward(input);
+    writeSplit(real, imaginary);
+}
+
+void OouraFFTProcessor::forwardFloat(const float* input, float* output) noexcept
+{
+    if (plans == nullptr)
+        return;
+    runForward(input);
+    writePacked(output);
+}
+
+void OouraFFTProcessor::forwardFloatInPlace(float* buffer) noexcept
+{
+    forwardFloat(buffer, buffer);
+}
+
+void OouraFFTProcessor::inverseSplit(double* output, const double* real, const double* imaginary) noexcept
+{
+    if (plans == nullptr)
+        return;
+    readSplit(real, imaginary);
+    runInverse(output);
+}
+
+void OouraFFTProcessor::inverseFloatSplit(float* output, const float* real, const float* imaginary) noexcept
+{
+    if (plans == nullptr)
+        return;
+    readSplit(real, imaginary);
+    runInverse(output);
+}
+
+void OouraFFTProcessor::inverseInPlace(double* buffer) noexcept
+{
+    if (plans == nullptr)
+        return;
+    readPacked(buffer);
+    runInverse(buffer);
+}
+
+} // namespace Vantor

@@ -1,0 +1,108 @@
+#include "dsp/PolyphaseIIR2XResampler.h"
+
+#include "dsp/Polynomial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace Vantor {
+
+template <typename T, int Storage>
+PolyphaseIIR2XResampler<T, Storage>::PolyphaseIIR2XResampler(const double* pathA, const double* pathB, std::int32_t n)
+    : numCoefficients(std::max<std::int32_t>(n, 0))
+{
+    const auto count = static_cast<std::size_t>(numCoefficients);
+    coefficients.resize(count);
+    for (auto& state : inputState)
+        state.resize(count);
+    for (auto& state : outputState)
+        state.resize(count);
+    for (std::size_t s = 0; s < count; ++s)
+        coefficients[s] = {static_cast<T>(pathA[s]), static_cast<T>(pathB[s])};
+    latency = computeStageLatency(pathA, pathB, numCoefficients);
+    reset();
+}
+
+template <typename T, int Storage>
+float PolyphaseIIR2XResampler<T, Storage>::computeStageLatency(const double* pathA, const double* pathB, std::int32_t n)
+{
+    // x stands for z^-1; H(x) = (NA DB + NB DA) / (DA DB) up to the factor 1/2, which leaves the phase alone.
+    Polynomial<double> numeratorA, denominatorA, numeratorB, denominatorB;
+    numeratorB = Polynomial<double>({0.0, 1.0});
+    for (std::int32_t s = 0; s < n; ++s) {
+        numeratorA.multiplyBy(Polynomial<double>({pathA[s], 0.0, 1.0}));
+        denominatorA.multiplyBy(Polynomial<double>({1.0, 0.0, pathA[s]}));
+        numeratorB.multiplyBy(Polynomial<double>({pathB[s], 0.0, 1.0}));
+        denominatorB.multiplyBy(Polynomial<double>({1.0, 0.0, pathB[s]}));
+    }
+    Polynomial<double> crossA = numeratorA;
+    crossA.multiplyBy(denominatorB);
+    Polynomial<double> crossB = numeratorB;
+    crossB.multiplyBy(denominatorA);
+    const Polynomial<double> numerator = crossA.add(crossB);
+    Polynomial<double> denominator = denominatorA;
+    denominator.multiplyBy(denominatorB);
+
+    // The phase near DC divided by the angular frequency is the phase delay the stage adds to low frequencies.
+    constexpr double probeFrequency = 0.0001;
+    constexpr double twoPi = 6.283185307179586;
+    const std::complex<double> z1 = std::polar(1.0, -twoPi * probeFrequency);
+    auto evaluate = [&](const Polynomial<double>& p) {
+        std::complex<double> sum = 0.0, power = 1.0;
+        for (std::int32_t k = 0; k <= p.getDegree(); ++k) {
+            sum += p[k] / denominator[0] * power;
+            power *= z1;
+        }
+        return sum;
+    };
+    const std::complex<double> h = evaluate(numerator) / evaluate(denominator);
+    return static_cast<float>(std::atan2(h.imag(), h.real()) / -0.0006283185307179586);
+}
+
+template <typename T, int Storage>
+void PolyphaseIIR2XResampler<T, Storage>::reset() noexcept
+{
+    for (auto& state : inputState)
+        std::fill(state.begin(), state.end(), LanePair{T(0), T(0)});
+    for (auto& state : outputState)
+        std::fill(state.begin(), state.end(), LanePair{T(0), T(0)});
+    heldPathB.fill(T(0));
+}
+
+template <typename T, int Storage>
+void PolyphaseIIR2XResampler<T, Storage>::clearCoefficients() noexcept
+{
+    std::fill(coefficients.begin(), coefficients.end(), LanePair{T(0), T(0)});
+}
+
+template <typename T, int Storage>
+void PolyphaseIIR2XResampler<T, Storage>::setBlockSize(int) noexcept
+{}
+
+template <typename T, int Storage>
+void PolyphaseIIR2XResampler<T, Storage>::runSection(std::int32_t s, int channel, T* pairs, std::int32_t count) noexcept
+{
+    const auto index = static_cast<std::size_t>(s);
+    const LanePair c = coefficients[index];
+    LanePair x = inputState[static_cast<std::size_t>(channel)][index];
+    LanePair y = outputState[static_cast<std::size_t>(channel)][index];
+    // y = (x - previous y) a + previous x: the allpass (a + z^-2) / (1 + a z^-2) at the path's own rate.
+    for (std::int32_t t = 0; t < count; ++t) {
+        const T inA = pairs[2 * t];
+        const T inB = pairs[2 * t + 1];
+        y.pathA = (inA - y.pathA) * c.pathA + x.pathA;
+        y.pathB = (inB - y.pathB) * c.pathB + x.pathB;
+        x.pathA = inA;
+        x.pathB = inB;
+        pairs[2 * t] = y.pathA;
+        pairs[2 * t + 1] = y.pathB;
+    }
+    inputState[static_cast<std::size_t>(channel)][index] = x;
+    outputState[static_cast<std::size_t>(channel)][index] = y;
+}
+
+template class PolyphaseIIR2XResampler<float, 1>;
+template class PolyphaseIIR2XResampler<double, 1>;
+
+} // namespace Vantor
