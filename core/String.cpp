@@ -104,6 +104,9 @@ private:
 template <typename Value>
 char* formatToBlock(const char* format, Value value, int64_t& numBytes)
 {
+    numBytes = 0;
+    if (format == nullptr)
+        return nullptr;
     ClassicLocaleScope scope;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

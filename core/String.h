@@ -56,7 +56,7 @@ public:
     String(bool value, bool asText);
 
     /** The value formatted by a printf-style format for one int ("%d", "%i"), in the "C" locale whatever the
-        process locale is. */
+        process locale is. A null format gives the empty String. */
     String(int32_t value, const char* format);
 
     /** The value formatted by a printf-style format for one unsigned int, in the "C" locale. */

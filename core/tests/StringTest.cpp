@@ -219,6 +219,7 @@ TEST(StringTest, FormatsBooleansAndNumbers)
     EXPECT_EQ(String(int32_t{INT_MIN}, "%d"), String("-2147483648"));
     EXPECT_EQ(String(uint32_t{4294967295u}, "%u"), String("4294967295"));
     EXPECT_EQ(String(int32_t{42}, "%d").length(), 2);
+    EXPECT_EQ(String(int32_t{42}, nullptr), String::empty);
 }
 
 // A process locale with a decimal comma must not change how texts are read back.
