@@ -100,6 +100,9 @@ public:
     /** The output blocker (read-only view). */
     const detail::TubeStageDcBlocker& getOutputBlocker() const noexcept { return outputBlocker; }
 
+    /** The tube the stage models. */
+    const PentodeTube& getTube() const noexcept { return *tube; }
+
 protected:
     /** Hook called at the end of reset; empty here. */
     virtual void onReset() noexcept {}
