@@ -70,6 +70,30 @@ bool DiodeClipperStage::solveOutput(double vc, double x, double& v) const noexce
     return false;
 }
 
+bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v) const noexcept
+{
+    // Junction limiting: above the critical voltage, where the diode current grows by orders of magnitude per step,
+    // a Newton step of the drop is compressed to vt ln(1 + |step|/vt), which keeps the exponential finite while the
+    // iteration still moves towards the root; small steps near convergence are untouched.
+    const ShockleyDiodeParameters& p = diodes->getParameters();
+    const double vt = 1.0 / p.exponentFactor;
+    const double criticalVoltage = vt * std::log(vt / (std::sqrt(2.0) * p.saturationCurrent));
+    const double previousDrop = vPrev - xPrev;
+    for (int step = 0; step < maxNewtonSteps; ++step) {
+        double current, derivativeVa, derivativeVb;
+        diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
+        const double drop = v - x;
+        const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
+        double delta = f / (inverseR1 + k2 + derivativeVb);
+        if (std::fabs(drop - delta) > criticalVoltage && std::fabs(delta) > 2.0 * vt)
+            delta = std::copysign(vt * std::log(1.0 + std::fabs(delta) / vt), delta);
+        v -= delta;
+        if (!(std::fabs(delta) > stepTolerance))
+            return std::isfinite(v);
+    }
+    return false;
+}
+
 double DiodeClipperStage::processSample(double x) noexcept
 {
     if (!std::isfinite(x)) {
@@ -78,8 +102,9 @@ double DiodeClipperStage::processSample(double x) noexcept
     }
 
     const double vc = (x * inverseR2 + k1 * vcPrev + iC1) * g1;
-    double v = 2.0 * vPrev - vPrev2;
-    if (!solveOutput(vc, x, v)) {
+    const double start = 2.0 * vPrev - vPrev2;
+    double v = start;
+    if (!solveOutput(vc, x, v) && !solveOutputLimited(vc, x, v = start)) {
         failedSolves.store(failedSolves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return vPrev;
     }

@@ -26,9 +26,11 @@ public:
 
     /** One sample: the voltage at the amplifier's non-inverting input in, the output voltage out.
 
-        A non-finite input clears the state and yields 0. A solve that does not converge within 100 steps or ends
-        non-finite is counted as failed; the previous output is repeated and the state kept, so the output never
-        jumps to 0 from a signal level. */
+        A non-finite input clears the state and yields 0. When the full-step solve does not converge within 100 steps
+        or ends non-finite (large input steps overflow the diode exponential), it is repeated with the diode drop's
+        steps compressed logarithmically above the diode's critical voltage; if that fails too the solve counts as
+        failed, the previous output is repeated and the state kept, so the output never jumps to 0 from a signal
+        level. */
     double processSample(double x) noexcept;
 
     /** New feedback resistance R1 (the drive control); the state is kept. */
@@ -49,6 +51,7 @@ public:
 
 private:
     void updateConductances() noexcept;
+    bool solveOutputLimited(double vc, double x, double& v) const noexcept;
 
     const AntiparallelDiodesCurrentModel* diodes = nullptr;
     double r1 = 1.0, inverseR1 = 1.0;

@@ -13,8 +13,8 @@ using namespace Vantor;
 struct ReferenceTube
 {
     static constexpr double scale = 1.025;
-    KorenPentodePlateCurrentModel plate{{8.7 * scale, 1.35 * scale, 1460.0 * scale, 4500.0 * scale, 48.0 * scale,
-                                         12.0 * scale, 0.0}};
+    KorenPentodePlateCurrentModel plate{
+        {8.7 * scale, 1.35 * scale, 1460.0 * scale, 4500.0 * scale, 48.0 * scale, 12.0 * scale, 0.0}};
     KorenPentodeScreenCurrentModel screen{{8.7 * scale, 1.35 * scale, 4500.0 * scale}};
     ZoelzerPentodeGridCurrentModel grid{{0.0003263 * scale, 11.99 * scale, 1.156 * scale, 0.0}};
     PentodeTube tube{&grid, &screen, &plate, 4700.0 * scale, 2.3e-12 * scale, 2.4e-12 * scale, 9e-13 * scale};
@@ -58,11 +58,9 @@ TEST_F(PentodeStageTest, SolvedPointSatisfiesNodeEquations)
     // Full Newton steps converge from a nearby start, so the input moves in table-sized steps as the table walk does.
     PentodeOperatingPoint point = stage.getBiasPoint();
     double x = -45.0;
-    for (double target : {-60.0, -20.0, 0.0, 5.0})
-    {
+    for (double target : {-60.0, -20.0, 0.0, 5.0}) {
         const double step = target < x ? -0.1 : 0.1;
-        while (std::fabs(target - x) > 1e-9)
-        {
+        while (std::fabs(target - x) > 1e-9) {
             x = std::fabs(target - x) < 0.1 ? target : x + step;
             stage.solveOperatingPoint(x, point);
         }
@@ -122,8 +120,7 @@ TEST(PentodeStageTablesTest, BuiltTablesMatchSolvesAndStartGridTableAtMinus1Poin
 
     // The table reproduces the loaded solve at its own points and between them.
     PentodeOperatingPoint point = stage.getBiasPoint();
-    for (double x = -70.0; x <= -10.0; x += 0.05)
-    {
+    for (double x = -70.0; x <= -10.0; x += 0.05) {
         stage.solveLoadedOperatingPoint(x, point);
         SCOPED_TRACE(x);
         EXPECT_NEAR(b->getValue(x), point.vp, 1e-3);

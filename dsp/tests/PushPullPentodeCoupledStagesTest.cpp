@@ -37,13 +37,11 @@ protected:
     static void SetUpTestSuite()
     {
         stages = std::make_unique<ParametricPushPullPentodeCoupledStages>(powerStageParameters(), 1, bias, -1.0,
-                                                                         48000.0, false);
+                                                                          48000.0, false);
         auto& variant = stages->getVariant(1);
-        for (PushPullPentodeStage* stage : {&variant.getFirstStage(), &variant.getSecondStage()})
-        {
+        for (PushPullPentodeStage* stage : {&variant.getFirstStage(), &variant.getSecondStage()}) {
             PushPullPentodeStage computed(stage->getTube(), stage->getParameters(), 48000.0, true);
-            for (int table = 0; table < 3; ++table)
-            {
+            for (int table = 0; table < 3; ++table) {
                 const TransferTable* t = table == 0   ? computed.getTransferTableA()
                                          : table == 1 ? computed.getTransferTableB()
                                                       : computed.getTransferTableC();
@@ -146,8 +144,7 @@ TEST(ParametricPushPullPentodeCoupledStagesTest, VariantsCarryTheirBiasOffsetsAn
 {
     ParametricPushPullPentodeCoupledStages stages(powerStageParameters(), 1, bias, -1.0, 48000.0, false);
     const double offsets[7] = {0.0, 0.0, -12.0, 8.0, 0.0, 0.0, 0.0};
-    for (int i = 0; i < 7; ++i)
-    {
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(stages.getBiasOffset(i), offsets[i]) << i;
         EXPECT_EQ(stages.getVariant(i).getFirstStage().getTransferTableB(), nullptr);
         EXPECT_EQ(stages.getVariant(i).getOutputBlocker().getPreviousInput(), 0.0);

@@ -44,7 +44,8 @@ std::vector<ModelView> allModels()
     const auto never = [](double, double, double) { return false; };
     return {
         view("KorenPlate",
-             std::make_shared<KorenTriodePlateCurrentModel>(KorenTriodePlateParameters{100.0, 1.4, 1060.0, 600.0, 300.0, 0.0}),
+             std::make_shared<KorenTriodePlateCurrentModel>(
+                 KorenTriodePlateParameters{100.0, 1.4, 1060.0, 600.0, 300.0, 0.0}),
              never),
         view("CohenPlate",
              std::make_shared<CohenTriodePlateCurrentModel>(
@@ -68,8 +69,7 @@ std::vector<ModelView> allModels()
 }
 
 class TriodeCurrentModelTest : public ::testing::TestWithParam<ModelView>
-{
-};
+{};
 
 TEST_P(TriodeCurrentModelTest, DerivativesMatchFiniteDifferencesOverVoltageGrid)
 {
@@ -77,8 +77,7 @@ TEST_P(TriodeCurrentModelTest, DerivativesMatchFiniteDifferencesOverVoltageGrid)
     int checked = 0;
     for (double vg = -6.0; vg <= 7.0; vg += 0.37)
         for (double vk = 0.0; vk <= 2.0; vk += 0.9)
-            for (double vp = 20.0; vp <= 400.0; vp += 47.0)
-            {
+            for (double vp = 20.0; vp <= 400.0; vp += 47.0) {
                 const double h = 1e-5;
                 if (m.nearKink(vg, vk, vp))
                     continue;
@@ -101,8 +100,7 @@ TEST_P(TriodeCurrentModelTest, CombinedEvaluationEqualsSingleOperations)
 {
     const ModelView& m = GetParam();
     for (double vg = -6.0; vg <= 7.0; vg += 0.5)
-        for (double vp = -20.0; vp <= 400.0; vp += 60.0)
-        {
+        for (double vp = -20.0; vp <= 400.0; vp += 60.0) {
             const double vk = 1.1;
             double i, dg, dk, dp;
             m.combined(vg, vk, vp, i, dg, dk, dp);
@@ -166,19 +164,15 @@ TEST(TriodeGridVoltageSolveTest, QuadraticToLinearSolveSatisfiesTheSeriesResisto
     QuadraticToLinearTriodeGridCurrentModel model(quadraticParameters);
     const double r = 68000.0;
     const double vk = 1.2;
-    for (double d : {-5.0, 0.5, 1.2, 2.0, 4.0, 6.0, 6.2, 9.0, 40.0})
-    {
+    for (double d : {-5.0, 0.5, 1.2, 2.0, 4.0, 6.0, 6.2, 9.0, 40.0}) {
         double voltage = d;
         const double current = model.solveGridVoltage(voltage, vk, r, 1.0 / r);
         SCOPED_TRACE(d);
         EXPECT_NEAR(current, (d - voltage) / r, 1e-15);
-        if (d - vk <= 0.0)
-        {
+        if (d - vk <= 0.0) {
             EXPECT_DOUBLE_EQ(voltage, d - r * quadraticParameters.constant);
             EXPECT_NEAR(current, quadraticParameters.constant, 1e-18);
-        }
-        else
-        {
+        } else {
             // The law is chosen by the source's position relative to the cathode, not by the solution's.
             const double x = voltage - vk;
             const auto& q = quadraticParameters;
@@ -195,8 +189,7 @@ TEST(TriodeGridVoltageSolveTest, FixedLawSolvesOfCohenAndZoelzerModels)
     ZoelzerTriodeGridCurrentModel zoelzer({1.3, 6e-4, 10.0, 0.0});
     const TriodeGridCurrentModel* models[] = {&cohen, &zoelzer};
     const double r = 100000.0;
-    for (const TriodeGridCurrentModel* model : models)
-    {
+    for (const TriodeGridCurrentModel* model : models) {
         double voltage = 1.0;
         EXPECT_EQ(model->solveGridVoltage(voltage, 1.5, r, 1.0 / r), 0.0);
         EXPECT_EQ(voltage, 1.0);

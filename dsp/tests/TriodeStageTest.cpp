@@ -18,9 +18,18 @@ class PoisonablePlateModel final : public TriodePlateCurrentModel
 public:
     std::span<const double> getParameters() const noexcept override { return inner.getParameters(); }
     double getCurrent(double g, double k, double p) const noexcept override { return inner.getCurrent(g, k, p); }
-    double getDerivativeVp(double g, double k, double p) const noexcept override { return inner.getDerivativeVp(g, k, p); }
-    double getDerivativeVg(double g, double k, double p) const noexcept override { return inner.getDerivativeVg(g, k, p); }
-    double getDerivativeVk(double g, double k, double p) const noexcept override { return inner.getDerivativeVk(g, k, p); }
+    double getDerivativeVp(double g, double k, double p) const noexcept override
+    {
+        return inner.getDerivativeVp(g, k, p);
+    }
+    double getDerivativeVg(double g, double k, double p) const noexcept override
+    {
+        return inner.getDerivativeVg(g, k, p);
+    }
+    double getDerivativeVk(double g, double k, double p) const noexcept override
+    {
+        return inner.getDerivativeVk(g, k, p);
+    }
     void getCurrentAndDerivatives(double g, double k, double p, double& i, double& dg, double& dk,
                                   double& dp) const noexcept override
     {
@@ -40,8 +49,7 @@ class TriodeStageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (TriodeStage* s : {&stage, &twin})
-        {
+        for (TriodeStage* s : {&stage, &twin}) {
             s->init(tube, components(), 96000.0);
             s->setInitialVoltages({0.0, 200.0, 1.5, 0.0}, true);
         }
@@ -99,8 +107,7 @@ TEST_F(TriodeStageTest, AmplifiesAndInvertsSmallSignals)
     std::vector<double> y(x.size());
     stage.processBlock(x.data(), y.data(), static_cast<int>(x.size()));
     double correlation = 0.0, inputPower = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i)
-    {
+    for (std::size_t i = 0; i < x.size(); ++i) {
         correlation += x[i] * y[i];
         inputPower += x[i] * x[i];
     }
@@ -114,8 +121,7 @@ TEST_F(TriodeStageTest, LoadCompensationScalesTheOutputExactly)
     twin.setLoadCompensation(true);
     const double rpar = 100000.0 * 62500.0 / (100000.0 + 62500.0);
     EXPECT_EQ(twin.getOutputGain(), (rpar + 1e6) / 1e6);
-    for (double x : sine(200, 2.0))
-    {
+    for (double x : sine(200, 2.0)) {
         const double plain = stage.processSample(x);
         ASSERT_EQ(twin.processSample(x), plain * twin.getOutputGain());
     }
@@ -146,8 +152,7 @@ TEST_F(TriodeStageTest, FailedSolveHoldsThePreviousSolutionAndIsCounted)
 {
     const std::vector<double> x = sine(400, 0.5);
     double last = 0.0;
-    for (std::size_t i = 0; i < 200; ++i)
-    {
+    for (std::size_t i = 0; i < 200; ++i) {
         last = stage.processSample(x[i]);
         twin.processSample(x[i]);
     }

@@ -9,9 +9,9 @@ namespace {
 using namespace Vantor;
 
 const std::array<VantorTriodePlateParameters, 4> plateLanes{{{79.334984, 2.202666576e-7, 0.42, 1.6743249e-6, 14.645},
-                                                              {92.0, 2.202666576e-7, 0.42, 1.6743249e-6, 14.645},
-                                                              {100.0, 3e-7, 0.6, 1.2e-6, 10.0},
-                                                              {60.0, 1e-7, 0.3, 2e-6, 20.0}}};
+                                                             {92.0, 2.202666576e-7, 0.42, 1.6743249e-6, 14.645},
+                                                             {100.0, 3e-7, 0.6, 1.2e-6, 10.0},
+                                                             {60.0, 1e-7, 0.3, 2e-6, 20.0}}};
 const std::array<QuadraticToLinearTriodeGridParameters, 4> gridLanes{{{0.0002152147111422227, 0.0, 0.0, 5.0},
                                                                       {0.0002152147111422227, 1e-5, 2e-9, 5.0},
                                                                       {3e-4, 2e-5, 0.0, 3.0},
@@ -37,12 +37,10 @@ std::vector<LaneVoltages> voltageGrid()
 TEST(VectorizedTriodeCurrentModelsTest, FourLaneV2PlateEqualsScalarModelLaneByLane)
 {
     VectorizedVantorTriodePlateCurrentModelV2<double, 2> vectorModel(plateLanes);
-    for (const LaneVoltages& v : voltageGrid())
-    {
+    for (const LaneVoltages& v : voltageGrid()) {
         alignas(16) double i[4], dg[4], dk[4], dp[4];
         vectorModel.getCurrentAndDerivatives(v.vg, v.vk, v.vp, i, dg, dk, dp);
-        for (int lane = 0; lane < 4; ++lane)
-        {
+        for (int lane = 0; lane < 4; ++lane) {
             VantorTriodePlateCurrentModelV2 scalar(plateLanes[lane]);
             double si, sdg, sdk, sdp;
             scalar.getCurrentAndDerivatives(v.vg[lane], v.vk[lane], v.vp[lane], si, sdg, sdk, sdp);
@@ -59,12 +57,10 @@ TEST(VectorizedTriodeCurrentModelsTest, FourLaneV2PlateEqualsScalarModelLaneByLa
 TEST(VectorizedTriodeCurrentModelsTest, FourLaneQuadraticToLinearGridEqualsScalarModelLaneByLane)
 {
     VectorizedQuadraticToLinearTriodeGridCurrentModel<double, 2> vectorModel(gridLanes);
-    for (const LaneVoltages& v : voltageGrid())
-    {
+    for (const LaneVoltages& v : voltageGrid()) {
         alignas(16) double i[4], dg[4], dk[4], dp[4];
         vectorModel.getCurrentAndDerivatives(v.vg, v.vk, v.vp, i, dg, dk, dp);
-        for (int lane = 0; lane < 4; ++lane)
-        {
+        for (int lane = 0; lane < 4; ++lane) {
             QuadraticToLinearTriodeGridCurrentModel scalar(gridLanes[lane]);
             double si, sdg, sdk, sdp;
             scalar.getCurrentAndDerivatives(v.vg[lane], v.vk[lane], v.vp[lane], si, sdg, sdk, sdp);
@@ -79,8 +75,7 @@ TEST(VectorizedTriodeCurrentModelsTest, FourLaneQuadraticToLinearGridEqualsScala
 TEST(VectorizedTriodeCurrentModelsTest, QuadraticGridTermEntersCurrentAndDerivatives)
 {
     std::array<VantorTriodePlateQuadraticParameters, 4> lanes;
-    for (int lane = 0; lane < 4; ++lane)
-    {
+    for (int lane = 0; lane < 4; ++lane) {
         const auto& p = plateLanes[lane];
         lanes[lane] = {p.mu, p.perveanceSlope, p.kneeVoltage, p.perveance, p.offsetVoltage, 0.4 * lane};
     }
@@ -89,15 +84,13 @@ TEST(VectorizedTriodeCurrentModelsTest, QuadraticGridTermEntersCurrentAndDerivat
         alignas(16) double dg[4], dk[4], dp[4];
         model.getCurrentAndDerivatives(vg, vk, vp, out, dg, dk, dp);
     };
-    for (double vg = -3.0; vg <= 2.0; vg += 0.5)
-    {
+    for (double vg = -3.0; vg <= 2.0; vg += 0.5) {
         alignas(16) double g[4] = {vg, vg, vg, vg}, k[4] = {1, 1, 1, 1}, p[4] = {200, 200, 200, 200};
         alignas(16) double i[4], dg[4], dk[4], dp[4];
         model.getCurrentAndDerivatives(g, k, p, i, dg, dk, dp);
         const double h = 1e-5;
         alignas(16) double gp[4], gm[4], pp[4], pm[4], ip[4], im[4], jp[4], jm[4];
-        for (int lane = 0; lane < 4; ++lane)
-        {
+        for (int lane = 0; lane < 4; ++lane) {
             gp[lane] = g[lane] + h;
             gm[lane] = g[lane] - h;
             pp[lane] = p[lane] + h;
@@ -107,9 +100,9 @@ TEST(VectorizedTriodeCurrentModelsTest, QuadraticGridTermEntersCurrentAndDerivat
         current(gm, k, p, im);
         current(g, k, pp, jp);
         current(g, k, pm, jm);
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const double w = 0.4 * lane * (vg - 1) * (vg - 1) + lanes[lane].mu * (vg - 1) + lanes[lane].offsetVoltage + 199;
+        for (int lane = 0; lane < 4; ++lane) {
+            const double w =
+                0.4 * lane * (vg - 1) * (vg - 1) + lanes[lane].mu * (vg - 1) + lanes[lane].offsetVoltage + 199;
             if (std::fabs(w) < 1e-2)
                 continue;
             SCOPED_TRACE(lane);
