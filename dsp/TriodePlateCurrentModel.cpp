@@ -193,13 +193,13 @@ void VantorTriodePlateCurrentModelV2::getCurrentAndDerivatives(double vg, double
     // w^1.5 as w * sqrt(w): the four-lane form computes it the same way, so both give identical numbers.
     const double rootW = std::sqrt(w);
     const double w15 = w * rootW;
-    const double knee = t + p.kneeVoltage;
-    const double knee2 = knee * knee;
-    const double plateFactor = t / knee;
+    // One division shared by the three quotients; the four-lane form uses the same expressions.
+    const double inverseKnee = 1.0 / (t + p.kneeVoltage);
+    const double plateFactor = t * inverseKnee;
     const double drive = p.perveanceSlope * u + p.perveance;
     current = plateFactor * drive * w15;
     derivativeVg = plateFactor * (p.perveanceSlope * w15 + 1.5 * p.mu * drive * rootW);
-    derivativeVp = drive * (w15 * p.kneeVoltage / knee2 + 1.5 * t * rootW / knee);
+    derivativeVp = drive * (w15 * p.kneeVoltage * inverseKnee * inverseKnee + 1.5 * t * rootW * inverseKnee);
     derivativeVk = -(derivativeVg + derivativeVp);
 }
 

@@ -34,14 +34,13 @@ void plateLanes(const Sample* p0, const Sample* p5, const Sample* p3, const Samp
         const Sample clampedW = conducting ? w : Sample(0);
         const Sample rootW = std::sqrt(clampedW);
         const Sample w15 = clampedW * rootW;
-        const Sample knee = t + k2[i];
-        const Sample knee2 = knee * knee;
-        const Sample plateFactor = t / knee;
+        const Sample inverseKnee = Sample(1) / (t + k2[i]);
+        const Sample plateFactor = t * inverseKnee;
         const Sample drive = k1[i] * u + k3[i];
         const Sample dwdu = Sample(2) * k5[i] * u + k0[i];
         const Sample ip = plateFactor * drive * w15;
         const Sample dg = plateFactor * (k1[i] * w15 + Sample(1.5) * dwdu * drive * rootW);
-        const Sample dp = drive * (w15 * k2[i] / knee2 + Sample(1.5) * t * rootW / knee);
+        const Sample dp = drive * (w15 * k2[i] * inverseKnee * inverseKnee + Sample(1.5) * t * rootW * inverseKnee);
         const Sample dk = -(dg + dp);
         current[i] = conducting ? ip : Sample(0);
         derivativeVg[i] = conducting ? dg : Sample(0);
