@@ -1,0 +1,121 @@
+#include "dsp/DiodeClipperStage.h"
+
+#include <cmath>
+
+namespace Vantor {
+
+namespace {
+
+constexpr int maxNewtonSteps = 100;
+constexpr double stepTolerance = 1e-6;
+
+} // namespace
+
+void DiodeClipperStage::init(const AntiparallelDiodesCurrentModel* diodeModel, double feedbackResistance,
+                             double groundedResistance, double groundedCapacitance, double feedbackCapacitance,
+                             double sampleRate) noexcept
+{
+    diodes = diodeModel;
+    r1 = feedbackResistance;
+    inverseR1 = 1.0 / r1;
+    r2 = groundedResistance;
+    inverseR2 = 1.0 / r2;
+    c1 = groundedCapacitance;
+    c2 = feedbackCapacitance;
+    fs = sampleRate;
+    failedSolves.store(0, std::memory_order_relaxed);
+    reset();
+    updateConductances();
+}
+
+void DiodeClipperStage::updateConductances() noexcept
+{
+    k1 = 2.0 * fs * c1;
+    k2 = 2.0 * fs * c2;
+    g1 = 1.0 / (k1 + inverseR2);
+}
+
+void DiodeClipperStage::setResistance(double feedbackResistance) noexcept
+{
+    r1 = feedbackResistance;
+    inverseR1 = 1.0 / r1;
+}
+
+void DiodeClipperStage::setSampleRate(double sampleRate) noexcept
+{
+    fs = sampleRate;
+    updateConductances();
+}
+
+void DiodeClipperStage::reset() noexcept
+{
+    vcPrev = xPrev = vPrev = iC2 = iC1 = vPrev2 = 0.0;
+}
+
+bool DiodeClipperStage::solveOutput(double vc, double x, double& v) const noexcept
+{
+    const double previousDrop = vPrev - xPrev;
+    for (int step = 0; step < maxNewtonSteps; ++step) {
+        double current, derivativeVa, derivativeVb;
+        diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
+        const double drop = v - x;
+        const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
+        const double slope = inverseR1 + k2 + derivativeVb;
+        const double delta = f / slope;
+        v -= delta;
+        // A step that is not a number also ends the iteration; the caller sees the non-finite v.
+        if (!(std::fabs(delta) > stepTolerance))
+            return std::isfinite(v);
+    }
+    return false;
+}
+
+bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v) const noexcept
+{
+    // Junction limiting: above the critical voltage, where the diode current grows by orders of magnitude per step,
+    // a Newton step of the drop is compressed to vt ln(1 + |step|/vt), which keeps the exponential finite while the
+    // iteration still moves towards the root; small steps near convergence are untouched.
+    const ShockleyDiodeParameters& p = diodes->getParameters();
+    const double vt = 1.0 / p.exponentFactor;
+    const double criticalVoltage = vt * std::log(vt / (std::sqrt(2.0) * p.saturationCurrent));
+    const double previousDrop = vPrev - xPrev;
+    for (int step = 0; step < maxNewtonSteps; ++step) {
+        double current, derivativeVa, derivativeVb;
+        diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
+        const double drop = v - x;
+        const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
+        double delta = f / (inverseR1 + k2 + derivativeVb);
+        if (std::fabs(drop - delta) > criticalVoltage && std::fabs(delta) > 2.0 * vt)
+            delta = std::copysign(vt * std::log(1.0 + std::fabs(delta) / vt), delta);
+        v -= delta;
+        if (!(std::fabs(delta) > stepTolerance))
+            return std::isfinite(v);
+    }
+    return false;
+}
+
+double DiodeClipperStage::processSample(double x) noexcept
+{
+    if (!std::isfinite(x)) {
+        reset();
+        return 0.0;
+    }
+
+    const double vc = (x * inverseR2 + k1 * vcPrev + iC1) * g1;
+    const double start = 2.0 * vPrev - vPrev2;
+    double v = start;
+    if (!solveOutput(vc, x, v) && !solveOutputLimited(vc, x, v = start)) {
+        failedSolves.store(failedSolves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return vPrev;
+    }
+
+    iC2 = k2 * ((v - x) - (vPrev - xPrev)) - iC2;
+    iC1 = k1 * (vc - vcPrev) - iC1;
+    vPrev2 = vPrev;
+    vcPrev = vc;
+    xPrev = x;
+    vPrev = v;
+    return v;
+}
+
+} // namespace Vantor

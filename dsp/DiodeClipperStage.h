@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dsp/DiodeCurrentModel.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Vantor {
+
+/** The op-amp diode clipping stage: the inverting input follows the input x; between it and the output v lie R1, C2
+    and a symmetric antiparallel diode pair in parallel; between it and ground lie R2 and C1 in series. Both capacitors
+    are trapezoidal companions; the output is solved by Newton's method every sample.
+
+    init runs when the pedal is built; the other operations run on the audio thread and never allocate or throw.
+*/
+class DiodeClipperStage
+{
+public:
+    DiodeClipperStage() = default;
+    DiodeClipperStage(const DiodeClipperStage&) = delete;
+    DiodeClipperStage& operator=(const DiodeClipperStage&) = delete;
+
+    /** Stores the borrowed diode model and the components (ohm, farad, hertz), clears the state. */
+    void init(const AntiparallelDiodesCurrentModel* diodeModel, double r1, double r2, double c1, double c2,
+              double sampleRate) noexcept;
+
+    /** One sample: the voltage at the amplifier's non-inverting input in, the output voltage out.
+
+        A non-finite input clears the state and yields 0. When the full-step solve does not converge within 100 steps
+        or ends non-finite (large input steps overflow the diode exponential), it is repeated with the diode drop's
+        steps compressed logarithmically above the diode's critical voltage; if that fails too the solve counts as
+        failed, the previous output is repeated and the state kept, so the output never jumps to 0 from a signal
+        level. */
+    double processSample(double x) noexcept;
+
+    /** New feedback resistance R1 (the drive control); the state is kept. */
+    void setResistance(double r1) noexcept;
+
+    /** New rate; companion conductances recomputed, state kept. */
+    void setSampleRate(double sampleRate) noexcept;
+
+    /** Rest state: all six state values 0. */
+    void reset() noexcept;
+
+    /** Newton solve of the current balance at the inverting input for the output; v is the start value on entry and
+        the last iterate on return. Returns true when a step of at most 1e-6 V was reached within 100 steps. */
+    bool solveOutput(double vc, double x, double& v) const noexcept;
+
+    /** Number of failed solves since init; safe to read from any thread. */
+    std::uint32_t getFailedSolveCount() const noexcept { return failedSolves.load(std::memory_order_relaxed); }
+
+private:
+    void updateConductances() noexcept;
+    bool solveOutputLimited(double vc, double x, double& v) const noexcept;
+
+    const AntiparallelDiodesCurrentModel* diodes = nullptr;
+    double r1 = 1.0, inverseR1 = 1.0;
+    double r2 = 1.0, inverseR2 = 1.0;
+    double c1 = 0.0, c2 = 0.0;
+    double fs = 0.0;
+    double vcPrev = 0.0;
+    double xPrev = 0.0;
+    double vPrev = 0.0;
+    double iC2 = 0.0;
+    double iC1 = 0.0;
+    double vPrev2 = 0.0;
+    double k1 = 0.0, k2 = 0.0, g1 = 0.0;
+    std::atomic<std::uint32_t> failedSolves{0};
+};
+
+} // namespace Vantor
