@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/PentodeCurrentModels.h"
-#include "dsp/TubeStageDcBlocker.h"
+#include "dsp/OnePoleHighPassFilter.h"
 
 namespace Vantor {
 
@@ -98,7 +98,7 @@ public:
     const PentodeStageParameters& getParameters() const noexcept { return parameters; }
 
     /** The output blocker (read-only view). */
-    const detail::TubeStageDcBlocker& getOutputBlocker() const noexcept { return outputBlocker; }
+    const OnePoleHighPassFilter& getOutputBlocker() const noexcept { return outputBlocker; }
 
     /** The tube the stage models. */
     const PentodeTube& getTube() const noexcept { return *tube; }
@@ -118,7 +118,7 @@ protected:
     const PentodeTube* tube;
     PentodeOperatingPoint biasPoint;
     PentodeOperatingPoint searchPoints[2];
-    detail::TubeStageDcBlocker outputBlocker;
+    OnePoleHighPassFilter outputBlocker;
 
 private:
     void solve(double x, PentodeOperatingPoint& point, bool loaded) const noexcept;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/BaseUnbypassedCathodePentodeStage.h"
-#include "dsp/TubeStageDcBlocker.h"
+#include "dsp/OnePoleHighPassFilter.h"
 
 #include <array>
 #include <cmath>
@@ -36,7 +36,7 @@ public:
     virtual void saveState() noexcept;
 
     /** The output blocker (read-only view). */
-    const detail::TubeStageDcBlocker& getOutputBlocker() const noexcept { return outputBlocker; }
+    const OnePoleHighPassFilter& getOutputBlocker() const noexcept { return outputBlocker; }
 
 protected:
     /** Hook called at the end of reset; empty here. */
@@ -44,7 +44,7 @@ protected:
 
     double sampleRate = 0.0;
     double inverseSampleRate = 0.0;
-    detail::TubeStageDcBlocker outputBlocker;
+    OnePoleHighPassFilter outputBlocker;
 };
 
 /** Two pentode stages in push-pull: the output is the difference of their plate voltages (table B of each) through a
@@ -74,7 +74,7 @@ public:
             reset();
             return 0.0;
         }
-        return outputBlocker.processSample(difference);
+        return outputBlocker.process(difference);
     }
 
     /** Primes the blocker for the quiescent inputs: their plate difference becomes its previous input, 0 its previous

@@ -79,8 +79,8 @@ TEST_F(PentodeStageTest, SolvedPointSatisfiesNodeEquations)
 TEST_F(PentodeStageTest, BlockerStartsPrimedWithBiasPlateVoltage)
 {
     EXPECT_EQ(stage.getBiasPoint().x, -45.0);
-    EXPECT_EQ(stage.getOutputBlocker().getPreviousInput(), stage.getBiasPoint().vp);
-    EXPECT_EQ(stage.getOutputBlocker().getPreviousOutput(), 0.0);
+    EXPECT_EQ(stage.getOutputBlocker().previousInput, stage.getBiasPoint().vp);
+    EXPECT_EQ(stage.getOutputBlocker().previousOutput, 0.0);
 }
 
 TEST_F(PentodeStageTest, SmallSignalFiguresFollowComponentValues)

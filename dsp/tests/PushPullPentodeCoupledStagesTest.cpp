@@ -147,7 +147,7 @@ TEST(ParametricPushPullPentodeCoupledStagesTest, VariantsCarryTheirBiasOffsetsAn
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(stages.getBiasOffset(i), offsets[i]) << i;
         EXPECT_EQ(stages.getVariant(i).getFirstStage().getTransferTableB(), nullptr);
-        EXPECT_EQ(stages.getVariant(i).getOutputBlocker().getPreviousInput(), 0.0);
+        EXPECT_EQ(stages.getVariant(i).getOutputBlocker().previousInput, 0.0);
     }
     // The first tube of variant 0 is 2.5 % above nominal, the second 2.5 % below.
     const auto& variant0 = stages.getVariant(0);
