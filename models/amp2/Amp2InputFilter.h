@@ -26,6 +26,7 @@ public:
     /** Analog numerator, entry k the coefficient of s^k; independent of the source resistance. */
     const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
 
+    /** Resistance of the signal source in ohms, fixed at construction. */
     double getSourceResistance() const noexcept { return sourceResistance; }
 
     /** Writes the coefficients for a source resistance in ohms; allocation-free. */

@@ -64,6 +64,7 @@ public:
     /** Analog numerator, entry k the coefficient of s^k. */
     const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
 
+    /** Where the filter sits, fixed at construction. */
     Position getPosition() const noexcept { return position; }
 
     /** Resistance chosen by the damping switch for a control value: 68 kOhm, 150 kOhm or 1.068 MOhm. */

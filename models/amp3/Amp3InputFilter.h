@@ -26,6 +26,7 @@ public:
     /** Analog numerator, entry k the coefficient of s^k; independent of the drive resistance. */
     const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
 
+    /** Drive resistance in ohms, fixed at construction. */
     double getDriveResistance() const noexcept { return driveResistance; }
 
     /** Writes the coefficients for a drive resistance in ohms; allocation-free. */

@@ -69,6 +69,7 @@ public:
     /** Analog numerator, entry k the coefficient of s^k. */
     const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
 
+    /** Where the filter sits, fixed at construction. */
     Variant getVariant() const noexcept { return variant; }
 
     /** X, Y, G and E for a set of controls and the load's R2 and R3. */
