@@ -1,0 +1,51 @@
+#include "models/amp1/Amp1InputFilter.h"
+
+namespace Vantor {
+
+Amp1InputFilter::Amp1InputFilter(double sourceResistanceOhms) noexcept : sourceResistance(sourceResistanceOhms)
+{
+    updateCoefficients();
+}
+
+void Amp1InputFilter::setParameter(int index, float value, bool update) noexcept
+{
+    if (index < 0 || index >= numControls)
+        return;
+    controls[static_cast<std::size_t>(index)] = value;
+    if (update)
+        updateCoefficients();
+}
+
+float Amp1InputFilter::getParameter(int index) const noexcept
+{
+    return index >= 0 && index < numControls ? controls[static_cast<std::size_t>(index)] : 0.0f;
+}
+
+void Amp1InputFilter::updateCoefficients() noexcept
+{
+    computeCoefficients(controls[0], sourceResistance, denominator, numerator);
+}
+
+void Amp1InputFilter::computeCoefficients(float inputMode, double sourceResistanceOhms, Coefficients& denominator,
+                                          Coefficients& numerator) noexcept
+{
+    // A is the source in series with the jack's 22 kOhm; B is the grid leak the input mode switches in.
+    const double a = sourceResistanceOhms + 22000.0;
+    const double b = inputMode >= 0.5f ? 10000000.0 : 22000.0;
+    const double sum = a + b;
+    const double product = a * b;
+
+    denominator[0] = 395763.567159161 * sum;
+    denominator[1] = 0.0395917914950353 * product + 39998.7261334962 * sum;
+    denominator[2] = 4.37964963136428e-05 * product + 38.5831054369744 * sum;
+    denominator[3] = 8.58374535988406e-09 * product + 0.000454515338962417 * sum;
+    denominator[4] = 1.77260982195343e-14 * product;
+
+    numerator[0] = 0.0;
+    numerator[1] = 39576.3606735518 * b;
+    numerator[2] = 38.2590674145739 * b;
+    numerator[3] = 4.05002382300748e-06 * b;
+    numerator[4] = 0.0;
+}
+
+} // namespace Vantor

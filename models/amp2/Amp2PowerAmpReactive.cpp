@@ -1,0 +1,192 @@
+#include "models/amp2/Amp2PowerAmpReactive.h"
+
+#include "dsp/AnalogStability.h"
+
+#include <cmath>
+
+namespace Vantor {
+
+namespace {
+
+// One row per power of s: alpha, beta, gamma, delta. The columns weigh (Ru + Rl), (Ru + Rl)·Rd, Ru·Rl and
+// Ru·Rl·Rd; in the pre-stage numerator only alpha and beta are used, weighing Rl and Rl·Rd.
+using Row = std::array<double, 4>;
+
+constexpr Row preStagePd[5] = {{2.59540348e20, 2.3640539e16, 7.77387872e13, 3.01618681e10},
+                               {1.87952014e20, 9.10576131e14, 5.36473405e13, 6.30143262e9},
+                               {1.44607601e14, 1.08103335e10, 1.81369102e9, 1.64974493e5},
+                               {1.64403514e8, 3.71704892e4, 3.95475176e3, 8.76393535e-1},
+                               {6.11310555, 1.9452321e-3, 1.47937075e-4, 4.36371494e-8}};
+constexpr Row preStageQd[5] = {{6.98645496e20, 1.77776853e17, 1.02802088e15, 2.26817248e11},
+                               {2.9009559e19, 6.8475325e15, 2.21834499e14, 4.73867733e10},
+                               {3.55847743e14, 8.12937081e10, 5.79527532e9, 1.24060819e6},
+                               {1.27633704e9, 2.79522079e5, 3.0711271e4, 6.59047938},
+                               {4.57506129e1, 1.46281454e-2, 1.10755289e-3, 3.28151363e-7}};
+constexpr Row preStagePn[4] = {{1.17924652e20, 2.67064409e16, 0.0, 0.0},
+                               {8.68986079e19, 1.84694865e16, 0.0, 0.0},
+                               {2.64278359e13, 5.82392225e9, 0.0, 0.0},
+                               {9.9070058e2, 6.58909483e1, 0.0, 0.0}};
+constexpr Row preStageQn[4] = {{8.83773775e20, 2.00832436e17, 0.0, 0.0},
+                               {6.51389249e20, 1.38890539e17, 0.0, 0.0},
+                               {1.98078835e14, 4.37958953e10, 0.0, 0.0},
+                               {0.0, 4.95499931e2, 0.0, 0.0}};
+constexpr Row postStagePd[4] = {{4.77116251e24, 1.20784664e21, 7.79723432e18, 1.72034535e15},
+                                {2.38896145e23, 5.52028132e19, 2.13401277e18, 4.54144799e14},
+                                {1.67507752e18, 3.64119926e14, 4.02992424e13, 8.59601468e9},
+                                {6.11310555e10, 1.9452321e7, 1.47937075e6, 4.36371494e2}};
+constexpr Row postStageQd[4] = {{3.57425749e25, 9.0830067e21, 5.84406884e19, 1.2936997e16},
+                                {1.79025741e24, 4.15125155e20, 1.59964274e19, 3.41516889e15},
+                                {1.25554131e19, 2.73818184e15, 3.02078381e14, 6.46420304e10},
+                                {4.57506129e11, 1.46281454e8, 1.10755289e7, 3.28151363e3}};
+constexpr Row postStagePn[4] = {{7.14853519e24, 1.81660134e21, 1.16884348e19, 2.58739941e15},
+                                {3.58051952e23, 8.30250311e19, 3.19929239e18, 6.83033778e14},
+                                {2.51109183e18, 5.47636369e14, 6.04158448e13, 1.29284061e10},
+                                {9.15306309e10, 2.92562907e7, 2.21581764e6, 6.56302726e2}};
+
+template <std::size_t N>
+void evaluateLegs(const Row (&rows)[N], double legSum, double legProduct, double rd, double* out) noexcept
+{
+    for (std::size_t k = 0; k < 5; ++k)
+        out[k] = k < N ? legSum * (rows[k][0] + rows[k][1] * rd) + legProduct * (rows[k][2] + rows[k][3] * rd) : 0.0;
+}
+
+template <std::size_t N>
+void evaluateLowerLeg(const Row (&rows)[N], double lowerLeg, double rd, double* out) noexcept
+{
+    for (std::size_t k = 0; k < 5; ++k)
+        out[k] = k < N ? lowerLeg * (rows[k][0] + rows[k][1] * rd) : 0.0;
+}
+
+// out (degree da + db) = a (degree da) · b (degree db); out must not alias a or b.
+void multiply(const double* a, int da, const double* b, int db, double* out) noexcept
+{
+    for (int k = 0; k <= da + db; ++k)
+        out[k] = 0.0;
+    for (int i = 0; i <= da; ++i)
+        for (int j = 0; j <= db; ++j)
+            out[i + j] += a[i] * b[j];
+}
+
+} // namespace
+
+Amp2PowerAmpReactive::Amp2PowerAmpReactive(double sourceResistanceOhms, Position filterPosition) noexcept
+    : position(filterPosition), sourceResistance(sourceResistanceOhms)
+{
+    updateCoefficients();
+}
+
+bool Amp2PowerAmpReactive::setParameter(int index, float value, bool update) noexcept
+{
+    if (index < 0 || index >= numControls)
+        return false;
+    controls[static_cast<std::size_t>(index)] = value;
+    return update ? updateCoefficients() : true;
+}
+
+float Amp2PowerAmpReactive::getParameter(int index) const noexcept
+{
+    return index >= 0 && index < numControls ? controls[static_cast<std::size_t>(index)] : 0.0f;
+}
+
+bool Amp2PowerAmpReactive::updateCoefficients() noexcept
+{
+    Coefficients newDenominator{}, newNumerator{};
+    computeCoefficients(position, controls[0], controls[1], sourceResistance, speakerLoad, newDenominator,
+                        newNumerator);
+    for (double x : newNumerator)
+        if (!std::isfinite(x))
+            return false;
+    if (!isHurwitzStable(newDenominator.data(), order))
+        return false;
+    denominator = newDenominator;
+    numerator = newNumerator;
+    return true;
+}
+
+bool Amp2PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
+{
+    if (!isUsableSpeakerLoad(load))
+        return false;
+    const SpeakerLoad previous = speakerLoad;
+    speakerLoad = load;
+    if (updateCoefficients())
+        return true;
+    speakerLoad = previous;
+    return false;
+}
+
+double Amp2PowerAmpReactive::dampingResistance(float damping) noexcept
+{
+    int index = static_cast<int>(3.0f * damping);
+    if (index >= 3)
+        index -= 1;
+    return index == 2 ? 1068000.0 : index == 1 ? 150000.0 : 68000.0;
+}
+
+bool Amp2PowerAmpReactive::isUsableSpeakerLoad(const SpeakerLoad& load) noexcept
+{
+    for (std::size_t i : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
+        if (!std::isfinite(load[i]) || !(load[i] > 0.0))
+            return false;
+    return true;
+}
+
+void Amp2PowerAmpReactive::circuitPolynomials(Position position, double ru, double rl, double rd, double* pd,
+                                              double* qd, double* pn, double* qn) noexcept
+{
+    const double legSum = ru + rl;
+    const double legProduct = ru * rl;
+    if (position == Position::preStage) {
+        evaluateLegs(preStagePd, legSum, legProduct, rd, pd);
+        evaluateLegs(preStageQd, legSum, legProduct, rd, qd);
+        evaluateLowerLeg(preStagePn, rl, rd, pn);
+        evaluateLowerLeg(preStageQn, rl, rd, qn);
+    } else {
+        evaluateLegs(postStagePd, legSum, legProduct, rd, pd);
+        evaluateLegs(postStageQd, legSum, legProduct, rd, qd);
+        evaluateLegs(postStagePn, legSum, legProduct, rd, pn);
+        for (int k = 0; k < 5; ++k)
+            qn[k] = 0.0;
+    }
+}
+
+void Amp2PowerAmpReactive::computeCoefficients(Position position, float master, float damping, double source,
+                                               const SpeakerLoad& load, Coefficients& den, Coefficients& num) noexcept
+{
+    // 1 − m is formed in single precision on purpose; the 1 ohm terms keep both legs above zero.
+    const double upperLeg = static_cast<double>(1.0f - master) * 250000.0 + source + 1.0;
+    const double lowerLeg = static_cast<double>(master) * 250000.0 + 1.0;
+    double pd[5], qd[5], pn[5], qn[5];
+    circuitPolynomials(position, upperLeg, lowerLeg, dampingResistance(damping), pd, qd, pn, qn);
+
+    const double rSer = load[1], ra = load[2], rr = load[3], rb = load[4];
+    const double cr = load[7], la = load[8], lr = load[9], lb = load[10];
+    const double sa[2] = {ra, la};
+    const double sr[3] = {rr, lr, rr * lr * cr};
+    const double sb[2] = {rb, lb};
+
+    // Z = Nz/Dz with Dz = Sa·Sr·Sb; each parallel section adds R·L·s times the other two section factors to Nz.
+    double srSb[4], saSb[3], saSr[4], dz[5];
+    multiply(sr, 2, sb, 1, srSb);
+    multiply(sa, 1, sb, 1, saSb);
+    multiply(sa, 1, sr, 2, saSr);
+    multiply(sa, 1, srSb, 3, dz);
+    double nz[5];
+    for (int k = 0; k <= 4; ++k) {
+        nz[k] = rSer * dz[k];
+        if (k >= 1)
+            nz[k] += ra * la * srSb[k - 1] + rb * lb * saSr[k - 1] + (k - 1 <= 2 ? rr * lr * saSb[k - 1] : 0.0);
+    }
+
+    double pdNz[9], qdDz[9], pnNz[9], qnDz[9];
+    multiply(pd, 4, nz, 4, pdNz);
+    multiply(qd, 4, dz, 4, qdDz);
+    multiply(pn, 4, nz, 4, pnNz);
+    multiply(qn, 4, dz, 4, qnDz);
+    for (std::size_t k = 0; k <= 8; ++k) {
+        den[k] = pdNz[k] + qdDz[k];
+        num[k] = pnNz[k] + qnDz[k];
+    }
+}
+
+} // namespace Vantor

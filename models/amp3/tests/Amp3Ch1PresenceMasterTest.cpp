@@ -1,0 +1,143 @@
+#include "models/amp3/Amp3Ch1PresenceMaster.h"
+
+#include "testing/AllocationCounter.h"
+#include "testing/AnalogFilterResponse.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Vantor::Amp3Ch1PresenceMaster;
+
+constexpr double sourceResistance = 68152.86624203822;
+
+Amp3Ch1PresenceMaster makeFilter(float mode, float presence, float master)
+{
+    Amp3Ch1PresenceMaster f(sourceResistance);
+    f.setParameter(0, mode, true);
+    f.setParameter(1, presence, true);
+    f.setParameter(2, master, true);
+    return f;
+}
+
+struct CheckRow
+{
+    float mode;
+    double den[8];
+    double num[6]; // N0..N5
+};
+
+TEST(Amp3Ch1PresenceMasterTest, MatchesReferenceCheckRows)
+{
+    const CheckRow rows[] = {
+        {0.0f,
+         {3.4465889e23, 2.18143563e22, 1.77750201e19, 7.80400069e14, 1.17322729e10, 64942.134, 0.087753973,
+          1.98728129e-9},
+         {0.0, 1.61278025e20, 4.85393505e16, 1.18051049e12, 7998364.81, 11.8426304}},
+        {1.0f,
+         {3.4465889e23, 4.61370903e22, 8.6166849e19, 5.43803834e15, 1.04355926e11, 666142.477, 0.942712236,
+          2.13651713e-8},
+         {0.0, 1.61278025e20, 5.99094437e16, 4.42618173e12, 40883783.5, 65.672568}},
+    };
+    for (const auto& row : rows) {
+        const auto f = makeFilter(row.mode, 0.5f, 0.25f);
+        for (int k = 0; k <= 7; ++k)
+            EXPECT_NEAR(f.getAnalogDenominator()[k], row.den[k], 5e-8 * row.den[k]) << "mode " << row.mode << " D" << k;
+        for (int k = 0; k <= 5; ++k)
+            EXPECT_NEAR(f.getAnalogNumerator()[k], row.num[k], 5e-8 * row.num[k]) << "mode " << row.mode << " N" << k;
+        EXPECT_EQ(f.getAnalogNumerator()[6], 0.0);
+        EXPECT_EQ(f.getAnalogNumerator()[7], 0.0);
+    }
+}
+
+TEST(Amp3Ch1PresenceMasterTest, ConstructionLeavesTheModeSwitchOff)
+{
+    const Amp3Ch1PresenceMaster f(sourceResistance);
+    EXPECT_EQ(f.getParameter(0), 0.0f);
+    EXPECT_EQ(f.getParameter(1), 0.5f);
+    EXPECT_EQ(f.getParameter(2), 0.25f);
+    EXPECT_EQ(f.getAnalogDenominator(), makeFilter(0.0f, 0.5f, 0.25f).getAnalogDenominator());
+}
+
+TEST(Amp3Ch1PresenceMasterTest, MasterTaperFollowsItsFivePoints)
+{
+    const struct
+    {
+        float x, expected;
+    } rows[] = {{0.0f, 0.0f},  {0.25f, 0.01f}, {0.5f, 0.15f},   {0.6f, 0.29f},
+                {0.75f, 0.5f}, {1.0f, 1.0f},   {0.125f, 0.005f}};
+    for (const auto& row : rows)
+        EXPECT_NEAR(Amp3Ch1PresenceMaster::masterTaper(row.x), row.expected, 1e-6f) << row.x;
+}
+
+TEST(Amp3Ch1PresenceMasterTest, MasterEndsSetTheLowerLeg)
+{
+    const auto silent = makeFilter(0.0f, 0.5f, 0.0f);
+    EXPECT_DOUBLE_EQ(silent.getAnalogDenominator()[0], 3.43110431582e23 + 1.5483040754e17);
+    const auto r = Amp3Ch1PresenceMaster::resistancesFor({0.0f, 0.5f, 1.0f}, sourceResistance);
+    EXPECT_EQ(r.rb, 1000001.0);
+    EXPECT_EQ(r.ra, 1.0);
+}
+
+TEST(Amp3Ch1PresenceMasterTest, NumeratorIsProportionalToTheLowerLeg)
+{
+    auto r = Amp3Ch1PresenceMaster::resistancesFor({1.0f, 0.3f, 0.6f}, sourceResistance);
+    Amp3Ch1PresenceMaster::Coefficients den{}, num{}, den2{}, num2{};
+    Amp3Ch1PresenceMaster::evaluatePolynomials(r, den, num);
+    r.rb *= 2.0;
+    Amp3Ch1PresenceMaster::evaluatePolynomials(r, den2, num2);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_NEAR(num2[k], 2.0 * num[k], 1e-14 * num[k]) << "N" << k;
+}
+
+TEST(Amp3Ch1PresenceMasterTest, ModeSwitchActsOnlyThroughItsResistor)
+{
+    EXPECT_EQ(Amp3Ch1PresenceMaster::resistancesFor({0.4999f, 0.5f, 0.25f}, sourceResistance).rs, 1.0);
+    EXPECT_EQ(Amp3Ch1PresenceMaster::resistancesFor({0.5f, 0.5f, 0.25f}, sourceResistance).rs, 1500000.0);
+    const auto off = makeFilter(0.0f, 0.7f, 0.4f), on = makeFilter(1.0f, 0.7f, 0.4f);
+    // D0 and N1 hold no term with the switched resistor.
+    EXPECT_EQ(off.getAnalogDenominator()[0], on.getAnalogDenominator()[0]);
+    EXPECT_EQ(off.getAnalogNumerator()[1], on.getAnalogNumerator()[1]);
+    for (int k = 1; k <= 7; ++k)
+        EXPECT_NE(off.getAnalogDenominator()[k], on.getAnalogDenominator()[k]) << "D" << k;
+}
+
+TEST(Amp3Ch1PresenceMasterTest, UpdateFlagControlsRecomputation)
+{
+    Amp3Ch1PresenceMaster f(sourceResistance);
+    const auto before = f.getAnalogDenominator();
+    f.setParameter(1, 0.9f, false);
+    EXPECT_EQ(f.getAnalogDenominator(), before);
+    f.setParameter(1, 0.9f, true);
+    EXPECT_EQ(f.getAnalogDenominator(), makeFilter(0.0f, 0.9f, 0.25f).getAnalogDenominator());
+}
+
+TEST(Amp3Ch1PresenceMasterTest, BilinearResponseFollowsAnalogAtBaseAndOversampledRates)
+{
+    // Without prewarping the presence rise is compressed toward Nyquist: at 44.1 kHz the switch-off setting is
+    // 0.108 dB off at 4.9 kHz, so the base rate is held to 4 kHz and the 2x rate the amplifier runs at to 5 kHz.
+    const struct
+    {
+        double sampleRate, maxHz;
+    } rates[] = {{44100.0, 4000.0}, {88200.0, 5000.0}};
+    for (float mode : {0.0f, 1.0f})
+        for (const auto& rate : rates) {
+            const auto f = makeFilter(mode, 0.5f, 0.25f);
+            EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.getAnalogDenominator().data(),
+                                                              f.getAnalogNumerator().data(), 7, rate.sampleRate,
+                                                              rate.maxHz),
+                      0.1)
+                << "mode " << mode << " at " << rate.sampleRate << " Hz";
+        }
+}
+
+TEST(Amp3Ch1PresenceMasterTest, ControlChangesDoNotAllocate)
+{
+    Amp3Ch1PresenceMaster f(sourceResistance);
+    Vantor::testing::ScopedAllocationCounter counter;
+    f.setParameter(2, 0.8f, true);
+    f.setParameter(0, 1.0f, true);
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "models/amp3/Amp3PowerAmpReactive.h"
+
+#include "testing/AllocationCounter.h"
+#include "testing/AnalogFilterResponse.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using Vantor::Amp3PowerAmpReactive;
+using Variant = Amp3PowerAmpReactive::Variant;
+using Load = Amp3PowerAmpReactive::SpeakerLoad;
+using Controls = std::array<float, 4>;
+using Complex = std::complex<double>;
+
+constexpr Load defaultLoad = Amp3PowerAmpReactive::defaultSpeakerLoad;
+constexpr Load transparentLoad{0, 4.0, 0.001, 0.001, 0.001, 14382.0, 0.0105, 1e-12, 1e-12, 1e-12, 1e-12};
+
+Amp3PowerAmpReactive makeFilter(Variant variant, const Controls& controls, const Load& load = defaultLoad)
+{
+    Amp3PowerAmpReactive f(variant);
+    EXPECT_TRUE(f.setSpeakerLoad(load));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(f.setParameter(i, controls[static_cast<std::size_t>(i)], true));
+    return f;
+}
+
+double magnitudeDb(const Amp3PowerAmpReactive& f, double hz)
+{
+    return Vantor::testing::analogMagnitudeDb(f.getAnalogDenominator().data(), f.getAnalogNumerator().data(), 9, hz);
+}
+
+TEST(Amp3PowerAmpReactiveTest, ExpandedCoefficientsReproduceTheLoadFormula)
+{
+    const Controls settings[] = {
+        {0.5f, 0.5f, 0.5f, 0.5f}, {0.0f, 0.2f, 1.0f, 0.1f}, {0.0f, 0.9f, 0.0f, 0.7f}, {1.0f, 0.0f, 1.0f, 0.01f}};
+    const Load loads[] = {defaultLoad, {0, 6.0, 20.0, 30.0, 2.0, 0, 0, 1e-3, 2e-3, 1e-2, 5e-4}};
+    for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull})
+        for (const auto& controls : settings)
+            for (const Load& load : loads) {
+                const auto f = makeFilter(variant, controls, load);
+                const auto q = Amp3PowerAmpReactive::quantitiesFor(controls, load[2], load[3]);
+                double a[6], b[6], c[6], d[6];
+                Amp3PowerAmpReactive::circuitPolynomials(variant, q.g, q.e, a, b, c, d);
+                for (double hz : {2.0, 80.0, 600.0, 7000.0, 50000.0}) {
+                    const Complex s(0.0, 2.0 * M_PI * hz);
+                    auto parallel = [](Complex x, Complex y) { return x * y / (x + y); };
+                    const Complex z = load[1] + parallel(q.x, s * load[8]) +
+                                      parallel(parallel(q.y, s * load[9]), 1.0 / (s * load[7])) +
+                                      parallel(load[4], s * load[10]);
+                    using Vantor::testing::evaluatePolynomial;
+                    const Complex expected = (evaluatePolynomial(c, 5, s) * z + evaluatePolynomial(d, 5, s)) /
+                                             (evaluatePolynomial(a, 5, s) * z + evaluatePolynomial(b, 5, s));
+                    const Complex actual = Vantor::testing::analogResponse(f.getAnalogDenominator().data(),
+                                                                           f.getAnalogNumerator().data(), 9, hz);
+                    EXPECT_LT(std::abs(actual - expected), 1e-9 * std::abs(expected))
+                        << static_cast<int>(variant) << " at " << hz << " Hz";
+                }
+            }
+}
+
+TEST(Amp3PowerAmpReactiveTest, DcGainDependsOnlyOnTheSeriesResistance)
+{
+    const Controls settings[] = {{0.5f, 0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 1.0f, 0.1f}, {0.0f, 1.0f, 0.0f, 1.0f}};
+    const Load loads[] = {defaultLoad, transparentLoad, {0, 6.0, 20.0, 30.0, 2.0, 0, 0, 1e-3, 2e-3, 1e-2, 5e-4}};
+    for (const auto& controls : settings)
+        for (const Load& load : loads) {
+            const auto before = makeFilter(Variant::beforePushPull, controls, load);
+            EXPECT_NEAR(before.getAnalogNumerator()[0] / before.getAnalogDenominator()[0], 1.9115231217572, 1e-12);
+            const auto after = makeFilter(Variant::afterPushPull, controls, load);
+            EXPECT_NEAR(after.getAnalogNumerator()[0] / after.getAnalogDenominator()[0],
+                        1.504 * load[1] / (load[1] + 7.52), 1e-12);
+        }
+}
+
+struct ResponseRow
+{
+    const char* name;
+    Variant variant;
+    Controls controls;
+    const Load* load;
+    double hz;
+    double db;
+    double tolerance;
+};
+
+TEST(Amp3PowerAmpReactiveTest, MatchesReferenceResponses)
+{
+    const Controls middle{0.5f, 0.5f, 0.5f, 0.5f};
+    const Controls modeTwo{0.0f, 0.5f, 1.0f, 0.1f};
+    const Variant v0 = Variant::beforePushPull, v2 = Variant::afterPushPull;
+    const ResponseRow rows[] = {
+        {"before, default", v0, middle, &defaultLoad, 10.0, 26.55, 0.015},
+        {"before, default", v0, middle, &defaultLoad, 145.0, 16.00, 0.015},
+        {"before, default", v0, middle, &defaultLoad, 1000.0, 17.52, 0.015},
+        {"before, default", v0, middle, &defaultLoad, 20000.0, 13.78, 0.015},
+        {"after, default", v2, middle, &defaultLoad, 10.0, -14.75, 0.015},
+        {"after, default", v2, middle, &defaultLoad, 145.0, -0.86, 0.015},
+        {"after, default", v2, middle, &defaultLoad, 1000.0, -3.18, 0.015},
+        {"after, default", v2, middle, &defaultLoad, 20000.0, 1.85, 0.015},
+        {"before, mode two", v0, modeTwo, &defaultLoad, 10.0, 26.5, 0.055},
+        {"before, mode two", v0, modeTwo, &defaultLoad, 20000.0, 27.6, 0.055},
+        {"after, transparent", v2, middle, &transparentLoad, 20.0, -5.64, 0.015},
+        {"after, transparent", v2, middle, &transparentLoad, 1000.0, -5.64, 0.015},
+        {"after, transparent", v2, middle, &transparentLoad, 20000.0, -5.64, 0.015},
+        {"before, transparent", v0, middle, &transparentLoad, 100.0, 19.0, 0.55},
+        {"before, transparent", v0, middle, &transparentLoad, 5000.0, 19.0, 0.55},
+    };
+    for (const auto& row : rows)
+        EXPECT_NEAR(magnitudeDb(makeFilter(row.variant, row.controls, *row.load), row.hz), row.db, row.tolerance)
+            << row.name << " at " << row.hz << " Hz";
+}
+
+TEST(Amp3PowerAmpReactiveTest, ModeSwitchesSetTheDerivedQuantities)
+{
+    const double r2 = 63.685, r3 = 8.84;
+    struct Row
+    {
+        const char* name;
+        Controls controls;
+        double k, g, e;
+    };
+    const Row rows[] = {
+        {"channel 1 ignores presence and mode 2", {1.0f, 0.0f, 1.0f, 0.1f}, 1.0, 4.7e4, 9.99e8},
+        {"mode 2 at master 0.1", {0.0f, 0.5f, 1.0f, 0.1f}, 0.4000000059604645, 9.99e8, 2501.0005960464478},
+        {"mode 2 at master 0.25", {0.0f, 1.0f, 1.0f, 0.25f}, 1.0, 9.99e8, 1.0},
+        {"channel 2 first modes", {0.0f, 0.0f, 0.0f, 0.1f}, 1.0, 4.7e4, 25001.0},
+        {"unordered channel switch counts as off",
+         {std::numeric_limits<float>::quiet_NaN(), 0.5f, 1.0f, 0.5f},
+         1.0,
+         9.99e8,
+         2501.0005960464478},
+    };
+    for (const auto& row : rows) {
+        const auto q = Amp3PowerAmpReactive::quantitiesFor(row.controls, r2, r3);
+        EXPECT_DOUBLE_EQ(q.x, static_cast<double>(row.controls[3]) * r2) << row.name;
+        EXPECT_DOUBLE_EQ(q.y, row.k * r3) << row.name;
+        EXPECT_EQ(q.g, row.g) << row.name;
+        EXPECT_DOUBLE_EQ(q.e, row.e) << row.name;
+    }
+}
+
+TEST(Amp3PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
+{
+    for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull}) {
+        auto f = makeFilter(variant, {0.0f, 0.3f, 0.0f, 0.4f});
+        const auto den = f.getAnalogDenominator();
+        const auto num = f.getAnalogNumerator();
+        Load changed = defaultLoad;
+        changed[0] = -5.0;
+        changed[5] = std::numeric_limits<double>::infinity();
+        changed[6] = 0.0;
+        EXPECT_TRUE(f.setSpeakerLoad(changed));
+        EXPECT_EQ(f.getAnalogDenominator(), den);
+        EXPECT_EQ(f.getAnalogNumerator(), num);
+    }
+}
+
+TEST(Amp3PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull})
+        for (std::size_t entry : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
+            for (double bad : {nan, inf, 0.0, -2.0}) {
+                auto f = makeFilter(variant, {0.5f, 0.5f, 0.5f, 0.5f}, transparentLoad);
+                const auto den = f.getAnalogDenominator();
+                Load load = defaultLoad;
+                load[entry] = bad;
+                EXPECT_FALSE(f.setSpeakerLoad(load)) << "entry " << entry << " = " << bad;
+                EXPECT_EQ(f.getAnalogDenominator(), den);
+                EXPECT_EQ(f.getSpeakerLoad(), transparentLoad);
+            }
+}
+
+TEST(Amp3PowerAmpReactiveTest, RefusesAMasterValueThatShortsTheLoadSection)
+{
+    // A master value of 0 leaves X = 0 and a pole at the origin; the filter keeps its last stable coefficients.
+    auto f = makeFilter(Variant::beforePushPull, {0.5f, 0.5f, 0.5f, 0.5f});
+    const auto den = f.getAnalogDenominator();
+    EXPECT_FALSE(f.setParameter(3, 0.0f, true));
+    EXPECT_EQ(f.getAnalogDenominator(), den);
+}
+
+TEST(Amp3PowerAmpReactiveTest, UpdateFlagControlsRecomputation)
+{
+    auto f = makeFilter(Variant::afterPushPull, {0.5f, 0.5f, 0.5f, 0.5f});
+    const auto den = f.getAnalogDenominator();
+    EXPECT_TRUE(f.setParameter(3, 0.2f, false));
+    EXPECT_EQ(f.getAnalogDenominator(), den);
+    EXPECT_TRUE(f.updateCoefficients());
+    EXPECT_EQ(f.getAnalogDenominator(),
+              makeFilter(Variant::afterPushPull, {0.5f, 0.5f, 0.5f, 0.2f}).getAnalogDenominator());
+}
+
+TEST(Amp3PowerAmpReactiveTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
+{
+    for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull}) {
+        const auto f = makeFilter(variant, {0.5f, 0.5f, 0.5f, 0.5f});
+        EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.getAnalogDenominator().data(),
+                                                          f.getAnalogNumerator().data(), 9, 44100.0, 5000.0),
+                  0.1);
+    }
+}
+
+TEST(Amp3PowerAmpReactiveTest, UpdatesDoNotAllocate)
+{
+    Amp3PowerAmpReactive f(Variant::beforePushPull);
+    Vantor::testing::ScopedAllocationCounter counter;
+    EXPECT_TRUE(f.setParameter(1, 0.8f, true));
+    EXPECT_TRUE(f.setSpeakerLoad(transparentLoad));
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+} // namespace
