@@ -275,19 +275,45 @@ TEST_P(ModeDispatchTest, OutputsWhatTheEffectiveModeSays)
     EXPECT_EQ(p.numCalls, c.expectedKernelCalls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ModeDispatchTest,
-                         ::testing::Values(ModeCase{"Active", active, active, false, 1.0, 1},
-                                           ModeCase{"Bypassed", bypassed, active, false, 0.5, 0},
-                                           ModeCase{"Muted", muted, active, false, 0.0, 0},
-                                           ModeCase{"Settling", settling, active, false, 0.0, 1},
-                                           ModeCase{"Tail", tail, active, false, 1.5, 1},
-                                           ModeCase{"OverrideMutesActive", active, muted, false, 0.0, 0},
-                                           ModeCase{"OverrideBypassesMuted", muted, bypassed, false, 0.5, 0},
-                                           ModeCase{"OverrideWaitsForSettling", settling, bypassed, false, 0.0, 1},
-                                           ModeCase{"ForcedOverrideDuringSettling", settling, bypassed, true, 0.5, 0},
-                                           ModeCase{"UnknownOwnModeKeepsActive", 20, active, false, 1.0, 1},
-                                           ModeCase{"UnknownOverrideKeepsMuted", muted, 3, false, 0.0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeDispatchTest,
+    ::testing::Values(
+        ModeCase{"Active", active, active, false, 1.0, 1}, ModeCase{"Bypassed", bypassed, active, false, 0.5, 0},
+        ModeCase{"Muted", muted, active, false, 0.0, 0}, ModeCase{"Settling", settling, active, false, 0.0, 1},
+        ModeCase{"Tail", tail, active, false, 1.5, 1}, ModeCase{"OverrideMutesActive", active, muted, false, 0.0, 0},
+        ModeCase{"OverrideBypassesMuted", muted, bypassed, false, 0.5, 0},
+        ModeCase{"OverrideWaitsForSettling", settling, bypassed, false, 0.0, 1},
+        ModeCase{"ForcedOverrideDuringSettling", settling, bypassed, true, 0.5, 0},
+        ModeCase{"UnknownOwnModeKeepsActive", 20, active, false, 1.0, 1},
+        // An own mode of Bypassed or Muted keeps its whole-block routine under a settling or tail
+        // override: the per-layout kernels change but the whole block is still copied or zeroed.
+        ModeCase{"TailOverrideOnMutedKeepsZeroing", muted, tail, false, 0.0, 0},
+        ModeCase{"SettlingOverrideOnBypassedKeepsCopy", bypassed, settling, false, 0.5, 0},
+        ModeCase{"UnknownOverrideKeepsMuted", muted, 3, false, 0.0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/** Switches its own mode to Muted from inside the block, as a control thread could at that moment. */
+class SwitchingProbe : public DoubleProbe
+{
+public:
+    using DoubleProbe::DoubleProbe;
+
+    void processMonoDouble(const double* in, double* out, int32_t n) noexcept override
+    {
+        setProcessingMode(muted);
+        DoubleProbe::processMonoDouble(in, out, n);
+    }
+};
+
+TEST(AudioProcessorTest, ABlockFinishesWithTheRoutinesItStartedWith)
+{
+    SwitchingProbe p(1, 1, 44100.0f);
+    Buffers<double> in(1, 16, 0.5), out(1, 16, -7.0);
+    p.processDouble(in.in(), out.out(), 1, 1, 16);
+    EXPECT_TRUE(allEqual(out[0], 1.0)) << "the mode change takes effect from the next block";
+    p.processDouble(in.in(), out.out(), 1, 1, 16);
+    EXPECT_TRUE(allEqual(out[0], 0.0));
+}
 
 TEST(AudioProcessorTest, UnchangedModesCallNoHooks)
 {
