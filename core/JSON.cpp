@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace Vantor {
 namespace JSON {
@@ -392,7 +393,7 @@ Result Reader::object(const char*& p, Variant& out)
         const bool mayHoldEscapes = std::memchr(nameBegin, '\\', static_cast<std::size_t>(nameEnd - nameBegin));
         const String name = mayHoldEscapes ? decodeName(nameBegin, nameEnd)
                                            : String(nameBegin, 0, static_cast<int64_t>(nameEnd - nameBegin));
-        out.asObject().setProperty(name, memberValue);
+        out.asObject().setProperty(name, std::move(memberValue));
 
         skipBlanks(p);
         if (*p == ',') {
@@ -425,7 +426,10 @@ Result Reader::array(const char*& p, Variant& out)
         Result result = value(p, element);
         if (result.failed())
             return result;
-        out.asArray().add(std::move(element));
+        // The array only appends copies, so the element goes in void and then takes the payload.
+        Array<Variant>& elements = out.asArray();
+        if (elements.add(Variant()))
+            elements.data()[elements.count() - 1] = std::move(element);
 
         skipBlanks(p);
         if (*p == ',') {
@@ -555,6 +559,13 @@ Result Reader::number(const char*& p, Variant& out)
     return Result::success();
 }
 
+// The bytes as they are: a String read from a file may hold bytes that are not UTF-8, and normalising the whole text
+// could swallow a quote or bracket after such a byte, so the text is kept exactly as the values hold it.
+String textOf(const std::string& bytes)
+{
+    return String(bytes.data(), 0, static_cast<int64_t>(bytes.size()));
+}
+
 const char* textOf(const String& text) noexcept
 {
     const char* bytes = text.toRawUTF8();
@@ -582,7 +593,7 @@ String toString(const Variant& value)
 {
     std::string out;
     appendValue(out, value);
-    return String(out);
+    return textOf(out);
 }
 
 String escapeString(const String& text)
@@ -590,21 +601,21 @@ String escapeString(const String& text)
     std::string out;
     if (text.toRawUTF8() != nullptr)
         appendEscapedString(out, text.toRawUTF8());
-    return String(out);
+    return textOf(out);
 }
 
 String objectToString(const Variant& object)
 {
     std::string out;
     appendObject(out, object);
-    return String(out);
+    return textOf(out);
 }
 
 String arrayToString(const Variant& array)
 {
     std::string out;
     appendArray(out, array);
-    return String(out);
+    return textOf(out);
 }
 
 Result parseObject(const char*& cursor, Variant& out)

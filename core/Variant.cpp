@@ -352,6 +352,18 @@ void VariantObject::setProperty(const String& name, const Variant& value)
         add(NamedVariant(name, value));
 }
 
+void VariantObject::setProperty(const String& name, Variant&& value)
+{
+    int index = indexOfProperty(name);
+    if (index < 0) {
+        // The array only appends copies, so the member goes in void and then takes the payload.
+        if (!add(NamedVariant(name, Variant())))
+            return;
+        index = count() - 1;
+    }
+    data()[index].value = std::move(value);
+}
+
 const String& VariantObject::getPropertyName(int index) const noexcept
 {
     return (*this)[index].name;

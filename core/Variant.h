@@ -183,6 +183,9 @@ public:
         of the name, a deep copy of value). value may be part of this object. May allocate. */
     void setProperty(const String& name, const Variant& value);
 
+    /** As setProperty, taking value's payload instead of copying it (value becomes void). May allocate. */
+    void setProperty(const String& name, Variant&& value);
+
     /** The name of the member at index; a null String outside the object. */
     const String& getPropertyName(int index) const noexcept;
 
