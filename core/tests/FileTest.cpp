@@ -245,8 +245,9 @@ TEST(DirectoryIteratorTest, ListsEntriesWithDotsAndFileParents)
     while (it.hasNext()) {
         const File entry = it.next();
         EXPECT_EQ(pathOf(entry.getParentDirectory()), folder.child("sub"));
-        if (!entry.isDotOrDotDot())
+        if (!entry.isDotOrDotDot()) {
             EXPECT_EQ(pathOf(entry), folder.child("sub/deeper"));
+        }
         ++entries;
     }
     EXPECT_EQ(entries, 3);
