@@ -6,20 +6,17 @@ namespace Vantor {
 
 ParametricComponent::Parameter::Parameter(const String& name_, float value_, const ParameterRange<float>& range_)
     : name(name_), value(value_), defaultValue(value_), range(range_)
-{
-}
+{}
 
 ParametricComponent::Parameter::Parameter(const String& name_, float value_, const Parameter& declaration)
     : name(name_), value(value_), defaultValue(value_), range(declaration.range), kind(declaration.kind),
       decimals(declaration.decimals), unit(declaration.unit), labels(declaration.labels), flags(declaration.flags)
-{
-}
+{}
 
 ParametricComponent::Parameter::Parameter(const Parameter& other)
-    : name(other.name), value(other.getValue()), defaultValue(other.defaultValue), range(other.range),
-      kind(other.kind), decimals(other.decimals), unit(other.unit), labels(other.labels), flags(other.flags)
-{
-}
+    : name(other.name), value(other.getValue()), defaultValue(other.defaultValue), range(other.range), kind(other.kind),
+      decimals(other.decimals), unit(other.unit), labels(other.labels), flags(other.flags)
+{}
 
 ParametricComponent::Parameter& ParametricComponent::Parameter::operator=(const Parameter& other)
 {

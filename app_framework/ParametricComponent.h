@@ -40,7 +40,8 @@ public:
     {
         /** value = defaultValue = `value`, `range`, kind 1, decimals 2, empty unit and labels, flags 0. */
         Parameter(const String& name, float value, const ParameterRange<float>& range);
-        /** Name and value (also the default) given; range, kind, decimals, unit, labels and flags from `declaration`. */
+        /** Name and value (also the default) given; range, kind, decimals, unit, labels and flags from `declaration`.
+         */
         Parameter(const String& name, float value, const Parameter& declaration);
         Parameter(const Parameter& other);
         Parameter& operator=(const Parameter& other);

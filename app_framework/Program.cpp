@@ -37,15 +37,12 @@ String stringOr(const Variant& value, const String& otherwise)
 
 Program::Program(const String& name_, int numParameters, const String& model_, const String& author_)
     : ParametricComponent(numParameters, 0.5f), model(model_), name(name_), author(author_)
-{
-}
+{}
 
 Program::Program(const Program& other)
-    : ParametricComponent(other), model(other.model), name(other.name), author(other.author),
-      readOnly(other.readOnly), temporary(other.temporary), copyable(other.copyable), bank(other.bank),
-      version(other.version)
-{
-}
+    : ParametricComponent(other), model(other.model), name(other.name), author(other.author), readOnly(other.readOnly),
+      temporary(other.temporary), copyable(other.copyable), bank(other.bank), version(other.version)
+{}
 
 Program& Program::operator=(const Program& other)
 {
@@ -105,8 +102,7 @@ Program Program::createUserCopy(const String& newName, const Program& source)
     return copy;
 }
 
-Program Program::createUserCopy(const String& newName, const Program& source, const String& newBank,
-                                int32_t newVersion)
+Program Program::createUserCopy(const String& newName, const Program& source, const String& newBank, int32_t newVersion)
 {
     Program copy = createUserCopy(newName, source);
     copy.setBank(newBank, newVersion);

@@ -30,8 +30,8 @@ TEST_F(DecibelMapperTest, FormatsPlainValuesWithDecimalsAndUnit)
         const char* text;
         const char* withUnit;
     };
-    const Case cases[] = {{0.5, "0.0", "0.0 dB"}, {1.0, "12.0", "12.0 dB"}, {0.0, "-12.0", "-12.0 dB"},
-                          {0.75, "6.0", "6.0 dB"}};
+    const Case cases[] = {
+        {0.5, "0.0", "0.0 dB"}, {1.0, "12.0", "12.0 dB"}, {0.0, "-12.0", "-12.0 dB"}, {0.75, "6.0", "6.0 dB"}};
     for (const Case& c : cases) {
         EXPECT_EQ(text(mapper.toText(c.normalised)), c.text) << c.normalised;
         EXPECT_EQ(text(mapper.toTextWithUnit(c.normalised)), c.withUnit) << c.normalised;
@@ -53,11 +53,11 @@ TEST_F(DecibelMapperTest, TypedTextToNormalisedValue)
         double normalised;
     };
     const Case cases[] = {
-        {" 6 DB ", true, 0.75}, {"6", true, 0.75},      {"6dB", true, 0.75},     {"-6 db", true, 0.25},
-        {"20", true, 1.0},      {"-30 dB", true, 0.0},  {"12", true, 1.0},       {"-12", true, 0.0},
-        {"1e1", true, 22.0 / 24.0},
-        {"loud", false, 0.0},   {"", false, 0.0},       {"inf", false, 0.0},     {"nan", false, 0.0},
-        {"1,5", false, 0.0},    {"6 dB x", false, 0.0}, {"dB", false, 0.0},      {"0x10", false, 0.0},
+        {" 6 DB ", true, 0.75},     {"6", true, 0.75},     {"6dB", true, 0.75},    {"-6 db", true, 0.25},
+        {"20", true, 1.0},          {"-30 dB", true, 0.0}, {"12", true, 1.0},      {"-12", true, 0.0},
+        {"1e1", true, 22.0 / 24.0}, {"loud", false, 0.0},  {"", false, 0.0},       {"inf", false, 0.0},
+        {"nan", false, 0.0},        {"1,5", false, 0.0},   {"6 dB x", false, 0.0}, {"dB", false, 0.0},
+        {"0x10", false, 0.0},
     };
     for (const Case& c : cases) {
         double out = -99.0;
@@ -175,9 +175,9 @@ TEST_F(ChoiceParameterTest, ValuesShowTheLabelOfTheirSlice)
         double normalised;
         const char* label;
     };
-    const Case cases[] = {{0.0, "1/4"},         {0.2, "1/4"},  {1.0 / 3.0, "1/8 Dotted"}, {0.5, "1/8 Dotted"},
-                          {2.0 / 3.0, "1/16"}, {1.0, "1/16"}, {1.5, "1/16"},              {-0.5, "1/4"},
-                          {std::nan(""), "1/4"}};
+    const Case cases[] = {{0.0, "1/4"},        {0.2, "1/4"},        {1.0 / 3.0, "1/8 Dotted"},
+                          {0.5, "1/8 Dotted"}, {2.0 / 3.0, "1/16"}, {1.0, "1/16"},
+                          {1.5, "1/16"},       {-0.5, "1/4"},       {std::nan(""), "1/4"}};
     for (const Case& c : cases) {
         EXPECT_EQ(text(choice.toText(c.normalised)), c.label) << c.normalised;
         EXPECT_EQ(text(choice.toTextWithUnit(c.normalised)), c.label) << c.normalised;
@@ -192,8 +192,11 @@ TEST_F(ChoiceParameterTest, TypedLabelsGiveTheMiddleOfTheirSlice)
         bool accepted;
         double normalised;
     };
-    const Case cases[] = {{"1/8 DOTTED", true, 0.5}, {"  1/4 ", true, 1.0 / 6.0}, {"1/16", true, 5.0 / 6.0},
-                          {"1/8", false, 0.0},       {"0.5", false, 0.0}};
+    const Case cases[] = {{"1/8 DOTTED", true, 0.5},
+                          {"  1/4 ", true, 1.0 / 6.0},
+                          {"1/16", true, 5.0 / 6.0},
+                          {"1/8", false, 0.0},
+                          {"0.5", false, 0.0}};
     for (const Case& c : cases) {
         double out = -1.0;
         EXPECT_EQ(choice.textToValue(c.typed, out), c.accepted) << c.typed;
