@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -354,6 +356,39 @@ TEST(ProgrammableComponentAudioPathTest, SettingValuesDoesNotAllocate)
         EXPECT_EQ(counter.count(), 0u);
     }
     EXPECT_EQ(listener.heard, 300);
+}
+
+} // namespace
+
+namespace {
+
+// Host automation on one thread while the editor reads and writes on another; under the thread sanitizer a plain
+// value or modified flag shows up as a race here.
+TEST(ProgrammableComponentAudioPathTest, ConcurrentSetAndGetOfOneParameter)
+{
+    Vantor::ProgrammableComponent component("Shared", 1);
+    std::atomic<bool> go{false};
+    std::thread automation([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < 20000; ++i)
+            component.setParameterValue(0, static_cast<float>(i % 101) / 100.0f);
+    });
+    go.store(true);
+    float lowest = 1.0f;
+    float highest = 0.0f;
+    for (int i = 0; i < 20000; ++i) {
+        const float value = component.getParameterValue(0);
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+        if (i % 100 == 0)
+            component.setParameterValue(0, 0.5f);
+        (void)component.getCurrentProgram().isModified();
+    }
+    automation.join();
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, 1.0f);
+    EXPECT_TRUE(component.getCurrentProgram().isModified());
 }
 
 } // namespace
