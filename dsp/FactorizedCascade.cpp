@@ -46,6 +46,15 @@ T largestModulusChange(std::array<T, N>& stored, const std::array<std::complex<T
     return largest;
 }
 
+// The position is a running sum of 1 / length, which can fall short of 1 by rounding after length steps; snapping
+// the last step makes every crossfade last exactly crossfadeLength samples.
+template <typename T>
+inline T advance(T position, T step) noexcept
+{
+    const T next = position + step;
+    return next >= T(1) - T(0.5) * step ? T(1) : next;
+}
+
 // The pools hold only these two section classes, so the kernels are called directly instead of through the
 // virtual processSample.
 template <typename T>
@@ -279,7 +288,7 @@ T FactorizedCascade<T, N>::processSample(T x) noexcept
     const T yOld = runCascade(spareSections.data(), spareSectionCount, x);
     const T p = crossfadePosition;
     const T g = crossfadeGain(p);
-    crossfadePosition = std::min(T(1), p + T(1) / static_cast<T>(crossfadeLength));
+    crossfadePosition = advance(p, T(1) / static_cast<T>(crossfadeLength));
     if (crossfadePosition >= T(1)) {
         crossfading = false;
         crossfadePosition = T(0);
@@ -307,7 +316,7 @@ void FactorizedCascade<T, N>::processBlock(const T* input, T* output, int n) noe
         const T yOld = runCascade(spareSections.data(), spareSectionCount, x);
         const T p = crossfadePosition;
         const T g = crossfadeGain(p);
-        crossfadePosition = std::min(T(1), p + step);
+        crossfadePosition = advance(p, step);
         output[i] = g * yNew + (T(1) - g) * yOld;
     }
     if (crossfadePosition >= T(1)) {
