@@ -43,8 +43,10 @@ public:
     FactorizedCascade(const FactorizedCascade&) = delete;
     FactorizedCascade& operator=(const FactorizedCascade&) = delete;
 
-    /** One sample through the running cascade (both cascades, mixed, while a crossfade runs); takes a pending set
-        first and may refactorise. Audio thread; no allocation, no lock. */
+    /** One sample through the running cascade; takes a pending set first and may refactorise. While a crossfade
+        runs, the sample passes both cascades and the output is g(p) * new + (1 - g(p)) * previous with p = k / length
+        at crossfade sample k, so the first sample is the previous cascade alone and the crossfade lasts exactly
+        crossfadeLength samples. Audio thread; no allocation, no lock. */
     T processSample(T x) noexcept;
 
     /** n samples from input to output (the same buffer allowed; n <= 0 does nothing); takes a pending set once for
