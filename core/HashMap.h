@@ -39,10 +39,6 @@ public:
     class Entry
     {
     public:
-        Entry(const K& k, const V& v, std::int64_t hashOfKey, Entry* nextInBucket)
-            : key(k), value(v), hash(hashOfKey), link(nextInBucket)
-        {}
-
         /** The next entry of the same bucket, or null at the end of the chain. */
         Entry* next() const noexcept { return link; }
 
@@ -51,6 +47,11 @@ public:
 
     private:
         friend class HashMap;
+
+        Entry(const K& k, const V& v, std::int64_t hashOfKey, Entry* nextInBucket)
+            : key(k), value(v), hash(hashOfKey), link(nextInBucket)
+        {}
+
         // Kept so that growing never hashes a key again and most unequal keys are told apart without comparing them.
         std::int64_t hash;
         Entry* link;
