@@ -44,6 +44,7 @@ void runAsRatio(benchmark::State& state, Ours&& ours, Reference&& reference)
     using Clock = std::chrono::steady_clock;
     double oursSeconds = 0.0;
     double referenceSeconds = 0.0;
+    benchmark::DoNotOptimize(keys().data());
     for (auto _ : state) {
         const auto t0 = Clock::now();
         ours();

@@ -39,8 +39,6 @@ public:
     class Entry
     {
     public:
-        Entry(const K& k, const V& v, Entry* nextInBucket) : key(k), value(v), link(nextInBucket) {}
-
         /** The next entry of the same bucket, or null at the end of the chain. */
         Entry* next() const noexcept { return link; }
 
@@ -49,6 +47,13 @@ public:
 
     private:
         friend class HashMap;
+
+        Entry(const K& k, const V& v, std::int64_t hashOfKey, Entry* nextInBucket)
+            : key(k), value(v), hash(hashOfKey), link(nextInBucket)
+        {}
+
+        // Kept so that growing never hashes a key again and most unequal keys are told apart without comparing them.
+        std::int64_t hash;
         Entry* link;
     };
 
@@ -127,7 +132,7 @@ public:
             for (int i = 0; i < table.count(); ++i) {
                 Entry** tail = &heads[i];
                 for (const Entry* source = other.table.data()[i]; source != nullptr; source = source->link) {
-                    *tail = new Entry(source->key, source->value, nullptr);
+                    *tail = new Entry(source->key, source->value, source->hash, nullptr);
                     tail = &(*tail)->link;
                 }
             }
@@ -180,15 +185,16 @@ public:
     {
         if (!isUsableKey(key))
             return;
-        Entry*& head = table.data()[bucketIndex(key, table.count())];
+        const std::int64_t hash = H::hashCode(key);
+        Entry*& head = table.data()[bucketOfHash(hash, table.count())];
         for (Entry* entry = head; entry != nullptr; entry = entry->link) {
-            if (entry->key == key) {
+            if (entry->hash == hash && entry->key == key) {
                 entry->value = value;
                 entryReplaced(*entry);
                 return;
             }
         }
-        Entry* added = new Entry(key, value, head);
+        Entry* added = new Entry(key, value, hash, head);
         head = added;
         entryAdded(*added);
         if (numEntries++ >= nextGrowthAt)
@@ -237,9 +243,10 @@ public:
     {
         if (!isUsableKey(key))
             return false;
-        for (Entry** link = &table.data()[bucketIndex(key, table.count())]; *link != nullptr; link = &(*link)->link) {
+        const std::int64_t hash = H::hashCode(key);
+        for (Entry** link = &table.data()[bucketOfHash(hash, table.count())]; *link != nullptr; link = &(*link)->link) {
             Entry* entry = *link;
-            if (entry->key == key) {
+            if (entry->hash == hash && entry->key == key) {
                 *link = entry->link;
                 --numEntries;
                 entryRemoved(*entry);
@@ -286,9 +293,11 @@ public:
     /** The bucket of `key` in a map of `numBuckets` buckets (a power of two): the hash code's remainder by
         numBuckets, taking the sign of the hash code (computed in 64 bits, then taken as a signed 32-bit r), then
         r ^= (r >> 20) ^ (r >> 12) and r ^= (r >> 7) ^ (r >> 4) in arithmetic shifts, then r & (numBuckets - 1). */
-    static int bucketIndex(const K& key, int numBuckets) noexcept
+    static int bucketIndex(const K& key, int numBuckets) noexcept { return bucketOfHash(H::hashCode(key), numBuckets); }
+
+    /** The bucket of a key whose hash code is `hash`, by the rule of bucketIndex. */
+    static int bucketOfHash(std::int64_t hash, int numBuckets) noexcept
     {
-        const std::int64_t hash = H::hashCode(key);
         auto r = static_cast<std::int32_t>(hash % numBuckets);
         r ^= (r >> 20) ^ (r >> 12);
         r ^= (r >> 7) ^ (r >> 4);
@@ -323,8 +332,9 @@ protected:
     {
         if (!isUsableKey(key))
             return nullptr;
-        for (Entry* entry = table.data()[bucketIndex(key, table.count())]; entry != nullptr; entry = entry->link)
-            if (entry->key == key)
+        const std::int64_t hash = H::hashCode(key);
+        for (Entry* entry = table.data()[bucketOfHash(hash, table.count())]; entry != nullptr; entry = entry->link)
+            if (entry->hash == hash && entry->key == key)
                 return entry;
         return nullptr;
     }
@@ -352,7 +362,7 @@ protected:
             return;
         Entry** heads = rebuilt.data();
         visitEntries([heads, numBuckets](Entry& entry) {
-            Entry*& head = heads[bucketIndex(entry.key, numBuckets)];
+            Entry*& head = heads[bucketOfHash(entry.hash, numBuckets)];
             entry.link = head;
             head = &entry;
         });

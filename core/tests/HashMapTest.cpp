@@ -219,7 +219,8 @@ TEST(HashMapTest, RemovingFromAChainKeepsTheOthersInOrder)
         std::vector<int> chainAfter;
     };
     const RemoveCase cases[] = {
-        {33, true, {17, 1}}, {17, true, {33, 1}}, {1, true, {33, 17}}, {49, false, {33, 17, 1}}, {2, false, {33, 17, 1}},
+        {33, true, {17, 1}},      {17, true, {33, 1}},     {1, true, {33, 17}},
+        {49, false, {33, 17, 1}}, {2, false, {33, 17, 1}},
     };
     for (const RemoveCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -423,8 +424,8 @@ TEST(HashMapHookTest, EachOperationCallsItsHookAtItsStep)
 
     // "a", "b" and "c" sit in buckets 1, 2 and 3, so clear meets b before c.
     const std::vector<std::string> expected = {
-        "added a=1 @0",   "added b=2 @1",   "replaced a=3 @2", "accessed b=2 @2",
-        "removed a=3 @1", "added c=4 @1",   "removed b=2 @2",  "removed c=4 @1",
+        "added a=1 @0",   "added b=2 @1", "replaced a=3 @2", "accessed b=2 @2",
+        "removed a=3 @1", "added c=4 @1", "removed b=2 @2",  "removed c=4 @1",
     };
     EXPECT_EQ(map.events, expected);
     EXPECT_EQ(map.count(), 0);

@@ -105,8 +105,8 @@ TEST(LinkedHashMapTest, AccessOrderPutsTheLatestUseFirstAndKeepsItsModeWhenGrowi
         std::vector<std::string> orderAfter;
     };
     const Step steps[] = {
-        {"get", "a", {"a", "c", "b"}},      {"set", "b", {"b", "a", "c"}},      {"contains", "c", {"b", "a", "c"}},
-        {"get", "missing", {"b", "a", "c"}}, {"remove", "a", {"b", "c"}},       {"set", "d", {"d", "b", "c"}},
+        {"get", "a", {"a", "c", "b"}},       {"set", "b", {"b", "a", "c"}}, {"contains", "c", {"b", "a", "c"}},
+        {"get", "missing", {"b", "a", "c"}}, {"remove", "a", {"b", "c"}},   {"set", "d", {"d", "b", "c"}},
         {"get", "c", {"c", "d", "b"}},
     };
     for (const Step& step : steps) {
@@ -175,8 +175,8 @@ TEST(LinkedHashMapTest, ClearEmptiesTheOrderAndStartsAfresh)
 // Names of the form prefix " - " suffix, grouped under their prefix in the order the prefixes first appear.
 TEST(LinkedHashMapTest, GroupsGrowInPlaceThroughGet)
 {
-    const std::vector<std::string> names = {"Delta - 1", "Alpha - 2", "Delta - 3", "Kappa - x", "Alpha - 2",
-                                            "Alpha - 9"};
+    const std::vector<std::string> names = {"Delta - 1", "Alpha - 2", "Delta - 3",
+                                            "Kappa - x", "Alpha - 2", "Alpha - 9"};
     LinkedHashMap<String, Vantor::Set<String>> groups;
     for (const std::string& name : names) {
         const std::size_t dash = name.find(" - ");

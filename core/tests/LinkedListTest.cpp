@@ -50,9 +50,9 @@ struct MoveCase
 TEST(LinkedListTest, MovePutsTheElementAtTheTargetIndex)
 {
     const MoveCase cases[] = {
-        {"ABC", 0, 2, "BCA"},     {"ABC", 2, 0, "CAB"},     {"ABC", 1, 2, "ACB"},     {"ABC", 0, 1, "BAC"},
-        {"ABC", 1, 1, "ABC"},     {"ABCDEF", 1, 4, "ACDEBF"}, {"ABCDEF", 5, 2, "ABFCDE"}, {"ABCDEF", 4, 0, "EABCDF"},
-        {"AB", 1, 0, "BA"},       {"ABC", 3, 0, "ABC"},     {"ABC", 0, 3, "ABC"},     {"ABC", -1, 0, "ABC"},
+        {"ABC", 0, 2, "BCA"},  {"ABC", 2, 0, "CAB"},       {"ABC", 1, 2, "ACB"},       {"ABC", 0, 1, "BAC"},
+        {"ABC", 1, 1, "ABC"},  {"ABCDEF", 1, 4, "ACDEBF"}, {"ABCDEF", 5, 2, "ABFCDE"}, {"ABCDEF", 4, 0, "EABCDF"},
+        {"AB", 1, 0, "BA"},    {"ABC", 3, 0, "ABC"},       {"ABC", 0, 3, "ABC"},       {"ABC", -1, 0, "ABC"},
         {"ABC", 0, -1, "ABC"},
     };
     for (const MoveCase& c : cases) {
