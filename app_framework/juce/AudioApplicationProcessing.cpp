@@ -138,6 +138,8 @@ void AudioApplication::learnFromMidiMessage(const juce::MidiMessage& message, bo
 
 void AudioApplication::dispatchPendingMidiActions()
 {
+    // Everything queued is handled here, so an update still pending would find nothing.
+    asyncDispatcher->cancelPendingUpdate();
     if (midiLearnHandler != nullptr)
         midiLearnHandler->processCompletedLearns();
 
