@@ -8,7 +8,6 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -56,9 +55,6 @@ public:
             }
         }
     }
-
-    /** An array holding copies of the listed values; its capacity is exactly their number. Allocates. */
-    Array(std::initializer_list<T> values) : Array(values.begin(), static_cast<int>(values.size())) {}
 
     /** A copy with the same capacity as `other` and copies of its elements in index order. Allocates. */
     Array(const Array& other) : storage(other.capacity())
@@ -138,6 +134,7 @@ public:
     /** The first element's slot, or null without storage. */
     const T* data() const noexcept { return storage.data(); }
 
+    /** The elements as a range for iteration; unchecked, and invalidated by any operation that changes the count. */
     T* begin() noexcept { return storage.data(); }
     T* end() noexcept { return storage.data() + numElements; }
     const T* begin() const noexcept { return storage.data(); }

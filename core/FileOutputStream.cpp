@@ -94,7 +94,9 @@ bool FileOutputStream::write(const void* data, int64_t numBytes)
     if (fileHandle == platform::invalidFileHandle) {
         if (numBytes == 0)
             return true;
-        fail(EBADF);
+        // The failure that left the stream without a file is the one worth showing.
+        if (getStatus().wasOk())
+            fail(EBADF);
         return false;
     }
     if (numBytes > 0)
@@ -113,11 +115,12 @@ bool FileOutputStream::flush()
 {
     if (fileHandle == platform::invalidFileHandle)
         return false;
-    const bool written = emptyBuffer();
+    if (!emptyBuffer())
+        return false;
     const int error = platform::syncFile(fileHandle);
     if (error != 0)
         fail(error);
-    return written && error == 0;
+    return error == 0;
 }
 
 int64_t FileOutputStream::getPosition()

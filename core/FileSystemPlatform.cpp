@@ -145,7 +145,10 @@ int readBytes(FileHandle handle, void* data, int64_t numBytes, int64_t& bytesRea
 
 int syncFile(FileHandle handle) noexcept
 {
-    return ::fsync(handle) == 0 ? 0 : lastError();
+    if (::fsync(handle) == 0)
+        return 0;
+    // Pipes and devices have nothing to put on storage; that is no failure of the data written to them.
+    return errno == EINVAL || errno == EROFS ? 0 : lastError();
 }
 
 int truncateFile(FileHandle handle, int64_t lengthBytes) noexcept

@@ -21,9 +21,15 @@ struct StandardAllocator
     {
         if (bytes == 0)
             return nullptr;
-        void* storage = alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__
-                            ? ::operator new(bytes, std::align_val_t(alignment), std::nothrow)
-                            : ::operator new(bytes, std::nothrow);
+        void* storage = nullptr;
+        // The throwing forms are used because they are the ones every replacement of the global allocation functions
+        // provides; the nothrow aligned form is often left to the library and would pair with a foreign delete.
+        try {
+            storage = alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__ ? ::operator new(bytes, std::align_val_t(alignment))
+                                                                   : ::operator new(bytes);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
         if (storage != nullptr)
             std::memset(storage, 0, bytes);
         return storage;

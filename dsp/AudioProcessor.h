@@ -159,11 +159,13 @@ public:
     void setSettleTime(float milliseconds, int32_t targetMode, bool restart) noexcept;
 
     /** Changes the input count (negative values are ignored): one input makes monoInputChannel 0; the channel
-        records become n default records; then allocateInputScratch. Nothing when unchanged. Allocates. */
+        records become n default records; then allocateInputScratch, and the current layout is installed again (or
+        silence, when the new count cannot serve it) without calling layoutChanged. Nothing when unchanged. Allocates.
+     */
     void setNumInputs(int32_t n);
 
     /** Changes the output count (negative values are ignored): one output makes monoOutputChannel 0; then
-        allocateOutputScratch. Nothing when unchanged. */
+        allocateOutputScratch, and the current layout is installed again as for setNumInputs. Nothing when unchanged. */
     void setNumOutputs(int32_t n);
 
     /** Stores a tempo in BPM that differs from the current one (NaN always differs) and calls tempoChanged. */

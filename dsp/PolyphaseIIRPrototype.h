@@ -31,6 +31,9 @@ struct PolyphaseIIRPrototype
     /** Designs both paths: pathA receives the odd-numbered and pathB the even-numbered coefficients of the elliptic
         half-band, getSectionCount () each, both increasing within (0, 1). Allocates. */
     void design(std::vector<T>& pathA, std::vector<T>& pathB) const;
+
+    /** Field-by-field equality, which the containers' searches use. */
+    bool operator==(const PolyphaseIIRPrototype&) const = default;
 };
 
 } // namespace Vantor

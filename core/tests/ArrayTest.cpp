@@ -14,6 +14,7 @@
 namespace {
 
 using Vantor::Array;
+using Vantor::testing::arrayOf;
 using Vantor::testing::elementsOf;
 using Vantor::testing::longText;
 using Vantor::testing::slackIsZero;
@@ -85,7 +86,7 @@ class ArrayBulkGrowthTest : public ::testing::TestWithParam<BulkGrowthCase>
 // Every operation that raises the count grows once for the count it reaches, not element by element.
 TEST_P(ArrayBulkGrowthTest, GrowsForTheCountItReaches)
 {
-    Array<int> array{1, 2, 3};
+    Array<int> array = arrayOf<int>({1, 2, 3});
     ASSERT_EQ(array.capacity(), 3);
     GetParam().operation(array);
     EXPECT_EQ(array.count(), GetParam().expectedCount);
@@ -100,14 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      13, 20},
                       BulkGrowthCase{"InsertAllFourAtFront",
                                      [](Array<int>& a) {
-                                         a.insertAll(0, Array<int>{4, 5, 6, 7});
+                                         a.insertAll(0, arrayOf<int>({4, 5, 6, 7}));
                                      },
                                      7, 11},
                       BulkGrowthCase{"ResizeToTwelve", [](Array<int>& a) { a.resize(12); }, 12, 19},
                       BulkGrowthCase{"ClearAndReserveForty", [](Array<int>& a) { a.clearAndReserve(40); }, 0, 61},
                       BulkGrowthCase{"AssignFromEight",
                                      [](Array<int>& a) {
-                                         const Array<int> eight{1, 2, 3, 4, 5, 6, 7, 8};
+                                         const Array<int> eight = arrayOf<int>({1, 2, 3, 4, 5, 6, 7, 8});
                                          a = eight;
                                      },
                                      8, 13},
@@ -186,7 +187,7 @@ TEST(ArrayTest, ResizeGainsEmptyValuesAndDestroysDroppedOnes)
     strings.resize(3);
     EXPECT_EQ(elementsOf(strings), (Strings{longText("a"), "", ""}));
 
-    Array<float> floats{1.5f};
+    Array<float> floats = arrayOf<float>({1.5f});
     floats.resize(4);
     EXPECT_EQ(elementsOf(floats), (std::vector<float>{1.5f, 0.0f, 0.0f, 0.0f}));
     Array<int*> pointers;
@@ -238,19 +239,19 @@ TEST(ArrayTest, InsertingItsOwnElementSurvivesReallocation)
 
 TEST(ArrayTest, BulkOperationsWithItselfUseASnapshot)
 {
-    Array<int> added{1, 2};
+    Array<int> added = arrayOf<int>({1, 2});
     EXPECT_TRUE(added.addAll(added));
     EXPECT_EQ(elementsOf(added), (std::vector<int>{1, 2, 1, 2}));
 
-    Array<int> inserted{1, 2, 3};
+    Array<int> inserted = arrayOf<int>({1, 2, 3});
     EXPECT_TRUE(inserted.insertAll(1, inserted));
     EXPECT_EQ(elementsOf(inserted), (std::vector<int>{1, 1, 2, 3, 2, 3}));
 
-    Array<int> removed{1, 2, 2, 3};
+    Array<int> removed = arrayOf<int>({1, 2, 2, 3});
     removed.removeAll(removed);
     EXPECT_EQ(removed.count(), 0);
 
-    Array<int> retained{1, 2, 2, 3};
+    Array<int> retained = arrayOf<int>({1, 2, 2, 3});
     retained.retainAll(retained);
     EXPECT_EQ(elementsOf(retained), (std::vector<int>{1, 2, 2, 3}));
 }
@@ -348,14 +349,14 @@ TEST(ArrayTest, CountsAndFindsWithTheElementsOwnEquality)
     EXPECT_EQ(array.indexOf("b"), 1);
     EXPECT_EQ(array.indexOf("z"), -1);
 
-    const Array<float> zeros{0.0f};
+    const Array<float> zeros = arrayOf<float>({0.0f});
     EXPECT_EQ(zeros.indexOf(-0.0f), 0);
 }
 
 TEST(ArrayTest, NaNIsNeverFound)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    Array<float> array{1.0f, nan, 2.0f};
+    Array<float> array = arrayOf<float>({1.0f, nan, 2.0f});
     EXPECT_EQ(array.countOccurrences(nan), 0);
     EXPECT_EQ(array.indexOf(nan), -1);
     EXPECT_FALSE(array.removeFirstOccurrence(nan));
@@ -371,8 +372,8 @@ TEST(ArrayTest, NaNIsNeverFound)
 TEST(ArrayTest, RetainAllLeavesNaNInPlaceAndTerminates)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    Array<float> array{1.0f, nan, 2.0f, 1.0f};
-    array.retainAll(Array<float>{1.0f, nan});
+    Array<float> array = arrayOf<float>({1.0f, nan, 2.0f, 1.0f});
+    array.retainAll(arrayOf<float>({1.0f, nan}));
     ASSERT_EQ(array.count(), 3);
     EXPECT_EQ(array[0], 1.0f);
     EXPECT_TRUE(std::isnan(array[1]));
@@ -606,11 +607,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"RemoveLastOccurrence", [](auto& a) { a.removeLastOccurrence(5); }, {5, 6, 7}, {2}},
                       DispatchCase{"RemoveAll",
                                    [](auto& a) {
-                                       a.removeAll(Array<int>{7, 6});
+                                       a.removeAll(arrayOf<int>({7, 6}));
                                    },
                                    {5, 5},
                                    {3, 1}},
-                      DispatchCase{"RetainAll", [](auto& a) { a.retainAll(Array<int>{6}); }, {6}, {0, 1, 1}}),
+                      DispatchCase{"RetainAll", [](auto& a) { a.retainAll(arrayOf<int>({6})); }, {6}, {0, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sorting ------------------------------------------------------------------------------------------------------------
@@ -671,7 +672,8 @@ TEST(ArrayTest, SortMatchesTheStandardSortOnPseudoRandomInput)
 
 TEST(ArrayTest, SortOfARangeLeavesTheRestAndExchangesThroughSwap)
 {
-    GuardedArray array{9, 4, 3, 2, 1, 0};
+    const int unsorted[] = {9, 4, 3, 2, 1, 0};
+    GuardedArray array(unsorted, 6);
     const Vantor::AbstractComparator<int>& comparator = Vantor::testing::IntComparator::instance();
     array.sort(comparator, 1, 4, true);
     EXPECT_EQ(elementsOf(array), (std::vector<int>{9, 1, 2, 3, 4, 0}));

@@ -4,6 +4,7 @@
 #include "core/Array.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ template <typename T>
 std::vector<T> elementsOf(const Array<T>& array)
 {
     return std::vector<T>(array.begin(), array.end());
+}
+
+/** An array holding the listed values, built through the array's constructor from a run of values. */
+template <typename T>
+Array<T> arrayOf(std::initializer_list<T> values)
+{
+    return Array<T>(values.begin(), static_cast<int>(values.size()));
 }
 
 /** True when every byte from the count to the capacity is zero. */

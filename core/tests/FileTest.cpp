@@ -245,8 +245,9 @@ TEST(DirectoryIteratorTest, ListsEntriesWithDotsAndFileParents)
     while (it.hasNext()) {
         const File entry = it.next();
         EXPECT_EQ(pathOf(entry.getParentDirectory()), folder.child("sub"));
-        if (!entry.isDotOrDotDot())
+        if (!entry.isDotOrDotDot()) {
             EXPECT_EQ(pathOf(entry), folder.child("sub/deeper"));
+        }
         ++entries;
     }
     EXPECT_EQ(entries, 3);
@@ -260,7 +261,9 @@ TEST(FileComparatorTest, SortsFoldersFirstThenNamesIgnoringCase)
     writeFileBytes(folder.child("a.txt"), "");
     std::filesystem::create_directory(folder.path() / "A");
     std::filesystem::create_directory(folder.path() / "B");
-    Array<File> files{fileIn(folder, "b.txt"), fileIn(folder, "A"), fileIn(folder, "a.txt"), fileIn(folder, "B")};
+    Array<File> files;
+    for (const char* name : {"b.txt", "A", "a.txt", "B"})
+        files.add(fileIn(folder, name));
     const auto& comparator = File::CaseInsensitiveTypeAndNameComparator::getInstance();
     files.sort(comparator);
     std::vector<std::string> names;

@@ -15,6 +15,7 @@ using Vantor::Array;
 using Vantor::OwnedPointersSet;
 using Vantor::PointersSet;
 using Vantor::Set;
+using Vantor::testing::arrayOf;
 using Vantor::testing::elementsOf;
 
 using Strings = std::vector<std::string>;
@@ -70,21 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SetAbsentValue", [](auto& s) { return s.set(0, "z"); }, false, {"a", "b"}},
         RefusalCase{"InsertAllAbsentValues",
                     [](auto& s) {
-                        Array<std::string> other{"y", "z"};
+                        const auto other = arrayOf<std::string>({"y", "z"});
                         return s.insertAll(0, other);
                     },
                     false,
                     {"a", "b"}},
         RefusalCase{"AddAllWithADuplicate",
                     [](auto& s) {
-                        Array<std::string> other{"c", "a", "d", "c"};
+                        const auto other = arrayOf<std::string>({"c", "a", "d", "c"});
                         return s.addAll(other);
                     },
                     false,
                     {"a", "b", "c", "d"}},
         RefusalCase{"AddAllNew",
                     [](auto& s) {
-                        Array<std::string> other{"c", "d"};
+                        const auto other = arrayOf<std::string>({"c", "d"});
                         return s.addAll(other);
                     },
                     true,
