@@ -148,9 +148,13 @@ private:
     void storeAndApply(int index, float value, bool notify) noexcept;
 
     String name;
-    Program currentProgram;
-    Program referenceProgram;
     PointersArray<ParameterChangeListener> listeners{16};
+
+protected:
+    /** The live values. Subclasses may set its attributes (read-only, temporary); its declarations stay. */
+    Program currentProgram;
+    /** The declared defaults, ranges and flags. */
+    Program referenceProgram;
 };
 
 } // namespace Vantor
