@@ -1,0 +1,92 @@
+#include "app_framework/ProgramBankFolder.h"
+
+#include "app_framework/ProgramBank.h"
+#include "app_framework/ProgramBankAggregator.h"
+#include "app_framework/ProgramBankPersistenceManager.h"
+#include "core/Array.h"
+#include "core/DirectoryIterator.h"
+
+namespace Vantor {
+
+ProgramBankFolder::ProgramBankFolder(const File& bankFolder, const String& fileExtension)
+    : folder(bankFolder), extension(fileExtension)
+{}
+
+Result ProgramBankFolder::getBankFile(const String& bankName, File& file) const
+{
+    if (bankName.isNullOrEmpty())
+        return Result::failure("Program bank name not usable as a file name: the name is empty");
+    const String fileName = bankName + extension;
+    // The bank name on its own must be a safe name too: "." or ".." would pass once the extension is added.
+    Result safe = File::checkSafeFileName(bankName);
+    if (safe.wasOk())
+        safe = File::checkSafeFileName(fileName);
+    if (safe.failed())
+        return Result::failure(String("Program bank name not usable as a file name: ") + safe.getMessage());
+    const File child = folder.getSafeChildFile(fileName);
+    // The safe join already keeps the name to one entry; the parent test guards against any later change of it.
+    if (child.getPath().isNullOrEmpty() || !(child.getParentDirectory() == folder))
+        return Result::failure(String("Program bank file would lie outside the banks folder: ") + fileName);
+    file = child;
+    return Result::success();
+}
+
+int ProgramBankFolder::loadProgramBanks(ProgramBankAggregator& aggregator, const Program& defaultProgram,
+                                        const ApplicationDescriptor* descriptor, ProgramBankPersistenceManager& manager,
+                                        ProgramBackwardCompatibilityHandler* handler)
+{
+    failures.clear();
+    if (!folder.isExistingDirectory())
+        return 0;
+
+    Array<File> entries;
+    for (DirectoryIterator iterator(folder); iterator.hasNext();) {
+        const File entry = iterator.next();
+        if (!entry.getPath().isNullOrEmpty() && !entry.isDotOrDotDot())
+            entries.add(entry);
+    }
+    entries.sort(File::CaseInsensitiveTypeAndNameComparator::getInstance());
+
+    const bool withDot = extension.startsWith(U'.');
+    int numLoaded = 0;
+    for (const File& entry : entries) {
+        if (!(entry.getFileExtension(withDot) == extension) || entry.isDirectory())
+            continue;
+        ProgramBank bank("Default", defaultProgram, descriptor);
+        Result result = manager.check(entry);
+        if (result.wasOk())
+            result = manager.load(entry, bank, handler);
+        if (result.failed()) {
+            failures.push_back({entry, result});
+            continue;
+        }
+        bank.sortPrograms();
+        aggregator.addProgramBank(bank, false);
+        ++numLoaded;
+    }
+    return numLoaded;
+}
+
+Result ProgramBankFolder::saveProgramBank(const ProgramBank& bank, ProgramBankPersistenceManager& manager) const
+{
+    File file;
+    const Result named = getBankFile(bank.getName(), file);
+    if (named.failed())
+        return named;
+    if (const Failure* damaged = findFailure(file))
+        return Result::failure(String("The bank file ") + damaged->file.getFileName(true) +
+                               " was not readable when loaded and is kept as it is; move or rename it to save this "
+                               "bank under that name.");
+    return manager.save(file, bank);
+}
+
+// Ignoring case, since the file systems of the product's main platform do.
+const ProgramBankFolder::Failure* ProgramBankFolder::findFailure(const File& file) const
+{
+    for (const Failure& failure : failures)
+        if (failure.file.getPath().equalsIgnoreCase(file.getPath()))
+            return &failure;
+    return nullptr;
+}
+
+} // namespace Vantor
