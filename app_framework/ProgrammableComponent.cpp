@@ -1,0 +1,238 @@
+#include "app_framework/ProgrammableComponent.h"
+
+namespace Vantor {
+
+ProgrammableComponent::ProgrammableComponent(const String& name_, int numParameters)
+    : name(name_), currentProgram("Default", numParameters, name_, String()),
+      referenceProgram("Default", numParameters, name_, String())
+{}
+
+bool ProgrammableComponent::isLocked(int index) const noexcept
+{
+    return (getParameterFlags(index) & ParametricComponent::lockedFlag) != 0;
+}
+
+void ProgrammableComponent::storeAndApply(int index, float value, bool notify) noexcept
+{
+    beforeParameterValueChange(index, value);
+    currentProgram.setParameterValue(index, value);
+    applyParameterValue(index, value);
+    if (!notify)
+        return;
+    for (ParameterChangeListener* listener : listeners)
+        listener->parameterChanged(*this, index, value);
+}
+
+bool ProgrammableComponent::setParameterValue(int index, float value) noexcept
+{
+    if (!isValidIndex(index) || isLocked(index) || !validateParameterValue(index, value))
+        return false;
+    storeAndApply(index, value, true);
+    return true;
+}
+
+bool ProgrammableComponent::refreshParameter(int index, bool force, bool notify) noexcept
+{
+    if (!isValidIndex(index))
+        return false;
+    const float value = getParameterValue(index);
+    if (!force && (isLocked(index) || !validateParameterValue(index, value)))
+        return false;
+    storeAndApply(index, value, notify);
+    return true;
+}
+
+bool ProgrammableComponent::setParameterPlainValue(int index, float plain) noexcept
+{
+    if (!isValidIndex(index))
+        return false;
+    return setParameterValue(index, getParameterRange(index).toNormalised(plain));
+}
+
+bool ProgrammableComponent::setParameterDefaultValue(int index, float value)
+{
+    if (!isValidIndex(index) || !validateParameterValue(index, value))
+        return false;
+    currentProgram.setParameterDefaultValue(index, value);
+    referenceProgram.setParameterDefaultValue(index, value);
+    // The declared value follows the default even when the reference program is read-only.
+    referenceProgram.setParameterValue(index, value);
+    parameterDefaultValueChanged(index, value);
+    return true;
+}
+
+void ProgrammableComponent::addParameterFlags(int index, uint64_t flags)
+{
+    currentProgram.addParameterFlags(index, flags);
+    referenceProgram.addParameterFlags(index, flags);
+}
+
+Result ProgrammableComponent::setMetadata(const String& key, const Variant& value)
+{
+    if ((getMetadataFlags(key) & ParametricComponent::lockedFlag) != 0)
+        return Result::failure("Metadata locked");
+    // A key that was never declared would be validated, applied and announced without being stored anywhere.
+    if (!currentProgram.hasMetadata(key) || !referenceProgram.hasMetadata(key))
+        return Result::failure("Metadata key not declared");
+    Result result = validateMetadata(key, value);
+    if (result.failed())
+        return result;
+    currentProgram.setMetadataValue(key, value);
+    applyMetadata(key, value);
+    for (ParameterChangeListener* listener : listeners)
+        listener->metadataChanged(*this, key, value);
+    return result;
+}
+
+void ProgrammableComponent::addMetadataFlags(const String& key, uint64_t flags)
+{
+    currentProgram.addMetadataFlags(key, flags);
+    referenceProgram.addMetadataFlags(key, flags);
+}
+
+const ParametricComponent::Parameter& ProgrammableComponent::getParameter(int index) const noexcept
+{
+    return referenceProgram.getParameter(index);
+}
+
+float ProgrammableComponent::getParameterDefaultValue(int index) const noexcept
+{
+    return referenceProgram.getParameter(index).defaultValue;
+}
+
+float ProgrammableComponent::getParameterValue(int index) const noexcept
+{
+    return currentProgram.getParameterValue(index);
+}
+
+float ProgrammableComponent::getParameterPlainValue(int index) const noexcept
+{
+    return getParameterRange(index).toPlain(getParameterValue(index));
+}
+
+uint64_t ProgrammableComponent::getParameterFlags(int index) const noexcept
+{
+    return referenceProgram.getParameter(index).flags;
+}
+
+const ParameterRange<float>& ProgrammableComponent::getParameterRange(int index) const noexcept
+{
+    return referenceProgram.getParameterRange(index);
+}
+
+const ParametricComponent::MetadataMap& ProgrammableComponent::getMetadataMap() const noexcept
+{
+    return currentProgram.getMetadataMap();
+}
+
+const Variant& ProgrammableComponent::getMetadataValue(const String& key) const
+{
+    return currentProgram.getMetadataValue(key);
+}
+
+uint64_t ProgrammableComponent::getMetadataFlags(const String& key) const
+{
+    return referenceProgram.getMetadata(key).flags;
+}
+
+void ProgrammableComponent::storeCurrentAsDefaults()
+{
+    currentProgram.storeCurrentAsDefaults();
+    if (!referenceProgram.isReadOnly()) {
+        for (int i = 0; i < getNumParameters(); ++i)
+            referenceProgram.ParametricComponent::setParameterDefaultValue(i, currentProgram.getParameterValue(i));
+        for (const auto& entry : currentProgram.getMetadataMap())
+            referenceProgram.ParametricComponent::setMetadataDefaultValue(entry.key, entry.value.value);
+    }
+    // Its values become its new defaults through its own setters, and it then counts as unchanged.
+    referenceProgram.resetToDefaults(true);
+    defaultsStored();
+}
+
+void ProgrammableComponent::applyAllValues()
+{
+    for (int i = 0; i < getNumParameters(); ++i)
+        applyParameterValue(i, getParameterValue(i));
+    for (const auto& entry : currentProgram.getMetadataMap())
+        applyMetadata(entry.key, entry.value.value);
+}
+
+void ProgrammableComponent::loadReferenceProgram()
+{
+    loadProgram(referenceProgram, false);
+}
+
+void ProgrammableComponent::loadProgram(const Program& program, bool throughSetters)
+{
+    if (!throughSetters) {
+        currentProgram.setParameterValuesFrom(program);
+        applyAllValues();
+        return;
+    }
+    for (int i = 0; i < program.getNumParameters(); ++i) {
+        const ParametricComponent::Parameter& parameter = program.getParameter(i);
+        const int index = currentProgram.indexOfParameter(parameter.name);
+        if (index >= 0)
+            setParameterValue(index, parameter.getValue());
+    }
+    for (const auto& entry : program.getMetadataMap())
+        if (currentProgram.hasMetadata(entry.key))
+            setMetadata(entry.key, entry.value.value);
+}
+
+void ProgrammableComponent::setParameterRange(int index, const ParameterRange<float>& range)
+{
+    if (!isValidIndex(index))
+        return;
+    currentProgram.setParameterRange(index, range);
+    referenceProgram.setParameterRange(index, range);
+    parameterRangeChanged(index, range);
+}
+
+void ProgrammableComponent::addParameter(int index, const String& parameterName, float defaultValue,
+                                         const ParameterRange<float>& range)
+{
+    currentProgram.addParameter(index, parameterName, defaultValue, range);
+    referenceProgram.addParameter(index, parameterName, defaultValue, range);
+}
+
+void ProgrammableComponent::addMetadata(const String& key, const Variant& value)
+{
+    currentProgram.addMetadata(key, value);
+    referenceProgram.addMetadata(key, value);
+}
+
+void ProgrammableComponent::addParameterChangeListener(ParameterChangeListener* listener)
+{
+    if (listener != nullptr && listeners.indexOf(listener) < 0)
+        listeners.add(listener);
+}
+
+void ProgrammableComponent::removeParameterChangeListener(ParameterChangeListener* listener)
+{
+    listeners.removeAllOccurrences(listener);
+}
+
+bool ProgrammableComponent::validateParameterValue(int, float) noexcept
+{
+    return true;
+}
+
+Result ProgrammableComponent::validateMetadata(const String&, const Variant&)
+{
+    return Result::success();
+}
+
+void ProgrammableComponent::beforeParameterValueChange(int, float) noexcept {}
+
+void ProgrammableComponent::applyParameterValue(int, float) noexcept {}
+
+void ProgrammableComponent::parameterDefaultValueChanged(int, float) {}
+
+void ProgrammableComponent::parameterRangeChanged(int, const ParameterRange<float>&) {}
+
+void ProgrammableComponent::defaultsStored() {}
+
+void ProgrammableComponent::applyMetadata(const String&, const Variant&) {}
+
+} // namespace Vantor
