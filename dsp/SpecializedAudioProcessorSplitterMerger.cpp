@@ -1,5 +1,7 @@
 #include "dsp/SpecializedAudioProcessorSplitterMerger.h"
 
+#include "dsp/LayoutEntryPoint.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -11,35 +13,6 @@ namespace {
 constexpr bool twoOutputs(int layout) noexcept
 {
     return layout != static_cast<int>(ChannelLayout::Mono);
-}
-
-// Each position runs through its own entry point of the merger's precision and layout, so its own mode applies.
-template <int Layout, typename T>
-void runPosition(SpecializedAudioProcessor<T>& p, const T* inL, const T* inR, T* out0, T* out1, int32_t n) noexcept
-{
-    if constexpr (std::is_same_v<T, float>) {
-        if constexpr (Layout == 0)
-            p.processMonoFloat(inL, out0, n);
-        else if constexpr (Layout == 1)
-            p.processMonoToDualMonoFloat(inL, out0, out1, n);
-        else if constexpr (Layout == 2)
-            p.processMonoToStereoFloat(inL, out0, out1, n);
-        else if constexpr (Layout == 3)
-            p.processStereoFloat(inL, inR, out0, out1, n);
-        else
-            p.processStereoAlternativeFloat(inL, inR, out0, out1, n);
-    } else {
-        if constexpr (Layout == 0)
-            p.processMonoDouble(inL, out0, n);
-        else if constexpr (Layout == 1)
-            p.processMonoToDualMonoDouble(inL, out0, out1, n);
-        else if constexpr (Layout == 2)
-            p.processMonoToStereoDouble(inL, out0, out1, n);
-        else if constexpr (Layout == 3)
-            p.processStereoDouble(inL, inR, out0, out1, n);
-        else
-            p.processStereoAlternativeDouble(inL, inR, out0, out1, n);
-    }
 }
 
 template <typename T>
@@ -188,7 +161,7 @@ void SpecializedAudioProcessorSplitterMerger<T, N>::merge(const T* inputL, const
                 zero(outputR, n);
             return;
         }
-        runPosition<Layout>(*p, inputL, inputR, outputL, outputR, n);
+        runLayoutEntryPoint<Layout>(*p, inputL, inputR, outputL, outputR, n);
         const float gain = single == 0 ? w.w0 : w.w1;
         scale(outputL, gain, n);
         if constexpr (stereoOut)
@@ -210,7 +183,7 @@ void SpecializedAudioProcessorSplitterMerger<T, N>::merge(const T* inputL, const
     }
 
     if (first != nullptr) {
-        runPosition<Layout>(*first, inputL, inputR, sumL, sumR, n);
+        runLayoutEntryPoint<Layout>(*first, inputL, inputR, sumL, sumR, n);
         scale(sumL, w.w0, n);
         if constexpr (stereoOut)
             scale(sumR, w.w0, n);
@@ -220,7 +193,7 @@ void SpecializedAudioProcessorSplitterMerger<T, N>::merge(const T* inputL, const
             zero(sumR, n);
     }
     if (second != nullptr) {
-        runPosition<Layout>(*second, inputL, inputR, secondL, secondR, n);
+        runLayoutEntryPoint<Layout>(*second, inputL, inputR, secondL, secondR, n);
         accumulate(sumL, secondL, w.w1, n);
         if constexpr (stereoOut)
             accumulate(sumR, secondR, w.w1, n);
