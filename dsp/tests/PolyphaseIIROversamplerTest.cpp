@@ -69,7 +69,8 @@ TEST(PolyphaseIIROversamplerTest, ThreeStagesStartAtEightTimesAndDriveInnerAtThe
         EXPECT_EQ(inner.lastCount, 32 * factor) << factor;
         EXPECT_EQ(inner.channelMask, 1) << factor;
         EXPECT_NEAR(oversampler.getStageLatency(), stageLatencySum(factor), 2e-3) << factor;
-        if (factor == 1) {
+        if (factor == 1)
+        {
             EXPECT_EQ(inner.lastInput, input.data()) << "factor 1 hands over the caller's buffer";
         }
     }

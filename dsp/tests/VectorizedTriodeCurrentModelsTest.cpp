@@ -111,7 +111,8 @@ TEST(VectorizedTriodeCurrentModelsTest, QuadraticGridTermEntersCurrentAndDerivat
             EXPECT_NEAR(dg[lane], fdG, 1e-5 * std::fabs(fdG) + 1e-12);
             EXPECT_NEAR(dp[lane], fdP, 1e-5 * std::fabs(fdP) + 1e-12);
             EXPECT_NEAR(dk[lane], -(fdG + fdP), 1e-5 * (std::fabs(fdG) + std::fabs(fdP)) + 1e-12);
-            if (w <= 0.0) {
+            if (w <= 0.0)
+            {
                 EXPECT_EQ(i[lane], 0.0);
             }
         }
