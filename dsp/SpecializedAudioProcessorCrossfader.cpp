@@ -43,9 +43,10 @@ Crossfader::SpecializedAudioProcessorCrossfader(std::unique_ptr<Inner> currentCo
     : ProgrammableSpecializedAudioProcessor<float>(currentCopy->getNumInputs(), currentCopy->getNumOutputs(),
                                                    currentCopy->getSampleRate(), currentCopy->getName(),
                                                    currentCopy->getNumParameters()),
-      current(std::move(currentCopy)), idle(std::move(idleCopy)), curve(curveNumber),
-      length(fadeLength(crossfadeMs, current->getSampleRate())), step(1.0f / static_cast<float>(length))
+      copies{std::move(currentCopy), std::move(idleCopy)}, curve(curveNumber),
+      length(fadeLength(crossfadeMs, copies[0]->getSampleRate())), step(1.0f / static_cast<float>(length))
 {
+    Inner* current = copies[0].get();
     parameterChanges.reserve(16);
     setOverrideMode(current->getOverrideMode(), true);
     setProcessingMode(current->getProcessingMode());
@@ -61,8 +62,8 @@ Crossfader::SpecializedAudioProcessorCrossfader(std::unique_ptr<Inner> currentCo
 
 Crossfader::~SpecializedAudioProcessorCrossfader()
 {
-    idle.reset();
-    current.reset();
+    copies[1 - currentIndex.load()].reset();
+    copies[currentIndex.load()].reset();
 }
 
 void Crossfader::addCrossfadedParameter(int32_t index)
@@ -75,17 +76,17 @@ void Crossfader::addCrossfadedParameter(int32_t index)
 
 bool Crossfader::getLayoutSupport(int32_t layout) const
 {
-    return current->getLayoutSupport(layout);
+    return getCurrent().getLayoutSupport(layout);
 }
 
 bool Crossfader::validateParameterValue(int index, float value) noexcept
 {
-    return current->validateParameterValue(index, value);
+    return getCurrent().validateParameterValue(index, value);
 }
 
 Result Crossfader::validateMetadata(const String& key, const Variant& value)
 {
-    return current->validateMetadata(key, value);
+    return getCurrent().validateMetadata(key, value);
 }
 
 void Crossfader::applyParameterValue(int index, float value) noexcept
@@ -98,49 +99,49 @@ void Crossfader::applyParameterValue(int index, float value) noexcept
             }
         }
     }
-    current->setParameterValue(index, value);
-    idle->setParameterValue(index, value);
+    getCurrent().setParameterValue(index, value);
+    getIdle().setParameterValue(index, value);
 }
 
 void Crossfader::parameterDefaultValueChanged(int index, float value)
 {
-    current->setParameterDefaultValue(index, value);
-    idle->setParameterDefaultValue(index, value);
+    getCurrent().setParameterDefaultValue(index, value);
+    getIdle().setParameterDefaultValue(index, value);
 }
 
 void Crossfader::parameterRangeChanged(int index, const ParameterRange<float>& range)
 {
-    current->setParameterRange(index, range);
-    idle->setParameterRange(index, range);
+    getCurrent().setParameterRange(index, range);
+    getIdle().setParameterRange(index, range);
 }
 
 void Crossfader::defaultsStored()
 {
-    current->storeCurrentAsDefaults();
-    idle->storeCurrentAsDefaults();
+    getCurrent().storeCurrentAsDefaults();
+    getIdle().storeCurrentAsDefaults();
 }
 
 void Crossfader::applyMetadata(const String& key, const Variant& value)
 {
-    current->setMetadata(key, value);
-    idle->setMetadata(key, value);
+    getCurrent().setMetadata(key, value);
+    getIdle().setMetadata(key, value);
 }
 
 void Crossfader::prepareSampleRate(float rate)
 {
-    const double previousRate = current->getSampleRate();
+    const double previousRate = getCurrent().getSampleRate();
     const double ms = previousRate > 0.0 ? std::max(length / previousRate * 1000.0, 0.0) : 0.0;
     length = fadeLength(ms, rate);
     step = 1.0f / static_cast<float>(length);
     position = 0;
-    current->setSampleRate(rate);
-    idle->setSampleRate(rate);
+    getCurrent().setSampleRate(rate);
+    getIdle().setSampleRate(rate);
 }
 
 void Crossfader::prepareBlockSize(int32_t size)
 {
-    current->setBlockSize(size);
-    idle->setBlockSize(size);
+    getCurrent().setBlockSize(size);
+    getIdle().setBlockSize(size);
     const int32_t m = nextPowerOfTwo(size);
     if (m <= scratchCapacity)
         return;
@@ -157,57 +158,57 @@ void Crossfader::prepareBlockSize(int32_t size)
 
 void Crossfader::resetState() noexcept
 {
-    current->reset();
-    idle->reset();
+    getCurrent().reset();
+    getIdle().reset();
     position = 0;
 }
 
 void Crossfader::tempoChanged(float bpm) noexcept
 {
-    current->setTempo(bpm);
-    idle->setTempo(bpm);
+    getCurrent().setTempo(bpm);
+    getIdle().setTempo(bpm);
 }
 
 void Crossfader::overrideModeChanged(int32_t newMode) noexcept
 {
-    current->setOverrideMode(newMode, true);
-    idle->setOverrideMode(newMode, true);
+    getCurrent().setOverrideMode(newMode, true);
+    getIdle().setOverrideMode(newMode, true);
 }
 
 void Crossfader::modeChanged(int32_t newMode) noexcept
 {
-    current->setProcessingMode(newMode);
-    idle->setProcessingMode(newMode);
+    getCurrent().setProcessingMode(newMode);
+    getIdle().setProcessingMode(newMode);
 }
 
 void Crossfader::layoutChanged(int32_t layout) noexcept
 {
-    current->setChannelLayout(layout);
-    idle->setChannelLayout(layout);
+    getCurrent().setChannelLayout(layout);
+    getIdle().setChannelLayout(layout);
 }
 
 void Crossfader::pickUpChanges() noexcept
 {
     ParameterChange change;
     for (Registered& r : parameterChanges) {
-        if (r.changes->take(change) && change.value != current->getParameterValue(r.index)) {
-            idle->setParameterValue(r.index, change.value);
+        if (r.changes->take(change) && change.value != getCurrent().getParameterValue(r.index)) {
+            getIdle().setParameterValue(r.index, change.value);
             fading = true;
         }
     }
     if (fading && copyStateOnStart)
-        idle->copyBuffersFrom(*current);
+        getIdle().copyBuffersFrom(getCurrent());
 }
 
 void Crossfader::finishFade() noexcept
 {
     for (const Registered& r : parameterChanges) {
-        const float wanted = idle->getParameterValue(r.index);
-        if (current->getParameterValue(r.index) != wanted)
-            current->setParameterValue(r.index, wanted);
+        const float wanted = getIdle().getParameterValue(r.index);
+        if (getCurrent().getParameterValue(r.index) != wanted)
+            getCurrent().setParameterValue(r.index, wanted);
     }
-    std::swap(current, idle);
-    idle->reset();
+    currentIndex.store(1 - currentIndex.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    getIdle().reset();
     fading = false;
     position = 0;
 }
@@ -220,7 +221,7 @@ void Crossfader::fade(const float* inputL, const float* inputR, float* output0, 
         pickUpChanges();
 
     if (!fading || scratchCapacity == 0) {
-        runLayoutEntryPoint<Layout>(*current, inputL, inputR, output0, output1, n);
+        runLayoutEntryPoint<Layout>(getCurrent(), inputL, inputR, output0, output1, n);
         if (fading)
             finishFade();
         return;
@@ -233,8 +234,8 @@ void Crossfader::fade(const float* inputL, const float* inputR, float* output0, 
         float* out1 = twoOutputs ? output1 + done : nullptr;
         // The idle copy runs first into scratch, so an in-place call fades between both copies' results for the
         // same input.
-        runLayoutEntryPoint<Layout>(*idle, inL, inR, scratchLeft.get(), scratchRight.get(), chunk);
-        runLayoutEntryPoint<Layout>(*current, inL, inR, output0 + done, out1, chunk);
+        runLayoutEntryPoint<Layout>(getIdle(), inL, inR, scratchLeft.get(), scratchRight.get(), chunk);
+        runLayoutEntryPoint<Layout>(getCurrent(), inL, inR, output0 + done, out1, chunk);
         const float start = static_cast<float>(position) * step;
         crossfadeBuffers(output0 + done, scratchLeft.get(), chunk, step, curve, start);
         if constexpr (twoOutputs)

@@ -3,6 +3,7 @@
 #include "dsp/ConcurrentObject.h"
 #include "dsp/ProgrammableSpecializedAudioProcessor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,8 +50,10 @@ public:
     /** Registers a parameter index to be crossfaded (once; repeats are ignored). Allocates; not while processing. */
     void addCrossfadedParameter(int32_t index);
 
-    Inner& getCurrent() noexcept { return *current; }
-    Inner& getIdle() noexcept { return *idle; }
+    /** The copy heard now, and the other one. Any thread; the roles swap on the audio thread at the end of a fade. */
+    Inner& getCurrent() noexcept { return *copies[currentIndex.load(std::memory_order_relaxed)]; }
+    Inner& getIdle() noexcept { return *copies[1 - currentIndex.load(std::memory_order_relaxed)]; }
+    const Inner& getCurrent() const noexcept { return *copies[currentIndex.load(std::memory_order_relaxed)]; }
     bool isFading() const noexcept { return fading; }
     int32_t getLength() const noexcept { return length; }
 
@@ -108,8 +111,9 @@ private:
     void pickUpChanges() noexcept;
     void finishFade() noexcept;
 
-    std::unique_ptr<Inner> current;
-    std::unique_ptr<Inner> idle;
+    // The copies never move; only the index of the one heard changes, so other threads can reach both safely.
+    std::unique_ptr<Inner> copies[2];
+    std::atomic<int> currentIndex{0};
     std::vector<Registered> parameterChanges;
     bool crossfadeParameterChanges = true;
     bool fading = false;
