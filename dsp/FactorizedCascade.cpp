@@ -1,0 +1,343 @@
+#include "dsp/FactorizedCascade.h"
+
+#include "dsp/PolynomialRoots.h"
+#include "dsp/SectionFactorisation.h"
+#include "dsp/SectionStateCarryOver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace Vantor {
+
+namespace {
+
+// Roots of the working polynomial (its lower coefficients are overwritten, the leading one kept). False when the
+// search gave up or produced a non-finite root: the caller then keeps what it had.
+template <typename T, int N>
+bool findRoots(FixedOrderPolynomial<T, N>& polynomial, int degree, std::array<std::complex<T>, N>& roots) noexcept
+{
+    if (degree == 0)
+        return true;
+    std::array<T, 2 * N> found{};
+    if (findPolynomialRoots(polynomial.coefficients.data(), found.data(), degree) != degree)
+        return false;
+    for (int k = 0; k < degree; ++k) {
+        roots[k] = {found[2 * k], found[2 * k + 1]};
+        if (!std::isfinite(found[2 * k]) || !std::isfinite(found[2 * k + 1]))
+            return false;
+    }
+    return true;
+}
+
+// Largest change of modulus over the first count roots, NaN differences passed over; the stored moduli are
+// updated.
+template <typename T, int N>
+T largestModulusChange(std::array<T, N>& stored, const std::array<std::complex<T>, N>& roots, int count) noexcept
+{
+    T largest = T(0);
+    for (int k = 0; k < count; ++k) {
+        const T m = std::sqrt(roots[k].real() * roots[k].real() + roots[k].imag() * roots[k].imag());
+        const T change = std::abs(stored[k] - m);
+        if (change > largest)
+            largest = change;
+        stored[k] = m;
+    }
+    return largest;
+}
+
+// The position is a running sum of 1 / length, which can fall short of 1 by rounding after length steps; snapping
+// the last step makes every crossfade last exactly crossfadeLength samples.
+template <typename T>
+inline T advance(T position, T step) noexcept
+{
+    const T next = position + step;
+    return next >= T(1) - T(0.5) * step ? T(1) : next;
+}
+
+// The pools hold only these two section classes, so the kernels are called directly instead of through the
+// virtual processSample.
+template <typename T>
+inline T runSection(TBaseFilter<T>* section, T x) noexcept
+{
+    if (section->order == 2)
+        return static_cast<TBiquadraticFilter<T>*>(section)->TBiquadraticFilter<T>::processSample(x);
+    return static_cast<TBilinearFilterExtended<T>*>(section)->TBilinearFilterExtended<T>::processSample(x);
+}
+
+} // namespace
+
+template <typename T, int N>
+FactorizedCascade<T, N>::FactorizedCascade(std::int32_t assignment, std::int32_t order, std::int32_t stateMode,
+                                           std::int32_t fadeMode, T threshold, float rateHz)
+    : sampleRate(rateHz), sectionStateMode(stateMode), crossfadeMode(fadeMode), rootChangeThreshold(threshold),
+      assignmentMode(assignment), rootOrder(order)
+{
+    crossfadeLength = static_cast<std::int32_t>(std::ceil(static_cast<double>(rateHz) * 10.0 / 1000.0));
+    zeroOrderSection.digitalNumerator[0] = T(1);
+    zeroAssignment.fill(-1);
+    previousZeroAssignment.fill(-1);
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::factorizeInitial(const T* numerator, const T* denominator, float rateHz) noexcept
+{
+    CoefficientBlock block;
+    std::copy_n(numerator, N + 1, block.coefficients.begin());
+    std::copy_n(denominator, N + 1, block.coefficients.begin() + (N + 1));
+    block.sampleRateHz = rateHz;
+    coefficients.fillAll(block);
+    if (!factorize(true)) {
+        activeSectionCount = 0;
+        useGainSection(block);
+    }
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::publish(const T* numerator, const T* denominator, float rateHz) noexcept
+{
+    CoefficientBlock& block = coefficients.writeSlot();
+    std::copy_n(numerator, N + 1, block.coefficients.begin());
+    std::copy_n(denominator, N + 1, block.coefficients.begin() + (N + 1));
+    block.sampleRateHz = rateHz;
+    coefficients.publish();
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::rescaleCrossfade(float rateHz) noexcept
+{
+    crossfadeLength =
+        static_cast<std::int32_t>(std::ceil(static_cast<double>(crossfadeLength) * 1000.0 /
+                                            static_cast<double>(sampleRate) * static_cast<double>(rateHz) / 1000.0));
+    sampleRate = rateHz;
+}
+
+template <typename T, int N>
+bool FactorizedCascade<T, N>::factorize(bool initial) noexcept
+{
+    const CoefficientBlock& block = coefficients.readSlot();
+    std::copy_n(block.coefficients.begin(), N + 1, numeratorPolynomial.coefficients.begin());
+    std::copy_n(block.coefficients.begin() + (N + 1), N + 1, denominatorPolynomial.coefficients.begin());
+    const int zeroCount = numeratorPolynomial.degree();
+    const int poleCount = denominatorPolynomial.degree();
+    if (zeroCount > poleCount)
+        return false;
+
+    std::array<std::complex<T>, N> zeros{};
+    std::array<std::complex<T>, N> poles{};
+    if (!findRoots<T, N>(numeratorPolynomial, zeroCount, zeros) ||
+        !findRoots<T, N>(denominatorPolynomial, poleCount, poles))
+        return false;
+    sortRootsByMagnitude(zeros.data(), zeroCount, rootOrder);
+    sortRootsByMagnitude(poles.data(), poleCount, rootOrder);
+
+    // Assign and build into locals so that a set that cannot be represented leaves every member as it was.
+    std::array<std::int32_t, N> assignment = zeroAssignment;
+    std::array<std::int32_t, N> previous = previousZeroAssignment;
+    if (assignmentMode == 0)
+        assignZerosByKind(zeros.data(), poles.data(), zeroCount, poleCount, assignment.data(), previous.data(), N);
+    else if (assignmentMode == 1)
+        assignZerosInOrder(zeros.data(), poles.data(), zeroCount, poleCount, assignment.data(), previous.data(), N);
+    std::array<FixedOrderPolynomial<T, 2>, N> numerators{};
+    std::array<FixedOrderPolynomial<T, 2>, N> denominators{};
+    const int count = poleCount == 0 ? 0
+                                     : buildSectionPolynomials(numerators.data(), denominators.data(), zeros.data(),
+                                                               poles.data(), zeroCount, poleCount, assignment.data());
+    if (count < 0)
+        return false;
+
+    bool startFade = false;
+    const T zeroChange = largestModulusChange<T, N>(zeroMagnitudes, zeros, zeroCount);
+    const T poleChange = largestModulusChange<T, N>(poleMagnitudes, poles, poleCount);
+    if (!initial && crossfadeMode != 0) {
+        startFade = rootChangeThreshold <= zeroChange || rootChangeThreshold <= poleChange || assignment != previous;
+    }
+    zeroAssignment = assignment;
+    previousZeroAssignment = previous;
+
+    allocateSections(numerators.data(), denominators.data(), count);
+    normaliseSections(spareSections.data(), count, numeratorPolynomial.coefficients[zeroCount],
+                      denominatorPolynomial.coefficients[poleCount], poleCount, block.sampleRateHz);
+    if (!initial && sectionStateMode != 1)
+        carrySectionState();
+
+    std::swap(activeSections, spareSections);
+    std::swap(activeSectionCount, spareSectionCount);
+    if (activeSectionCount == 0)
+        useGainSection(block);
+    if (startFade)
+        crossfading = true;
+    return true;
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::refactorize() noexcept
+{
+    // A set that cannot be factorised keeps the running cascade; the next publication tries again.
+    factorize(false);
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::allocateSections(const FixedOrderPolynomial<T, 2>* numerators,
+                                               const FixedOrderPolynomial<T, 2>* denominators, int count) noexcept
+{
+    spareSections.fill(nullptr);
+    auto isFree = [this](const TBaseFilter<T>* s, int taken) {
+        for (int k = 0; k < activeSectionCount; ++k)
+            if (activeSections[k] == s)
+                return false;
+        for (int k = 0; k < taken; ++k)
+            if (spareSections[k] == s)
+                return false;
+        return true;
+    };
+    for (int k = 0; k < count; ++k) {
+        TBaseFilter<T>* section = nullptr;
+        if (denominators[k].coefficients[2] != T(0)) {
+            for (auto& s : secondOrderSections)
+                if (section == nullptr && isFree(&s, k))
+                    section = &s;
+        } else {
+            for (auto& s : firstOrderSections)
+                if (section == nullptr && isFree(&s, k))
+                    section = &s;
+        }
+        section->clearCoefficients();
+        section->reset();
+        const int numeratorValues = std::min(numerators[k].degree(), section->order) + 1;
+        const int denominatorValues = std::min(denominators[k].degree(), section->order) + 1;
+        std::copy_n(numerators[k].coefficients.begin(), numeratorValues, section->analogNumerator.begin());
+        std::copy_n(denominators[k].coefficients.begin(), denominatorValues, section->analogDenominator.begin());
+        spareSections[k] = section;
+    }
+    spareSectionCount = count;
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::carrySectionState() noexcept
+{
+    Vantor::carrySectionState(activeSections.data(), activeSectionCount, spareSections.data(), spareSectionCount);
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::useGainSection(const CoefficientBlock& block) noexcept
+{
+    const T gain = block.coefficients[0] / block.coefficients[N + 1];
+    zeroOrderSection.digitalNumerator[0] = std::isfinite(gain) ? gain : T(0);
+    activeSections[0] = &zeroOrderSection;
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::takePendingCoefficients() noexcept
+{
+    if (!crossfading && coefficients.update())
+        refactorize();
+}
+
+template <typename T, int N>
+T FactorizedCascade<T, N>::crossfadeGain(T position) const noexcept
+{
+    return crossfadeMode == 2 ? position / (T(9) - T(8) * position) : position;
+}
+
+template <typename T, int N>
+T FactorizedCascade<T, N>::runCascade(TBaseFilter<T>* const* sections, int count, T x) noexcept
+{
+    if (count == 0)
+        return x * sections[0]->digitalNumerator[0];
+    for (int k = 0; k < count; ++k)
+        x = runSection(sections[k], x);
+    return x;
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::runCascadeBlock(TBaseFilter<T>* const* sections, int count, const T* input, T* output,
+                                              int n) noexcept
+{
+    if (count == 0) {
+        const T gain = sections[0]->digitalNumerator[0];
+        for (int i = 0; i < n; ++i)
+            output[i] = input[i] * gain;
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const T* source = k == 0 ? input : output;
+        TBaseFilter<T>* s = sections[k];
+        if (s->order == 2) {
+            auto* biquad = static_cast<TBiquadraticFilter<T>*>(s);
+            for (int i = 0; i < n; ++i)
+                output[i] = biquad->TBiquadraticFilter<T>::processSample(source[i]);
+        } else {
+            auto* first = static_cast<TBilinearFilterExtended<T>*>(s);
+            for (int i = 0; i < n; ++i)
+                output[i] = first->TBilinearFilterExtended<T>::processSample(source[i]);
+        }
+    }
+}
+
+template <typename T, int N>
+T FactorizedCascade<T, N>::processSample(T x) noexcept
+{
+    takePendingCoefficients();
+    if (!crossfading)
+        return runCascade(activeSections.data(), activeSectionCount, x);
+
+    if (crossfadePosition == T(0) && sectionStateMode == 2)
+        reset();
+    const T yNew = runCascade(activeSections.data(), activeSectionCount, x);
+    const T yOld = runCascade(spareSections.data(), spareSectionCount, x);
+    const T p = crossfadePosition;
+    const T g = crossfadeGain(p);
+    crossfadePosition = advance(p, T(1) / static_cast<T>(crossfadeLength));
+    if (crossfadePosition >= T(1)) {
+        crossfading = false;
+        crossfadePosition = T(0);
+    }
+    return g * yNew + (T(1) - g) * yOld;
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::processBlock(const T* input, T* output, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    takePendingCoefficients();
+    if (!crossfading) {
+        runCascadeBlock(activeSections.data(), activeSectionCount, input, output, n);
+        return;
+    }
+
+    if (crossfadePosition == T(0) && sectionStateMode == 2)
+        reset();
+    const T step = T(1) / static_cast<T>(crossfadeLength);
+    for (int i = 0; i < n; ++i) {
+        const T x = input[i];
+        const T yNew = runCascade(activeSections.data(), activeSectionCount, x);
+        const T yOld = runCascade(spareSections.data(), spareSectionCount, x);
+        const T p = crossfadePosition;
+        const T g = crossfadeGain(p);
+        crossfadePosition = advance(p, step);
+        output[i] = g * yNew + (T(1) - g) * yOld;
+    }
+    if (crossfadePosition >= T(1)) {
+        crossfading = false;
+        crossfadePosition = T(0);
+    }
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::reset() noexcept
+{
+    for (int k = 0; k < activeSectionCount; ++k)
+        activeSections[k]->reset();
+}
+
+template class FactorizedCascade<float, 4>;
+template class FactorizedCascade<double, 4>;
+template class FactorizedCascade<double, 5>;
+template class FactorizedCascade<double, 6>;
+template class FactorizedCascade<double, 7>;
+template class FactorizedCascade<double, 8>;
+template class FactorizedCascade<double, 9>;
+
+} // namespace Vantor

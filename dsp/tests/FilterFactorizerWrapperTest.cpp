@@ -1,0 +1,494 @@
+#include "dsp/FilterFactorizerWrapper.h"
+
+#include "dsp/SpeakerResonanceFilter.h"
+#include "dsp/tests/FactorizerTestSupport.h"
+#include "testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <thread>
+#include <utility>
+
+namespace {
+
+std::atomic<int> randCalls{0};
+
+} // namespace
+
+// Counts every call of the C library's generator made anywhere in this test program, so a test can prove that the
+// factorisation path never draws from it.
+extern "C" int rand() noexcept
+{
+    randCalls.fetch_add(1, std::memory_order_relaxed);
+    using Generator = int (*)();
+    static const auto real = reinterpret_cast<Generator>(dlsym(RTLD_NEXT, "rand"));
+    return real != nullptr ? real() : 0;
+}
+
+namespace Vantor {
+namespace {
+
+using testing::analogResponse;
+using testing::expandRoots;
+using testing::largestResponseError;
+using testing::makeWrapper;
+using testing::randomRoots;
+using testing::TestWrapper;
+using testing::twoPi;
+
+constexpr float rate44 = 44100.0f;
+
+// A tone-stack-like order-6 function whose middle resonance and notch move with the control.
+void toneStackDesign(float control, std::array<double, 7>& numerator, std::array<double, 7>& denominator)
+{
+    const double c = control;
+    const auto pair = [](double hz, double q) {
+        const double w = twoPi * hz;
+        const double re = -w / (2.0 * q);
+        const double im = w * std::sqrt(1.0 - 1.0 / (4.0 * q * q));
+        return std::pair{std::complex<double>(re, im), std::complex<double>(re, -im)};
+    };
+    const auto [p1, p2] = pair(200.0 + 1800.0 * c, 0.8);
+    const auto [p3, p4] = pair(3000.0, 1.2);
+    const auto [z1, z2] = pair(300.0 + 1500.0 * c, 2.0);
+    denominator = expandRoots<double, 6>({{-twoPi * 50.0, 0.0}, p1, p2, p3, p4, {-twoPi * 8000.0, 0.0}}, 1.0);
+    numerator = expandRoots<double, 6>({z1, z2, {-twoPi * 100.0, 0.0}, {-twoPi * 5000.0, 0.0}}, 1.0 + c);
+}
+
+// The same structure at order 9 with every pole moving, for the refactorisation benchmarks and thread tests.
+void wideDesign(float control, std::array<double, 10>& numerator, std::array<double, 10>& denominator)
+{
+    const double c = control;
+    const auto pair = [](double hz, double q) {
+        const double w = twoPi * hz;
+        const double re = -w / (2.0 * q);
+        const double im = w * std::sqrt(1.0 - 1.0 / (4.0 * q * q));
+        return std::pair{std::complex<double>(re, im), std::complex<double>(re, -im)};
+    };
+    const auto [p1, p2] = pair(100.0 + 400.0 * c, 0.7);
+    const auto [p3, p4] = pair(900.0 + 900.0 * c, 1.5);
+    const auto [p5, p6] = pair(4000.0, 0.9);
+    const auto [p7, p8] = pair(9000.0 - 3000.0 * c, 0.6);
+    const auto [z1, z2] = pair(700.0 + 800.0 * c, 3.0);
+    denominator = expandRoots<double, 9>({{-twoPi * 30.0, 0.0}, p1, p2, p3, p4, p5, p6, p7, p8}, 1.0);
+    numerator = expandRoots<double, 9>(
+        {z1, z2, {-twoPi * 60.0, 0.0}, {-twoPi * (200.0 + 100.0 * c), 0.0}, {-twoPi * 2500.0, 0.0}}, 2.0);
+}
+
+template <int N>
+void expectRandomPrototypesMatchAnalogResponse(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> zeroCount(0, N);
+    for (int trial = 0; trial < 20; ++trial) {
+        const int nZ = zeroCount(rng);
+        const double gain = (trial % 2 == 0 ? 1.0 : -1.0) * std::pow(10.0, trial % 5 - 2);
+        const auto denominator = expandRoots<double, N>(randomRoots(rng, N, false), 1.0);
+        const auto numerator = expandRoots<double, N>(randomRoots(rng, nZ, true), gain);
+        for (const float rate : {44100.0f, 96000.0f}) {
+            const auto wrapper = makeWrapper<double, N>(rate, numerator, denominator);
+            EXPECT_LT((largestResponseError<double, N>(*wrapper, numerator, denominator, rate)), 1e-9)
+                << "order " << N << " trial " << trial << " zeros " << nZ << " rate " << rate;
+        }
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, CascadeMatchesAnalogResponseOfRandomPrototypesOfOrdersFourToNine)
+{
+    expectRandomPrototypesMatchAnalogResponse<4>(4);
+    expectRandomPrototypesMatchAnalogResponse<5>(5);
+    expectRandomPrototypesMatchAnalogResponse<6>(6);
+    expectRandomPrototypesMatchAnalogResponse<7>(7);
+    expectRandomPrototypesMatchAnalogResponse<8>(8);
+    expectRandomPrototypesMatchAnalogResponse<9>(9);
+}
+
+TEST(FilterFactorizerWrapperTest, RunningCascadeReachesTheAnalogResponseInSteadyState)
+{
+    std::mt19937 rng(99);
+    const auto denominator = expandRoots<double, 9>(randomRoots(rng, 9, false), 1.0);
+    const auto numerator = expandRoots<double, 9>(randomRoots(rng, 7, true), 0.5);
+    double peak = 0.0;
+    for (int i = 0; i < 400; ++i)
+        peak = std::max(peak, std::abs(analogResponse<double, 9>(numerator, denominator, rate44, 3.1 * i / 400.0)));
+    for (const double hz : {40.0, 700.0, 12000.0}) {
+        // A cosine through processSample and a sine through processBlock give the complex response once the
+        // transients (slowest decay about 20 per second) have died away after four seconds.
+        const auto viaSample = makeWrapper<double, 9>(rate44, numerator, denominator);
+        const auto viaBlock = makeWrapper<double, 9>(rate44, numerator, denominator);
+        const double omega = twoPi * hz / rate44;
+        const int length = 4 * 44100;
+        std::vector<double> sine(length);
+        double lastCosine = 0.0;
+        for (int i = 0; i < length; ++i) {
+            sine[i] = std::sin(omega * i);
+            lastCosine = viaSample->processSample(std::cos(omega * i));
+        }
+        viaBlock->processBlock(sine.data(), sine.data(), length);
+        const std::complex<double> measured =
+            std::complex<double>(lastCosine, sine.back()) / std::exp(std::complex<double>(0.0, omega * (length - 1)));
+        const auto expected = analogResponse<double, 9>(numerator, denominator, rate44, omega);
+        // Relative to the response itself, except where it lies far below its peak and rounding sets the floor.
+        EXPECT_LT(std::abs(measured - expected), 1e-8 * std::abs(expected) + 1e-12 * peak) << hz << " Hz";
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, FloatSpeakerResonanceRunsStablyAsSections)
+{
+    std::unique_ptr<IIRFilter<float, 4, TDFII, 0>> filter = std::make_unique<SpeakerResonanceFilter<float>>(rate44);
+    const auto numerator = filter->analogNumerator;
+    const auto denominator = filter->analogDenominator;
+    FilterFactorizerWrapper<float, IIRFilter<float, 4, TDFII, 0>, 4> wrapper(filter, 1, 0, 0, 1, 1000.0f);
+    EXPECT_EQ(filter, nullptr);
+    ASSERT_GT(wrapper.activeSectionCount, 0);
+
+    double worst = 0.0;
+    for (int i = 0; i < 200; ++i) {
+        const double omega = twoPi * 10.0 * std::pow(2000.0, i / 199.0) / rate44;
+        const auto expected = analogResponse<float, 4>(numerator, denominator, rate44, omega);
+        worst = std::max(worst,
+                         std::abs(testing::cascadeResponse<float, 4>(wrapper, omega) - expected) / std::abs(expected));
+    }
+    EXPECT_LT(worst, 1e-3);
+
+    // Two seconds of impulse response decay to nothing instead of growing.
+    std::vector<float> block(512, 0.0f);
+    block[0] = 1.0f;
+    float tail = 0.0f;
+    for (int b = 0; b < 172; ++b) {
+        wrapper.processBlock(block.data(), block.data(), 512);
+        for (float v : block) {
+            ASSERT_TRUE(std::isfinite(v));
+            tail = std::max(tail, std::abs(v));
+        }
+        if (b < 171)
+            tail = 0.0f;
+        std::fill(block.begin(), block.end(), 0.0f);
+    }
+    EXPECT_LT(tail, 1e-6f);
+}
+
+TEST(FilterFactorizerWrapperTest, CrossfadeLastsTenMillisecondsAndKeepsItsDurationAcrossRates)
+{
+    struct Case
+    {
+        float rate;
+        int length;
+    };
+    for (const Case c : {Case{44100.0f, 441}, Case{48000.0f, 480}, Case{96000.0f, 960}}) {
+        auto wrapper = makeWrapper<double, 6>(c.rate, toneStackDesign);
+        EXPECT_EQ(wrapper->crossfadeLength, c.length) << c.rate;
+        wrapper->setParameter(0, 1.0f);
+        int samples = 0;
+        wrapper->processSample(0.0);
+        ASSERT_TRUE(wrapper->crossfading);
+        for (samples = 1; wrapper->crossfading && samples < 10000; ++samples)
+            wrapper->processSample(0.0);
+        EXPECT_EQ(samples, c.length) << c.rate;
+    }
+
+    auto wrapper = makeWrapper<double, 6>(44100.0f, toneStackDesign);
+    const auto* before = wrapper->activeSections[0];
+    wrapper->setSampleRate(48000.0f);
+    EXPECT_EQ(wrapper->crossfadeLength, 480);
+    EXPECT_EQ(wrapper->sampleRate, 48000.0f);
+    wrapper->processSample(0.0);
+    EXPECT_NE(wrapper->activeSections[0], before) << "a rate change must refactorise";
+    EXPECT_FALSE(wrapper->crossfading) << "unchanged roots and pairing switch at once";
+    EXPECT_LT((largestResponseError<double, 6>(*wrapper, wrapper->filter->analogNumerator,
+                                               wrapper->filter->analogDenominator, 48000.0f)),
+              1e-9);
+}
+
+TEST(FilterFactorizerWrapperTest, UnchangedCoefficientsPublishNothing)
+{
+    auto wrapper = makeWrapper<double, 6>(rate44, toneStackDesign);
+    wrapper->setParameter(0, 0.5f);
+    wrapper->processSample(0.0);
+    while (wrapper->crossfading)
+        wrapper->processSample(0.0);
+    const auto sections = wrapper->activeSections;
+
+    wrapper->setParameter(0, 0.5f);
+    wrapper->processSample(0.0);
+    EXPECT_EQ(wrapper->activeSections, sections) << "equal coefficients must not refactorise";
+
+    wrapper->publishCoefficients();
+    wrapper->processSample(0.0);
+    EXPECT_NE(wrapper->activeSections, sections) << "an explicit publication always refactorises";
+    EXPECT_FALSE(wrapper->crossfading);
+}
+
+TEST(FilterFactorizerWrapperTest, RootMovingByExactlyTheThresholdStartsACrossfade)
+{
+    struct Case
+    {
+        double newPole;
+        int crossfadeMode;
+        bool fades;
+    };
+    // A first-order function inside an order-4 wrapper: the root finder's closed form gives the pole exactly.
+    for (const Case c :
+         {Case{1100.0, 1, true}, Case{1099.5, 1, false}, Case{1100.0, 0, false}, Case{100.0 + 4000.0, 2, true}}) {
+        auto wrapper = makeWrapper<double, 4>(rate44, {1.0, 0.0, 0.0, 0.0, 0.0}, {100.0, 1.0, 0.0, 0.0, 0.0}, 0,
+                                              c.crossfadeMode, 1000.0);
+        static_cast<testing::TestCircuitFilter<double, 4>&>(*wrapper->filter)
+            .setPrototype({1.0, 0.0, 0.0, 0.0, 0.0}, {c.newPole, 1.0, 0.0, 0.0, 0.0});
+        wrapper->publishCoefficients();
+        wrapper->processSample(1.0);
+        EXPECT_EQ(wrapper->crossfading, c.fades) << c.newPole << " mode " << c.crossfadeMode;
+        EXPECT_DOUBLE_EQ(wrapper->poleMagnitudes[0], c.newPole);
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, CrossfadeMixesPreviousAndNewCascadeWithItsCurve)
+{
+    struct Case
+    {
+        int crossfadeMode;
+        std::vector<double> weights;
+    };
+    for (const Case& c :
+         {Case{2, {0.0, 0.25 / 7.0, 0.5 / 5.0, 0.75 / 3.0, 1.0, 1.0}}, Case{1, {0.0, 0.25, 0.5, 0.75, 1.0, 1.0}}}) {
+        auto wrapper = makeWrapper<double, 6>(rate44, toneStackDesign, 2, c.crossfadeMode, 0.0);
+        auto previous = makeWrapper<double, 6>(rate44, toneStackDesign);
+        wrapper->crossfadeLength = 4;
+        std::mt19937 rng(3);
+        std::normal_distribution<double> noise;
+        for (int i = 0; i < 300; ++i) {
+            const double x = noise(rng);
+            ASSERT_DOUBLE_EQ(wrapper->processSample(x), previous->processSample(x));
+        }
+        wrapper->setParameter(0, 0.8f);
+        // With state mode 2 the new cascade starts from rest, like a freshly built one.
+        auto fresh = makeWrapper<double, 6>(rate44, toneStackDesign);
+        fresh->setParameter(0, 0.8f);
+        fresh->processSample(0.0);
+        while (fresh->crossfading)
+            fresh->processSample(0.0);
+        fresh->reset();
+        for (std::size_t k = 0; k < c.weights.size(); ++k) {
+            const double x = noise(rng);
+            const double yOld = previous->processSample(x);
+            const double yNew = fresh->processSample(x);
+            const double expected = c.weights[k] * yNew + (1.0 - c.weights[k]) * yOld;
+            EXPECT_NEAR(wrapper->processSample(x), expected, 1e-9 * (std::abs(yOld) + std::abs(yNew) + 1e-3))
+                << "mode " << c.crossfadeMode << " sample " << k;
+        }
+        EXPECT_FALSE(wrapper->crossfading);
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, PublicationsDuringACrossfadeWaitAndOnlyTheLastCounts)
+{
+    auto wrapper = makeWrapper<double, 6>(rate44, toneStackDesign);
+    wrapper->setParameter(0, 1.0f);
+    wrapper->processSample(0.0);
+    ASSERT_TRUE(wrapper->crossfading);
+    const auto fading = wrapper->activeSections;
+    wrapper->setParameter(0, 0.2f);
+    wrapper->setParameter(0, 0.6f);
+    for (int i = 1; i < 441; ++i) {
+        wrapper->processSample(0.0);
+        ASSERT_EQ(wrapper->activeSections, fading) << "taken over during the crossfade at sample " << i;
+    }
+    ASSERT_FALSE(wrapper->crossfading);
+    wrapper->processSample(0.0);
+    EXPECT_NE(wrapper->activeSections, fading);
+    std::array<double, 7> numerator{}, denominator{};
+    toneStackDesign(0.6f, numerator, denominator);
+    EXPECT_LT((largestResponseError<double, 6>(*wrapper, numerator, denominator, rate44)), 1e-9);
+}
+
+TEST(FilterFactorizerWrapperTest, BlockCrossfadeEndsAtTheEndOfTheBlockItCompletesIn)
+{
+    auto wrapper = makeWrapper<double, 6>(rate44, toneStackDesign);
+    auto fresh = makeWrapper<double, 6>(rate44, toneStackDesign);
+    fresh->setParameter(0, 1.0f);
+    std::vector<double> settle(2048, 0.0);
+    fresh->processBlock(settle.data(), settle.data(), 2048);
+    wrapper->setParameter(0, 1.0f);
+    std::vector<double> block(512, 0.25), expected(512, 0.25);
+    wrapper->processBlock(block.data(), block.data(), 512);
+    EXPECT_FALSE(wrapper->crossfading);
+    EXPECT_EQ(wrapper->crossfadePosition, 0.0);
+    // After the block the running cascade alone carries on with the new response.
+    std::vector<double> next(4096, 0.25);
+    wrapper->processBlock(next.data(), next.data(), 4096);
+    const double dcGain = std::real(
+        analogResponse<double, 6>(wrapper->filter->analogNumerator, wrapper->filter->analogDenominator, rate44, 1e-9));
+    EXPECT_NEAR(next.back(), 0.25 * dcGain, 1e-6);
+}
+
+TEST(FilterFactorizerWrapperTest, ConstantTransferFunctionRunsAsItsGain)
+{
+    auto wrapper = makeWrapper<double, 5>(rate44, {3.0, 0, 0, 0, 0, 0}, {-1.5, 0, 0, 0, 0, 0});
+    EXPECT_EQ(wrapper->activeSectionCount, 0);
+    EXPECT_DOUBLE_EQ(wrapper->processSample(0.5), -1.0);
+    std::array<double, 4> block{1.0, 2.0, -4.0, 0.0};
+    wrapper->processBlock(block.data(), block.data(), 4);
+    EXPECT_EQ(block, (std::array<double, 4>{-2.0, -4.0, 8.0, 0.0}));
+}
+
+TEST(FilterFactorizerWrapperTest, UnfactorisableSetsKeepTheRunningCascade)
+{
+    struct Case
+    {
+        const char* name;
+        std::array<double, 7> numerator;
+        std::array<double, 7> denominator;
+    };
+    const double nan = std::nan("");
+    for (const Case& c : {Case{"more zeros than poles", {1, 2, 3, 1, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0}},
+                          Case{"NaN coefficient", {1, nan, 0, 0, 0, 0, 0}, {1, 2, 1, 0, 0, 0, 0}},
+                          Case{"infinite coefficient", {1, 0, 0, 0, 0, 0, 0}, {1, INFINITY, 1, 0, 0, 0, 0}}}) {
+        auto wrapper = makeWrapper<double, 6>(rate44, toneStackDesign);
+        const auto sections = wrapper->activeSections;
+        const auto numerator = wrapper->filter->analogNumerator;
+        const auto denominator = wrapper->filter->analogDenominator;
+        static_cast<testing::TestCircuitFilter<double, 6>&>(*wrapper->filter).setPrototype(c.numerator, c.denominator);
+        wrapper->publishCoefficients();
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE(std::isfinite(wrapper->processSample(std::sin(0.1 * i)))) << c.name;
+        EXPECT_EQ(wrapper->activeSections, sections) << c.name;
+        EXPECT_LT((largestResponseError<double, 6>(*wrapper, numerator, denominator, rate44)), 1e-9) << c.name;
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, InPlaceBlocksEqualSeparateBuffersAcrossACrossfade)
+{
+    auto inPlace = makeWrapper<double, 9>(rate44, wideDesign);
+    auto separate = makeWrapper<double, 9>(rate44, wideDesign);
+    std::vector<double> input(300), output(300), buffer(300);
+    for (int round = 0; round < 6; ++round) {
+        if (round == 2) {
+            inPlace->setParameter(0, 1.0f);
+            separate->setParameter(0, 1.0f);
+        }
+        for (int i = 0; i < 300; ++i)
+            input[i] = buffer[i] = std::sin(0.01 * (300 * round + i));
+        inPlace->processBlock(buffer.data(), buffer.data(), 300);
+        separate->processBlock(input.data(), output.data(), 300);
+        ASSERT_EQ(buffer, output) << "round " << round;
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, ResetDuringACrossfadeClearsOnlyTheRunningCascade)
+{
+    auto wrapper = makeWrapper<double, 6>(rate44, toneStackDesign);
+    for (int i = 0; i < 500; ++i)
+        wrapper->processSample(std::sin(0.03 * i));
+    wrapper->setParameter(0, 1.0f);
+    wrapper->processSample(0.0);
+    ASSERT_TRUE(wrapper->crossfading);
+    wrapper->reset();
+    EXPECT_TRUE(wrapper->crossfading);
+    for (int k = 0; k < wrapper->activeSectionCount; ++k)
+        EXPECT_EQ(wrapper->activeSections[k]->outputHistory[1], 0.0);
+    double previousEnergy = 0.0;
+    for (int k = 0; k < wrapper->spareSectionCount; ++k)
+        previousEnergy += std::abs(wrapper->spareSections[k]->outputHistory[1]);
+    EXPECT_GT(previousEnergy, 0.0) << "the previous cascade keeps its history";
+}
+
+// Largest sample-to-sample step of a 220 Hz sine through the tone stack while its control sweeps (or stays).
+double largestStep(int sectionStateMode, int crossfadeMode, float from, float to, int blocks)
+{
+    auto wrapper = makeWrapper<double, 6>(rate44, toneStackDesign, sectionStateMode, crossfadeMode);
+    wrapper->setParameter(0, from);
+    double previous = 0.0, largest = 0.0;
+    long n = 0;
+    for (int b = -200; b < blocks; ++b) {
+        if (b >= 0)
+            wrapper->setParameter(0, from + (to - from) * static_cast<float>(b) / static_cast<float>(blocks - 1));
+        for (int i = 0; i < 32; ++i, ++n) {
+            const double y = wrapper->processSample(0.5 * std::sin(twoPi * 220.0 * n / rate44));
+            if (b >= 0)
+                largest = std::max(largest, std::abs(y - previous));
+            previous = y;
+        }
+    }
+    return largest;
+}
+
+TEST(FilterFactorizerWrapperTest, ControlSweepDuringASineStepsNoFurtherThanTheSignalItself)
+{
+    // The signal's own step: the largest step of the steady output at any setting along the sweep.
+    double steady = 0.0;
+    for (int k = 0; k <= 10; ++k)
+        steady = std::max(steady, largestStep(0, 1, k / 10.0f, k / 10.0f, 200));
+    const double bound = 1.25 * steady;
+
+    struct Case
+    {
+        const char* name;
+        int sectionStateMode;
+        int crossfadeMode;
+        bool clicks;
+    };
+    for (const Case& c :
+         {Case{"carried state, linear fade", 0, 1, false}, Case{"cleared at fade, curved fade", 2, 2, false},
+          Case{"carried state, no fade", 0, 0, false}, Case{"cleared state, no fade", 1, 0, true}}) {
+        const double up = largestStep(c.sectionStateMode, c.crossfadeMode, 0.0f, 1.0f, 1400);
+        const double down = largestStep(c.sectionStateMode, c.crossfadeMode, 1.0f, 0.0f, 1400);
+        if (c.clicks)
+            EXPECT_GT(std::max(up, down), bound) << c.name << ": the test must see a click where there is one";
+        else
+            EXPECT_LE(std::max(up, down), bound) << c.name;
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, RefactorisingAndRunningNeitherAllocateNorDrawRandomNumbers)
+{
+    auto sampleWrapper = makeWrapper<double, 9>(rate44, wideDesign);
+    auto blockWrapper = makeWrapper<double, 9>(rate44, wideDesign, 2, 2, 2.0);
+    std::vector<double> block(256, 0.1);
+    const int randBefore = randCalls.load();
+    Vantor::testing::ScopedAllocationCounter allocations;
+    for (int step = 0; step <= 100; ++step) {
+        const float control = static_cast<float>(step % 21) / 20.0f;
+        sampleWrapper->setParameter(0, control);
+        blockWrapper->setParameter(0, 1.0f - control);
+        for (int i = 0; i < 256; ++i)
+            sampleWrapper->processSample(0.1);
+        blockWrapper->processBlock(block.data(), block.data(), 256);
+    }
+    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(randCalls.load(), randBefore);
+}
+
+TEST(FilterFactorizerWrapperTest, WriterPublishingWhileReaderProcessesNeverLosesTheLastSet)
+{
+    auto wrapper = makeWrapper<double, 9>(rate44, wideDesign, 2, 2, 2.0);
+    wrapper->crossfadeLength = 64;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int k = 0; k < 3000; ++k)
+            wrapper->setParameter(0, static_cast<float>(k % 101) / 100.0f);
+        wrapper->setParameter(0, 0.37f);
+        done.store(true, std::memory_order_release);
+    });
+    std::vector<double> block(64);
+    bool finite = true;
+    long n = 0;
+    while (!done.load(std::memory_order_acquire)) {
+        for (double& v : block)
+            v = std::sin(0.05 * static_cast<double>(n++));
+        wrapper->processBlock(block.data(), block.data(), 64);
+        for (double v : block)
+            finite = finite && std::isfinite(v);
+    }
+    writer.join();
+    for (int b = 0; b < 4; ++b)
+        wrapper->processBlock(block.data(), block.data(), 64);
+    EXPECT_TRUE(finite);
+    std::array<double, 10> numerator{}, denominator{};
+    wideDesign(0.37f, numerator, denominator);
+    EXPECT_LT((largestResponseError<double, 9>(*wrapper, numerator, denominator, rate44)), 1e-9);
+}
+
+} // namespace
+} // namespace Vantor
