@@ -1,28 +1,26 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include "dsp/TripleBuffer.h"
 
 namespace Vantor {
 
-/** Lock-free hand-over of a record from one writer thread to one reader thread.
+/** Lock-free hand-over of a record from one writer thread to one reader thread, as the crossfaders use it for
+    parameter changes.
 
-    Three slots play three roles: the writer's slot (filled by the next publish), the latest slot (the newest
-    publication, marked fresh until the reader takes it) and the reader's slot (the record last taken). publish fills
-    the writer's slot and exchanges it atomically with the latest one; take, when the latest slot is fresh, exchanges
-    it atomically with its own. Each side only ever touches the slot it holds, so the reader never sees a record
-    half-written, and the newest publication always reaches the next take: several publications before one take
-    collapse into the last, and none is lost. Neither side waits.
+    Built on TripleBuffer: publish fills the writer's slot and exchanges it atomically with the latest one; take,
+    when a publication is waiting, exchanges the latest slot with the reader's own and copies the record out. The
+    reader never sees a record half-written, several publications before one take collapse into the last, and the
+    newest publication always reaches the next take (none is lost). Neither side waits.
 
-    Exactly one writer thread and one reader thread at a time. T must be trivially copyable or at least
-    copy-assignable without allocating; nothing allocates after construction.
+    Exactly one writer thread and one reader thread at a time. T is copied without allocating (a plain record);
+    nothing allocates after construction.
 */
 template <typename T>
 class ConcurrentObject
 {
 public:
-    /** All three slots hold initial; nothing is waiting to be taken. */
-    explicit ConcurrentObject(const T& initial = T()) noexcept : slots{initial, initial, initial} {}
+    /** All slots hold initial; nothing is waiting to be taken. */
+    explicit ConcurrentObject(const T& initial = T()) { buffer.fillAll(initial); }
 
     ConcurrentObject(const ConcurrentObject&) = delete;
     ConcurrentObject& operator=(const ConcurrentObject&) = delete;
@@ -31,38 +29,28 @@ public:
         wait-free, allocates nothing. */
     void publish(const T& value) noexcept
     {
-        slots[writerSlot] = value;
-        const uint8_t previous =
-            latest.exchange(static_cast<uint8_t>(writerSlot | freshMark), std::memory_order_acq_rel);
-        writerSlot = previous & slotMask;
+        buffer.writeSlot() = value;
+        buffer.publish();
     }
 
     /** When a publication is waiting, copies it into result and answers true; otherwise leaves result alone and
         answers false. Reader thread only; wait-free, allocates nothing. */
     bool take(T& result) noexcept
     {
-        if ((latest.load(std::memory_order_relaxed) & freshMark) == 0)
+        if (!buffer.update())
             return false;
-        const uint8_t previous = latest.exchange(readerSlot, std::memory_order_acq_rel);
-        readerSlot = previous & slotMask;
-        result = slots[readerSlot];
+        result = buffer.readSlot();
         return true;
     }
 
     /** Whether a publication is waiting. Any thread; the answer may be stale by the time it is used. */
-    bool hasPending() const noexcept { return (latest.load(std::memory_order_relaxed) & freshMark) != 0; }
+    bool hasPending() const noexcept { return buffer.hasPending(); }
 
     /** The record last taken (initial before the first take). Reader thread only. */
-    const T& current() const noexcept { return slots[readerSlot]; }
+    const T& current() const noexcept { return buffer.readSlot(); }
 
 private:
-    static constexpr uint8_t slotMask = 3;
-    static constexpr uint8_t freshMark = 4;
-
-    T slots[3];
-    uint8_t writerSlot = 0;                  // writer thread only
-    uint8_t readerSlot = 2;                  // reader thread only
-    std::atomic<uint8_t> latest{uint8_t(1)}; // index of the latest slot, with freshMark while untaken
+    TripleBuffer<T> buffer;
 };
 
 } // namespace Vantor
