@@ -93,20 +93,22 @@ public:
     double getSharedStagesInput() const noexcept { return lastSharedInput; }
 
     /** The values lanes 1 to 3 of a channel receive next (lanes 0 to 2 of its last sample, rounded to float). */
-    const std::array<double, 3>& getHandOver(int channel) const noexcept
+    const std::array<float, 3>& getHandOver(int channel) const noexcept
     {
         return channel == 0 ? rhythmHandOver : leadHandOver;
     }
 
 private:
     template <typename Stages>
-    double runChannel(Stages& stages, std::array<double, 3>& handOver, double u) noexcept
+    double runChannel(Stages& stages, std::array<float, 3>& handOver, double u) noexcept
     {
-        const double laneInputs[4] = {u, handOver[0], handOver[1], handOver[2]};
+        const double laneInputs[4] = {u, static_cast<double>(handOver[0]), static_cast<double>(handOver[1]),
+                                      static_cast<double>(handOver[2])};
         stages.processSample(laneInputs);
-        // The stage-to-stage hand-over carries single-precision resolution; the last lane's output does not.
+        // The stage-to-stage hand-over carries single-precision resolution; the last lane's output does not. Kept
+        // in float storage: GCC 12's SLP vectoriser drops an inline double-float-double round trip on lane pairs.
         for (int lane = 0; lane < 3; ++lane)
-            handOver[static_cast<std::size_t>(lane)] = static_cast<double>(static_cast<float>(stages.getOutput(lane)));
+            handOver[static_cast<std::size_t>(lane)] = static_cast<float>(stages.getOutput(lane));
         return stages.getOutput(3);
     }
 
@@ -128,8 +130,8 @@ private:
     Amp1SharedStages shared;
     OnePoleHighPassFilter couplingHighPass;
     Amp1CurveHighPass outputHighPass;
-    std::array<double, 3> rhythmHandOver{};
-    std::array<double, 3> leadHandOver{};
+    std::array<float, 3> rhythmHandOver{};
+    std::array<float, 3> leadHandOver{};
     double lastSharedInput = 0.0;
 };
 
