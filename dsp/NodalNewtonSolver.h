@@ -245,6 +245,25 @@ private:
         return true;
     }
 
+    static constexpr std::array<std::array<bool, nodeCount>, nodeCount> makeAdjacency() noexcept
+    {
+        std::array<std::array<bool, nodeCount>, nodeCount> adjacent{};
+        const auto join = [&](const NodalTerminal& a, const NodalTerminal& b) {
+            if (a.kind == NodalTerminal::Kind::node && b.kind == NodalTerminal::Kind::node) {
+                adjacent[static_cast<std::size_t>(a.index)][static_cast<std::size_t>(b.index)] = true;
+                adjacent[static_cast<std::size_t>(b.index)][static_cast<std::size_t>(a.index)] = true;
+            }
+        };
+        for (const auto& r : Circuit::resistors)
+            join(r.a, r.b);
+        for (const auto& c : Circuit::capacitors)
+            join(c.a, c.b);
+        return adjacent;
+    }
+
+    /** Which node pairs share a resistor or capacitor: the only places a linear node's elimination touches. */
+    static constexpr std::array<std::array<bool, nodeCount>, nodeCount> adjacency = makeAdjacency();
+
     static_assert(linearNodesTouchOnlyNewtonNodes(), "a linear node may only neighbour Newton nodes");
     static_assert(triodesTouchOnlyNewtonNodes(), "triode electrodes must be Newton nodes or fixed terminals");
 
@@ -410,12 +429,17 @@ void NodalNewtonSolver<Circuit, Lanes>::buildLinearSystem(LinearSystem& s, const
         }
         for (int i = 0; i < newtonCount; ++i) {
             const int ni = Circuit::newtonNodes[static_cast<std::size_t>(i)];
-            for (int l = 0; l < Lanes; ++l) {
-                const double factor = s.full[ni][nl][l] * s.inverseDiagonal[k][l];
-                s.reducedSource[i][l] -= factor * s.source[nl][l];
-                for (int j = 0; j < newtonCount; ++j)
-                    s.reduced[i][j][l] -= factor * s.full[nl][Circuit::newtonNodes[static_cast<std::size_t>(j)]][l];
+            if (!adjacency[static_cast<std::size_t>(ni)][static_cast<std::size_t>(nl)])
+                continue;
+            for (int j = 0; j < newtonCount; ++j) {
+                const int nj = Circuit::newtonNodes[static_cast<std::size_t>(j)];
+                if (!adjacency[static_cast<std::size_t>(nl)][static_cast<std::size_t>(nj)])
+                    continue;
+                for (int l = 0; l < Lanes; ++l)
+                    s.reduced[i][j][l] -= s.full[ni][nl][l] * s.inverseDiagonal[k][l] * s.full[nl][nj][l];
             }
+            for (int l = 0; l < Lanes; ++l)
+                s.reducedSource[i][l] -= s.full[ni][nl][l] * s.inverseDiagonal[k][l] * s.source[nl][l];
         }
     }
 }
