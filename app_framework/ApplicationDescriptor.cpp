@@ -69,14 +69,14 @@ void ApplicationDescriptor::setVersion(const String& text)
 int32_t ApplicationDescriptor::versionNumberFromText(const String& text)
 {
     static constexpr int64_t weights[] = {1000, 100, 10, 1};
-    StringTokenizer pieces(text, U'.', false);
+    StringTokenizer fields(text, U'.', false);
     int64_t sum = 0;
-    for (int k = 0; pieces.hasMoreTokens(); ++k) {
-        const String piece = pieces.nextToken();
+    for (int k = 0; fields.hasMoreTokens(); ++k) {
+        const String field = fields.nextToken();
         if (k >= 4)
             continue;
-        // Stream extraction leaves 0 for a piece without a leading number and the type's limit on overflow.
-        std::istringstream stream(piece.toStdString());
+        // Stream extraction leaves 0 for a field without a leading number and the type's limit on overflow.
+        std::istringstream stream(field.toStdString());
         int32_t value = 0;
         stream >> value;
         sum += weights[k] * value;

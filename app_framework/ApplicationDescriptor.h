@@ -74,9 +74,9 @@ public:
     /** setVersionNumber with versionNumberFromText(text). */
     virtual void setVersion(const String& text);
 
-    /** The number a dotted version text stands for: the pieces between dots (leading, trailing and repeated dots
+    /** The number a dotted version text stands for: the fields between dots (leading, trailing and repeated dots
         ignored), each read as a decimal integer as a stream reads one (blanks skipped, optional sign, 0 when the
-        piece does not begin with a number), weighted 1000, 100, 10 and 1; a fifth piece and later count nothing.
+        field does not begin with a number), weighted 1000, 100, 10 and 1; a fifth field and later count nothing.
         "1.0.4" gives 1040, "1.10.0" 2000, "1..2" 1200, "" 0. A sum outside the int32 range is clamped to it. */
     static int32_t versionNumberFromText(const String& text);
 

@@ -17,7 +17,10 @@ Result ProgramBankFolder::getBankFile(const String& bankName, File& file) const
     if (bankName.isNullOrEmpty())
         return Result::failure("Program bank name not usable as a file name: the name is empty");
     const String fileName = bankName + extension;
-    const Result safe = File::checkSafeFileName(fileName);
+    // The bank name on its own must be a safe name too: "." or ".." would pass once the extension is added.
+    Result safe = File::checkSafeFileName(bankName);
+    if (safe.wasOk())
+        safe = File::checkSafeFileName(fileName);
     if (safe.failed())
         return Result::failure(String("Program bank name not usable as a file name: ") + safe.getMessage());
     const File child = folder.getSafeChildFile(fileName);
@@ -70,19 +73,20 @@ Result ProgramBankFolder::saveProgramBank(const ProgramBank& bank, ProgramBankPe
     const Result named = getBankFile(bank.getName(), file);
     if (named.failed())
         return named;
-    if (isFailedFile(file))
-        return Result::failure(String("The bank file ") + file.getFileName(true) +
+    if (const Failure* damaged = findFailure(file))
+        return Result::failure(String("The bank file ") + damaged->file.getFileName(true) +
                                " was not readable when loaded and is kept as it is; move or rename it to save this "
                                "bank under that name.");
     return manager.save(file, bank);
 }
 
-bool ProgramBankFolder::isFailedFile(const File& file) const
+// Ignoring case, since the file systems of the product's main platform do.
+const ProgramBankFolder::Failure* ProgramBankFolder::findFailure(const File& file) const
 {
     for (const Failure& failure : failures)
         if (failure.file.getPath().equalsIgnoreCase(file.getPath()))
-            return true;
-    return false;
+            return &failure;
+    return nullptr;
 }
 
 } // namespace Vantor

@@ -62,12 +62,13 @@ public:
     const std::vector<Failure>& getFailures() const noexcept { return failures; }
 
     /** Saves `bank` to its file (getBankFile) through `manager`. Refuses, writing nothing, a bank whose name makes
-        no safe file name, and a file that the last load could not read ("... was not readable when loaded and is
-        kept as it is; ..."), which only the user may remove or replace. Allocates. */
+        no safe file name, and a file that the last load could not read, compared ignoring case ("The bank file
+        <name> was not readable when loaded and is kept as it is; ..."), which only the user may remove or replace.
+        Allocates. */
     Result saveProgramBank(const ProgramBank& bank, ProgramBankPersistenceManager& manager) const;
 
 private:
-    bool isFailedFile(const File& file) const;
+    const Failure* findFailure(const File& file) const;
 
     File folder;
     String extension;

@@ -1,0 +1,125 @@
+#include "dsp/IIRFilter.h"
+#include "models/amp1/Amp1FXLoop.h"
+#include "models/amp1/Amp1InputFilter.h"
+#include "models/amp1/Amp1Preamp.h"
+#include "models/amp1/Amp1Tonestack.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Vantor;
+
+constexpr double sampleRate = 176400.0;
+constexpr int blockSize = 512;
+
+template <int N>
+class PrototypeFilter final : public IIRFilter<double, N, TDFII>
+{
+public:
+    PrototypeFilter(const std::array<double, N + 1>& denominator, const std::array<double, N + 1>& numerator)
+        : IIRFilter<double, N, TDFII>(static_cast<float>(sampleRate))
+    {
+        this->analogDenominator = denominator;
+        this->analogNumerator = numerator;
+        this->updateDigitalCoefficients();
+    }
+};
+
+// The circuit filters from their analog prototypes, as the processor will run them.
+struct CircuitFilters
+{
+    CircuitFilters()
+        : inputFilter(Amp1InputFilter().getAnalogDenominator(), Amp1InputFilter().getAnalogNumerator()),
+          toneStack(Amp1Tonestack(12000.0).getAnalogDenominator(), Amp1Tonestack(12000.0).getAnalogNumerator()),
+          fxLoop(Amp1FXLoop(615.0533818820694).getAnalogDenominator(),
+                 Amp1FXLoop(615.0533818820694).getAnalogNumerator())
+    {}
+    PrototypeFilter<4> inputFilter;
+    PrototypeFilter<6> toneStack;
+    PrototypeFilter<5> fxLoop;
+};
+
+enum Signal
+{
+    silence,
+    plucked,
+    hardDriven
+};
+
+// A deterministic plucked string: decaying harmonics of 110 Hz re-struck every 0.75 s, about 0.2 V peak; the
+// hard-driven signal is the same string at 2 V peak.
+std::vector<double> makeSignal(Signal kind, int length)
+{
+    std::vector<double> x(static_cast<std::size_t>(length), 0.0);
+    if (kind == silence)
+        return x;
+    const double peak = kind == plucked ? 0.2 : 2.0;
+    const int period = static_cast<int>(0.75 * sampleRate);
+    for (int n = 0; n < length; ++n) {
+        const double t = (n % period) / sampleRate;
+        double v = 0.0;
+        for (int h = 1; h <= 6; ++h)
+            v += std::sin(2.0 * M_PI * 110.0 * h * t) * std::exp(-(1.5 + h) * t) / h;
+        x[static_cast<std::size_t>(n)] = peak * 0.6 * v;
+    }
+    return x;
+}
+
+void runPath(benchmark::State& state, int channel)
+{
+    const auto kind = static_cast<Signal>(state.range(0));
+    auto preamp = std::make_unique<Amp1Preamp>();
+    preamp->setSampleRate(sampleRate);
+    preamp->setChannel(channel);
+    CircuitFilters filters;
+    const std::vector<double> signal = makeSignal(kind, static_cast<int>(sampleRate * 3));
+    std::vector<double> out(blockSize);
+    const auto iterationsBefore = channel == 0 ? preamp->getRhythmStages().getSolver().getIterationCount()
+                                               : preamp->getLeadStages().getSolver().getIterationCount();
+    std::size_t position = 0;
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        if (position + blockSize > signal.size())
+            position = 0;
+        preamp->processPreamp(signal.data() + position, out.data(), blockSize, filters);
+        benchmark::DoNotOptimize(out.data());
+        position += blockSize;
+        samples += blockSize;
+    }
+    const std::uint64_t channelIterations = channel == 0 ? preamp->getRhythmStages().getSolver().getIterationCount()
+                                                         : preamp->getLeadStages().getSolver().getIterationCount();
+    const std::uint64_t channelFailures = channel == 0 ? preamp->getRhythmStages().getSolver().getFailureCount()
+                                                       : preamp->getLeadStages().getSolver().getFailureCount();
+    const auto& shared = preamp->getSharedStages().getSolver();
+    state.SetItemsProcessed(samples);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["channel iterations/sample"] =
+        static_cast<double>(channelIterations - iterationsBefore) / static_cast<double>(samples);
+    state.counters["shared iterations/sample"] =
+        static_cast<double>(shared.getIterationCount()) / static_cast<double>(samples);
+    state.counters["failures"] = static_cast<double>(channelFailures + shared.getFailureCount());
+    state.counters["real-time factor"] =
+        benchmark::Counter(static_cast<double>(samples) / sampleRate, benchmark::Counter::kIsRate);
+}
+
+void BM_Amp1RhythmPath(benchmark::State& state)
+{
+    runPath(state, 0);
+}
+
+void BM_Amp1LeadPath(benchmark::State& state)
+{
+    runPath(state, 1);
+}
+
+BENCHMARK(BM_Amp1RhythmPath)->ArgName("signal")->Arg(silence)->Arg(plucked)->Arg(hardDriven);
+BENCHMARK(BM_Amp1LeadPath)->ArgName("signal")->Arg(silence)->Arg(plucked)->Arg(hardDriven);
+
+} // namespace

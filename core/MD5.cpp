@@ -1,0 +1,108 @@
+#include "core/MD5.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Vantor {
+namespace {
+
+constexpr uint32_t shifts[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+                                 14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+                                 4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
+
+// floor(abs(sin(i + 1)) * 2^32), the table of RFC 1321.
+constexpr uint32_t sines[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+
+uint32_t rotateLeft(uint32_t x, uint32_t n) noexcept
+{
+    return (x << n) | (x >> (32 - n));
+}
+
+void transform(uint32_t state[4], const unsigned char* block) noexcept
+{
+    uint32_t m[16];
+    for (int i = 0; i < 16; ++i)
+        m[i] = static_cast<uint32_t>(block[i * 4]) | static_cast<uint32_t>(block[i * 4 + 1]) << 8 |
+               static_cast<uint32_t>(block[i * 4 + 2]) << 16 | static_cast<uint32_t>(block[i * 4 + 3]) << 24;
+
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (int i = 0; i < 64; ++i) {
+        uint32_t f;
+        int g;
+        if (i < 16) {
+            f = (b & c) | (~b & d);
+            g = i;
+        } else if (i < 32) {
+            f = (d & b) | (~d & c);
+            g = (5 * i + 1) % 16;
+        } else if (i < 48) {
+            f = b ^ c ^ d;
+            g = (3 * i + 5) % 16;
+        } else {
+            f = c ^ (b | ~d);
+            g = (7 * i) % 16;
+        }
+        const uint32_t rotated = rotateLeft(a + f + sines[i] + m[g], shifts[i]);
+        a = d;
+        d = c;
+        c = b;
+        b += rotated;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
+
+} // namespace
+
+MD5Digest md5(const String& text) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.isNull() ? "" : text.toRawUTF8());
+    const uint64_t length = text.isNull() ? 0 : static_cast<uint64_t>(text.getNumBytes(false));
+
+    uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    uint64_t done = 0;
+    for (; length - done >= 64; done += 64)
+        transform(state, bytes + done);
+
+    // The tail, the 0x80 marker and the bit length take one block, or two when fewer than 9 bytes are left.
+    unsigned char tail[128] = {};
+    const std::size_t remaining = static_cast<std::size_t>(length - done);
+    if (remaining > 0)
+        std::memcpy(tail, bytes + done, remaining);
+    tail[remaining] = 0x80;
+    const std::size_t tailSize = remaining < 56 ? 64 : 128;
+    const uint64_t bits = length * 8;
+    for (int i = 0; i < 8; ++i)
+        tail[tailSize - 8 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    for (std::size_t offset = 0; offset < tailSize; offset += 64)
+        transform(state, tail + offset);
+
+    MD5Digest digest;
+    for (int i = 0; i < 16; ++i)
+        digest[i] = static_cast<unsigned char>(state[i / 4] >> (8 * (i % 4)));
+    return digest;
+}
+
+String toHexString(const MD5Digest& digest)
+{
+    static const char digits[] = "0123456789abcdef";
+    char text[33];
+    for (int i = 0; i < 16; ++i) {
+        text[i * 2] = digits[digest[i] >> 4];
+        text[i * 2 + 1] = digits[digest[i] & 15];
+    }
+    text[32] = 0;
+    return String(text);
+}
+
+} // namespace Vantor

@@ -1,0 +1,350 @@
+#include "dsp/ProgrammableSpecializedAudioProcessorGraph.h"
+
+#include <cstring>
+#include <limits>
+
+namespace Vantor {
+
+namespace {
+
+using Graph = ProgrammableSpecializedAudioProcessorGraph<double>;
+
+constexpr int32_t entryKey = std::numeric_limits<int32_t>::min();
+constexpr int32_t exitKey = std::numeric_limits<int32_t>::max();
+constexpr int32_t defaultBlockSize = 1024;
+constexpr int32_t bypassed = static_cast<int32_t>(ProcessingMode::Bypassed);
+
+Graph::Node::Route routeFor(const Graph::Processor& p, bool considerBypass) noexcept
+{
+    const bool splits = p.getLayoutSupport(static_cast<int32_t>(ChannelLayout::MonoToStereo)) &&
+                        !(considerBypass && p.getProcessingMode() == bypassed);
+    return splits ? Graph::Node::Route::SplitHere : Graph::Node::Route::PassMono;
+}
+
+void copySamples(const double* source, double* destination, int32_t n) noexcept
+{
+    if (n > 0 && source != destination)
+        std::memmove(destination, source, static_cast<size_t>(n) * sizeof(double));
+}
+
+// Tempos compare by bits, so that a NaN tempo (which never equals itself) is passed on once and not every block.
+bool sameTempo(float a, float b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// --- node
+// -------------------------------------------------------------------------------------------------------------
+
+Graph::Node::Node(Processor* p, int32_t nodeKey, Kind nodeKind)
+    : SpecializedAudioProcessor<double>(p != nullptr ? p->getNumInputs() : 2, p != nullptr ? p->getNumOutputs() : 2,
+                                        p != nullptr ? p->getSampleRate() : 44100.0f),
+      processor(p), key(nodeKey), kind(nodeKind)
+{
+    if (processor != nullptr) {
+        route.store(routeFor(*processor, false), std::memory_order_relaxed);
+        processor->addParameterChangeListener(this);
+        listening = true;
+    }
+}
+
+Graph::Node::~Node()
+{
+    stopListening();
+}
+
+void Graph::Node::stopListening()
+{
+    if (listening) {
+        processor->removeParameterChangeListener(this);
+        listening = false;
+    }
+}
+
+void Graph::Node::parameterChanged(ProgrammableComponent&, int, float) noexcept
+{
+    if (processor != nullptr)
+        route.store(routeFor(*processor, true), std::memory_order_relaxed);
+}
+
+void Graph::Node::metadataChanged(ProgrammableComponent&, const String&, const Variant&) {}
+
+void Graph::Node::processMono(const double* input, double* output, int32_t n) noexcept
+{
+    if (processor != nullptr)
+        processor->processMonoDouble(input, output, n);
+    else
+        copySamples(input, output, n);
+}
+
+void Graph::Node::processMonoToStereo(const double* input, double* output0, double* output1, int32_t n) noexcept
+{
+    if (processor != nullptr) {
+        processor->processMonoToStereoDouble(input, output0, output1, n);
+    } else {
+        copySamples(input, output0, n);
+        copySamples(output0, output1, n);
+    }
+}
+
+void Graph::Node::processStereo(const double* inputL, const double* inputR, double* outputL, double* outputR,
+                                int32_t n) noexcept
+{
+    if (processor != nullptr) {
+        processor->processStereoDouble(inputL, inputR, outputL, outputR, n);
+    } else {
+        copySamples(inputL, outputL, n);
+        copySamples(inputR, outputR, n);
+    }
+}
+
+// --- pass guard ---------------------------------------------------------------------------------------------------
+
+// Brackets every walk of the chain by the audio thread. The editing thread stamps a removed node with the counter
+// read after unlinking it (both sequentially consistent): an even stamp means no pass was running, so every later
+// pass starts after the unlink and cannot reach the node; an odd stamp names the pass that might be inside it, and
+// the node is free once the counter has moved on.
+class Graph::PassScope
+{
+public:
+    explicit PassScope(std::atomic<uint64_t>& c) noexcept : counter(c)
+    {
+        counter.fetch_add(1, std::memory_order_seq_cst);
+    }
+    ~PassScope() { counter.fetch_add(1, std::memory_order_release); }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+private:
+    std::atomic<uint64_t>& counter;
+};
+
+// --- graph --------------------------------------------------------------------------------------------------------
+
+Graph::ProgrammableSpecializedAudioProcessorGraph(int32_t numInputs, int32_t numOutputs, float sampleRate)
+    : SpecializedAudioProcessor<double>(numInputs, numOutputs, sampleRate),
+      inputNode(std::make_unique<Node>(nullptr, entryKey, Node::Kind::Entry)),
+      outputNode(new Node(nullptr, exitKey, Node::Kind::Exit))
+{
+    inputNode->next.store(outputNode, std::memory_order_seq_cst);
+}
+
+Graph::~ProgrammableSpecializedAudioProcessorGraph()
+{
+    Node* node = inputNode->next.load(std::memory_order_relaxed);
+    while (node != nullptr) {
+        Node* following = node->next.load(std::memory_order_relaxed);
+        delete node;
+        node = following;
+    }
+    detachedNodes.clear();
+}
+
+std::unique_ptr<Graph::Node> Graph::makeNode(int32_t key, Processor* processor)
+{
+    // Everything a block could touch is prepared before the node is published.
+    processor->setSampleRate(getSampleRate());
+    const int32_t size = getBlockSize() >= 1 ? getBlockSize() : defaultBlockSize;
+    processor->setBlockSize(size);
+    processor->setTempo(getTempo());
+    auto node = std::make_unique<Node>(processor, key, Node::Kind::Ordinary);
+    node->setBlockSize(size);
+    node->setTempo(getTempo());
+    return node;
+}
+
+void Graph::link(Node* previous, Node* node)
+{
+    node->next.store(previous->next.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    previous->next.store(node, std::memory_order_seq_cst);
+}
+
+void Graph::detach(Node* previous, Node* node)
+{
+    // The node keeps its own link, so a pass inside it goes on down the chain.
+    previous->next.store(node->next.load(std::memory_order_relaxed), std::memory_order_seq_cst);
+    const uint64_t stamp = passCounter.load(std::memory_order_seq_cst);
+    node->stopListening();
+    detachedNodes.push_back({std::unique_ptr<Node>(node), stamp});
+}
+
+void Graph::freeDetachedNodes()
+{
+    const uint64_t now = passCounter.load(std::memory_order_acquire);
+    size_t kept = 0;
+    for (size_t i = 0; i < detachedNodes.size(); ++i) {
+        const uint64_t stamp = detachedNodes[i].stamp;
+        const bool safe = (stamp & 1) == 0 || now != stamp;
+        if (!safe)
+            detachedNodes[kept++] = std::move(detachedNodes[i]);
+    }
+    detachedNodes.resize(kept);
+}
+
+void Graph::setNodeProcessor(int32_t key, Processor* processor)
+{
+    if (processor == nullptr || key == entryKey || key == exitKey)
+        return;
+    freeDetachedNodes();
+    detachedNodes.reserve(detachedNodes.size() + 1);
+
+    Node* node = inputNode.get();
+    for (Node* successor = node->next.load(std::memory_order_relaxed); successor != nullptr;
+         node = successor, successor = successor->next.load(std::memory_order_relaxed)) {
+        if (successor->key == key) {
+            // A replacement is a fresh node in the same place, so the audio thread never sees a node whose
+            // processor, channel counts or route change under it.
+            std::unique_ptr<Node> replacement = makeNode(key, processor);
+            replacement->next.store(successor->next.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            node->next.store(replacement.release(), std::memory_order_seq_cst);
+            const uint64_t stamp = passCounter.load(std::memory_order_seq_cst);
+            successor->stopListening();
+            detachedNodes.push_back({std::unique_ptr<Node>(successor), stamp});
+            return;
+        }
+        if (node->key < key && successor->key > key) {
+            link(node, makeNode(key, processor).release());
+            return;
+        }
+    }
+}
+
+void Graph::removeNode(int32_t key)
+{
+    if (key == entryKey || key == exitKey)
+        return;
+    freeDetachedNodes();
+    Node* node = inputNode.get();
+    for (Node* successor = node->next.load(std::memory_order_relaxed); successor != nullptr;
+         node = successor, successor = successor->next.load(std::memory_order_relaxed)) {
+        if (successor->key == key) {
+            detachedNodes.reserve(detachedNodes.size() + 1);
+            detach(node, successor);
+            return;
+        }
+        if (successor->key > key)
+            return;
+    }
+}
+
+float Graph::getProcessingLatency() const
+{
+    float sum = 0.0f;
+    for (const Node* node = inputNode.get(); node != nullptr; node = node->getNext())
+        if (node->processor != nullptr)
+            sum += node->processor->getLatency();
+    return sum;
+}
+
+void Graph::prepareSampleRate(float rate)
+{
+    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed)) {
+        if (node->processor != nullptr)
+            node->processor->setSampleRate(rate);
+        node->setSampleRate(rate);
+    }
+}
+
+void Graph::prepareBlockSize(int32_t size)
+{
+    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed)) {
+        if (node->processor != nullptr)
+            node->processor->setBlockSize(size);
+        node->setBlockSize(size);
+    }
+}
+
+void Graph::channelInfoChanged(int32_t index, const ChannelInfo& info)
+{
+    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed)) {
+        if (node->processor != nullptr)
+            node->processor->setChannelInfo(index, info);
+        node->setChannelInfo(index, info);
+    }
+}
+
+void Graph::resetState() noexcept
+{
+    PassScope pass(passCounter);
+    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_seq_cst)) {
+        if (node->processor != nullptr)
+            node->processor->reset();
+        node->reset();
+    }
+}
+
+void Graph::syncTempo(Node& node) noexcept
+{
+    const float bpm = getTempo();
+    if (!sameTempo(node.getTempo(), bpm)) {
+        if (node.processor != nullptr)
+            node.processor->setTempo(bpm);
+        node.setTempo(bpm);
+    }
+}
+
+void Graph::tempoChanged(float) noexcept
+{
+    // Every node is visited: one that already has the tempo must not stop the change from reaching those after it.
+    PassScope pass(passCounter);
+    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_seq_cst))
+        syncTempo(*node);
+}
+
+void Graph::processMono(const double* input, double* output, int32_t n) noexcept
+{
+    PassScope pass(passCounter);
+    const double* source = input;
+    for (Node* node = inputNode->next.load(std::memory_order_seq_cst); node != outputNode;
+         node = node->next.load(std::memory_order_seq_cst)) {
+        syncTempo(*node);
+        node->processMonoDouble(source, output, n);
+        source = output;
+    }
+    copySamples(source, output, n);
+}
+
+void Graph::processStereo(const double* inputL, const double* inputR, double* outputL, double* outputR,
+                          int32_t n) noexcept
+{
+    PassScope pass(passCounter);
+    const double* sourceL = inputL;
+    const double* sourceR = inputR;
+    for (Node* node = inputNode->next.load(std::memory_order_seq_cst); node != outputNode;
+         node = node->next.load(std::memory_order_seq_cst)) {
+        syncTempo(*node);
+        node->processStereoDouble(sourceL, sourceR, outputL, outputR, n);
+        sourceL = outputL;
+        sourceR = outputR;
+    }
+    copySamples(sourceL, outputL, n);
+    copySamples(sourceR, outputR, n);
+}
+
+void Graph::processMonoToStereo(const double* input, double* output0, double* output1, int32_t n) noexcept
+{
+    PassScope pass(passCounter);
+    const double* source = input;
+    bool stereo = false;
+    for (Node* node = inputNode->next.load(std::memory_order_seq_cst); node != outputNode;
+         node = node->next.load(std::memory_order_seq_cst)) {
+        syncTempo(*node);
+        if (stereo) {
+            node->processStereoDouble(output0, output1, output0, output1, n);
+        } else if (node->getRoute() == Node::Route::SplitHere) {
+            node->processMonoToStereoDouble(source, output0, output1, n);
+            stereo = true;
+        } else {
+            node->processMonoDouble(source, output0, n);
+            source = output0;
+        }
+    }
+    if (!stereo) {
+        copySamples(source, output0, n);
+        copySamples(output0, output1, n);
+    }
+}
+
+} // namespace Vantor

@@ -1,0 +1,171 @@
+#include "dsp/NodalNewtonSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <span>
+
+namespace {
+
+using namespace Vantor;
+using T = NodalTerminal;
+using K = NodalComponentKind;
+
+// Plate current A atan(vp - vg): Newton on it overshoots from far away, the classic case that needs damping.
+class ArctangentPlateModel final : public TriodePlateCurrentModel
+{
+public:
+    std::span<const double> getParameters() const noexcept override { return {}; }
+    double getCurrent(double vg, double, double vp) const noexcept override { return scale * std::atan(vp - vg); }
+    double getDerivativeVp(double vg, double, double vp) const noexcept override
+    {
+        return scale / (1.0 + (vp - vg) * (vp - vg));
+    }
+    double getDerivativeVg(double vg, double vk, double vp) const noexcept override
+    {
+        return -getDerivativeVp(vg, vk, vp);
+    }
+    double getDerivativeVk(double, double, double) const noexcept override { return 0.0; }
+    void getCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& dvg, double& dvk,
+                                  double& dvp) const noexcept override
+    {
+        current = getCurrent(vg, vk, vp);
+        dvp = getDerivativeVp(vg, vk, vp);
+        dvg = -dvp;
+        dvk = 0.0;
+    }
+    double scale = 1e-3;
+};
+
+const QuadraticToLinearTriodeGridCurrentModel noGridCurrent({0.0, 0.0, 0.0, 1.0});
+const ArctangentPlateModel arctangentPlate;
+const TriodeModelSet arctangentSet{&noGridCurrent, &arctangentPlate, {}};
+
+// One node P: the arctangent "triode" from P to ground and a 1 Gohm leak; its solution follows the input.
+struct ArctangentCircuit
+{
+    static constexpr int nodeCount = 1;
+    static constexpr int componentCount = 1;
+    static constexpr std::array<K, 1> componentKinds{K::resistance};
+    static constexpr std::array<NodalBranch, 1> resistors{{{T::node(0), T::ground(), 0}}};
+    static constexpr std::array<NodalBranch, 0> capacitors{};
+    static constexpr std::array<NodalTriode, 1> triodes{{{T::input(), T::ground(), T::node(0)}}};
+    static constexpr std::array<int, 1> newtonNodes{0};
+};
+
+TEST(NodalNewtonSolverTest, RestartsWithSmallerStepsWithinTheAttemptBudget)
+{
+    struct Row
+    {
+        double input;
+        bool converges;
+        int attempts, minIterations, maxIterations;
+    };
+    // From 0 V the full Newton step on atan diverges beyond about 1.39 V, the 0.72 step beyond about 1.9 V and the
+    // 0.5184 step beyond about 2.3 V.
+    const Row rows[] = {{1.0, true, 1, 2, 10}, {1.6, true, 2, 11, 29}, {2.2, true, 3, 30, 66}, {5.0, false, 4, 66, 66}};
+    for (const auto& row : rows) {
+        NodalNewtonSolver<ArctangentCircuit, 1> solver;
+        solver.setModelSet(0, &arctangentSet);
+        solver.setComponent(0, 0, 1e9);
+        EXPECT_EQ(solver.solve(&row.input), row.converges) << row.input;
+        EXPECT_EQ(solver.getLastAttempts(), row.attempts) << row.input;
+        EXPECT_GE(solver.getLastIterations(), row.minIterations) << row.input;
+        EXPECT_LE(solver.getLastIterations(), row.maxIterations) << row.input;
+        EXPECT_EQ(solver.getFailureCount(), row.converges ? 0u : 1u) << row.input;
+        if (row.converges)
+            EXPECT_NEAR(solver.getOutput(0, 0), row.input, 1e-3) << row.input;
+        else
+            EXPECT_EQ(solver.getOutput(0, 0), 0.0) << row.input;
+    }
+}
+
+TEST(NodalNewtonSolverTest, FailureReturnsToRestAndHandsOnTheRestVoltage)
+{
+    NodalNewtonSolver<ArctangentCircuit, 1> solver;
+    solver.setModelSet(0, &arctangentSet);
+    solver.setComponent(0, 0, 1e9);
+    const double rest = 0.25;
+    solver.setRestVoltages(0, &rest, true);
+    const double input = 0.5;
+    ASSERT_TRUE(solver.solve(&input));
+    const double nan = std::nan("");
+    EXPECT_FALSE(solver.solve(&nan));
+    EXPECT_EQ(solver.getOutput(0, 0), rest);
+    EXPECT_EQ(solver.getFailureCount(), 1u);
+    // The next sample starts from rest: its prediction is the rest voltage, one step away from the solution.
+    ASSERT_TRUE(solver.solve(&rest));
+    EXPECT_EQ(solver.getLastAttempts(), 1);
+    EXPECT_NEAR(solver.getOutput(0, 0), rest, 1e-9);
+}
+
+// Input - R - N1 - R - N2 - C - ground, with N1 linear or Newton: the elimination must not change the result, and
+// both must equal the trapezoidal (bilinear) recursion of the RC low-pass.
+template <bool linearMiddle>
+struct LadderCircuit
+{
+    static constexpr int nodeCount = 2;
+    static constexpr int componentCount = 2;
+    static constexpr std::array<K, 2> componentKinds{K::resistance, K::capacitance};
+    static constexpr std::array<NodalBranch, 2> resistors{{{T::input(), T::node(0), 0}, {T::node(0), T::node(1), 0}}};
+    static constexpr std::array<NodalBranch, 1> capacitors{{{T::node(1), T::ground(), 1}}};
+    static constexpr std::array<NodalTriode, 0> triodes{};
+    static constexpr std::array<int, linearMiddle ? 1 : 2> newtonNodes = [] {
+        if constexpr (linearMiddle)
+            return std::array<int, 1>{1};
+        else
+            return std::array<int, 2>{0, 1};
+    }();
+};
+
+TEST(NodalNewtonSolverTest, LinearNodesAndCapacitorsMatchTheTrapezoidalRecursion)
+{
+    NodalNewtonSolver<LadderCircuit<true>, 4> eliminated;
+    NodalNewtonSolver<LadderCircuit<false>, 4> full;
+    const double r = 5e3, c = 100e-9, fs = 48000.0;
+    for (int lane = 0; lane < 4; ++lane) {
+        eliminated.setComponent(0, lane, r * (lane + 1));
+        eliminated.setComponent(1, lane, c);
+        full.setComponent(0, lane, r * (lane + 1));
+        full.setComponent(1, lane, c);
+    }
+    eliminated.setSampleRate(static_cast<float>(fs));
+    full.setSampleRate(static_cast<float>(fs));
+    double y[4] = {}, xPrevious = 0.0;
+    for (int n = 0; n < 200; ++n) {
+        const double x = std::sin(0.05 * n) + (n == 20 ? 1.0 : 0.0);
+        const double inputs[4] = {x, x, x, x};
+        ASSERT_TRUE(eliminated.solve(inputs));
+        ASSERT_TRUE(full.solve(inputs));
+        for (int lane = 0; lane < 4; ++lane) {
+            // H(s) = 1 / (1 + 2 R C s) under s = 2 fs (1 - z^-1) / (1 + z^-1).
+            const double k = 2.0 * static_cast<double>(static_cast<float>(fs)) * 2.0 * r * (lane + 1) * c;
+            y[lane] = ((x + xPrevious) - (1.0 - k) * y[lane]) / (1.0 + k);
+            EXPECT_NEAR(eliminated.getOutput(1, lane), y[lane], 1e-9) << "n " << n << " lane " << lane;
+            EXPECT_NEAR(full.getOutput(1, lane), eliminated.getOutput(1, lane), 1e-12);
+            EXPECT_NEAR(full.getOutput(0, lane), eliminated.getOutput(0, lane), 1e-12);
+            EXPECT_NEAR(eliminated.getOutput(0, lane), 0.5 * (x + y[lane]), 1e-9);
+        }
+        xPrevious = x;
+    }
+}
+
+TEST(NodalNewtonSolverTest, ResistancesAboveTheOpenLimitAreHeldAsZeroConductance)
+{
+    NodalNewtonSolver<LadderCircuit<true>, 4> solver;
+    struct Row
+    {
+        double ohms, held;
+    };
+    const Row rows[] = {{9.99e8, 0.0}, {1e8 * (1.0 + 1e-15), 0.0}, {1e8, 1e-8}, {1.0, 1.0}, {2e3, 5e-4}};
+    for (const auto& row : rows) {
+        solver.setComponent(0, 2, row.ohms);
+        EXPECT_EQ(solver.getComponent(0, 2), row.held) << row.ohms;
+    }
+    solver.setComponent(1, 2, 0.0);
+    EXPECT_EQ(solver.getComponent(1, 2), 0.0);
+    solver.setComponent(1, 2, 1e-9);
+    EXPECT_EQ(solver.getComponent(1, 2), 1e-9);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "dsp/ProgrammableSpecializedAudioProcessorGraph.h"
+#include "dsp/tests/GainProcessor.h"
+#include "testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Vantor {
+namespace {
+
+using Graph = ProgrammableSpecializedAudioProcessorGraph<double>;
+using Gain = testing::GainProcessor<double>;
+
+std::vector<int32_t> keysOf(const Graph& g)
+{
+    std::vector<int32_t> keys;
+    for (const Graph::Node* n = g.getInputNode()->getNext(); n->getKind() != Graph::Node::Kind::Exit; n = n->getNext())
+        keys.push_back(n->getKey());
+    return keys;
+}
+
+struct GraphTest : ::testing::Test
+{
+    // Processors outlive the graph, as their owners' do: nodes stop listening to them when freed.
+    std::vector<std::unique_ptr<Gain>> owned;
+    Graph graph{2, 2, 44100.0f};
+
+    Gain& make(double gain, bool splits = false, float latency = 0.0f)
+    {
+        owned.push_back(std::make_unique<Gain>(gain, splits, latency));
+        return *owned.back();
+    }
+
+    std::vector<double> left = std::vector<double>(64, 0.5), right = std::vector<double>(64, -0.25);
+};
+
+TEST_F(GraphTest, EmptyGraphPassesEverythingThrough)
+{
+    graph.processMonoDouble(left.data(), left.data(), 64);
+    EXPECT_EQ(left[10], 0.5);
+    std::vector<double> l(64), r(64);
+    graph.processMonoToStereoDouble(left.data(), l.data(), r.data(), 64);
+    EXPECT_EQ(l[3], 0.5);
+    EXPECT_EQ(r[3], 0.5);
+    graph.processStereoDouble(left.data(), right.data(), l.data(), r.data(), 64);
+    EXPECT_EQ(l[5], 0.5);
+    EXPECT_EQ(r[5], -0.25);
+}
+
+TEST_F(GraphTest, NodesStayInKeyOrderAndAKeyIsReplacedInPlace)
+{
+    Gain& a = make(0.5);
+    Gain& b = make(0.25);
+    Gain& c = make(0.125);
+    Gain& d = make(0.0);
+    graph.setNodeProcessor(3, &c);
+    graph.setNodeProcessor(1, &a);
+    graph.setNodeProcessor(2, &b);
+    EXPECT_EQ(keysOf(graph), (std::vector<int32_t>{1, 2, 3}));
+    graph.setNodeProcessor(2, &d);
+    EXPECT_EQ(keysOf(graph), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(graph.getInputNode()->getNext()->getNext()->getProcessor(), &d);
+    graph.removeNode(7); // absent: nothing
+    EXPECT_EQ(keysOf(graph), (std::vector<int32_t>{1, 2, 3}));
+    graph.removeNode(2);
+    EXPECT_EQ(keysOf(graph), (std::vector<int32_t>{1, 3}));
+
+    std::vector<double> x{1.0, 2.0};
+    graph.processMonoDouble(x.data(), x.data(), 2);
+    EXPECT_DOUBLE_EQ(x[1], 2.0 * 0.5 * 0.125); // the replaced and removed processors no longer run
+}
+
+TEST_F(GraphTest, LatencyIsTheSumOfTheProcessorsBypassedOnesCountingZero)
+{
+    Gain& a = make(1.0, false, 3.0f);
+    Gain& b = make(1.0, false, 5.0f);
+    Gain& c = make(1.0, false, 11.0f);
+    graph.setNodeProcessor(1, &a);
+    graph.setNodeProcessor(2, &b);
+    graph.setNodeProcessor(3, &c);
+    EXPECT_EQ(graph.getLatency(), 19.0f);
+    b.setParameterValue(1, 1.0f); // bypass
+    EXPECT_EQ(graph.getLatency(), 14.0f);
+}
+
+TEST_F(GraphTest, ChainTurnsStereoAtTheFirstSplittingProcessorUnlessItIsBypassed)
+{
+    Gain& a = make(0.5, false);
+    Gain& b = make(1.0, true);
+    graph.setNodeProcessor(1, &a);
+    graph.setNodeProcessor(2, &b);
+    std::vector<double> in{1.0, 1.0}, l(2), r(2);
+    graph.processMonoToStereoDouble(in.data(), l.data(), r.data(), 2);
+    EXPECT_EQ(l[0], 0.5);
+    EXPECT_EQ(r[0], -0.5); // B made the pair
+    b.setParameterValue(1, 1.0f);
+    graph.processMonoToStereoDouble(in.data(), l.data(), r.data(), 2);
+    EXPECT_EQ(l[0], 0.5);
+    EXPECT_EQ(r[0], 0.5); // the exit duplicates A's output
+}
+
+TEST_F(GraphTest, PlacedProcessorsTakeTheGraphsRateBlockSizeAndTempo)
+{
+    Gain& early = make(1.0);
+    graph.setNodeProcessor(1, &early);
+    EXPECT_EQ(early.getBlockSize(), 1024); // the graph's block size is still unset
+    graph.setSampleRate(48000.0f);
+    graph.setBlockSize(256);
+    graph.setTempo(140.0f);
+    Gain& late = make(1.0);
+    graph.setNodeProcessor(2, &late);
+    for (Gain* p : {&early, &late}) {
+        EXPECT_EQ(p->getSampleRate(), 48000.0f);
+        EXPECT_EQ(p->getBlockSize(), 256);
+        EXPECT_EQ(p->getTempo(), 140.0f);
+    }
+    const Graph::Node* second = graph.getInputNode()->getNext()->getNext();
+    EXPECT_EQ(second->getBlockSize(), 256);
+    EXPECT_EQ(second->getTempo(), 140.0f);
+}
+
+TEST_F(GraphTest, TempoReachesEveryNodeEvenPastOneThatAlreadyHasIt)
+{
+    Gain& a = make(1.0);
+    Gain& b = make(1.0);
+    Gain& c = make(1.0);
+    graph.setNodeProcessor(1, &a);
+    graph.setNodeProcessor(2, &b);
+    graph.setNodeProcessor(3, &c);
+    a.setTempo(150.0f); // the first processor already has the coming tempo
+    const_cast<Graph::Node*>(graph.getInputNode()->getNext())->setTempo(150.0f);
+    graph.setTempo(150.0f);
+    for (Gain* p : {&a, &b, &c})
+        EXPECT_EQ(p->getTempo(), 150.0f);
+}
+
+TEST_F(GraphTest, ResetAndRatesReachEveryProcessor)
+{
+    Gain& a = make(1.0);
+    Gain& b = make(1.0);
+    graph.setNodeProcessor(1, &a);
+    graph.setNodeProcessor(2, &b);
+    b.setSampleRate(96000.0f); // differs from a's; both must end at the new rate
+    graph.setSampleRate(96000.0f);
+    EXPECT_EQ(a.getSampleRate(), 96000.0f);
+    graph.reset();
+    EXPECT_EQ(a.resets.load(), 1);
+    EXPECT_EQ(b.resets.load(), 1);
+}
+
+TEST_F(GraphTest, RemovedNodesAreFreedOnceNoBlockCanBeInsideThemWithoutACountLimit)
+{
+    for (int k = 0; k < 20; ++k)
+        graph.setNodeProcessor(k, &make(1.0));
+    for (int k = 0; k < 20; ++k)
+        graph.removeNode(k);
+    // No block was running: the next edit frees every removed node at once, however many there were.
+    EXPECT_LE(graph.getNumDetachedNodes(), 1);
+    Gain& extra = make(1.0);
+    graph.setNodeProcessor(5, &extra);
+    EXPECT_EQ(graph.getNumDetachedNodes(), 0);
+}
+
+TEST_F(GraphTest, ProcessingAllocatesNothing)
+{
+    Gain& a = make(0.5, false);
+    Gain& b = make(1.0, true);
+    Gain& c = make(2.0);
+    graph.setBlockSize(64);
+    graph.setNodeProcessor(1, &a);
+    graph.setNodeProcessor(2, &b);
+    graph.setNodeProcessor(3, &c);
+    std::vector<double> l(64), r(64);
+    testing::ScopedAllocationCounter counter;
+    graph.processMonoDouble(left.data(), l.data(), 64);
+    graph.processMonoToStereoDouble(left.data(), l.data(), r.data(), 64);
+    graph.processStereoDouble(l.data(), r.data(), l.data(), r.data(), 64);
+    graph.setTempo(99.0f);
+    graph.reset();
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+} // namespace
+} // namespace Vantor

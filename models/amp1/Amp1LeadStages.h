@@ -1,0 +1,140 @@
+#pragma once
+
+#include "models/amp1/Amp1ChannelStages.h"
+
+#include <array>
+
+namespace Vantor {
+
+/** Component record of one lead lane, in the order the stages load it (volts, ohms, farads). */
+struct Amp1LeadStageValues
+{
+    double vb1Volts;
+    double rp1Ohms;
+    double rk1Ohms;
+    double cp1Farads;
+    double cgp1Farads;
+    double ck1Farads;
+    double cc1Farads;
+    double rx1Ohms;
+    double raOhms;
+    double ruOhms;
+    double rlOhms;
+    double rx2Ohms;
+    double caFarads;
+    double cuFarads;
+    double rgOhms;
+    double vb2Volts;
+    double rp2Ohms;
+    double rk2Ohms;
+    double cp2Farads;
+    double cgp2Farads;
+    double ck2Farads;
+    double cc2Farads;
+    double rloadOhms;
+};
+
+/** Netlist of one lead lane: the stage triode (grid at the input, K1, P1), the coupling network X1, X2 and the
+    pre-gain divider W, and the replica of the next triode (G2, K2, P2) with its coupling capacitor into RLOAD. */
+struct Amp1LeadCircuit
+{
+    enum Node : int
+    {
+        p1,
+        k1,
+        x1,
+        x2,
+        w,
+        g2,
+        p2,
+        k2,
+        xl
+    };
+    enum Component : int
+    {
+        vb1,
+        rp1,
+        rk1,
+        cp1,
+        cgp1,
+        ck1,
+        cc1,
+        rx1,
+        ra,
+        ru,
+        rl,
+        rx2,
+        ca,
+        cu,
+        rg,
+        vb2,
+        rp2,
+        rk2,
+        cp2,
+        cgp2,
+        ck2,
+        cc2,
+        rload
+    };
+
+    static constexpr int nodeCount = 9;
+    static constexpr int componentCount = 23;
+    static constexpr int outputNode = g2;
+
+    using T = NodalTerminal;
+    using K = NodalComponentKind;
+    static constexpr std::array<K, componentCount> componentKinds{
+        K::voltage,     K::resistance,  K::resistance,  K::capacitance, K::capacitance, K::capacitance,
+        K::capacitance, K::resistance,  K::resistance,  K::resistance,  K::resistance,  K::resistance,
+        K::capacitance, K::capacitance, K::resistance,  K::voltage,     K::resistance,  K::resistance,
+        K::capacitance, K::capacitance, K::capacitance, K::capacitance, K::resistance};
+    static constexpr std::array<NodalBranch, 11> resistors{{
+        {T::supply(vb1), T::node(p1), rp1},
+        {T::node(k1), T::ground(), rk1},
+        {T::node(x1), T::ground(), rx1},
+        {T::node(x1), T::node(x2), ra},
+        {T::node(x2), T::ground(), rx2},
+        {T::node(x2), T::node(w), ru},
+        {T::node(w), T::ground(), rl},
+        {T::node(w), T::node(g2), rg},
+        {T::supply(vb2), T::node(p2), rp2},
+        {T::node(k2), T::ground(), rk2},
+        {T::node(xl), T::ground(), rload},
+    }};
+    static constexpr std::array<NodalBranch, 10> capacitors{{
+        {T::node(p1), T::ground(), cp1},
+        {T::input(), T::node(p1), cgp1},
+        {T::node(p1), T::node(x1), cc1},
+        {T::node(k1), T::ground(), ck1},
+        {T::node(x1), T::node(x2), ca},
+        {T::node(x2), T::node(w), cu},
+        {T::node(g2), T::node(p2), cgp2},
+        {T::node(p2), T::ground(), cp2},
+        {T::node(p2), T::node(xl), cc2},
+        {T::node(k2), T::ground(), ck2},
+    }};
+    static constexpr std::array<NodalTriode, 2> triodes{{
+        {T::input(), T::node(k1), T::node(p1)},
+        {T::node(g2), T::node(k2), T::node(p2)},
+    }};
+    static constexpr std::array<int, 7> newtonNodes{p1, k1, x2, w, g2, p2, k2};
+};
+
+/** The lead channel's four triode stages (Amp1ChannelStages over the lead lane netlist). Built with the stored lane
+    records and rest voltages, at rest, pointing at the lead model sets, at 44100 Hz until told otherwise. */
+class Amp1LeadStages final : public Amp1ChannelStages<Amp1LeadCircuit, Amp1LeadStageValues>
+{
+public:
+    using Node = Amp1LeadCircuit::Node;
+    using Component = Amp1LeadCircuit::Component;
+
+    Amp1LeadStages() noexcept;
+
+    /** The stored record of a lane (0..3): in lane 0 the pre-gain split close to 0.1. */
+    static const Amp1LeadStageValues& storedLaneValues(int lane) noexcept;
+
+    /** The resting node voltages of a lane (0..3), in node order. */
+    static const std::array<double, Amp1LeadCircuit::nodeCount>& storedRestVoltages(int lane) noexcept;
+};
+
+} // namespace Vantor
