@@ -5,18 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using Vantor::Amp3Ch1PresenceMaster;
 
 constexpr double sourceResistance = 68152.86624203822;
 
-Amp3Ch1PresenceMaster makeFilter(float mode, float presence, float master)
+std::unique_ptr<Amp3Ch1PresenceMaster> makeFilter(float mode, float presence, float master, float rateHz = 44100.0f)
 {
-    Amp3Ch1PresenceMaster f(sourceResistance);
-    f.setParameter(0, mode, true);
-    f.setParameter(1, presence, true);
-    f.setParameter(2, master, true);
+    auto f = std::make_unique<Amp3Ch1PresenceMaster>(sourceResistance, rateHz);
+    f->setParameter(0, mode, true);
+    f->setParameter(1, presence, true);
+    f->setParameter(2, master, true);
     return f;
 }
 
@@ -42,21 +44,21 @@ TEST(Amp3Ch1PresenceMasterTest, MatchesReferenceCheckRows)
     for (const auto& row : rows) {
         const auto f = makeFilter(row.mode, 0.5f, 0.25f);
         for (int k = 0; k <= 7; ++k)
-            EXPECT_NEAR(f.getAnalogDenominator()[k], row.den[k], 5e-8 * row.den[k]) << "mode " << row.mode << " D" << k;
+            EXPECT_NEAR(f->analogDenominator[k], row.den[k], 5e-8 * row.den[k]) << "mode " << row.mode << " D" << k;
         for (int k = 0; k <= 5; ++k)
-            EXPECT_NEAR(f.getAnalogNumerator()[k], row.num[k], 5e-8 * row.num[k]) << "mode " << row.mode << " N" << k;
-        EXPECT_EQ(f.getAnalogNumerator()[6], 0.0);
-        EXPECT_EQ(f.getAnalogNumerator()[7], 0.0);
+            EXPECT_NEAR(f->analogNumerator[k], row.num[k], 5e-8 * row.num[k]) << "mode " << row.mode << " N" << k;
+        EXPECT_EQ(f->analogNumerator[6], 0.0);
+        EXPECT_EQ(f->analogNumerator[7], 0.0);
     }
 }
 
 TEST(Amp3Ch1PresenceMasterTest, ConstructionLeavesTheModeSwitchOff)
 {
-    const Amp3Ch1PresenceMaster f(sourceResistance);
-    EXPECT_EQ(f.getParameter(0), 0.0f);
-    EXPECT_EQ(f.getParameter(1), 0.5f);
-    EXPECT_EQ(f.getParameter(2), 0.25f);
-    EXPECT_EQ(f.getAnalogDenominator(), makeFilter(0.0f, 0.5f, 0.25f).getAnalogDenominator());
+    auto f = std::make_unique<Amp3Ch1PresenceMaster>(sourceResistance, 44100.0f);
+    EXPECT_EQ(f->parameters[0], 0.0f);
+    EXPECT_EQ(f->parameters[1], 0.5f);
+    EXPECT_EQ(f->parameters[2], 0.25f);
+    EXPECT_EQ(f->analogDenominator, makeFilter(0.0f, 0.5f, 0.25f)->analogDenominator);
 }
 
 TEST(Amp3Ch1PresenceMasterTest, MasterTaperFollowsItsFivePoints)
@@ -73,7 +75,7 @@ TEST(Amp3Ch1PresenceMasterTest, MasterTaperFollowsItsFivePoints)
 TEST(Amp3Ch1PresenceMasterTest, MasterEndsSetTheLowerLeg)
 {
     const auto silent = makeFilter(0.0f, 0.5f, 0.0f);
-    EXPECT_DOUBLE_EQ(silent.getAnalogDenominator()[0], 3.43110431582e23 + 1.5483040754e17);
+    EXPECT_DOUBLE_EQ(silent->analogDenominator[0], 3.43110431582e23 + 1.5483040754e17);
     const auto r = Amp3Ch1PresenceMaster::resistancesFor({0.0f, 0.5f, 1.0f}, sourceResistance);
     EXPECT_EQ(r.rb, 1000001.0);
     EXPECT_EQ(r.ra, 1.0);
@@ -96,20 +98,20 @@ TEST(Amp3Ch1PresenceMasterTest, ModeSwitchActsOnlyThroughItsResistor)
     EXPECT_EQ(Amp3Ch1PresenceMaster::resistancesFor({0.5f, 0.5f, 0.25f}, sourceResistance).rs, 1500000.0);
     const auto off = makeFilter(0.0f, 0.7f, 0.4f), on = makeFilter(1.0f, 0.7f, 0.4f);
     // D0 and N1 hold no term with the switched resistor.
-    EXPECT_EQ(off.getAnalogDenominator()[0], on.getAnalogDenominator()[0]);
-    EXPECT_EQ(off.getAnalogNumerator()[1], on.getAnalogNumerator()[1]);
+    EXPECT_EQ(off->analogDenominator[0], on->analogDenominator[0]);
+    EXPECT_EQ(off->analogNumerator[1], on->analogNumerator[1]);
     for (int k = 1; k <= 7; ++k)
-        EXPECT_NE(off.getAnalogDenominator()[k], on.getAnalogDenominator()[k]) << "D" << k;
+        EXPECT_NE(off->analogDenominator[k], on->analogDenominator[k]) << "D" << k;
 }
 
 TEST(Amp3Ch1PresenceMasterTest, UpdateFlagControlsRecomputation)
 {
-    Amp3Ch1PresenceMaster f(sourceResistance);
-    const auto before = f.getAnalogDenominator();
-    f.setParameter(1, 0.9f, false);
-    EXPECT_EQ(f.getAnalogDenominator(), before);
-    f.setParameter(1, 0.9f, true);
-    EXPECT_EQ(f.getAnalogDenominator(), makeFilter(0.0f, 0.9f, 0.25f).getAnalogDenominator());
+    auto f = std::make_unique<Amp3Ch1PresenceMaster>(sourceResistance, 44100.0f);
+    const auto before = f->analogDenominator;
+    f->setParameter(1, 0.9f, false);
+    EXPECT_EQ(f->analogDenominator, before);
+    f->setParameter(1, 0.9f, true);
+    EXPECT_EQ(f->analogDenominator, makeFilter(0.0f, 0.9f, 0.25f)->analogDenominator);
 }
 
 TEST(Amp3Ch1PresenceMasterTest, BilinearResponseFollowsAnalogAtBaseAndOversampledRates)
@@ -123,9 +125,8 @@ TEST(Amp3Ch1PresenceMasterTest, BilinearResponseFollowsAnalogAtBaseAndOversample
     for (float mode : {0.0f, 1.0f})
         for (const auto& rate : rates) {
             const auto f = makeFilter(mode, 0.5f, 0.25f);
-            EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.getAnalogDenominator().data(),
-                                                              f.getAnalogNumerator().data(), 7, rate.sampleRate,
-                                                              rate.maxHz),
+            EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f->analogDenominator.data(), f->analogNumerator.data(), 7,
+                                                              rate.sampleRate, rate.maxHz),
                       0.1)
                 << "mode " << mode << " at " << rate.sampleRate << " Hz";
         }
@@ -133,10 +134,10 @@ TEST(Amp3Ch1PresenceMasterTest, BilinearResponseFollowsAnalogAtBaseAndOversample
 
 TEST(Amp3Ch1PresenceMasterTest, ControlChangesDoNotAllocate)
 {
-    Amp3Ch1PresenceMaster f(sourceResistance);
+    auto f = std::make_unique<Amp3Ch1PresenceMaster>(sourceResistance, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
-    f.setParameter(2, 0.8f, true);
-    f.setParameter(0, 1.0f, true);
+    f->setParameter(2, 0.8f, true);
+    f->setParameter(0, 1.0f, true);
     EXPECT_EQ(counter.count(), 0u);
 }
 
