@@ -1,6 +1,7 @@
 #include "models/amp1/Amp1FXLoop.h"
 
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,7 @@ TEST(Amp1FXLoopTest, MatchesReferenceGains)
 TEST(Amp1FXLoopTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
 {
     const Amp1FXLoop loop(615.0533818820694, 44100.0f);
-    EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(loop.analogDenominator.data(), loop.analogNumerator.data(), 5,
-                                                      44100.0, 5000.0),
-              0.1);
+    EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(loop, 5000.0), 0.1);
 }
 
 } // namespace

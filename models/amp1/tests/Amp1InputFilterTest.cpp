@@ -2,6 +2,7 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,7 @@ TEST(Amp1InputFilterTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
     for (float mode : {0.0f, 1.0f}) {
         Amp1InputFilter f(44100.0f);
         f.setParameter(0, mode, true);
-        EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.analogDenominator.data(), f.analogNumerator.data(), 4,
-                                                          44100.0, 5000.0),
-                  0.1);
+        EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(f, 5000.0), 0.1);
     }
 }
 

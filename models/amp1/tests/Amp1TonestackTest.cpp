@@ -1,7 +1,10 @@
 #include "models/amp1/Amp1Tonestack.h"
 
+#include "dsp/FilterFactorizerWrapper.h"
+
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -302,9 +305,7 @@ TEST(Amp1TonestackTest, LeadPostGainExtremesKeepTheSignalAlive)
 TEST(Amp1TonestackTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
 {
     const Amp1Tonestack t(12000.0, 44100.0f);
-    EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(t.analogDenominator.data(), t.analogNumerator.data(), 6, 44100.0,
-                                                      5000.0),
-              0.1);
+    EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(t, 5000.0), 0.1);
 }
 
 TEST(Amp1TonestackTest, ControlChangesDoNotAllocate)
@@ -314,6 +315,55 @@ TEST(Amp1TonestackTest, ControlChangesDoNotAllocate)
     for (int i = 0; i < 6; ++i)
         t.setParameter(i, 0.1f * static_cast<float>(i), true);
     EXPECT_EQ(counter.count(), 0u);
+}
+
+using Base = Vantor::ParametricIIRFilter<double, 6, 6, Vantor::TDFII, 0>;
+using Wrapper = Vantor::FilterFactorizerWrapper<double, Base, 6>;
+
+// The processor's wrapper: 10 ms linear crossfades with carried-over history, started by 1000 rad/s root moves.
+std::unique_ptr<Wrapper> makeWrapper(const Amp1Tonestack::Controls& controls)
+{
+    std::unique_ptr<Base> filter = makeTonestack(controls);
+    return std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
+}
+
+TEST(Amp1TonestackTest, FactorisedCascadeEqualsTheAnalogFunction)
+{
+    for (const auto& controls : {Amp1Tonestack::Controls{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f},
+                                 Amp1Tonestack::Controls{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+                                 Amp1Tonestack::Controls{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+                                 Amp1Tonestack::Controls{0.0f, 0.3f, 0.8f, 0.1f, 0.6f, 0.0f}})
+        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(controls)), 1e-9)
+            << controls[1] << "/" << controls[2] << "/" << controls[3];
+}
+
+TEST(Amp1TonestackTest, ControlSweepsThroughTheWrapperCrossfadeWithoutAClick)
+{
+    const Amp1Tonestack::Controls start{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.6f};
+    const auto make = [&] { return makeWrapper(start); };
+    for (int index : {1, 2, 3, 5}) {
+        double steady = 0.0;
+        for (int k = 0; k <= 10; ++k)
+            steady = std::max(
+                steady, Vantor::testing::largestStepDuringSweep(make, index, k / 10.0f, k / 10.0f, 100, 32, false));
+        const double up = Vantor::testing::largestStepDuringSweep(make, index, 0.0f, 1.0f, 1400, 32, false);
+        const double down = Vantor::testing::largestStepDuringSweep(make, index, 1.0f, 0.0f, 1400, 32, false);
+        EXPECT_LE(std::max(up, down), 1.25 * steady) << "control " << index;
+    }
+}
+
+TEST(Amp1TonestackTest, WrappedUpdatesAndProcessingDoNotAllocate)
+{
+    auto wrapper = makeWrapper({1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f});
+    Vantor::testing::ScopedAllocationCounter counter;
+    double y = 0.0;
+    for (int step = 0; step < 60; ++step) {
+        wrapper->setParameter(step % 6, 0.05f * static_cast<float>(step % 21));
+        for (int i = 0; i < 64; ++i)
+            y += wrapper->processSample(std::sin(0.1 * i));
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_TRUE(std::isfinite(y));
 }
 
 TEST(Amp1TonestackTest, CheckedInPolynomialsMatchTheGenerator)

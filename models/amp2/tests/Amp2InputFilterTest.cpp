@@ -1,6 +1,7 @@
 #include "models/amp2/Amp2InputFilter.h"
 
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,7 @@ TEST(Amp2InputFilterTest, SourceResistanceSetsDcGainAndUpperPole)
 TEST(Amp2InputFilterTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
 {
     const Amp2InputFilter f(5000.0, 44100.0f);
-    EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.analogDenominator.data(), f.analogNumerator.data(), 2, 44100.0,
-                                                      5000.0),
-              0.1);
+    EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(f, 5000.0), 0.1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -236,9 +237,7 @@ TEST(Amp2PowerAmpReactiveTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
 {
     for (Position position : {Position::preStage, Position::postStage}) {
         const auto f = makeFilter(position, 0.5f, 0.0f, constructorLoad);
-        EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f->analogDenominator.data(), f->analogNumerator.data(), 8,
-                                                          44100.0, 5000.0),
-                  0.1);
+        EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(*f, 5000.0), 0.1);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -124,10 +125,8 @@ TEST(Amp3Ch1PresenceMasterTest, BilinearResponseFollowsAnalogAtBaseAndOversample
     } rates[] = {{44100.0, 4000.0}, {88200.0, 5000.0}};
     for (float mode : {0.0f, 1.0f})
         for (const auto& rate : rates) {
-            const auto f = makeFilter(mode, 0.5f, 0.25f);
-            EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f->analogDenominator.data(), f->analogNumerator.data(), 7,
-                                                              rate.sampleRate, rate.maxHz),
-                      0.1)
+            const auto f = makeFilter(mode, 0.5f, 0.25f, static_cast<float>(rate.sampleRate));
+            EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(*f, rate.maxHz), 0.1)
                 << "mode " << mode << " at " << rate.sampleRate << " Hz";
         }
 }

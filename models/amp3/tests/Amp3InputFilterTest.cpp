@@ -1,6 +1,7 @@
 #include "models/amp3/Amp3InputFilter.h"
 
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,7 @@ TEST(Amp3InputFilterTest, PolesAndZerosSitWhereTheNetworkPutsThem)
 TEST(Amp3InputFilterTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
 {
     const Amp3InputFilter f(5000.0, 44100.0f);
-    EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.analogDenominator.data(), f.analogNumerator.data(), 2, 44100.0,
-                                                      5000.0),
-              0.1);
+    EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(f, 5000.0), 0.1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -203,9 +204,7 @@ TEST(Amp3PowerAmpReactiveTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
 {
     for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull}) {
         const auto f = makeFilter(variant, {0.5f, 0.5f, 0.5f, 0.5f});
-        EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f->analogDenominator.data(), f->analogNumerator.data(), 9,
-                                                          44100.0, 5000.0),
-                  0.1);
+        EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(*f, 5000.0), 0.1);
     }
 }
 
