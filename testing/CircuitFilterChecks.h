@@ -31,6 +31,24 @@ double filterDigitalDeviationDb(const Filter& filter, double maxHz)
     return worst;
 }
 
+/** Largest difference in dB between a wrapper's running cascade (the digital filter the audio actually passes) and
+    its filter's analog transfer function, over a logarithmic sweep from 20 Hz to maxHz. High-order filters are
+    checked this way: their own order-N digital polynomials are too badly conditioned near DC to evaluate. */
+template <typename Wrapper>
+double cascadeDeviationDb(const Wrapper& wrapper, double maxHz)
+{
+    constexpr int order = static_cast<int>(std::tuple_size_v<decltype(wrapper.filter->analogDenominator)>) - 1;
+    const double rate = wrapper.filter->getSampleRate();
+    double worst = 0.0;
+    for (double hz = 20.0; hz <= maxHz; hz *= 1.05) {
+        const double analog = analogMagnitudeDb(wrapper.filter->analogDenominator.data(),
+                                                wrapper.filter->analogNumerator.data(), order, hz);
+        const double digital = 20.0 * std::log10(std::abs(cascadeResponse<double, order>(wrapper, twoPi * hz / rate)));
+        worst = std::max(worst, std::abs(analog - digital));
+    }
+    return worst;
+}
+
 /** Largest relative difference between a wrapper's running cascade and the bilinear image of its filter's analog
     transfer function, over 200 log-spaced frequencies from 10 Hz to 0.45 of the filter's rate. */
 template <typename Wrapper>

@@ -87,10 +87,10 @@ TEST(Amp1PowerAmpReactiveTest, OutputStageIsAnOrderEightDigitalFilter)
     EXPECT_NE(output->digitalDenominator[8], 0.0);
 }
 
-TEST(Amp1PowerAmpReactiveTest, DigitalResponseFollowsAnalogBelowFiveKilohertzAt44100)
+TEST(Amp1PowerAmpReactiveTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
 {
     for (const Setting& s : settings)
-        EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(*makeFilter(s), 5000.0), 0.1) << s.name;
+        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(s), 5000.0), 0.1) << s.name;
 }
 
 TEST(Amp1PowerAmpReactiveTest, SampleRateChangeTransformsTheSameAnalogFunction)

@@ -302,12 +302,6 @@ TEST(Amp1TonestackTest, LeadPostGainExtremesKeepTheSignalAlive)
                      2200000.0 / 2200001.0);
 }
 
-TEST(Amp1TonestackTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
-{
-    const Amp1Tonestack t(12000.0, 44100.0f);
-    EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(t, 5000.0), 0.1);
-}
-
 TEST(Amp1TonestackTest, ControlChangesDoNotAllocate)
 {
     Amp1Tonestack t(12000.0, 44100.0f);
@@ -335,6 +329,13 @@ TEST(Amp1TonestackTest, FactorisedCascadeEqualsTheAnalogFunction)
                                  Amp1Tonestack::Controls{0.0f, 0.3f, 0.8f, 0.1f, 0.6f, 0.0f}})
         EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(controls)), 1e-9)
             << controls[1] << "/" << controls[2] << "/" << controls[3];
+}
+
+TEST(Amp1TonestackTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
+{
+    for (const auto& controls : {Amp1Tonestack::Controls{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f},
+                                 Amp1Tonestack::Controls{0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.25f}})
+        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(controls), 5000.0), 0.1);
 }
 
 TEST(Amp1TonestackTest, ControlSweepsThroughTheWrapperCrossfadeWithoutAClick)

@@ -4,10 +4,15 @@
 #include "testing/AnalogFilterResponse.h"
 #include "testing/CircuitFilterChecks.h"
 
+#include "dsp/FilterFactorizerWrapper.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -233,14 +238,6 @@ TEST(Amp2PowerAmpReactiveTest, UpdateFlagControlsRecomputationAndPositionsShareI
     EXPECT_EQ(f->analogNumerator, again->analogNumerator);
 }
 
-TEST(Amp2PowerAmpReactiveTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
-{
-    for (Position position : {Position::preStage, Position::postStage}) {
-        const auto f = makeFilter(position, 0.5f, 0.0f, constructorLoad);
-        EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(*f, 5000.0), 0.1);
-    }
-}
-
 TEST(Amp2PowerAmpReactiveTest, UpdatesDoNotAllocate)
 {
     auto f = std::make_unique<Amp2PowerAmpReactive>(sourceResistance, Position::preStage, 44100.0f);
@@ -251,6 +248,97 @@ TEST(Amp2PowerAmpReactiveTest, UpdatesDoNotAllocate)
     Load bad = processorDefaultLoad;
     bad[3] = -1.0;
     EXPECT_FALSE(f->setSpeakerLoad(bad));
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+using Base = Vantor::ParametricIIRFilter<double, 8, 2, Vantor::TDFII, 0>;
+using Wrapper = Vantor::FilterFactorizerWrapper<double, Base, 8>;
+
+std::unique_ptr<Wrapper> makeWrapper(Position position, float master, float damping)
+{
+    std::unique_ptr<Base> filter = makeFilter(position, master, damping, constructorLoad);
+    auto wrapper = std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
+    Vantor::testing::usePowerAmpCrossfade(*wrapper);
+    return wrapper;
+}
+
+Amp2PowerAmpReactive& filterOf(Wrapper& w)
+{
+    return static_cast<Amp2PowerAmpReactive&>(*w.filter);
+}
+
+TEST(Amp2PowerAmpReactiveTest, FactorisedCascadeEqualsTheAnalogFunction)
+{
+    for (const auto& c : {std::tuple{Position::preStage, 0.5f, 0.0f}, std::tuple{Position::preStage, 0.1f, 1.0f},
+                          std::tuple{Position::postStage, 0.5f, 0.0f}, std::tuple{Position::postStage, 0.9f, 0.5f}})
+        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(std::get<0>(c), std::get<1>(c), std::get<2>(c))),
+                  1e-9);
+}
+
+TEST(Amp2PowerAmpReactiveTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
+{
+    for (Position position : {Position::preStage, Position::postStage})
+        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(position, 0.5f, 0.0f), 5000.0), 0.1);
+}
+
+TEST(Amp2PowerAmpReactiveTest, ControlSweepsCrossfadeWithoutAClick)
+{
+    for (const auto& c :
+         {std::pair{Position::preStage, 0}, std::pair{Position::preStage, 1}, std::pair{Position::postStage, 0}}) {
+        const auto make = [&] { return makeWrapper(c.first, 0.5f, 0.0f); };
+        double steady = 0.0;
+        for (int k = 0; k <= 10; ++k)
+            steady = std::max(
+                steady, Vantor::testing::largestStepDuringSweep(make, c.second, k / 10.0f, k / 10.0f, 40, 128, true));
+        const double up = Vantor::testing::largestStepDuringSweep(make, c.second, 0.0f, 1.0f, 300, 128, true);
+        const double down = Vantor::testing::largestStepDuringSweep(make, c.second, 1.0f, 0.0f, 300, 128, true);
+        EXPECT_LE(std::max(up, down), 1.25 * steady) << "control " << c.second;
+    }
+}
+
+TEST(Amp2PowerAmpReactiveTest, RefusedSpeakerLoadLeavesTheRunningCascadeUnchanged)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& c : {std::tuple{Position::preStage, 0.5f, 0.0f}, std::tuple{Position::preStage, 0.1f, 1.0f},
+                          std::tuple{Position::postStage, 0.5f, 0.0f}, std::tuple{Position::postStage, 0.9f, 0.5f}}) {
+        auto tried = makeWrapper(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+        auto untouched = makeWrapper(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+        const struct
+        {
+            std::size_t entry;
+            double value;
+        } refused[] = {{3, 0.0}, {7, -4.0}, {9, nan}, {1, std::numeric_limits<double>::infinity()}, {10, -1e-9}};
+        std::vector<double> a(256), b(256);
+        long n = 0;
+        for (int block = 0; block < 40; ++block) {
+            if (block % 8 == 3) {
+                Load bad = constructorLoad;
+                bad[refused[block / 8].entry] = refused[block / 8].value;
+                EXPECT_FALSE(Vantor::testing::handOverSpeakerLoad(filterOf(*tried), *tried, bad));
+            }
+            for (int i = 0; i < 256; ++i, ++n)
+                a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] = std::sin(0.05 * n) + 0.3;
+            tried->processBlock(a.data(), a.data(), 256);
+            untouched->processBlock(b.data(), b.data(), 256);
+            ASSERT_EQ(a, b) << "block " << block;
+        }
+        EXPECT_EQ(tried->filter->analogDenominator, untouched->filter->analogDenominator);
+    }
+}
+
+TEST(Amp2PowerAmpReactiveTest, WrappedUpdatesAndProcessingDoNotAllocate)
+{
+    const auto& c = std::tuple{Position::preStage, 0.5f, 0.0f};
+    auto wrapper = makeWrapper(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+    std::vector<double> block(128, 0.1);
+    Vantor::testing::ScopedAllocationCounter counter;
+    for (int step = 0; step < 20; ++step) {
+        wrapper->setParameter(step % 2, 0.05f * static_cast<float>(step));
+        if (step % 5 == 0)
+            EXPECT_TRUE(Vantor::testing::handOverSpeakerLoad(filterOf(*wrapper), *wrapper,
+                                                             step % 10 == 0 ? processorDefaultLoad : constructorLoad));
+        wrapper->processBlock(block.data(), block.data(), 128);
+    }
     EXPECT_EQ(counter.count(), 0u);
 }
 

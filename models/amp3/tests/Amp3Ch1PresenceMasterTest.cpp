@@ -1,11 +1,14 @@
 #include "models/amp3/Amp3Ch1PresenceMaster.h"
 
+#include "dsp/FilterFactorizerWrapper.h"
+
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
 #include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -115,20 +118,77 @@ TEST(Amp3Ch1PresenceMasterTest, UpdateFlagControlsRecomputation)
     EXPECT_EQ(f->analogDenominator, makeFilter(0.0f, 0.9f, 0.25f)->analogDenominator);
 }
 
-TEST(Amp3Ch1PresenceMasterTest, BilinearResponseFollowsAnalogAtBaseAndOversampledRates)
+using Base = Vantor::ParametricIIRFilter<double, 7, 3, Vantor::TDFII, 0>;
+using Wrapper = Vantor::FilterFactorizerWrapper<double, Base, 7>;
+
+// The processor's wrapper: linear crossfades with carried-over history over 150 ms, started by 1000 rad/s root moves.
+std::unique_ptr<Wrapper> makeWrapper(float mode, float presence, float master, float rateHz = 44100.0f)
+{
+    std::unique_ptr<Base> filter = makeFilter(mode, presence, master, rateHz);
+    auto wrapper = std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
+    wrapper->crossfadePosition = 0.0;
+    wrapper->crossfadeLength = static_cast<int>(std::ceil(rateHz * 150.0f / 1000.0f));
+    return wrapper;
+}
+
+TEST(Amp3Ch1PresenceMasterTest, CascadeFollowsAnalogAtBaseAndOversampledRates)
 {
     // Without prewarping the presence rise is compressed toward Nyquist: at 44.1 kHz the switch-off setting is
     // 0.108 dB off at 4.9 kHz, so the base rate is held to 4 kHz and the 2x rate the amplifier runs at to 5 kHz.
     const struct
     {
-        double sampleRate, maxHz;
-    } rates[] = {{44100.0, 4000.0}, {88200.0, 5000.0}};
+        float sampleRate;
+        double maxHz;
+    } rates[] = {{44100.0f, 4000.0}, {88200.0f, 5000.0}};
     for (float mode : {0.0f, 1.0f})
         for (const auto& rate : rates) {
-            const auto f = makeFilter(mode, 0.5f, 0.25f, static_cast<float>(rate.sampleRate));
-            EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(*f, rate.maxHz), 0.1)
+            EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(mode, 0.5f, 0.25f, rate.sampleRate), rate.maxHz),
+                      0.1)
                 << "mode " << mode << " at " << rate.sampleRate << " Hz";
+            // The filter's own order-7 coefficients agree where they can be evaluated reliably.
+            EXPECT_LT(
+                Vantor::testing::filterDigitalDeviationDb(*makeFilter(mode, 0.5f, 0.25f, rate.sampleRate), rate.maxHz),
+                0.1);
         }
+}
+
+TEST(Amp3Ch1PresenceMasterTest, FactorisedCascadeEqualsTheAnalogFunction)
+{
+    const struct
+    {
+        float mode, presence, master;
+    } rows[] = {{0.0f, 0.5f, 0.25f}, {1.0f, 0.5f, 0.25f}, {0.0f, 1.0f, 0.9f}, {1.0f, 0.0f, 0.6f}};
+    for (const auto& row : rows)
+        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(row.mode, row.presence, row.master)), 1e-9)
+            << row.mode << "/" << row.presence << "/" << row.master;
+}
+
+TEST(Amp3Ch1PresenceMasterTest, MasterSweepCrossfadesWithoutAClick)
+{
+    // The master's lowest positions sit far below the rest; the sweep spans the upper half of its travel.
+    const auto make = [] { return makeWrapper(0.0f, 0.5f, 0.6f); };
+    double steady = 0.0;
+    for (int k = 0; k <= 10; ++k) {
+        const float value = 0.5f + 0.05f * static_cast<float>(k);
+        steady = std::max(steady, Vantor::testing::largestStepDuringSweep(make, 2, value, value, 100, 32, false));
+    }
+    const double up = Vantor::testing::largestStepDuringSweep(make, 2, 0.5f, 1.0f, 1400, 32, false);
+    const double down = Vantor::testing::largestStepDuringSweep(make, 2, 1.0f, 0.5f, 1400, 32, false);
+    EXPECT_LE(std::max(up, down), 1.25 * steady);
+}
+
+TEST(Amp3Ch1PresenceMasterTest, WrappedUpdatesAndProcessingDoNotAllocate)
+{
+    auto wrapper = makeWrapper(0.0f, 0.5f, 0.25f);
+    Vantor::testing::ScopedAllocationCounter counter;
+    double y = 0.0;
+    for (int step = 0; step < 30; ++step) {
+        wrapper->setParameter(step % 3, 0.05f * static_cast<float>(step % 21));
+        for (int i = 0; i < 64; ++i)
+            y += wrapper->processSample(std::sin(0.1 * i));
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_TRUE(std::isfinite(y));
 }
 
 TEST(Amp3Ch1PresenceMasterTest, ControlChangesDoNotAllocate)
