@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace Vantor {
@@ -144,6 +145,11 @@ struct VariantCase
     double plainScale; // the base alone, no stages overridden: out = in x plainScale
 };
 
+void PrintTo(const VariantCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AmpVariantTest : public ::testing::TestWithParam<VariantCase>
 {};
 
@@ -253,6 +259,11 @@ struct NonFiniteCase
     std::vector<double> block;
     bool inPlace;
 };
+
+void PrintTo(const NonFiniteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AmpNonFiniteInputTest : public ::testing::TestWithParam<NonFiniteCase>
 {};
@@ -501,7 +512,18 @@ TEST_P(AmpDeletionTest, DeletingThroughABaseRunsTheModelDestructorOnce)
 
 INSTANTIATE_TEST_SUITE_P(Bases, AmpDeletionTest,
                          ::testing::Values(DeleteThrough::ProgrammableComponentBase, DeleteThrough::AudioProcessorBase,
-                                           DeleteThrough::AmpBase));
+                                           DeleteThrough::AmpBase),
+                         [](const ::testing::TestParamInfo<DeleteThrough>& info) {
+                             switch (info.param) {
+                             case DeleteThrough::ProgrammableComponentBase:
+                                 return "ProgrammableComponent";
+                             case DeleteThrough::AudioProcessorBase:
+                                 return "AudioProcessor";
+                             case DeleteThrough::AmpBase:
+                                 return "AmpSimulatorProcessor";
+                             }
+                             return "Unknown";
+                         });
 
 } // namespace
 } // namespace Vantor
