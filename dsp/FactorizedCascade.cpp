@@ -158,8 +158,14 @@ bool FactorizedCascade<T, N>::factorize(bool initial) noexcept
     allocateSections(numerators.data(), denominators.data(), count);
     normaliseSections(spareSections.data(), count, numeratorPolynomial.coefficients[zeroCount],
                       denominatorPolynomial.coefficients[poleCount], poleCount, block.sampleRateHz);
-    if (!initial && sectionStateMode != 1)
+    if (!initial && sectionStateMode != 1) {
         carrySectionState();
+        // A crossfade means the cascade changed beyond what a plain copy of history can follow; mode 2 clears it
+        // at the fade's first sample anyway.
+        if (startFade && sectionStateMode != 2)
+            keepMatchingCarriedState(activeSections.data(), activeSectionCount, spareSections.data(), spareSectionCount,
+                                     rootChangeThreshold);
+    }
 
     std::swap(activeSections, spareSections);
     std::swap(activeSectionCount, spareSectionCount);

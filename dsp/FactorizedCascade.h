@@ -65,7 +65,9 @@ public:
     /** The rate in Hz crossfadeLength was computed for. */
     float sampleRate = 0.0f;
     /** 1: new cascades start from cleared history; 2: history is carried over, and a new cascade is cleared when a
-        crossfade starts; any other value: history is carried over. */
+        crossfade starts; any other value: history is carried over, and when a crossfade starts it is kept only in
+        the leading sections that match the previous cascade's (rescaled to the new gain spread), the rest cleared
+        (keepMatchingCarriedState). */
     std::int32_t sectionStateMode = 0;
     /** 0: never crossfade; 2: crossfade with the gain p / (9 - 8p); any other value: linear crossfade. */
     std::int32_t crossfadeMode = 1;

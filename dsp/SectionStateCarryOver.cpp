@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
 #include <utility>
 
 namespace Vantor {
@@ -34,7 +35,80 @@ bool splitHistory(const TBaseFilter<T>& a, const TBaseFilter<T>& b, T x1, T x2, 
     return std::isfinite(w1) && std::isfinite(w2);
 }
 
+// The roots of c0 + c1 s + c2 s^2 (up to the given degree), ordered by modulus, and the polynomial's degree (its
+// highest non-zero coefficient); -1 when it is 0 everywhere or not finite.
+template <typename T>
+int sectionRoots(const std::vector<T>& c, int maxDegree, std::array<std::complex<T>, 2>& roots) noexcept
+{
+    int degree = maxDegree;
+    while (degree >= 0 && c[static_cast<std::size_t>(degree)] == T(0))
+        --degree;
+    for (int k = 0; k <= degree; ++k)
+        if (!std::isfinite(c[static_cast<std::size_t>(k)]))
+            return -1;
+    if (degree == 1) {
+        roots[0] = {-c[0] / c[1], T(0)};
+    } else if (degree == 2) {
+        const T b = c[1] / c[2], a = c[0] / c[2];
+        const std::complex<T> root = std::sqrt(std::complex<T>(b * b - T(4) * a, T(0)));
+        roots[0] = (-b + root) / T(2);
+        roots[1] = (-b - root) / T(2);
+        if (std::abs(roots[1]) < std::abs(roots[0]))
+            std::swap(roots[0], roots[1]);
+    }
+    return degree;
+}
+
+// Same degree and every root within the tolerance of its counterpart.
+template <typename T>
+bool rootsMatch(const std::vector<T>& a, const std::vector<T>& b, int maxDegree, T tolerance, int& degree) noexcept
+{
+    std::array<std::complex<T>, 2> ra{}, rb{};
+    degree = sectionRoots(a, maxDegree, ra);
+    if (degree < 0 || degree != sectionRoots(b, maxDegree, rb))
+        return false;
+    for (int k = 0; k < degree; ++k)
+        if (!(std::abs(ra[k] - rb[k]) < tolerance))
+            return false;
+    return true;
+}
+
 } // namespace
+
+template <typename T>
+void keepMatchingCarriedState(TBaseFilter<T>* const* oldSections, int oldCount, TBaseFilter<T>* const* newSections,
+                              int newCount, T rootTolerance) noexcept
+{
+    // Ratio of the signal between the new sections to the signal between the previous ones at the same place.
+    T levelRatio = T(1);
+    int j = 0;
+    for (; j < newCount && j < oldCount; ++j) {
+        TBaseFilter<T>& fresh = *newSections[j];
+        const TBaseFilter<T>& old = *oldSections[j];
+        if (fresh.order != old.order || fresh.order < 1)
+            break;
+        int numeratorDegree = 0, denominatorDegree = 0;
+        if (!rootsMatch(fresh.analogDenominator, old.analogDenominator, fresh.order, rootTolerance,
+                        denominatorDegree) ||
+            !rootsMatch(fresh.analogNumerator, old.analogNumerator, fresh.order, rootTolerance, numeratorDegree))
+            break;
+        // Matching roots leave the two functions differing by the ratio of their leading coefficients.
+        const auto lead = [](const TBaseFilter<T>& s, int nd, int dd) {
+            return s.analogNumerator[static_cast<std::size_t>(nd)] / s.analogDenominator[static_cast<std::size_t>(dd)];
+        };
+        const T gainRatio =
+            lead(fresh, numeratorDegree, denominatorDegree) / lead(old, numeratorDegree, denominatorDegree);
+        if (!std::isfinite(gainRatio) || !std::isfinite(levelRatio * gainRatio))
+            break;
+        for (T& x : fresh.inputHistory)
+            x *= levelRatio;
+        levelRatio *= gainRatio;
+        for (T& y : fresh.outputHistory)
+            y *= levelRatio;
+    }
+    for (; j < newCount; ++j)
+        newSections[j]->reset();
+}
 
 template <typename T>
 void carrySectionState(TBaseFilter<T>* const* oldSections, int oldCount, TBaseFilter<T>** newSections,
@@ -118,5 +192,9 @@ restart:
 
 template void carrySectionState<float>(TBaseFilter<float>* const*, int, TBaseFilter<float>**, int) noexcept;
 template void carrySectionState<double>(TBaseFilter<double>* const*, int, TBaseFilter<double>**, int) noexcept;
+template void keepMatchingCarriedState<float>(TBaseFilter<float>* const*, int, TBaseFilter<float>* const*, int,
+                                              float) noexcept;
+template void keepMatchingCarriedState<double>(TBaseFilter<double>* const*, int, TBaseFilter<double>* const*, int,
+                                               double) noexcept;
 
 } // namespace Vantor

@@ -28,4 +28,26 @@ template <typename T>
 void carrySectionState(TBaseFilter<T>* const* oldSections, int oldCount, TBaseFilter<T>** newSections,
                        int newCount) noexcept;
 
+/** Keeps the carried history of a cascade that is about to be crossfaded in only where it agrees with the new
+    sections, and clears the rest, so that the new cascade cannot start with a transient the crossfade would let
+    through.
+
+    History copied between sections is only consistent with the new coefficients when the two sections describe
+    nearly the same function. When roots move far or the zeros are paired differently, the sections at a position
+    may have unrelated poles, and every section's share of the overall gain changes with the pairing, so the
+    signal levels between sections differ from the previous cascade's. This walks the new cascade from its start
+    while section k has the order of the previous cascade's section k and each of its poles and zeros lies within
+    rootTolerance (rad/s, the distance in the s-plane of the analog roots, paired by modulus) of that section's; the
+    history of such a section is rescaled to the new signal levels (its input by the product of the gain ratios of
+    the sections before it, its output by that product including its own ratio). From the first section that does
+    not match to the end of the cascade every history is cleared, so no section receives a signal inconsistent with
+    the history it holds.
+
+    oldSections: oldCount previous sections, read only. newSections: newCount sections holding the history
+    carrySectionState gave them; histories written. Sections as for carrySectionState. Audio thread; no allocation.
+*/
+template <typename T>
+void keepMatchingCarriedState(TBaseFilter<T>* const* oldSections, int oldCount, TBaseFilter<T>* const* newSections,
+                              int newCount, T rootTolerance) noexcept;
+
 } // namespace Vantor

@@ -1,5 +1,7 @@
 #include "dsp/SectionStateCarryOver.h"
 
+#include "dsp/BilinearTransform.h"
+
 #include "dsp/TBilinearFilterExtended.h"
 #include "dsp/TBiquadraticFilter.h"
 #include "dsp/TZeroOrderFilter.h"
@@ -162,6 +164,119 @@ TEST(SectionStateCarryOverTest, SplitPartnerIsMovedNextToItsFirstSection)
     EXPECT_EQ(b[2], 3.0);
     EXPECT_EQ(b[3], 4.0);
     EXPECT_EQ(historyOf(*fresh[2]), History{}) << "only a first-order old section is left, with no partner";
+}
+
+// Analog section (ascending powers of s, as many values as the section's order + 1) and its bilinear image at 44.1 kHz.
+void setAnalog(TBaseFilter<double>& s, const std::vector<double>& numerator, const std::vector<double>& denominator)
+{
+    std::copy(numerator.begin(), numerator.end(), s.analogNumerator.begin());
+    std::copy(denominator.begin(), denominator.end(), s.analogDenominator.begin());
+    bilinearTransform(44100.0f, s.analogDenominator.data(), s.analogNumerator.data(), s.digitalDenominator.data(),
+                      s.digitalNumerator.data(), s.order);
+}
+
+double runCascade(Cascade& c, double x)
+{
+    for (int k = 0; k < c.count(); ++k)
+        x = c[k]->processSample(x);
+    return x;
+}
+
+double input(int n)
+{
+    return 0.5 * std::sin(0.031 * n) + 0.2 * std::sin(1.3 * n);
+}
+
+// A high-pass section, a resonance and a high shelf: the shape of the circuit filters' cascades.
+struct SectionSet
+{
+    std::vector<double> num0, den0, num1, den1, num2, den2;
+};
+
+const SectionSet baseSections{{0.0, 1.0},          {20.0, 1.0},  {0.0, 0.0, 3.0e6},
+                              {4.0e6, 1.2e3, 1.0}, {5.0e5, 1.0}, {6.0e4, 1.0}};
+
+void load(Cascade& c, const SectionSet& set)
+{
+    setAnalog(*c[0], set.num0, set.den0);
+    setAnalog(*c[1], set.num1, set.den1);
+    setAnalog(*c[2], set.num2, set.den2);
+}
+
+TEST(SectionStateCarryOverTest, MatchingSectionsWithANewGainSpreadContinueTheSignal)
+{
+    // The same roots with each section's share of the gain changed, as a new zero pairing redistributes it: the
+    // rescaled history makes the new cascade continue exactly as the previous one scaled by the product.
+    Cascade old("121"), fresh("121"), copied("121");
+    load(old, baseSections);
+    SectionSet scaled = baseSections;
+    const double gains[3] = {9.0, 0.25, 2.0};
+    for (double& c : scaled.num0)
+        c *= gains[0];
+    for (double& c : scaled.num1)
+        c *= gains[1];
+    for (double& c : scaled.num2)
+        c *= gains[2];
+    load(fresh, scaled);
+    load(copied, scaled);
+    int n = 0;
+    for (; n < 3000; ++n)
+        runCascade(old, input(n));
+    carrySectionState(old.data(), old.count(), fresh.data(), fresh.count());
+    carrySectionState(old.data(), old.count(), copied.data(), copied.count());
+    keepMatchingCarriedState(old.data(), old.count(), fresh.data(), fresh.count(), 1000.0);
+    double worst = 0.0, worstCopied = 0.0, level = 0.0;
+    for (int end = n + 200; n < end; ++n) {
+        const double expected = 4.5 * runCascade(old, input(n));
+        worst = std::max(worst, std::abs(runCascade(fresh, input(n)) - expected));
+        worstCopied = std::max(worstCopied, std::abs(runCascade(copied, input(n)) - expected));
+        level = std::max(level, std::abs(expected));
+    }
+    EXPECT_LT(worst, 1e-9 * level);
+    EXPECT_GT(worstCopied, 0.1 * level) << "a plain copy of the history must not already continue the signal";
+}
+
+TEST(SectionStateCarryOverTest, HistoryIsKeptOnlyUpToTheFirstSectionThatChanged)
+{
+    struct Case
+    {
+        const char* name;
+        SectionSet sections;
+        std::string orders;
+        int firstCleared; // 3: nothing cleared
+    };
+    SectionSet nearPole = baseSections, farPole = baseSections, lostZero = baseSections, movedPair = baseSections;
+    nearPole.den2 = {6.09e4, 1.0};        // 900 rad/s
+    farPole.den2 = {6.2e4, 1.0};          // 2000 rad/s
+    lostZero.num2 = {5.0e5, 0.0};         // the zero went to another section
+    movedPair.den1 = {9.0e6, 1.2e3, 1.0}; // the resonance moved from 2000 to 3000 rad/s
+    const Case cases[] = {{"roots within the tolerance", nearPole, "121", 3},
+                          {"pole beyond the tolerance", farPole, "121", 2},
+                          {"zero paired elsewhere", lostZero, "121", 2},
+                          {"resonance moved", movedPair, "121", 1},
+                          {"different structure", baseSections, "112", 1}};
+    for (const Case& c : cases) {
+        Cascade old("121"), fresh(c.orders);
+        load(old, baseSections);
+        if (c.orders == "121") {
+            load(fresh, c.sections);
+        } else {
+            setAnalog(*fresh[0], c.sections.num0, c.sections.den0);
+            setAnalog(*fresh[1], c.sections.num2, c.sections.den2);
+            setAnalog(*fresh[2], c.sections.num1, c.sections.den1);
+        }
+        for (int n = 0; n < 500; ++n)
+            runCascade(old, input(n));
+        for (int k = 0; k < fresh.count(); ++k)
+            setHistory(*fresh[k], {1.0, 2.0, 3.0, 4.0});
+        keepMatchingCarriedState(old.data(), old.count(), fresh.data(), fresh.count(), 1000.0);
+        for (int k = 0; k < fresh.count(); ++k) {
+            if (k < c.firstCleared)
+                EXPECT_NE(historyOf(*fresh[k]), History{}) << c.name << ", section " << k;
+            else
+                EXPECT_EQ(historyOf(*fresh[k]), History{}) << c.name << ", section " << k;
+        }
+    }
 }
 
 TEST(SectionStateCarryOverTest, PreviousGainOnlyCascadePassesNothing)

@@ -177,6 +177,21 @@ TEST(Amp3Ch1PresenceMasterTest, MasterSweepCrossfadesWithoutAClick)
     EXPECT_LE(std::max(up, down), 1.25 * steady);
 }
 
+TEST(Amp3Ch1PresenceMasterTest, PresenceSweepCrossfadesWithoutAClick)
+{
+    // Near the bottom of the presence travel a pole and a zero run in from far above the audio band, so a 150 ms
+    // crossfade hands over to a cascade whose upper sections and gain spread differ from the previous one's.
+    const auto make = [] { return makeWrapper(0.0f, 0.5f, 0.6f); };
+    double steady = 0.0;
+    for (int k = 0; k <= 10; ++k) {
+        const float value = 0.1f * static_cast<float>(k);
+        steady = std::max(steady, Vantor::testing::largestStepDuringSweep(make, 1, value, value, 100, 32, false));
+    }
+    const double up = Vantor::testing::largestStepDuringSweep(make, 1, 0.0f, 1.0f, 1400, 32, false);
+    const double down = Vantor::testing::largestStepDuringSweep(make, 1, 1.0f, 0.0f, 1400, 32, false);
+    EXPECT_LE(std::max(up, down), 1.25 * steady) << "up " << up << ", down " << down << ", steady " << steady;
+}
+
 TEST(Amp3Ch1PresenceMasterTest, WrappedUpdatesAndProcessingDoNotAllocate)
 {
     auto wrapper = makeWrapper(0.0f, 0.5f, 0.25f);
