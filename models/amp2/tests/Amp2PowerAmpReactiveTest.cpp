@@ -334,9 +334,10 @@ TEST(Amp2PowerAmpReactiveTest, WrappedUpdatesAndProcessingDoNotAllocate)
     Vantor::testing::ScopedAllocationCounter counter;
     for (int step = 0; step < 20; ++step) {
         wrapper->setParameter(step % 2, 0.05f * static_cast<float>(step));
-        if (step % 5 == 0)
+        if (step % 5 == 0) {
             EXPECT_TRUE(Vantor::testing::handOverSpeakerLoad(filterOf(*wrapper), *wrapper,
                                                              step % 10 == 0 ? processorDefaultLoad : constructorLoad));
+        }
         wrapper->processBlock(block.data(), block.data(), 128);
     }
     EXPECT_EQ(counter.count(), 0u);
