@@ -1,0 +1,101 @@
+#pragma once
+
+#include "dsp/OnePoleHighPassFilter.h"
+#include "models/amp3/Channel1FirstNetwork.h"
+#include "models/amp3/Channel1SecondNetwork.h"
+#include "models/amp3/QuadTriodeStageNetwork.h"
+
+#include <atomic>
+
+namespace Vantor {
+
+/** Amp 3's three preamp channel paths, one sample at a time: the input filter, the channel's networks (channel 1 two
+    scalar networks, channels 2 and 3 one four-lane network each, three samples of delay), a 10 Hz high-pass that
+    starts at the network's resting output, and the channel's tone filter.
+
+    The circuit filters belong to the processor and are passed to processPreamp as one object `filters` with members
+    `inputFilter`, `channel1PresenceMaster`, `channel2Tonestack` and `channel3Tonestack`, each with
+    `double processSample(double)`. Channels that are not selected keep their state.
+
+    Threads: setChannel and the networks' setComponent may be called from any thread (relaxed atomics); selectChannel,
+    setSampleRate and reset while the audio thread does not process. processPreamp never allocates, locks or throws.
+*/
+class Amp3Preamp
+{
+public:
+    /** Samples of delay of channels 2 and 3 (channel 1 has none). */
+    static constexpr int fourLaneLatencySamples = 3;
+    /** Resting network outputs that the high-passes start from (T3's plate; the cathode follower). */
+    static constexpr double channel1RestOutput = 281.9800205192199;
+    static constexpr double fourLaneRestOutput = 204.42937837099123;
+
+    /** Networks at rest, high-passes at their resting states, 44100 Hz, channel 2 (index 1) selected. */
+    Amp3Preamp() noexcept;
+    Amp3Preamp(const Amp3Preamp&) = delete;
+    Amp3Preamp& operator=(const Amp3Preamp&) = delete;
+
+    /** Gives every network the rate as a float and the high-passes their rate; the states are kept. */
+    void setSampleRate(double rateHz) noexcept;
+
+    /** Every network and high-pass back to rest. */
+    void reset() noexcept;
+
+    /** Resets channel's networks and high-pass, then publishes it (0, 1 or 2) as the selected channel. */
+    void selectChannel(int channel) noexcept;
+
+    /** Publishes the channel without touching any state; any other value than 0 to 2 makes processPreamp a no-op.
+        Any thread. */
+    void setChannel(int channel) noexcept { currentChannel.store(channel, std::memory_order_relaxed); }
+    int getChannel() const noexcept { return currentChannel.load(std::memory_order_relaxed); }
+
+    /** out[i] = the selected channel's path of in[i] for i < count (in place allowed); the channel is read once.
+        Audio thread. */
+    template <typename Filters>
+    void processPreamp(const double* in, double* out, int count, Filters& filters) noexcept
+    {
+        switch (getChannel()) {
+        case 0:
+            for (int i = 0; i < count; ++i) {
+                double y = filters.inputFilter.processSample(in[i]);
+                y = channel1SecondNetwork.processSample(channel1FirstNetwork.processSample(y));
+                out[i] = filters.channel1PresenceMaster.processSample(channel1HighPass.process(y));
+            }
+            break;
+        case 1:
+            for (int i = 0; i < count; ++i)
+                out[i] = filters.channel2Tonestack.processSample(
+                    fourLaneSample(channel2Network, channel2HighPass, filters.inputFilter.processSample(in[i])));
+            break;
+        case 2:
+            for (int i = 0; i < count; ++i)
+                out[i] = filters.channel3Tonestack.processSample(
+                    fourLaneSample(channel3Network, channel3HighPass, filters.inputFilter.processSample(in[i])));
+            break;
+        default:
+            break;
+        }
+    }
+
+    Channel1FirstNetwork& getChannel1FirstNetwork() noexcept { return channel1FirstNetwork; }
+    Channel1SecondNetwork& getChannel1SecondNetwork() noexcept { return channel1SecondNetwork; }
+    QuadTriodeStageNetwork& getChannel2Network() noexcept { return channel2Network; }
+    QuadTriodeStageNetwork& getChannel3Network() noexcept { return channel3Network; }
+
+private:
+    static double fourLaneSample(QuadTriodeStageNetwork& network, OnePoleHighPassFilter& highPass, double x) noexcept
+    {
+        network.processSample(x);
+        return highPass.process(network.handOverLaneOutputs());
+    }
+
+    std::atomic<int> currentChannel{1};
+    Channel1FirstNetwork channel1FirstNetwork;
+    Channel1SecondNetwork channel1SecondNetwork;
+    QuadTriodeStageNetwork channel2Network;
+    QuadTriodeStageNetwork channel3Network;
+    OnePoleHighPassFilter channel1HighPass;
+    OnePoleHighPassFilter channel2HighPass;
+    OnePoleHighPassFilter channel3HighPass;
+};
+
+} // namespace Vantor
