@@ -18,17 +18,11 @@ using namespace Vantor;
 constexpr double benchRateHz = 176400.0;
 constexpr int blockSize = 512;
 
-// The input network from its analog prototype, as the processor will run it.
-class InputFilter final : public IIRFilter<double, 2, TDFII>
+// The input network at the drive resistance the processor uses, as the real filter class.
+class InputFilter final : public Amp2InputFilter
 {
 public:
-    InputFilter() : IIRFilter<double, 2, TDFII>(static_cast<float>(benchRateHz))
-    {
-        const Amp2InputFilter prototype(5000.0);
-        this->analogDenominator = prototype.getAnalogDenominator();
-        this->analogNumerator = prototype.getAnalogNumerator();
-        this->updateDigitalCoefficients();
-    }
+    InputFilter() : Amp2InputFilter(5000.0, static_cast<float>(benchRateHz)) {}
 };
 
 enum Signal
