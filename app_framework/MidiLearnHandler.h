@@ -167,6 +167,8 @@ public:
 
     /** The global bindings file given at construction. */
     const File& getGlobalBindingsFile() const noexcept { return globalBindingsFile; }
+    /** The program-metadata key the program bindings are stored under. */
+    const String& getMetadataKey() const noexcept { return metadataKey; }
 
 private:
     struct LearnEvent
