@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dsp/ProgrammableSpecializedAudioProcessor.h"
+
+#include <cstdint>
+
+namespace Vantor {
+
+/** Placeholder for the "Amp 1" amplifier processor until its circuit model is built: the real class replaces this
+    one. It has the real processor's parameter list as far as the module factories and stored programs rely on it
+    (16 parameters, "Circuit Mode" at index 14, every name and default of the real table) and passes audio through
+   unchanged; no parameter changes the sound. Like the real processor it is 32-byte aligned, one input and one output.
+*/
+class alignas(32) Amp1 : public ProgrammableSpecializedAudioProcessor<double>
+{
+public:
+    /** The number of parameters. */
+    static constexpr int32_t numParameters = 16;
+    /** Index of "Circuit Mode" (normalised; default 0). */
+    static constexpr int32_t circuitModeIndex = 14;
+
+    /** One input and one output at sampleRate (Hz), parameters declared and applied. Message thread; allocates. */
+    Amp1(const String& name, float sampleRate);
+
+protected:
+    /** Copies the input to the output. Audio thread; allocates nothing. */
+    void processMono(const double* input, double* output, int32_t numSamples) noexcept override;
+    using ProgrammableSpecializedAudioProcessor<double>::processMono;
+};
+
+} // namespace Vantor

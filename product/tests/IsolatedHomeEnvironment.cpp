@@ -1,0 +1,34 @@
+#include "core/SpecialLocations.h"
+#include "testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Every test of this executable sees a fresh, empty home folder, so the banks, documents and application data
+// folders resolve below it and never reach the real user's files.
+class IsolatedHomeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home = std::make_unique<Vantor::testing::TempFolder>();
+        ::setenv(Vantor::platform::homeOverrideVariable, home->path().c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv(Vantor::platform::homeOverrideVariable);
+        home.reset();
+    }
+
+private:
+    std::unique_ptr<Vantor::testing::TempFolder> home;
+};
+
+[[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new IsolatedHomeEnvironment);
+
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/toolkit/ZelvikModuleEditor.h"
+
+/** Placeholder for the Amp 1 panel until the module panels are built: the real class replaces this one. It is an
+    empty module panel; the factories create it and bind it to the module's two processors. Message thread.
+*/
+class Amp1Component : public ZelvikModuleEditor
+{
+public:
+    /** The factories pass no application editor; the controller attaches one later. */
+    explicit Amp1Component(Vantor::juce_ext::AudioApplicationEditor* applicationEditor);
+};

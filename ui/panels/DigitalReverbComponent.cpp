@@ -1,0 +1,5 @@
+#include "ui/panels/DigitalReverbComponent.h"
+
+DigitalReverbComponent::DigitalReverbComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
+    : ZelvikModuleEditor(applicationEditor)
+{}

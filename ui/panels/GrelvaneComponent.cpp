@@ -1,0 +1,5 @@
+#include "ui/panels/GrelvaneComponent.h"
+
+GrelvaneComponent::GrelvaneComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
+    : ZelvikModuleEditor(applicationEditor)
+{}

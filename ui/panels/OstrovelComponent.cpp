@@ -1,0 +1,5 @@
+#include "ui/panels/OstrovelComponent.h"
+
+OstrovelComponent::OstrovelComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
+    : ZelvikModuleEditor(applicationEditor)
+{}

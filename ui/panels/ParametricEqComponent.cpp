@@ -1,0 +1,5 @@
+#include "ui/panels/ParametricEqComponent.h"
+
+ParametricEqComponent::ParametricEqComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
+    : ZelvikModuleEditor(applicationEditor)
+{}
