@@ -5,38 +5,52 @@
 
 namespace Vantor {
 
-/** A control taper: piecewise-linear interpolation through N points (x ascending), evaluated in single precision.
+/** Which breakpoints a taper lookup tests for an exact match before it searches: the breakpoint firstMatchOffset
+    places after the first and the one lastMatchOffset places before the last. Every amplifier uses offsets 0, so
+    the two ends of a table return their stored values exactly. */
+struct TaperDescriptor
+{
+    int firstMatchOffset = 0;
+    int lastMatchOffset = 0;
+};
 
-    The segment is found by bisection over the whole table (lo = 0, hi = N - 1; hi = mid while x[mid] > p, else
-    lo = mid; until hi - lo <= 1). An input equal to the first or the last x gives that point's y exactly; inputs
-    below the first x, above the last x or not a number give the first or the last y (a NaN the first), so a stray
-    control never extrapolates. Pure, allocation-free and safe from any thread.
+/** The amplifiers' shared potentiometer taper: a piecewise-linear table over ascending single-precision breakpoints.
+
+    The lookup returns the stored value exactly at the two matched breakpoints; elsewhere it bisects for the segment
+    whose start is the last breakpoint at or below the value and interpolates in single precision, so stored control
+    positions land on the same resistances on every platform. Values outside the breakpoints are extrapolated along
+    the first or last segment; a NaN gives NaN. Immutable once built; lookups are noexcept, allocate nothing and may
+    run on any thread.
 */
 template <std::size_t N>
 struct TaperTable
 {
-    static_assert(N >= 2, "a taper needs at least two points");
+    static_assert(N >= 2, "a taper needs at least one segment");
 
-    std::array<float, N> x;
-    std::array<float, N> y;
+    const TaperDescriptor* descriptor = nullptr;
+    std::array<float, N> breakpoints{};
+    std::array<float, N> values{};
 
-    /** The taper's value at p. */
-    constexpr float evaluate(float p) const noexcept
+    /** The taper value at the normalised position v. */
+    float lookup(float v) const noexcept
     {
-        if (!(p > x[0]))
-            return y[0];
-        if (!(p < x[N - 1]))
-            return y[N - 1];
+        const std::size_t first = static_cast<std::size_t>(descriptor->firstMatchOffset);
+        const std::size_t last = N - 1 - static_cast<std::size_t>(descriptor->lastMatchOffset);
+        if (v == breakpoints[first])
+            return values[first];
+        if (v == breakpoints[last])
+            return values[last];
         std::size_t lo = 0;
         std::size_t hi = N - 1;
         while (hi - lo > 1) {
             const std::size_t mid = (lo + hi) / 2;
-            if (x[mid] > p)
-                hi = mid;
-            else
+            if (breakpoints[mid] <= v)
                 lo = mid;
+            else
+                hi = mid;
         }
-        return y[lo] + (y[lo + 1] - y[lo]) * (p - x[lo]) / (x[lo + 1] - x[lo]);
+        return values[lo] +
+               (values[lo + 1] - values[lo]) * (v - breakpoints[lo]) / (breakpoints[lo + 1] - breakpoints[lo]);
     }
 };
 

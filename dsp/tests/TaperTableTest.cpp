@@ -2,57 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
 
-// The post-gain taper of the first amplifier: flat to the middle, then a steep fall and a long tail.
-constexpr Vantor::TaperTable<6> masterTaper{{0.0f, 0.35f, 0.5f, 0.7f, 0.8f, 1.0f},
-                                            {1.0f, 1.0f, 1.0f, 0.05f, 0.02f, 0.01f}};
+using Vantor::TaperDescriptor;
+using Vantor::TaperTable;
 
-TEST(TaperTableTest, InterpolatesInSinglePrecisionOnTheBisectedSegment)
+const TaperDescriptor ends{0, 0};
+const TaperTable<5> fivePoint{&ends, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, {0.0f, 0.01f, 0.15f, 0.5f, 1.0f}};
+const TaperTable<6> sixPoint{&ends, {0.0f, 0.35f, 0.5f, 0.7f, 0.8f, 1.0f}, {1.0f, 0.8f, 0.1f, 0.05f, 0.02f, 0.01f}};
+
+TEST(TaperTableTest, FivePointTableInterpolatesItsSegments)
 {
     struct Row
     {
-        float p;
-        double expected;
+        float v, expected, tolerance;
     };
     const Row rows[] = {
-        {0.0f, 1.0},
-        {0.25f, 1.0},
-        {0.35f, 1.0},
-        {0.5f, 1.0},
-        {0.6f, 0.5249998569488525},
-        {0.7f, 0.05000000074505806},
-        {0.75f, 0.03500000014901161},
-        {0.8f, 0.019999999552965164},
-
-        {1.0f, 0.009999999776482582},
+        {0.0f, 0.0f, 0.0f},      {1.0f, 1.0f, 0.0f},     {0.5f, 0.15f, 0.0f},  {0.6f, 0.29f, 1e-6f},
+        {0.125f, 0.005f, 1e-7f}, {0.875f, 0.75f, 1e-6f}, {0.25f, 0.01f, 0.0f}, {0.75f, 0.5f, 0.0f},
+        {-0.25f, -0.01f, 1e-7f}, {1.25f, 1.5f, 1e-6f},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(static_cast<double>(masterTaper.evaluate(row.p)), row.expected) << "p = " << row.p;
+    for (const Row& row : rows)
+        EXPECT_NEAR(fivePoint.lookup(row.v), row.expected, row.tolerance) << "v = " << row.v;
 }
 
-TEST(TaperTableTest, HoldsItsEndValuesOutsideTheTable)
+TEST(TaperTableTest, EveryBreakpointOfTheSixPointTableReturnsItsValueExactly)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    struct Row
-    {
-        float p;
-        float expected;
-    };
-    const Row rows[] = {{-0.5f, 1.0f}, {-inf, 1.0f}, {nan, 1.0f}, {1.5f, 0.01f}, {inf, 0.01f}};
-    for (const auto& row : rows)
-        EXPECT_EQ(masterTaper.evaluate(row.p), row.expected) << "p = " << row.p;
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(sixPoint.lookup(sixPoint.breakpoints[i]), sixPoint.values[i]) << "breakpoint " << i;
+    // Just below a breakpoint the lookup is still on the previous segment, so the values meet continuously.
+    EXPECT_NEAR(sixPoint.lookup(std::nextafter(0.8f, 0.0f)), 0.02f, 1e-6f);
+    EXPECT_NEAR(sixPoint.lookup(0.25f), 0.8571428656578064f, 1e-7f);
 }
 
-TEST(TaperTableTest, TwoPointTableIsAStraightLine)
+TEST(TaperTableTest, SingleSegmentTableAndNaNTerminate)
 {
-    constexpr Vantor::TaperTable<2> line{{0.0f, 1.0f}, {2.0f, 4.0f}};
-    static_assert(line.evaluate(0.5f) == 3.0f);
-    EXPECT_EQ(line.evaluate(0.25f), 2.5f);
-    EXPECT_EQ(line.evaluate(1.0f), 4.0f);
+    const TaperTable<2> linear{&ends, {0.0f, 1.0f}, {2.0f, 4.0f}};
+    EXPECT_EQ(linear.lookup(0.5f), 3.0f);
+    EXPECT_EQ(linear.lookup(2.0f), 6.0f);
+    EXPECT_TRUE(std::isnan(fivePoint.lookup(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(TaperTableTest, ExactMatchOffsetsMoveTheMatchedBreakpoints)
+{
+    // A repeated breakpoint (a step): bisection lands on the later segment, the matched inner breakpoint on the
+    // earlier value.
+    const TaperDescriptor inner{1, 1};
+    const TaperTable<4> matchedInner{&inner, {0.0f, 0.5f, 0.5f, 1.0f}, {0.0f, 0.25f, 0.75f, 1.0f}};
+    const TaperTable<4> matchedEnds{&ends, {0.0f, 0.5f, 0.5f, 1.0f}, {0.0f, 0.25f, 0.75f, 1.0f}};
+    EXPECT_EQ(matchedInner.lookup(0.5f), 0.25f);
+    EXPECT_EQ(matchedEnds.lookup(0.5f), 0.75f);
 }
 
 } // namespace
