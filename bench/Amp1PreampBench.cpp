@@ -18,31 +18,13 @@ using namespace Vantor;
 constexpr double sampleRate = 176400.0;
 constexpr int blockSize = 512;
 
-template <int N>
-class PrototypeFilter final : public IIRFilter<double, N, TDFII>
-{
-public:
-    PrototypeFilter(const std::array<double, N + 1>& denominator, const std::array<double, N + 1>& numerator)
-        : IIRFilter<double, N, TDFII>(static_cast<float>(sampleRate))
-    {
-        this->analogDenominator = denominator;
-        this->analogNumerator = numerator;
-        this->updateDigitalCoefficients();
-    }
-};
 
-// The circuit filters from their analog prototypes, as the processor will run them.
+// The circuit filters at their constructed settings, as the processor runs them.
 struct CircuitFilters
 {
-    CircuitFilters()
-        : inputFilter(Amp1InputFilter().getAnalogDenominator(), Amp1InputFilter().getAnalogNumerator()),
-          toneStack(Amp1Tonestack(12000.0).getAnalogDenominator(), Amp1Tonestack(12000.0).getAnalogNumerator()),
-          fxLoop(Amp1FXLoop(615.0533818820694).getAnalogDenominator(),
-                 Amp1FXLoop(615.0533818820694).getAnalogNumerator())
-    {}
-    PrototypeFilter<4> inputFilter;
-    PrototypeFilter<6> toneStack;
-    PrototypeFilter<5> fxLoop;
+    Amp1InputFilter inputFilter{static_cast<float>(sampleRate)};
+    Amp1Tonestack toneStack{12000.0, static_cast<float>(sampleRate)};
+    Amp1FXLoop fxLoop{615.0533818820694, static_cast<float>(sampleRate)};
 };
 
 enum Signal

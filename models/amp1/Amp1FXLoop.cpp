@@ -2,9 +2,10 @@
 
 namespace Vantor {
 
-Amp1FXLoop::Amp1FXLoop(double sourceResistanceOhms) noexcept
+Amp1FXLoop::Amp1FXLoop(double sourceResistanceOhms, float sampleRateHz) : IIRFilter<double, 5, TDFII, 0>(sampleRateHz)
 {
-    computeCoefficients(sourceResistanceOhms, denominator, numerator);
+    computeCoefficients(sourceResistanceOhms, analogDenominator, analogNumerator);
+    updateDigitalCoefficients();
 }
 
 void Amp1FXLoop::computeCoefficients(double r, Coefficients& denominator, Coefficients& numerator) noexcept

@@ -2,28 +2,15 @@
 
 namespace Vantor {
 
-Amp1InputFilter::Amp1InputFilter(double sourceResistanceOhms) noexcept : sourceResistance(sourceResistanceOhms)
+Amp1InputFilter::Amp1InputFilter(float sampleRateHz) : ParametricIIRFilter<double, 4, 1, TDFII, 0>(sampleRateHz)
 {
     updateCoefficients();
 }
 
-void Amp1InputFilter::setParameter(int index, float value, bool update) noexcept
+void Amp1InputFilter::updateCoefficients()
 {
-    if (index < 0 || index >= numControls)
-        return;
-    controls[static_cast<std::size_t>(index)] = value;
-    if (update)
-        updateCoefficients();
-}
-
-float Amp1InputFilter::getParameter(int index) const noexcept
-{
-    return index >= 0 && index < numControls ? controls[static_cast<std::size_t>(index)] : 0.0f;
-}
-
-void Amp1InputFilter::updateCoefficients() noexcept
-{
-    computeCoefficients(controls[0], sourceResistance, denominator, numerator);
+    computeCoefficients(parameters[0], sourceResistance, analogDenominator, analogNumerator);
+    updateDigitalCoefficients();
 }
 
 void Amp1InputFilter::computeCoefficients(float inputMode, double sourceResistanceOhms, Coefficients& denominator,

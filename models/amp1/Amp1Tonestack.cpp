@@ -13,28 +13,23 @@ float twoSegmentTaper(float x, float lowerScale, float upperSlope, float midValu
 
 } // namespace
 
-Amp1Tonestack::Amp1Tonestack(double sourceResistanceOhms) noexcept : sourceResistance(sourceResistanceOhms)
+Amp1Tonestack::Amp1Tonestack(double sourceResistanceOhms, float sampleRateHz)
+    : ParametricIIRFilter<double, 6, 6, TDFII, 0>(sampleRateHz), sourceResistance(sourceResistanceOhms)
 {
+    // The stored programs' defaults are reached through the same control path a processor uses.
+    parameters = {0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f};
+    updateCoefficients();
+    setParameter(5, 0.25f, true);
+    setParameter(0, 1.0f, true);
+    for (int i = 0; i < numControls; ++i)
+        parameterWillChange(i, parameters[static_cast<std::size_t>(i)], true);
     updateCoefficients();
 }
 
-void Amp1Tonestack::setParameter(int index, float value, bool update) noexcept
+void Amp1Tonestack::updateCoefficients()
 {
-    if (index < 0 || index >= numControls)
-        return;
-    controls[static_cast<std::size_t>(index)] = value;
-    if (update)
-        updateCoefficients();
-}
-
-float Amp1Tonestack::getParameter(int index) const noexcept
-{
-    return index >= 0 && index < numControls ? controls[static_cast<std::size_t>(index)] : 0.0f;
-}
-
-void Amp1Tonestack::updateCoefficients() noexcept
-{
-    evaluatePolynomials(resistancesFor(controls, sourceResistance), denominator.data(), numerator.data());
+    evaluatePolynomials(resistancesFor(parameters, sourceResistance), analogDenominator.data(), analogNumerator.data());
+    updateDigitalCoefficients();
 }
 
 float Amp1Tonestack::audioTaper(float x) noexcept

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "dsp/ParametricIIRFilter.h"
+
 #include <array>
 
 namespace Vantor {
 
-/** Analog model of the Amp 1 tone stack with its two channel post-gain controls: a passive order-6 network whose
-    transfer function H(s) = N(s)/D(s) is recomputed from six controls and the driving source resistance.
+/** The Amp 1 tone stack with its two channel post-gain controls: a passive order-6 network whose analog transfer
+    function H(s) = N(s)/D(s) is recomputed from six controls and the driving source resistance.
 
     Controls (0..1): 0 channel (0.5 or more selects the lead post gain, below it the rhythm post gain), 1 low, 2 mid,
-    3 high, 4 rhythm post gain, 5 lead post gain. The coefficients (ascending powers of s) are those of the nodal
-    determinant of the network, scaled by a fixed normalisation, and never depend on a sample rate. Every member is
-    allocation-free and runs on the thread that changes a control.
+    3 high, 4 rhythm post gain, 5 lead post gain. The analog coefficients (ascending powers of s, in the inherited
+    arrays) are those of the nodal determinant of the network, scaled by a fixed normalisation, and never depend on
+    the sample rate. The owner runs the filter inside a FilterFactorizerWrapper, which reads only the analog arrays.
 */
-class Amp1Tonestack
+class Amp1Tonestack : public ParametricIIRFilter<double, 6, 6, TDFII, 0>
 {
 public:
     static constexpr int order = 6;
@@ -33,25 +35,14 @@ public:
         double rPl;  ///< Post-gain pot, lower leg with 2.2 MOhm in parallel.
     };
 
-    /** Builds the tone stack at controls 1.0, 0.5, 0.5, 0.5, 0.25, 0.25 and computes its coefficients. The
-        processor passes 12000 ohms. */
-    explicit Amp1Tonestack(double sourceResistanceOhms) noexcept;
+    /** Builds the tone stack for the source resistance (ohms, in series with the fixed 470 kOhm; the processor
+        passes 12000) and the rate (Hz), at controls 1.0, 0.5, 0.5, 0.5, 0.25, 0.25, with its coefficients computed.
+        Allocates (the base's state and listener storage). */
+    Amp1Tonestack(double sourceResistanceOhms, float sampleRateHz);
 
-    /** Stores control index (0..5; other indices are ignored); with update set the coefficients are recomputed,
-        even when the value is unchanged. */
-    void setParameter(int index, float value, bool update) noexcept;
-
-    /** The stored control value, 0 for an index out of range. */
-    float getParameter(int index) const noexcept;
-
-    /** Recomputes the analog denominator and numerator from the stored controls and source resistance. */
-    void updateCoefficients() noexcept;
-
-    /** Analog denominator D0..D6, entry k the coefficient of s^k. */
-    const Coefficients& getAnalogDenominator() const noexcept { return denominator; }
-
-    /** Analog numerator; entries 0, 1 and 6 are always 0. */
-    const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
+    /** Recomputes D0..D6 and N0..N6 (N0, N1 and N6 always 0) from the controls, transforms them at getSampleRate()
+        and tells the listeners; runs even when no control changed. Control thread; no allocation. */
+    void updateCoefficients() override;
 
     /** Source resistance in ohms (in series with the fixed 470 kOhm), fixed at construction. */
     double getSourceResistance() const noexcept { return sourceResistance; }
@@ -72,10 +63,7 @@ public:
     static void evaluatePolynomials(const Resistances& r, double* denominator, double* numerator) noexcept;
 
 private:
-    Controls controls{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f};
     double sourceResistance;
-    Coefficients denominator{};
-    Coefficients numerator{};
 };
 
 } // namespace Vantor

@@ -2,9 +2,11 @@
 
 namespace Vantor {
 
-Amp2InputFilter::Amp2InputFilter(double sourceResistanceOhms) noexcept : sourceResistance(sourceResistanceOhms)
+Amp2InputFilter::Amp2InputFilter(double sourceResistanceOhms, float sampleRateHz)
+    : IIRFilter<double, 2, TDFII, 0>(sampleRateHz), sourceResistance(sourceResistanceOhms)
 {
-    computeCoefficients(sourceResistance, denominator, numerator);
+    computeCoefficients(sourceResistance, analogDenominator, analogNumerator);
+    updateDigitalCoefficients();
 }
 
 void Amp2InputFilter::computeCoefficients(double r, Coefficients& den, Coefficients& num) noexcept

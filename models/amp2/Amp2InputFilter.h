@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/IIRFilter.h"
+
 #include <array>
 
 namespace Vantor {
@@ -8,23 +10,18 @@ namespace Vantor {
     grid stopper, loaded by the first triode's Miller-multiplied grid-plate capacitance, as a fixed order-2 transfer
     function from the source voltage to the grid voltage.
 
-    The coefficients (ascending powers of s) are computed once at construction; the class has no controls and
-    computes no digital coefficients. Allocation-free.
+    The analog coefficients (ascending powers of s, in the inherited arrays) are computed once at construction; only
+    a sample-rate change re-derives the digital ones. The class has no controls; the owner processes it directly.
 */
-class Amp2InputFilter
+class Amp2InputFilter : public IIRFilter<double, 2, TDFII, 0>
 {
 public:
     static constexpr int order = 2;
     using Coefficients = std::array<double, order + 1>;
 
-    /** Computes the coefficients for the given source resistance (the processor passes 5000 ohms). */
-    explicit Amp2InputFilter(double sourceResistanceOhms) noexcept;
-
-    /** Analog denominator, entry k the coefficient of s^k. */
-    const Coefficients& getAnalogDenominator() const noexcept { return denominator; }
-
-    /** Analog numerator, entry k the coefficient of s^k; independent of the source resistance. */
-    const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
+    /** Computes the coefficients for the source resistance (ohms; the processor passes 5000 ohms), transforms them at
+       the rate (Hz) and tells the listeners. Allocates (the base's state and listener storage). */
+    Amp2InputFilter(double sourceResistanceOhms, float sampleRateHz);
 
     /** Resistance of the signal source in ohms, fixed at construction. */
     double getSourceResistance() const noexcept { return sourceResistance; }
@@ -35,8 +32,6 @@ public:
 
 private:
     double sourceResistance;
-    Coefficients denominator{};
-    Coefficients numerator{};
 };
 
 } // namespace Vantor

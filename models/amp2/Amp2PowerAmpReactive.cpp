@@ -1,6 +1,7 @@
 #include "models/amp2/Amp2PowerAmpReactive.h"
 
 #include "dsp/AnalogStability.h"
+#include "dsp/BilinearTransform.h"
 
 #include <cmath>
 
@@ -69,38 +70,52 @@ void multiply(const double* a, int da, const double* b, int db, double* out) noe
 
 } // namespace
 
-Amp2PowerAmpReactive::Amp2PowerAmpReactive(double sourceResistanceOhms, Position filterPosition) noexcept
-    : position(filterPosition), sourceResistance(sourceResistanceOhms)
+Amp2PowerAmpReactive::Amp2PowerAmpReactive(double sourceResistanceOhms, Position filterPosition, float sampleRateHz)
+    : PowerAmpFilter<double, 8, 2, TDFII, 0>(static_cast<std::int32_t>(filterPosition), sampleRateHz),
+      sourceResistance(sourceResistanceOhms)
 {
+    parameters = {0.1f, 0.5f};
+    updateCoefficients();
+    setParameter(1, 0.0f, true);
+    for (int i = 0; i < numControls; ++i)
+        parameterWillChange(i, parameters[static_cast<std::size_t>(i)], true);
     updateCoefficients();
 }
 
-bool Amp2PowerAmpReactive::setParameter(int index, float value, bool update) noexcept
+void Amp2PowerAmpReactive::updateCoefficients()
 {
-    if (index < 0 || index >= numControls)
+    recomputeCoefficients();
+}
+
+bool Amp2PowerAmpReactive::recomputeCoefficients() noexcept
+{
+    if (variantSelector != 0 && variantSelector != 2) {
+        // No network is built for another position: the analog arrays stay as they are and are only transformed.
+        transformAndNotify();
+        return true;
+    }
+    if (!isUsableSpeakerLoad(speakerLoad))
         return false;
-    controls[static_cast<std::size_t>(index)] = value;
-    return update ? updateCoefficients() : true;
-}
-
-float Amp2PowerAmpReactive::getParameter(int index) const noexcept
-{
-    return index >= 0 && index < numControls ? controls[static_cast<std::size_t>(index)] : 0.0f;
-}
-
-bool Amp2PowerAmpReactive::updateCoefficients() noexcept
-{
     Coefficients newDenominator{}, newNumerator{};
-    computeCoefficients(position, controls[0], controls[1], sourceResistance, speakerLoad, newDenominator,
+    computeCoefficients(getPosition(), parameters[0], parameters[1], sourceResistance, speakerLoad, newDenominator,
                         newNumerator);
     for (double x : newNumerator)
         if (!std::isfinite(x))
             return false;
     if (!isHurwitzStable(newDenominator.data(), order))
         return false;
-    denominator = newDenominator;
-    numerator = newNumerator;
+    analogDenominator = newDenominator;
+    analogNumerator = newNumerator;
+    transformAndNotify();
     return true;
+}
+
+void Amp2PowerAmpReactive::transformAndNotify() noexcept
+{
+    bilinearTransformGeneric(getSampleRate(), analogDenominator.data(), analogNumerator.data(),
+                             digitalDenominator.data(), digitalNumerator.data(), order);
+    notifyCoefficientsChanged(analogDenominator.data(), analogNumerator.data(), digitalDenominator.data(),
+                              digitalNumerator.data(), order);
 }
 
 bool Amp2PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
@@ -109,7 +124,7 @@ bool Amp2PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
         return false;
     const SpeakerLoad previous = speakerLoad;
     speakerLoad = load;
-    if (updateCoefficients())
+    if (recomputeCoefficients())
         return true;
     speakerLoad = previous;
     return false;

@@ -1,27 +1,30 @@
 #pragma once
 
+#include "dsp/PowerAmpFilter.h"
+
 #include <array>
 
 namespace Vantor {
 
-/** Analog model of the linear part of the Amp 2 power amplifier: master potentiometer, three-position damping
-    switch and the loudspeaker's impedance, as H(s) = (Pn·Z + Qn)/(Pd·Z + Qd) with Z(s) the speaker load.
+/** The linear part of the Amp 2 power amplifier: master potentiometer, three-position damping switch and the
+    loudspeaker's impedance, as H(s) = (Pn·Z + Qn)/(Pd·Z + Qd) with Z(s) the speaker load.
 
-    Two positions are built: the pre-stage filter (order 8) between the triode pre-stage and the push-pull stage and
-    the post-stage filter (order 7, Qn = 0) after it. Controls (0..1): 0 master, 1 damping. The coefficients are
-    stored in ascending powers of s, nine of each; they never depend on a sample rate. Every member is allocation-free
-    and runs on the thread that changes a control or the speaker load.
+    Two positions are built (the inherited variantSelector): the pre-stage filter (order 8) between the triode
+    pre-stage and the push-pull stage and the post-stage filter (order 7, Qn = 0) after it. Controls (0..1):
+    0 master, 1 damping. The analog coefficients (ascending powers of s, in the inherited arrays) never depend on the
+    sample rate; the speaker load is the inherited speakerLoad. The owner runs the filter inside a
+    FilterFactorizerWrapper, which reads only the analog arrays.
 
     Speaker loads come from cabinet packages: a load whose elements are not finite and positive is refused, and so is
     any input that would give a non-finite or unstable denominator; the previous coefficients then stay in force.
 */
-class Amp2PowerAmpReactive
+class Amp2PowerAmpReactive : public PowerAmpFilter<double, 8, 2, TDFII, 0>
 {
 public:
     static constexpr int order = 8;
     static constexpr int numControls = 2;
     using Coefficients = std::array<double, order + 1>;
-    using SpeakerLoad = std::array<double, 11>;
+    using SpeakerLoad = std::array<double, speakerLoadCount>;
 
     /** Where the filter sits around the push-pull stage. */
     enum class Position
@@ -30,42 +33,28 @@ public:
         postStage = 2
     };
 
-    /** Load of a cabinet built from a package before its configuration is read; the filter starts with it. */
-    static constexpr SpeakerLoad defaultSpeakerLoad{32.0,   0.9425,  63.685,    8.84,    3.75, 14382.0,
-                                                    0.0105, 0.00044, 0.0004875, 0.00275, 0.003};
+    /** Builds the filter at a position for the source resistance that drives the master pot (ohms; the processor
+        passes 500000/13) and the rate (Hz), at master 0.1 and damping 0 with the default speaker load, and computes
+        its coefficients. Allocates (the base's state and listener storage). */
+    Amp2PowerAmpReactive(double sourceResistanceOhms, Position position, float sampleRateHz);
 
-    /** Builds the filter at master 0.1 and damping 0 with the default speaker load. The processor passes
-        500000/13 ohms as the source resistance. */
-    Amp2PowerAmpReactive(double sourceResistanceOhms, Position position) noexcept;
+    /** recomputeCoefficients(), for the base's control path. Control thread; no allocation. */
+    void updateCoefficients() override;
 
-    /** Stores control index (0 master, 1 damping; other indices are ignored); with update set the coefficients are
-        recomputed, even when the value is unchanged. Returns false when the recomputation was refused (the
-        previous coefficients stay). */
-    bool setParameter(int index, float value, bool update) noexcept;
-
-    /** The stored control value, 0 for an index out of range. */
-    float getParameter(int index) const noexcept;
-
-    /** Recomputes the coefficients from the controls and the speaker load. Returns false, keeping the previous
-        coefficients, when the result would not be a finite, stable filter. */
-    bool updateCoefficients() noexcept;
+    /** Recomputes the analog coefficients into temporaries; when the load is usable and they form a finite, stable
+        transfer function they replace the stored ones, are transformed at getSampleRate() and the listeners are
+        told, and the result is true. Otherwise nothing changes (no transform, no notification) and the result is
+        false. A position other than 0 or 2 computes nothing and only transforms the stored arrays. Control thread;
+        no allocation. */
+    bool recomputeCoefficients() noexcept;
 
     /** Replaces the speaker load and recomputes. A load whose read elements (entries 1 to 4 and 7 to 10) are not all
         finite and positive, or that gives no stable filter, is refused: load and coefficients stay as they were and
-        the call returns false. */
+        the call returns false, so the owner publishes nothing. Control thread; no allocation. */
     [[nodiscard]] bool setSpeakerLoad(const SpeakerLoad& load) noexcept;
 
-    /** The speaker load in use. */
-    const SpeakerLoad& getSpeakerLoad() const noexcept { return speakerLoad; }
-
-    /** Analog denominator, entry k the coefficient of s^k. */
-    const Coefficients& getAnalogDenominator() const noexcept { return denominator; }
-
-    /** Analog numerator, entry k the coefficient of s^k. */
-    const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
-
     /** Where the filter sits, fixed at construction. */
-    Position getPosition() const noexcept { return position; }
+    Position getPosition() const noexcept { return static_cast<Position>(variantSelector); }
 
     /** Resistance chosen by the damping switch for a control value: 68 kOhm, 150 kOhm or 1.068 MOhm. */
     static double dampingResistance(float damping) noexcept;
@@ -84,12 +73,10 @@ public:
                                     Coefficients& numerator) noexcept;
 
 private:
-    std::array<float, numControls> controls{0.1f, 0.0f};
-    Position position;
-    SpeakerLoad speakerLoad = defaultSpeakerLoad;
+    /** The generic order-8 transform at getSampleRate(), then the listeners. */
+    void transformAndNotify() noexcept;
+
     double sourceResistance;
-    Coefficients denominator{};
-    Coefficients numerator{};
 };
 
 } // namespace Vantor

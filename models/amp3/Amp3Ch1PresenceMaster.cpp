@@ -2,29 +2,21 @@
 
 namespace Vantor {
 
-Amp3Ch1PresenceMaster::Amp3Ch1PresenceMaster(double sourceResistanceOhms) noexcept
-    : sourceResistance(sourceResistanceOhms)
+Amp3Ch1PresenceMaster::Amp3Ch1PresenceMaster(double sourceResistanceOhms, float sampleRateHz)
+    : ParametricIIRFilter<double, 7, 3, TDFII, 0>(sampleRateHz), sourceResistance(sourceResistanceOhms)
 {
+    parameters = {0.5f, 0.5f, 0.25f};
+    updateCoefficients();
+    setParameter(0, 0.0f, true);
+    for (int i = 0; i < numControls; ++i)
+        parameterWillChange(i, parameters[static_cast<std::size_t>(i)], true);
     updateCoefficients();
 }
 
-void Amp3Ch1PresenceMaster::setParameter(int index, float value, bool update) noexcept
+void Amp3Ch1PresenceMaster::updateCoefficients()
 {
-    if (index < 0 || index >= numControls)
-        return;
-    controls[static_cast<std::size_t>(index)] = value;
-    if (update)
-        updateCoefficients();
-}
-
-float Amp3Ch1PresenceMaster::getParameter(int index) const noexcept
-{
-    return index >= 0 && index < numControls ? controls[static_cast<std::size_t>(index)] : 0.0f;
-}
-
-void Amp3Ch1PresenceMaster::updateCoefficients() noexcept
-{
-    evaluatePolynomials(resistancesFor(controls, sourceResistance), denominator, numerator);
+    evaluatePolynomials(resistancesFor(parameters, sourceResistance), analogDenominator, analogNumerator);
+    updateDigitalCoefficients();
 }
 
 float Amp3Ch1PresenceMaster::masterTaper(float x) noexcept

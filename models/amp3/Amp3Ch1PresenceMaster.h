@@ -1,17 +1,20 @@
 #pragma once
 
+#include "dsp/ParametricIIRFilter.h"
+
 #include <array>
 
 namespace Vantor {
 
-/** Analog model of the Amp 3 channel-1 presence and master network: an order-7 transfer function recomputed from
-    three controls and the resistance of the stage that drives it.
+/** The Amp 3 channel-1 presence and master network: an order-7 analog transfer function recomputed from three
+    controls and the resistance of the stage that drives it.
 
     Controls (0..1): 0 mode switch (0.5 or more switches 1.5 MOhm into the network), 1 presence (linear 250 kOhm),
-    2 master (1 MOhm through a five-point taper). The coefficients are stored in ascending powers of s and never
-    depend on a sample rate. Every member is allocation-free and runs on the thread that changes a control.
+    2 master (1 MOhm through a five-point taper). The analog coefficients (ascending powers of s, in the inherited
+    arrays) never depend on the sample rate. The owner runs the filter inside a FilterFactorizerWrapper, which reads
+    only the analog arrays.
 */
-class Amp3Ch1PresenceMaster
+class Amp3Ch1PresenceMaster : public ParametricIIRFilter<double, 7, 3, TDFII, 0>
 {
 public:
     static constexpr int order = 7;
@@ -28,25 +31,14 @@ public:
         double rf; ///< Driving stage in series with 220 kOhm.
     };
 
-    /** Builds the filter at controls 0, 0.5, 0.25 and computes its coefficients. The processor passes
-        68152.86624203822 ohms. */
-    explicit Amp3Ch1PresenceMaster(double sourceResistanceOhms) noexcept;
+    /** Builds the filter for the source resistance (ohms; the processor passes 68152.86624203822) and the rate
+        (Hz), at controls 0, 0.5, 0.25, with its coefficients computed. Allocates (the base's state and listener
+        storage). */
+    Amp3Ch1PresenceMaster(double sourceResistanceOhms, float sampleRateHz);
 
-    /** Stores control index (0..2; other indices are ignored); with update set the coefficients are recomputed,
-        even when the value is unchanged. */
-    void setParameter(int index, float value, bool update) noexcept;
-
-    /** The stored control value, 0 for an index out of range. */
-    float getParameter(int index) const noexcept;
-
-    /** Recomputes the analog denominator and numerator from the stored controls. */
-    void updateCoefficients() noexcept;
-
-    /** Analog denominator D0..D7, entry k the coefficient of s^k. */
-    const Coefficients& getAnalogDenominator() const noexcept { return denominator; }
-
-    /** Analog numerator; entries 0, 6 and 7 are always 0. */
-    const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
+    /** Recomputes D0..D7 and N0..N7 (N0, N6 and N7 always 0) from the controls, transforms them at getSampleRate()
+        and tells the listeners; runs even when no control changed. Control thread; no allocation. */
+    void updateCoefficients() override;
 
     /** Five-point master taper through 0, 0.01, 0.15, 0.5, 1 at 0, 0.25, 0.5, 0.75, 1, in single precision;
         values outside 0..1 follow the end segments. */
@@ -60,10 +52,7 @@ public:
     static void evaluatePolynomials(const Resistances& r, Coefficients& denominator, Coefficients& numerator) noexcept;
 
 private:
-    std::array<float, numControls> controls{0.0f, 0.5f, 0.25f};
     double sourceResistance;
-    Coefficients denominator{};
-    Coefficients numerator{};
 };
 
 } // namespace Vantor

@@ -2,9 +2,11 @@
 
 namespace Vantor {
 
-Amp3InputFilter::Amp3InputFilter(double driveResistanceOhms) noexcept : driveResistance(driveResistanceOhms)
+Amp3InputFilter::Amp3InputFilter(double driveResistanceOhms, float sampleRateHz)
+    : IIRFilter<double, 2, TDFII, 0>(sampleRateHz), driveResistance(driveResistanceOhms)
 {
-    computeCoefficients(driveResistance, denominator, numerator);
+    computeCoefficients(driveResistance, analogDenominator, analogNumerator);
+    updateDigitalCoefficients();
 }
 
 void Amp3InputFilter::computeCoefficients(double r, Coefficients& den, Coefficients& num) noexcept

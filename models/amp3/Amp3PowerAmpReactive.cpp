@@ -1,6 +1,7 @@
 #include "models/amp3/Amp3PowerAmpReactive.h"
 
 #include "dsp/AnalogStability.h"
+#include "dsp/BilinearTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,46 +80,63 @@ bool allFinite(const Amp3PowerAmpReactive::Coefficients& c) noexcept
 
 } // namespace
 
-Amp3PowerAmpReactive::Amp3PowerAmpReactive(Variant filterVariant) noexcept : variant(filterVariant)
+Amp3PowerAmpReactive::Amp3PowerAmpReactive(double value, Variant filterVariant, float sampleRateHz)
+    : PowerAmpFilter<double, 9, 4, TDFII, 0>(static_cast<std::int32_t>(filterVariant), sampleRateHz),
+      constructionValue(value)
 {
     updateCoefficients();
 }
 
-bool Amp3PowerAmpReactive::setParameter(int index, float value, bool update) noexcept
+void Amp3PowerAmpReactive::updateCoefficients()
 {
-    if (index < 0 || index >= numControls)
+    recomputeCoefficients();
+}
+
+bool Amp3PowerAmpReactive::recomputeCoefficients() noexcept
+{
+    if (variantSelector != 0 && variantSelector != 2) {
+        // No network is built for another variant: the analog arrays stay as they are and are only transformed.
+        transformAndNotify();
+        return true;
+    }
+    if (!isUsableSpeakerLoad(speakerLoad))
         return false;
-    controls[static_cast<std::size_t>(index)] = value;
-    return update ? updateCoefficients() : true;
-}
-
-float Amp3PowerAmpReactive::getParameter(int index) const noexcept
-{
-    return index >= 0 && index < numControls ? controls[static_cast<std::size_t>(index)] : 0.0f;
-}
-
-bool Amp3PowerAmpReactive::updateCoefficients() noexcept
-{
     Coefficients newDenominator{}, newNumerator{};
-    computeCoefficients(variant, controls, speakerLoad, newDenominator, newNumerator);
+    computeCoefficients(getVariant(), parameters, speakerLoad, newDenominator, newNumerator);
     if (!allFinite(newNumerator) || !isHurwitzStable(newDenominator.data(), order))
         return false;
-    denominator = newDenominator;
-    numerator = newNumerator;
+    analogDenominator = newDenominator;
+    analogNumerator = newNumerator;
+    transformAndNotify();
     return true;
+}
+
+void Amp3PowerAmpReactive::transformAndNotify() noexcept
+{
+    bilinearTransformGeneric(getSampleRate(), analogDenominator.data(), analogNumerator.data(),
+                             digitalDenominator.data(), digitalNumerator.data(), order);
+    notifyCoefficientsChanged(analogDenominator.data(), analogNumerator.data(), digitalDenominator.data(),
+                              digitalNumerator.data(), order);
 }
 
 bool Amp3PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
 {
-    for (std::size_t i : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
-        if (!std::isfinite(load[i]) || !(load[i] > 0.0))
-            return false;
+    if (!isUsableSpeakerLoad(load))
+        return false;
     const SpeakerLoad previous = speakerLoad;
     speakerLoad = load;
-    if (updateCoefficients())
+    if (recomputeCoefficients())
         return true;
     speakerLoad = previous;
     return false;
+}
+
+bool Amp3PowerAmpReactive::isUsableSpeakerLoad(const SpeakerLoad& load) noexcept
+{
+    for (std::size_t i : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
+        if (!std::isfinite(load[i]) || !(load[i] > 0.0))
+            return false;
+    return true;
 }
 
 Amp3PowerAmpReactive::Quantities Amp3PowerAmpReactive::quantitiesFor(const std::array<float, numControls>& c, double r2,

@@ -1,27 +1,30 @@
 #pragma once
 
+#include "dsp/PowerAmpFilter.h"
+
 #include <array>
 
 namespace Vantor {
 
-/** Analog model of the order-9 network through which the Amp 3 power amplifier feels the loudspeaker: with Z(s) the
-    speaker-load impedance, H(s) = (c·Z + d)/(a·Z + b) ahead of the push-pull stages and H(s) = c·Z/(a·Z + b) after
-    them, where a, b, c and d depend on the presence control and a switched resistance.
+/** The order-9 network through which the Amp 3 power amplifier feels the loudspeaker: with Z(s) the speaker-load
+    impedance, H(s) = (c·Z + d)/(a·Z + b) ahead of the push-pull stages and H(s) = c·Z/(a·Z + b) after them, where
+    a, b, c and d depend on the presence control and a switched resistance.
 
     Controls (0..1): 0 channel-1 switch, 1 presence, 2 mode-2 switch, 3 master value (already mapped by the
-    channel's master table). The coefficients are stored in ascending powers of s, ten of each, and never depend on a
-    sample rate. Every member is allocation-free and runs on the thread that changes a control or the speaker load.
+    channel's master table). The variant is the inherited variantSelector, the speaker load the inherited
+    speakerLoad. The analog coefficients (ascending powers of s, in the inherited arrays) never depend on the sample
+    rate. The owner runs the filter inside a FilterFactorizerWrapper, which reads only the analog arrays.
 
     Speaker loads come from cabinet packages: a load whose elements are not finite and positive is refused, and so is
     any input that would give a non-finite or unstable denominator; the previous coefficients then stay in force.
 */
-class Amp3PowerAmpReactive
+class Amp3PowerAmpReactive : public PowerAmpFilter<double, 9, 4, TDFII, 0>
 {
 public:
     static constexpr int order = 9;
     static constexpr int numControls = 4;
     using Coefficients = std::array<double, order + 1>;
-    using SpeakerLoad = std::array<double, 11>;
+    using SpeakerLoad = std::array<double, speakerLoadCount>;
 
     /** Where the filter sits around the push-pull stages. */
     enum class Variant
@@ -30,10 +33,6 @@ public:
         afterPushPull = 2
     };
 
-    /** Load of a cabinet built from a package before its configuration is read; the filter starts with it. */
-    static constexpr SpeakerLoad defaultSpeakerLoad{32.0,   0.9425,  63.685,    8.84,    3.75, 14382.0,
-                                                    0.0105, 0.00044, 0.0004875, 0.00275, 0.003};
-
     /** Derived circuit quantities of one update, in ohms: X and Y the master-scaled section resistances, G the
         switched resistance, E the presence leg. */
     struct Quantities
@@ -41,36 +40,35 @@ public:
         double x, y, g, e;
     };
 
-    /** Builds the filter with all controls at 0.5 and the default speaker load, and computes its coefficients. */
-    explicit Amp3PowerAmpReactive(Variant variant) noexcept;
+    /** Builds a variant for the rate (Hz) with all controls at 0.5 and the default speaker load, and computes its
+        coefficients. The construction value is stored only: its terms vanish at 0, the only value the amplifier
+        builds, and are left out of the network. Allocates (the base's state and listener storage). */
+    Amp3PowerAmpReactive(double constructionValue, Variant variant, float sampleRateHz);
 
-    /** Stores control index (0..3; other indices are ignored); with update set the coefficients are recomputed,
-        even when the value is unchanged. Returns false when the recomputation was refused. */
-    bool setParameter(int index, float value, bool update) noexcept;
+    /** recomputeCoefficients(), for the base's control path. Control thread; no allocation. */
+    void updateCoefficients() override;
 
-    /** The stored control value, 0 for an index out of range. */
-    float getParameter(int index) const noexcept;
-
-    /** Recomputes the coefficients. Returns false, keeping the previous coefficients, when the result would not be a
-        finite, stable filter. */
-    bool updateCoefficients() noexcept;
+    /** Recomputes the analog coefficients into temporaries; when the load is usable and they form a finite, stable
+        transfer function they replace the stored ones, are transformed at getSampleRate() and the listeners are
+        told, and the result is true. Otherwise nothing changes (no transform, no notification) and the result is
+        false. A variant other than 0 or 2 computes nothing and only transforms the stored arrays. Control thread;
+        no allocation. */
+    bool recomputeCoefficients() noexcept;
 
     /** Replaces the speaker load and recomputes. A load whose read elements ("R1" to "R4", "C1", "L1" to "L3",
         entries 1 to 4 and 7 to 10) are not all finite and positive, or that gives no stable filter, is refused: load
-        and coefficients stay as they were and the call returns false. */
+        and coefficients stay as they were and the call returns false, so the owner publishes nothing. Control
+        thread; no allocation. */
     [[nodiscard]] bool setSpeakerLoad(const SpeakerLoad& load) noexcept;
 
-    /** The speaker load in use. */
-    const SpeakerLoad& getSpeakerLoad() const noexcept { return speakerLoad; }
-
-    /** Analog denominator, entry k the coefficient of s^k. */
-    const Coefficients& getAnalogDenominator() const noexcept { return denominator; }
-
-    /** Analog numerator, entry k the coefficient of s^k. */
-    const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
+    /** True when every entry the filter reads (1 to 4 and 7 to 10) is finite and positive. */
+    static bool isUsableSpeakerLoad(const SpeakerLoad& load) noexcept;
 
     /** Where the filter sits, fixed at construction. */
-    Variant getVariant() const noexcept { return variant; }
+    Variant getVariant() const noexcept { return static_cast<Variant>(variantSelector); }
+
+    /** The construction value, fixed at construction. */
+    double getConstructionValue() const noexcept { return constructionValue; }
 
     /** X, Y, G and E for a set of controls and the load's R2 and R3. */
     static Quantities quantitiesFor(const std::array<float, numControls>& controls, double r2, double r3) noexcept;
@@ -85,11 +83,10 @@ public:
                                     Coefficients& numerator) noexcept;
 
 private:
-    std::array<float, numControls> controls{0.5f, 0.5f, 0.5f, 0.5f};
-    Variant variant;
-    SpeakerLoad speakerLoad = defaultSpeakerLoad;
-    Coefficients denominator{};
-    Coefficients numerator{};
+    /** The generic order-9 transform at getSampleRate(), then the listeners. */
+    void transformAndNotify() noexcept;
+
+    double constructionValue;
 };
 
 } // namespace Vantor

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace Vantor::juce_ext::testing {
 namespace {
@@ -348,6 +350,32 @@ TEST_F(AudioApplicationMidiTest, ProcessingABlockOfBoundMidiAllocatesNothing)
     EXPECT_NEAR(application->hostValue(level), 120.0f / 127.0f, 1e-6f) << "the block did apply the bindings";
     application->dispatchPendingMidiActions();
     EXPECT_EQ(application->currentProgramName(), "Beta");
+}
+
+TEST_F(AudioApplicationMidiTest, BlocksKeepWritingWhileTheMessageThreadReplacesThePrograms)
+{
+    bindGlobal(binding(7, "Level", 0.0f, 1.0f));
+    std::atomic<bool> running{true};
+    std::thread audio([&] {
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 8; ++i)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, i * 16), i);
+        juce::AudioBuffer<float> buffer(2, 32);
+        while (running.load()) {
+            buffer.clear();
+            application->processBlock(buffer, midi);
+        }
+    });
+    // Reloading a bank of a name already present assigns over it, which deletes every program the audio thread
+    // could be writing into.
+    for (int i = 0; i < 200; ++i) {
+        application->loadProgramBanks(File(String(folder.path().string())), ".bank", makeDefaultProgram());
+        application->applyCurrentProgram();
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_EQ(application->getProgramBankAggregator().getNumProgramBanks(), 3);
+    EXPECT_GT(application->parameterHooks.load(), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,18 +50,18 @@ protected:
     /** Everything a restore could change, to compare before and after. */
     std::string snapshot(TestApplication& app)
     {
-        std::string state = app.currentBankName() + "/" + app.currentProgramName();
+        std::ostringstream state;
+        state << app.currentBankName() << "/" << app.currentProgramName();
         for (int i = 0; i < app.getParameters().size(); ++i)
-            state += " " + std::to_string(app.programValue(i)) + ":" + std::to_string(app.hostValue(i));
-        state += " " + JSON::toString(app.getMetadata("Routing")).toStdString();
+            state << " " << app.programValue(i) << ":" << app.hostValue(i);
+        state << " " << JSON::toString(app.getMetadata("Routing")).toStdString();
         for (const auto& entry : app.getSessionMetadataMap())
-            state += " " + entry.key.toStdString() + "=" + JSON::toString(entry.value).toStdString();
-        std::string banks;
+            state << " " << entry.key.toStdString() << "=" << JSON::toString(entry.value).toStdString();
         ProgramBankAggregator& aggregator = app.getProgramBankAggregator();
         for (int b = 0; b < aggregator.getNumProgramBanks(); ++b)
-            state += " [" + aggregator.getProgramBank(b)->getName().toStdString() + " " +
-                     std::to_string(aggregator.getProgramBank(b)->getNumPrograms()) + "]";
-        return state;
+            state << " [" << aggregator.getProgramBank(b)->getName().toStdString() << " "
+                  << aggregator.getProgramBank(b)->getNumPrograms() << "]";
+        return state.str();
     }
 
     TempFolder folder;

@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ public:
 
     int programChanges = 0;
     int resets = 0;
-    int parameterHooks = 0;
+    /** Counted on the audio thread as well. */
+    std::atomic<int> parameterHooks{0};
     int metadataHooks = 0;
     float sampleRate = 0.0f;
     int blockSize = 0;

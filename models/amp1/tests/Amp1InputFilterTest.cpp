@@ -2,6 +2,7 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,7 @@ using Vantor::testing::analogMagnitudeDb;
 
 double magnitudeDb(const Amp1InputFilter& f, double hz)
 {
-    return analogMagnitudeDb(f.getAnalogDenominator().data(), f.getAnalogNumerator().data(), Amp1InputFilter::order,
-                             hz);
+    return analogMagnitudeDb(f.analogDenominator.data(), f.analogNumerator.data(), Amp1InputFilter::order, hz);
 }
 
 // The coefficient formulas written out once more, term by term, for arbitrary source resistances.
@@ -43,13 +43,13 @@ TEST(Amp1InputFilterTest, CoefficientsFollowSourceResistanceAndInputMode)
 
 TEST(Amp1InputFilterTest, InputModeThresholdIsExactlyOneHalf)
 {
-    Amp1InputFilter f;
-    EXPECT_EQ(f.getParameter(0), 0.5f);
-    const double highImpedanceLoad = f.getAnalogNumerator()[1];
+    Amp1InputFilter f(44100.0f);
+    EXPECT_EQ(f.parameters[0], 0.5f);
+    const double highImpedanceLoad = f.analogNumerator[1];
     EXPECT_DOUBLE_EQ(highImpedanceLoad, 39576.3606735518 * 1.0e7);
 
     f.setParameter(0, std::nextafter(0.5f, 0.0f), true);
-    EXPECT_DOUBLE_EQ(f.getAnalogNumerator()[1], 39576.3606735518 * 22000.0);
+    EXPECT_DOUBLE_EQ(f.analogNumerator[1], 39576.3606735518 * 22000.0);
 }
 
 struct ResponseRow
@@ -67,7 +67,7 @@ TEST(Amp1InputFilterTest, MatchesReferenceGainsOfBothInputModes)
         {0.0f, 10000.0, -9.53, 0.01}, {0.5f, 10000.0, -3.47, 0.01},
     };
     for (const auto& row : rows) {
-        Amp1InputFilter f;
+        Amp1InputFilter f(44100.0f);
         f.setParameter(0, row.inputMode, true);
         EXPECT_NEAR(magnitudeDb(f, row.hz), row.expectedDb, row.tolerance)
             << "mode " << row.inputMode << " at " << row.hz << " Hz";
@@ -76,28 +76,26 @@ TEST(Amp1InputFilterTest, MatchesReferenceGainsOfBothInputModes)
 
 TEST(Amp1InputFilterTest, UpdateFlagControlsRecomputation)
 {
-    Amp1InputFilter f;
-    const auto before = f.getAnalogDenominator();
+    Amp1InputFilter f(44100.0f);
+    const auto before = f.analogDenominator;
     f.setParameter(0, 0.0f, false);
-    EXPECT_EQ(f.getAnalogDenominator(), before);
+    EXPECT_EQ(f.analogDenominator, before);
     f.setParameter(0, 0.0f, true);
-    EXPECT_NE(f.getAnalogDenominator(), before);
+    EXPECT_NE(f.analogDenominator, before);
 }
 
 TEST(Amp1InputFilterTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
 {
     for (float mode : {0.0f, 1.0f}) {
-        Amp1InputFilter f;
+        Amp1InputFilter f(44100.0f);
         f.setParameter(0, mode, true);
-        EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.getAnalogDenominator().data(),
-                                                          f.getAnalogNumerator().data(), 4, 44100.0, 5000.0),
-                  0.1);
+        EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(f, 5000.0), 0.1);
     }
 }
 
 TEST(Amp1InputFilterTest, ControlChangesDoNotAllocate)
 {
-    Amp1InputFilter f;
+    Amp1InputFilter f(44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
     f.setParameter(0, 0.1f, true);
     f.setParameter(0, 0.9f, true);

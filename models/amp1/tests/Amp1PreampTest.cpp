@@ -28,31 +28,11 @@ struct PassThroughFilters
     PassThrough inputFilter, toneStack, fxLoop;
 };
 
-// The circuit filters run directly from their analog prototypes.
-template <int N>
-class PrototypeFilter final : public IIRFilter<double, N, TDFII>
-{
-public:
-    PrototypeFilter(const std::array<double, N + 1>& denominator, const std::array<double, N + 1>& numerator)
-        : IIRFilter<double, N, TDFII>(static_cast<float>(rate))
-    {
-        this->analogDenominator = denominator;
-        this->analogNumerator = numerator;
-        this->updateDigitalCoefficients();
-    }
-};
-
 struct CircuitFilters
 {
-    CircuitFilters()
-        : inputFilter(Amp1InputFilter().getAnalogDenominator(), Amp1InputFilter().getAnalogNumerator()),
-          toneStack(Amp1Tonestack(12000.0).getAnalogDenominator(), Amp1Tonestack(12000.0).getAnalogNumerator()),
-          fxLoop(Amp1FXLoop(615.0533818820694).getAnalogDenominator(),
-                 Amp1FXLoop(615.0533818820694).getAnalogNumerator())
-    {}
-    PrototypeFilter<4> inputFilter;
-    PrototypeFilter<6> toneStack;
-    PrototypeFilter<5> fxLoop;
+    Amp1InputFilter inputFilter{static_cast<float>(rate)};
+    Amp1Tonestack toneStack{12000.0, static_cast<float>(rate)};
+    Amp1FXLoop fxLoop{615.0533818820694, static_cast<float>(rate)};
 };
 
 std::unique_ptr<Amp1Preamp> makePreamp()

@@ -1,12 +1,16 @@
 #include "models/amp1/Amp1Tonestack.h"
 
+#include "dsp/FilterFactorizerWrapper.h"
+
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -115,26 +119,26 @@ Amp1Tonestack::Controls controlsOf(const Amp1Tonestack& t)
 {
     Amp1Tonestack::Controls c{};
     for (int i = 0; i < 6; ++i)
-        c[static_cast<std::size_t>(i)] = t.getParameter(i);
+        c[static_cast<std::size_t>(i)] = t.parameters[i];
     return c;
 }
 
-Amp1Tonestack makeTonestack(const Amp1Tonestack::Controls& controls)
+std::unique_ptr<Amp1Tonestack> makeTonestack(const Amp1Tonestack::Controls& controls, float rateHz = 44100.0f)
 {
-    Amp1Tonestack t(12000.0);
+    auto t = std::make_unique<Amp1Tonestack>(12000.0, rateHz);
     for (int i = 0; i < 6; ++i)
-        t.setParameter(i, controls[static_cast<std::size_t>(i)], true);
+        t->setParameter(i, controls[static_cast<std::size_t>(i)], true);
     return t;
 }
 
 double magnitudeDb(const Amp1Tonestack& t, double hz)
 {
-    return Vantor::testing::analogMagnitudeDb(t.getAnalogDenominator().data(), t.getAnalogNumerator().data(), 6, hz);
+    return Vantor::testing::analogMagnitudeDb(t.analogDenominator.data(), t.analogNumerator.data(), 6, hz);
 }
 
 TEST(Amp1TonestackTest, ConstructedPositionMatchesReferenceCoefficients)
 {
-    const Amp1Tonestack t(12000.0);
+    const Amp1Tonestack t(12000.0, 44100.0f);
     const Amp1Tonestack::Controls expectedControls{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f};
     EXPECT_EQ(controlsOf(t), expectedControls);
 
@@ -142,8 +146,8 @@ TEST(Amp1TonestackTest, ConstructedPositionMatchesReferenceCoefficients)
                            7.5359910e+19, 7.3742056e+15, 8.2353884e+08};
     const double num[7] = {0.0, 0.0, 1.1179875e+23, 1.1743717e+20, 4.2916466e+16, 5.8361505e+12, 0.0};
     for (int k = 0; k <= 6; ++k) {
-        EXPECT_NEAR(t.getAnalogDenominator()[k], den[k], 5e-8 * den[k]) << "D" << k;
-        EXPECT_NEAR(t.getAnalogNumerator()[k], num[k], 5e-8 * num[k]) << "N" << k;
+        EXPECT_NEAR(t.analogDenominator[k], den[k], 5e-8 * den[k]) << "D" << k;
+        EXPECT_NEAR(t.analogNumerator[k], num[k], 5e-8 * num[k]) << "N" << k;
     }
 }
 
@@ -155,13 +159,14 @@ TEST(Amp1TonestackTest, CoefficientsAgreeWithNodalSolutionAcrossControlRange)
         {1.0f, 0.7f, 0.2f, 0.9f, 0.0f, 0.0f},
     };
     for (const auto& controls : settings) {
-        const Amp1Tonestack t = makeTonestack(controls);
+        const auto owner = makeTonestack(controls);
+        const Amp1Tonestack& t = *owner;
         const auto r = Amp1Tonestack::resistancesFor(controls, 12000.0);
         for (double hz : {5.0, 100.0, 1000.0, 10000.0, 200000.0}) {
             const Complex s(0.0, 2.0 * M_PI * hz);
             const NodalSolution expected = solveNetwork(r, s);
-            const Complex d = Vantor::testing::evaluatePolynomial(t.getAnalogDenominator().data(), 6, s);
-            const Complex n = Vantor::testing::evaluatePolynomial(t.getAnalogNumerator().data(), 6, s);
+            const Complex d = Vantor::testing::evaluatePolynomial(t.analogDenominator.data(), 6, s);
+            const Complex n = Vantor::testing::evaluatePolynomial(t.analogNumerator.data(), 6, s);
             EXPECT_LT(std::abs(d - expected.denominator), 1e-9 * std::abs(expected.denominator)) << hz << " Hz";
             EXPECT_LT(std::abs(n / d - expected.output), 1e-9 * std::abs(expected.output)) << hz << " Hz";
         }
@@ -177,7 +182,7 @@ TEST(Amp1TonestackTest, ConstantTermMatchesClosedForm)
         const double x = (r.rLow + r.rHl) * midLegs + 47000.01 * (r.rMu + r.rMl);
         const double y = r.rPu + r.rPl;
         const double expected = normalisation * (r.rSrc + 33000.01) * (x * y + 1000000.1 * (x + y * midLegs));
-        EXPECT_NEAR(makeTonestack(controls).getAnalogDenominator()[0], expected, 1e-12 * expected);
+        EXPECT_NEAR(makeTonestack(controls)->analogDenominator[0], expected, 1e-12 * expected);
     }
 }
 
@@ -206,7 +211,8 @@ TEST(Amp1TonestackTest, MatchesReferenceMagnitudeTable)
         {{1, 0, 0, 0, 1, 1}, {-48.6, -43.7, -42.4, -42.7, -44.9, -47.8, -52.1, -59.2, -65.1}},
     };
     for (const auto& row : rows) {
-        const Amp1Tonestack t = makeTonestack(row.controls);
+        const auto owner = makeTonestack(row.controls);
+        const Amp1Tonestack& t = *owner;
         for (int i = 0; i < 9; ++i)
             EXPECT_NEAR(magnitudeDb(t, hz[i]), row.db[i], 0.055)
                 << "controls " << row.controls[0] << "/" << row.controls[1] << "/" << row.controls[2] << "/"
@@ -220,8 +226,9 @@ TEST(Amp1TonestackTest, EverySettingBlocksDcTwiceAndKeepsTheSeriesBranchZero)
     for (float low : {0.0f, 0.5f, 1.0f})
         for (float high : {0.0f, 0.6f, 1.0f})
             for (float post : {0.0f, 0.3f, 1.0f}) {
-                const Amp1Tonestack t = makeTonestack({1.0f, low, 0.5f, high, 0.25f, post});
-                const auto& n = t.getAnalogNumerator();
+                const auto owner = makeTonestack({1.0f, low, 0.5f, high, 0.25f, post});
+                const Amp1Tonestack& t = *owner;
+                const auto& n = t.analogNumerator;
                 EXPECT_EQ(n[0], 0.0);
                 EXPECT_EQ(n[1], 0.0);
                 EXPECT_EQ(n[6], 0.0);
@@ -237,36 +244,35 @@ TEST(Amp1TonestackTest, EverySettingBlocksDcTwiceAndKeepsTheSeriesBranchZero)
 
 TEST(Amp1TonestackTest, ChannelSelectsWhichPostGainActs)
 {
-    Amp1Tonestack t(12000.0);
+    Amp1Tonestack t(12000.0, 44100.0f);
     t.setParameter(4, 0.8f, true);
     t.setParameter(5, 0.3f, true);
 
     t.setParameter(0, 0.5f, true);
-    const auto lead = t.getAnalogNumerator();
+    const auto lead = t.analogNumerator;
     t.setParameter(4, 0.1f, true); // the rhythm post gain is not selected
-    EXPECT_EQ(t.getAnalogNumerator(), lead);
-    EXPECT_EQ(t.getAnalogDenominator()[0],
-              makeTonestack({0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.3f}).getAnalogDenominator()[0]);
+    EXPECT_EQ(t.analogNumerator, lead);
+    EXPECT_EQ(t.analogDenominator[0], makeTonestack({0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.3f})->analogDenominator[0]);
 
     t.setParameter(0, 0.4999f, true);
-    EXPECT_EQ(t.getAnalogNumerator(), makeTonestack({1.0f, 0.5f, 0.5f, 0.5f, 0.3f, 0.1f}).getAnalogNumerator());
+    EXPECT_EQ(t.analogNumerator, makeTonestack({1.0f, 0.5f, 0.5f, 0.5f, 0.3f, 0.1f})->analogNumerator);
 
     // With equal post gains the channel switch changes nothing.
     t.setParameter(4, 0.3f, true);
-    const auto rhythm = t.getAnalogDenominator();
+    const auto rhythm = t.analogDenominator;
     t.setParameter(0, 1.0f, true);
-    EXPECT_EQ(t.getAnalogDenominator(), rhythm);
+    EXPECT_EQ(t.analogDenominator, rhythm);
 }
 
 TEST(Amp1TonestackTest, UpdateFlagControlsRecomputation)
 {
-    Amp1Tonestack t(12000.0);
-    const auto before = t.getAnalogDenominator();
+    Amp1Tonestack t(12000.0, 44100.0f);
+    const auto before = t.analogDenominator;
     t.setParameter(1, 0.9f, false);
     t.setParameter(3, 0.1f, false);
-    EXPECT_EQ(t.getAnalogDenominator(), before);
+    EXPECT_EQ(t.analogDenominator, before);
     t.setParameter(3, 0.1f, true);
-    EXPECT_EQ(t.getAnalogDenominator(), makeTonestack({1.0f, 0.9f, 0.5f, 0.1f, 0.25f, 0.25f}).getAnalogDenominator());
+    EXPECT_EQ(t.analogDenominator, makeTonestack({1.0f, 0.9f, 0.5f, 0.1f, 0.25f, 0.25f})->analogDenominator);
 }
 
 TEST(Amp1TonestackTest, TapersAreContinuousAndReachTheirEnds)
@@ -289,28 +295,76 @@ TEST(Amp1TonestackTest, TapersAreContinuousAndReachTheirEnds)
 
 TEST(Amp1TonestackTest, LeadPostGainExtremesKeepTheSignalAlive)
 {
-    EXPECT_NEAR(magnitudeDb(makeTonestack({1, 0.5f, 0.5f, 0.5f, 0.25f, 0}), 1000.0), -158.4, 0.055);
-    EXPECT_NEAR(magnitudeDb(makeTonestack({1, 0.5f, 0.5f, 0.5f, 0.25f, 1}), 1000.0), -38.8, 0.055);
+    EXPECT_NEAR(magnitudeDb(*makeTonestack({1, 0.5f, 0.5f, 0.5f, 0.25f, 0}), 1000.0), -158.4, 0.055);
+    EXPECT_NEAR(magnitudeDb(*makeTonestack({1, 0.5f, 0.5f, 0.5f, 0.25f, 1}), 1000.0), -38.8, 0.055);
     // The lower leg's 1 ohm in parallel with 2.2 MOhm: about 0.9999995 ohm, never zero.
     EXPECT_DOUBLE_EQ(Amp1Tonestack::resistancesFor({1, 0.5f, 0.5f, 0.5f, 0.25f, 0}, 12000.0).rPl,
                      2200000.0 / 2200001.0);
 }
 
-TEST(Amp1TonestackTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
-{
-    const Amp1Tonestack t(12000.0);
-    EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(t.getAnalogDenominator().data(), t.getAnalogNumerator().data(), 6,
-                                                      44100.0, 5000.0),
-              0.1);
-}
-
 TEST(Amp1TonestackTest, ControlChangesDoNotAllocate)
 {
-    Amp1Tonestack t(12000.0);
+    Amp1Tonestack t(12000.0, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
     for (int i = 0; i < 6; ++i)
         t.setParameter(i, 0.1f * static_cast<float>(i), true);
     EXPECT_EQ(counter.count(), 0u);
+}
+
+using Base = Vantor::ParametricIIRFilter<double, 6, 6, Vantor::TDFII, 0>;
+using Wrapper = Vantor::FilterFactorizerWrapper<double, Base, 6>;
+
+// The processor's wrapper: 10 ms linear crossfades with carried-over history, started by 1000 rad/s root moves.
+std::unique_ptr<Wrapper> makeWrapper(const Amp1Tonestack::Controls& controls)
+{
+    std::unique_ptr<Base> filter = makeTonestack(controls);
+    return std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
+}
+
+TEST(Amp1TonestackTest, FactorisedCascadeEqualsTheAnalogFunction)
+{
+    for (const auto& controls : {Amp1Tonestack::Controls{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f},
+                                 Amp1Tonestack::Controls{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+                                 Amp1Tonestack::Controls{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+                                 Amp1Tonestack::Controls{0.0f, 0.3f, 0.8f, 0.1f, 0.6f, 0.0f}})
+        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(controls)), 1e-9)
+            << controls[1] << "/" << controls[2] << "/" << controls[3];
+}
+
+TEST(Amp1TonestackTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
+{
+    for (const auto& controls : {Amp1Tonestack::Controls{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f},
+                                 Amp1Tonestack::Controls{0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.25f}})
+        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(controls), 5000.0), 0.1);
+}
+
+TEST(Amp1TonestackTest, ControlSweepsThroughTheWrapperCrossfadeWithoutAClick)
+{
+    const Amp1Tonestack::Controls start{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.6f};
+    const auto make = [&] { return makeWrapper(start); };
+    for (int index : {1, 2, 3, 5}) {
+        double steady = 0.0;
+        for (int k = 0; k <= 10; ++k)
+            steady = std::max(
+                steady, Vantor::testing::largestStepDuringSweep(make, index, k / 10.0f, k / 10.0f, 100, 32, false));
+        const double up = Vantor::testing::largestStepDuringSweep(make, index, 0.0f, 1.0f, 1400, 32, false);
+        const double down = Vantor::testing::largestStepDuringSweep(make, index, 1.0f, 0.0f, 1400, 32, false);
+        EXPECT_LE(std::max(up, down), 1.25 * steady) << "control " << index;
+    }
+}
+
+TEST(Amp1TonestackTest, WrappedUpdatesAndProcessingDoNotAllocate)
+{
+    auto wrapper = makeWrapper({1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f});
+    Vantor::testing::ScopedAllocationCounter counter;
+    double y = 0.0;
+    for (int step = 0; step < 60; ++step) {
+        wrapper->setParameter(step % 6, 0.05f * static_cast<float>(step % 21));
+        for (int i = 0; i < 64; ++i)
+            y += wrapper->processSample(std::sin(0.1 * i));
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_TRUE(std::isfinite(y));
 }
 
 TEST(Amp1TonestackTest, CheckedInPolynomialsMatchTheGenerator)

@@ -2,10 +2,17 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
+
+#include "dsp/FilterFactorizerWrapper.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,18 +26,19 @@ constexpr Load constructorLoad = Amp2PowerAmpReactive::defaultSpeakerLoad;
 constexpr Load processorDefaultLoad{32, 4.1, 117.5, 117.5, 1e-12, 14382, 0.0105, 2e-4, 1.35e-4, 0.0135, 1.0};
 constexpr Load passThroughLoad{0, 4.0, 0.001, 0.001, 0.001, 14382, 0.0105, 1e-12, 1e-12, 1e-12, 1e-12};
 
-Amp2PowerAmpReactive makeFilter(Position position, float master, float damping, const Load& load)
+std::unique_ptr<Amp2PowerAmpReactive> makeFilter(Position position, float master, float damping, const Load& load)
 {
-    Amp2PowerAmpReactive f(sourceResistance, position);
-    EXPECT_TRUE(f.setSpeakerLoad(load));
-    EXPECT_TRUE(f.setParameter(0, master, true));
-    EXPECT_TRUE(f.setParameter(1, damping, true));
+    auto f = std::make_unique<Amp2PowerAmpReactive>(sourceResistance, position, 44100.0f);
+    EXPECT_TRUE(f->setSpeakerLoad(load));
+    f->setParameter(0, master, false);
+    f->setParameter(1, damping, false);
+    EXPECT_TRUE(f->recomputeCoefficients());
     return f;
 }
 
 double magnitudeDb(const Amp2PowerAmpReactive& f, double hz)
 {
-    return Vantor::testing::analogMagnitudeDb(f.getAnalogDenominator().data(), f.getAnalogNumerator().data(), 8, hz);
+    return Vantor::testing::analogMagnitudeDb(f.analogDenominator.data(), f.analogNumerator.data(), 8, hz);
 }
 
 // The load impedance straight from its elements, one complex number per frequency.
@@ -61,8 +69,8 @@ TEST(Amp2PowerAmpReactiveTest, ExpandedCoefficientsReproduceTheLoadFormula)
                         using Vantor::testing::evaluatePolynomial;
                         const Complex expected = (evaluatePolynomial(pn, 4, s) * z + evaluatePolynomial(qn, 4, s)) /
                                                  (evaluatePolynomial(pd, 4, s) * z + evaluatePolynomial(qd, 4, s));
-                        const Complex actual = Vantor::testing::analogResponse(f.getAnalogDenominator().data(),
-                                                                               f.getAnalogNumerator().data(), 8, hz);
+                        const Complex actual = Vantor::testing::analogResponse(f->analogDenominator.data(),
+                                                                               f->analogNumerator.data(), 8, hz);
                         EXPECT_LT(std::abs(actual - expected), 1e-9 * std::abs(expected))
                             << static_cast<int>(position) << " master " << master << " at " << hz << " Hz";
                     }
@@ -97,7 +105,7 @@ TEST(Amp2PowerAmpReactiveTest, MatchesReferenceMagnitudeTable)
     for (const auto& row : rows) {
         const auto f = makeFilter(row.position, row.master, row.damping, *row.load);
         for (int i = 0; i < 9; ++i)
-            EXPECT_NEAR(magnitudeDb(f, hz[i]), row.db[i], 0.015)
+            EXPECT_NEAR(magnitudeDb(*f, hz[i]), row.db[i], 0.015)
                 << "position " << static_cast<int>(row.position) << " controls " << row.master << "/" << row.damping
                 << " at " << hz[i] << " Hz";
     }
@@ -111,10 +119,10 @@ TEST(Amp2PowerAmpReactiveTest, ConstructedFilterHasReferenceDcGain)
         double dcGain;
     } rows[] = {{Position::preStage, 0.09474}, {Position::postStage, 0.1675}};
     for (const auto& row : rows) {
-        const Amp2PowerAmpReactive f(sourceResistance, row.position);
-        EXPECT_EQ(f.getParameter(0), 0.1f);
-        EXPECT_EQ(f.getParameter(1), 0.0f);
-        EXPECT_NEAR(f.getAnalogNumerator()[0] / f.getAnalogDenominator()[0], row.dcGain, 0.00005);
+        auto f = std::make_unique<Amp2PowerAmpReactive>(sourceResistance, row.position, 44100.0f);
+        EXPECT_EQ(f->parameters[0], 0.1f);
+        EXPECT_EQ(f->parameters[1], 0.0f);
+        EXPECT_NEAR(f->analogNumerator[0] / f->analogDenominator[0], row.dcGain, 0.00005);
     }
 }
 
@@ -138,9 +146,10 @@ TEST(Amp2PowerAmpReactiveTest, MasterSetsPreStageLevelOnly)
         double preDb;
     } rows[] = {{0.0f, -90.08}, {0.5f, 10.09}, {1.0f, 17.00}};
     for (const auto& row : rows) {
-        EXPECT_NEAR(magnitudeDb(makeFilter(Position::preStage, row.master, 0, constructorLoad), 1000.0), row.preDb,
+        EXPECT_NEAR(magnitudeDb(*makeFilter(Position::preStage, row.master, 0, constructorLoad), 1000.0), row.preDb,
                     0.015);
-        EXPECT_NEAR(magnitudeDb(makeFilter(Position::postStage, row.master, 0, constructorLoad), 1000.0), -3.24, 0.015);
+        EXPECT_NEAR(magnitudeDb(*makeFilter(Position::postStage, row.master, 0, constructorLoad), 1000.0), -3.24,
+                    0.015);
     }
 }
 
@@ -154,7 +163,7 @@ TEST(Amp2PowerAmpReactiveTest, PostStageIsTheLoadFedFromASevenPointFiveTwoOhmSou
                 for (double hz = 10.0; hz <= 20000.0; hz *= 1.3) {
                     const Complex z = loadImpedance(load, Complex(0.0, 2.0 * M_PI * hz));
                     const double expectedDb = 20.0 * std::log10(1.504 * std::abs(z) / std::abs(z + 7.52));
-                    EXPECT_NEAR(magnitudeDb(f, hz), expectedDb, 0.002) << hz << " Hz";
+                    EXPECT_NEAR(magnitudeDb(*f, hz), expectedDb, 0.002) << hz << " Hz";
                 }
             }
 }
@@ -162,28 +171,28 @@ TEST(Amp2PowerAmpReactiveTest, PostStageIsTheLoadFedFromASevenPointFiveTwoOhmSou
 TEST(Amp2PowerAmpReactiveTest, TopCoefficientsFollowThePosition)
 {
     const auto pre = makeFilter(Position::preStage, 0.3f, 0.4f, processorDefaultLoad);
-    EXPECT_EQ(pre.getAnalogNumerator()[8], 0.0);
-    EXPECT_GT(pre.getAnalogDenominator()[8], 0.0);
-    EXPECT_NE(pre.getAnalogNumerator()[7], 0.0);
+    EXPECT_EQ(pre->analogNumerator[8], 0.0);
+    EXPECT_GT(pre->analogDenominator[8], 0.0);
+    EXPECT_NE(pre->analogNumerator[7], 0.0);
     const auto post = makeFilter(Position::postStage, 0.3f, 0.4f, processorDefaultLoad);
-    EXPECT_EQ(post.getAnalogNumerator()[8], 0.0);
-    EXPECT_EQ(post.getAnalogDenominator()[8], 0.0);
-    EXPECT_GT(post.getAnalogDenominator()[7], 0.0);
+    EXPECT_EQ(post->analogNumerator[8], 0.0);
+    EXPECT_EQ(post->analogDenominator[8], 0.0);
+    EXPECT_GT(post->analogDenominator[7], 0.0);
 }
 
 TEST(Amp2PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
 {
     for (Position position : {Position::preStage, Position::postStage}) {
         auto f = makeFilter(position, 0.5f, 0.5f, constructorLoad);
-        const auto den = f.getAnalogDenominator();
-        const auto num = f.getAnalogNumerator();
+        const auto den = f->analogDenominator;
+        const auto num = f->analogNumerator;
         Load changed = constructorLoad;
         changed[0] = 1.0e6;
         changed[5] = -3.0;
         changed[6] = std::numeric_limits<double>::quiet_NaN();
-        EXPECT_TRUE(f.setSpeakerLoad(changed));
-        EXPECT_EQ(f.getAnalogDenominator(), den);
-        EXPECT_EQ(f.getAnalogNumerator(), num);
+        EXPECT_TRUE(f->setSpeakerLoad(changed));
+        EXPECT_EQ(f->analogDenominator, den);
+        EXPECT_EQ(f->analogNumerator, num);
     }
 }
 
@@ -194,58 +203,142 @@ TEST(Amp2PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
     for (std::size_t entry : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
         for (double bad : {nan, inf, -inf, 0.0, -1.0}) {
             auto f = makeFilter(Position::preStage, 0.5f, 0.0f, processorDefaultLoad);
-            const auto den = f.getAnalogDenominator();
+            const auto den = f->analogDenominator;
             Load load = constructorLoad;
             load[entry] = bad;
-            EXPECT_FALSE(f.setSpeakerLoad(load)) << "entry " << entry << " = " << bad;
-            EXPECT_EQ(f.getAnalogDenominator(), den);
-            EXPECT_EQ(f.getSpeakerLoad(), processorDefaultLoad);
+            EXPECT_FALSE(f->setSpeakerLoad(load)) << "entry " << entry << " = " << bad;
+            EXPECT_EQ(f->analogDenominator, den);
+            EXPECT_EQ(f->speakerLoad, processorDefaultLoad);
             // The filter keeps working with the previous load.
-            EXPECT_TRUE(f.setParameter(0, 0.2f, true));
-            EXPECT_NE(f.getAnalogDenominator(), den);
+            f->setParameter(0, 0.2f, false);
+            EXPECT_TRUE(f->recomputeCoefficients());
+            EXPECT_NE(f->analogDenominator, den);
         }
 }
 
 TEST(Amp2PowerAmpReactiveTest, RefusesControlsThatGiveNoFiniteFilter)
 {
     auto f = makeFilter(Position::preStage, 0.5f, 0.0f, constructorLoad);
-    const auto den = f.getAnalogDenominator();
-    EXPECT_FALSE(f.setParameter(0, std::numeric_limits<float>::quiet_NaN(), true));
-    EXPECT_EQ(f.getAnalogDenominator(), den);
+    const auto den = f->analogDenominator;
+    f->setParameter(0, std::numeric_limits<float>::quiet_NaN(), true);
+    EXPECT_FALSE(f->recomputeCoefficients());
+    EXPECT_EQ(f->analogDenominator, den);
 }
 
 TEST(Amp2PowerAmpReactiveTest, UpdateFlagControlsRecomputationAndPositionsShareInputs)
 {
     auto f = makeFilter(Position::preStage, 0.5f, 0.0f, constructorLoad);
-    const auto den = f.getAnalogDenominator();
-    f.setParameter(0, 0.8f, false);
-    f.setParameter(1, 0.9f, false);
-    EXPECT_EQ(f.getAnalogDenominator(), den);
-    f.updateCoefficients();
+    const auto den = f->analogDenominator;
+    f->setParameter(0, 0.8f, false);
+    f->setParameter(1, 0.9f, false);
+    EXPECT_EQ(f->analogDenominator, den);
+    EXPECT_TRUE(f->recomputeCoefficients());
     const auto again = makeFilter(Position::preStage, 0.8f, 0.9f, constructorLoad);
-    EXPECT_EQ(f.getAnalogDenominator(), again.getAnalogDenominator());
-    EXPECT_EQ(f.getAnalogNumerator(), again.getAnalogNumerator());
-}
-
-TEST(Amp2PowerAmpReactiveTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
-{
-    for (Position position : {Position::preStage, Position::postStage}) {
-        const auto f = makeFilter(position, 0.5f, 0.0f, constructorLoad);
-        EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.getAnalogDenominator().data(),
-                                                          f.getAnalogNumerator().data(), 8, 44100.0, 5000.0),
-                  0.1);
-    }
+    EXPECT_EQ(f->analogDenominator, again->analogDenominator);
+    EXPECT_EQ(f->analogNumerator, again->analogNumerator);
 }
 
 TEST(Amp2PowerAmpReactiveTest, UpdatesDoNotAllocate)
 {
-    Amp2PowerAmpReactive f(sourceResistance, Position::preStage);
+    auto f = std::make_unique<Amp2PowerAmpReactive>(sourceResistance, Position::preStage, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
-    EXPECT_TRUE(f.setParameter(0, 0.7f, true));
-    EXPECT_TRUE(f.setSpeakerLoad(processorDefaultLoad));
+    f->setParameter(0, 0.7f, false);
+    EXPECT_TRUE(f->recomputeCoefficients());
+    EXPECT_TRUE(f->setSpeakerLoad(processorDefaultLoad));
     Load bad = processorDefaultLoad;
     bad[3] = -1.0;
-    EXPECT_FALSE(f.setSpeakerLoad(bad));
+    EXPECT_FALSE(f->setSpeakerLoad(bad));
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+using Base = Vantor::ParametricIIRFilter<double, 8, 2, Vantor::TDFII, 0>;
+using Wrapper = Vantor::FilterFactorizerWrapper<double, Base, 8>;
+
+std::unique_ptr<Wrapper> makeWrapper(Position position, float master, float damping)
+{
+    std::unique_ptr<Base> filter = makeFilter(position, master, damping, constructorLoad);
+    auto wrapper = std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
+    Vantor::testing::usePowerAmpCrossfade(*wrapper);
+    return wrapper;
+}
+
+Amp2PowerAmpReactive& filterOf(Wrapper& w)
+{
+    return static_cast<Amp2PowerAmpReactive&>(*w.filter);
+}
+
+TEST(Amp2PowerAmpReactiveTest, FactorisedCascadeEqualsTheAnalogFunction)
+{
+    for (const auto& c : {std::tuple{Position::preStage, 0.5f, 0.0f}, std::tuple{Position::preStage, 0.1f, 1.0f},
+                          std::tuple{Position::postStage, 0.5f, 0.0f}, std::tuple{Position::postStage, 0.9f, 0.5f}})
+        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(std::get<0>(c), std::get<1>(c), std::get<2>(c))),
+                  1e-9);
+}
+
+TEST(Amp2PowerAmpReactiveTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
+{
+    for (Position position : {Position::preStage, Position::postStage})
+        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(position, 0.5f, 0.0f), 5000.0), 0.1);
+}
+
+TEST(Amp2PowerAmpReactiveTest, ControlSweepsCrossfadeWithoutAClick)
+{
+    for (const auto& c :
+         {std::pair{Position::preStage, 0}, std::pair{Position::preStage, 1}, std::pair{Position::postStage, 0}}) {
+        const auto make = [&] { return makeWrapper(c.first, 0.5f, 0.0f); };
+        double steady = 0.0;
+        for (int k = 0; k <= 10; ++k)
+            steady = std::max(
+                steady, Vantor::testing::largestStepDuringSweep(make, c.second, k / 10.0f, k / 10.0f, 40, 128, true));
+        const double up = Vantor::testing::largestStepDuringSweep(make, c.second, 0.0f, 1.0f, 300, 128, true);
+        const double down = Vantor::testing::largestStepDuringSweep(make, c.second, 1.0f, 0.0f, 300, 128, true);
+        EXPECT_LE(std::max(up, down), 1.25 * steady) << "control " << c.second;
+    }
+}
+
+TEST(Amp2PowerAmpReactiveTest, RefusedSpeakerLoadLeavesTheRunningCascadeUnchanged)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& c : {std::tuple{Position::preStage, 0.5f, 0.0f}, std::tuple{Position::preStage, 0.1f, 1.0f},
+                          std::tuple{Position::postStage, 0.5f, 0.0f}, std::tuple{Position::postStage, 0.9f, 0.5f}}) {
+        auto tried = makeWrapper(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+        auto untouched = makeWrapper(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+        const struct
+        {
+            std::size_t entry;
+            double value;
+        } refused[] = {{3, 0.0}, {7, -4.0}, {9, nan}, {1, std::numeric_limits<double>::infinity()}, {10, -1e-9}};
+        std::vector<double> a(256), b(256);
+        long n = 0;
+        for (int block = 0; block < 40; ++block) {
+            if (block % 8 == 3) {
+                Load bad = constructorLoad;
+                bad[refused[block / 8].entry] = refused[block / 8].value;
+                EXPECT_FALSE(Vantor::testing::handOverSpeakerLoad(filterOf(*tried), *tried, bad));
+            }
+            for (int i = 0; i < 256; ++i, ++n)
+                a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] = std::sin(0.05 * n) + 0.3;
+            tried->processBlock(a.data(), a.data(), 256);
+            untouched->processBlock(b.data(), b.data(), 256);
+            ASSERT_EQ(a, b) << "block " << block;
+        }
+        EXPECT_EQ(tried->filter->analogDenominator, untouched->filter->analogDenominator);
+    }
+}
+
+TEST(Amp2PowerAmpReactiveTest, WrappedUpdatesAndProcessingDoNotAllocate)
+{
+    const auto& c = std::tuple{Position::preStage, 0.5f, 0.0f};
+    auto wrapper = makeWrapper(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+    std::vector<double> block(128, 0.1);
+    Vantor::testing::ScopedAllocationCounter counter;
+    for (int step = 0; step < 20; ++step) {
+        wrapper->setParameter(step % 2, 0.05f * static_cast<float>(step));
+        if (step % 5 == 0)
+            EXPECT_TRUE(Vantor::testing::handOverSpeakerLoad(filterOf(*wrapper), *wrapper,
+                                                             step % 10 == 0 ? processorDefaultLoad : constructorLoad));
+        wrapper->processBlock(block.data(), block.data(), 128);
+    }
     EXPECT_EQ(counter.count(), 0u);
 }
 

@@ -2,10 +2,17 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
+#include "testing/CircuitFilterChecks.h"
+
+#include "dsp/FilterFactorizerWrapper.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,18 +25,21 @@ using Complex = std::complex<double>;
 constexpr Load defaultLoad = Amp3PowerAmpReactive::defaultSpeakerLoad;
 constexpr Load transparentLoad{0, 4.0, 0.001, 0.001, 0.001, 14382.0, 0.0105, 1e-12, 1e-12, 1e-12, 1e-12};
 
-Amp3PowerAmpReactive makeFilter(Variant variant, const Controls& controls, const Load& load = defaultLoad)
+std::unique_ptr<Amp3PowerAmpReactive> makeFilter(Variant variant, const Controls& controls,
+                                                 const Load& load = defaultLoad)
 {
-    Amp3PowerAmpReactive f(variant);
-    EXPECT_TRUE(f.setSpeakerLoad(load));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(f.setParameter(i, controls[static_cast<std::size_t>(i)], true));
+    auto f = std::make_unique<Amp3PowerAmpReactive>(0.0, variant, 44100.0f);
+    EXPECT_TRUE(f->setSpeakerLoad(load));
+    for (int i = 0; i < 4; ++i) {
+        f->setParameter(i, controls[static_cast<std::size_t>(i)], false);
+        EXPECT_TRUE(f->recomputeCoefficients());
+    }
     return f;
 }
 
 double magnitudeDb(const Amp3PowerAmpReactive& f, double hz)
 {
-    return Vantor::testing::analogMagnitudeDb(f.getAnalogDenominator().data(), f.getAnalogNumerator().data(), 9, hz);
+    return Vantor::testing::analogMagnitudeDb(f.analogDenominator.data(), f.analogNumerator.data(), 9, hz);
 }
 
 TEST(Amp3PowerAmpReactiveTest, ExpandedCoefficientsReproduceTheLoadFormula)
@@ -53,8 +63,8 @@ TEST(Amp3PowerAmpReactiveTest, ExpandedCoefficientsReproduceTheLoadFormula)
                     using Vantor::testing::evaluatePolynomial;
                     const Complex expected = (evaluatePolynomial(c, 5, s) * z + evaluatePolynomial(d, 5, s)) /
                                              (evaluatePolynomial(a, 5, s) * z + evaluatePolynomial(b, 5, s));
-                    const Complex actual = Vantor::testing::analogResponse(f.getAnalogDenominator().data(),
-                                                                           f.getAnalogNumerator().data(), 9, hz);
+                    const Complex actual =
+                        Vantor::testing::analogResponse(f->analogDenominator.data(), f->analogNumerator.data(), 9, hz);
                     EXPECT_LT(std::abs(actual - expected), 1e-9 * std::abs(expected))
                         << static_cast<int>(variant) << " at " << hz << " Hz";
                 }
@@ -68,10 +78,10 @@ TEST(Amp3PowerAmpReactiveTest, DcGainDependsOnlyOnTheSeriesResistance)
     for (const auto& controls : settings)
         for (const Load& load : loads) {
             const auto before = makeFilter(Variant::beforePushPull, controls, load);
-            EXPECT_NEAR(before.getAnalogNumerator()[0] / before.getAnalogDenominator()[0], 1.9115231217572, 1e-12);
+            EXPECT_NEAR(before->analogNumerator[0] / before->analogDenominator[0], 1.9115231217572, 1e-12);
             const auto after = makeFilter(Variant::afterPushPull, controls, load);
-            EXPECT_NEAR(after.getAnalogNumerator()[0] / after.getAnalogDenominator()[0],
-                        1.504 * load[1] / (load[1] + 7.52), 1e-12);
+            EXPECT_NEAR(after->analogNumerator[0] / after->analogDenominator[0], 1.504 * load[1] / (load[1] + 7.52),
+                        1e-12);
         }
 }
 
@@ -109,7 +119,7 @@ TEST(Amp3PowerAmpReactiveTest, MatchesReferenceResponses)
         {"before, transparent", v0, middle, &transparentLoad, 5000.0, 19.0, 0.55},
     };
     for (const auto& row : rows)
-        EXPECT_NEAR(magnitudeDb(makeFilter(row.variant, row.controls, *row.load), row.hz), row.db, row.tolerance)
+        EXPECT_NEAR(magnitudeDb(*makeFilter(row.variant, row.controls, *row.load), row.hz), row.db, row.tolerance)
             << row.name << " at " << row.hz << " Hz";
 }
 
@@ -146,15 +156,15 @@ TEST(Amp3PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
 {
     for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull}) {
         auto f = makeFilter(variant, {0.0f, 0.3f, 0.0f, 0.4f});
-        const auto den = f.getAnalogDenominator();
-        const auto num = f.getAnalogNumerator();
+        const auto den = f->analogDenominator;
+        const auto num = f->analogNumerator;
         Load changed = defaultLoad;
         changed[0] = -5.0;
         changed[5] = std::numeric_limits<double>::infinity();
         changed[6] = 0.0;
-        EXPECT_TRUE(f.setSpeakerLoad(changed));
-        EXPECT_EQ(f.getAnalogDenominator(), den);
-        EXPECT_EQ(f.getAnalogNumerator(), num);
+        EXPECT_TRUE(f->setSpeakerLoad(changed));
+        EXPECT_EQ(f->analogDenominator, den);
+        EXPECT_EQ(f->analogNumerator, num);
     }
 }
 
@@ -166,12 +176,12 @@ TEST(Amp3PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
         for (std::size_t entry : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
             for (double bad : {nan, inf, 0.0, -2.0}) {
                 auto f = makeFilter(variant, {0.5f, 0.5f, 0.5f, 0.5f}, transparentLoad);
-                const auto den = f.getAnalogDenominator();
+                const auto den = f->analogDenominator;
                 Load load = defaultLoad;
                 load[entry] = bad;
-                EXPECT_FALSE(f.setSpeakerLoad(load)) << "entry " << entry << " = " << bad;
-                EXPECT_EQ(f.getAnalogDenominator(), den);
-                EXPECT_EQ(f.getSpeakerLoad(), transparentLoad);
+                EXPECT_FALSE(f->setSpeakerLoad(load)) << "entry " << entry << " = " << bad;
+                EXPECT_EQ(f->analogDenominator, den);
+                EXPECT_EQ(f->speakerLoad, transparentLoad);
             }
 }
 
@@ -179,38 +189,124 @@ TEST(Amp3PowerAmpReactiveTest, RefusesAMasterValueThatShortsTheLoadSection)
 {
     // A master value of 0 leaves X = 0 and a pole at the origin; the filter keeps its last stable coefficients.
     auto f = makeFilter(Variant::beforePushPull, {0.5f, 0.5f, 0.5f, 0.5f});
-    const auto den = f.getAnalogDenominator();
-    EXPECT_FALSE(f.setParameter(3, 0.0f, true));
-    EXPECT_EQ(f.getAnalogDenominator(), den);
+    const auto den = f->analogDenominator;
+    f->setParameter(3, 0.0f, true);
+    EXPECT_FALSE(f->recomputeCoefficients());
+    EXPECT_EQ(f->analogDenominator, den);
 }
 
 TEST(Amp3PowerAmpReactiveTest, UpdateFlagControlsRecomputation)
 {
     auto f = makeFilter(Variant::afterPushPull, {0.5f, 0.5f, 0.5f, 0.5f});
-    const auto den = f.getAnalogDenominator();
-    EXPECT_TRUE(f.setParameter(3, 0.2f, false));
-    EXPECT_EQ(f.getAnalogDenominator(), den);
-    EXPECT_TRUE(f.updateCoefficients());
-    EXPECT_EQ(f.getAnalogDenominator(),
-              makeFilter(Variant::afterPushPull, {0.5f, 0.5f, 0.5f, 0.2f}).getAnalogDenominator());
-}
-
-TEST(Amp3PowerAmpReactiveTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
-{
-    for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull}) {
-        const auto f = makeFilter(variant, {0.5f, 0.5f, 0.5f, 0.5f});
-        EXPECT_LT(Vantor::testing::maxBilinearDeviationDb(f.getAnalogDenominator().data(),
-                                                          f.getAnalogNumerator().data(), 9, 44100.0, 5000.0),
-                  0.1);
-    }
+    const auto den = f->analogDenominator;
+    f->setParameter(3, 0.2f, false);
+    EXPECT_EQ(f->analogDenominator, den);
+    EXPECT_TRUE(f->recomputeCoefficients());
+    EXPECT_EQ(f->analogDenominator, makeFilter(Variant::afterPushPull, {0.5f, 0.5f, 0.5f, 0.2f})->analogDenominator);
 }
 
 TEST(Amp3PowerAmpReactiveTest, UpdatesDoNotAllocate)
 {
-    Amp3PowerAmpReactive f(Variant::beforePushPull);
+    auto f = std::make_unique<Amp3PowerAmpReactive>(0.0, Variant::beforePushPull, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
-    EXPECT_TRUE(f.setParameter(1, 0.8f, true));
-    EXPECT_TRUE(f.setSpeakerLoad(transparentLoad));
+    f->setParameter(1, 0.8f, false);
+    EXPECT_TRUE(f->recomputeCoefficients());
+    EXPECT_TRUE(f->setSpeakerLoad(transparentLoad));
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+using Base = Vantor::ParametricIIRFilter<double, 9, 4, Vantor::TDFII, 0>;
+using Wrapper = Vantor::FilterFactorizerWrapper<double, Base, 9>;
+
+std::unique_ptr<Wrapper> makeWrapper(Variant variant, const Controls& controls)
+{
+    std::unique_ptr<Base> filter = makeFilter(variant, controls);
+    auto wrapper = std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
+    Vantor::testing::usePowerAmpCrossfade(*wrapper);
+    return wrapper;
+}
+
+Amp3PowerAmpReactive& filterOf(Wrapper& w)
+{
+    return static_cast<Amp3PowerAmpReactive&>(*w.filter);
+}
+
+TEST(Amp3PowerAmpReactiveTest, FactorisedCascadeEqualsTheAnalogFunction)
+{
+    for (const auto& c : {std::pair{Variant::beforePushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
+                          std::pair{Variant::beforePushPull, Controls{0.0f, 0.2f, 1.0f, 0.1f}},
+                          std::pair{Variant::afterPushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
+                          std::pair{Variant::afterPushPull, Controls{0.0f, 0.9f, 0.0f, 0.7f}}})
+        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(c.first, c.second)), 1e-9);
+}
+
+TEST(Amp3PowerAmpReactiveTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
+{
+    for (const auto& c : {std::pair{Variant::beforePushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
+                          std::pair{Variant::afterPushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}}})
+        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(c.first, c.second), 5000.0), 0.1);
+}
+
+TEST(Amp3PowerAmpReactiveTest, ControlSweepsCrossfadeWithoutAClick)
+{
+    for (const auto& c : {std::pair{Variant::beforePushPull, 1}, std::pair{Variant::beforePushPull, 3},
+                          std::pair{Variant::afterPushPull, 3}}) {
+        const auto make = [&] { return makeWrapper(c.first, Controls{0.0f, 0.5f, 0.0f, 0.5f}); };
+        double steady = 0.0;
+        for (int k = 0; k <= 10; ++k)
+            steady = std::max(
+                steady, Vantor::testing::largestStepDuringSweep(make, c.second, k / 10.0f, k / 10.0f, 40, 128, true));
+        const double up = Vantor::testing::largestStepDuringSweep(make, c.second, 0.0f, 1.0f, 300, 128, true);
+        const double down = Vantor::testing::largestStepDuringSweep(make, c.second, 1.0f, 0.0f, 300, 128, true);
+        EXPECT_LE(std::max(up, down), 1.25 * steady) << "control " << c.second;
+    }
+}
+
+TEST(Amp3PowerAmpReactiveTest, RefusedSpeakerLoadLeavesTheRunningCascadeUnchanged)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& c : {std::pair{Variant::beforePushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
+                          std::pair{Variant::beforePushPull, Controls{0.0f, 0.2f, 1.0f, 0.1f}},
+                          std::pair{Variant::afterPushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
+                          std::pair{Variant::afterPushPull, Controls{0.0f, 0.9f, 0.0f, 0.7f}}}) {
+        auto tried = makeWrapper(c.first, c.second);
+        auto untouched = makeWrapper(c.first, c.second);
+        const struct
+        {
+            std::size_t entry;
+            double value;
+        } refused[] = {{3, 0.0}, {7, -4.0}, {9, nan}, {1, std::numeric_limits<double>::infinity()}, {10, -1e-9}};
+        std::vector<double> a(256), b(256);
+        long n = 0;
+        for (int block = 0; block < 40; ++block) {
+            if (block % 8 == 3) {
+                Load bad = defaultLoad;
+                bad[refused[block / 8].entry] = refused[block / 8].value;
+                EXPECT_FALSE(Vantor::testing::handOverSpeakerLoad(filterOf(*tried), *tried, bad));
+            }
+            for (int i = 0; i < 256; ++i, ++n)
+                a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] = std::sin(0.05 * n) + 0.3;
+            tried->processBlock(a.data(), a.data(), 256);
+            untouched->processBlock(b.data(), b.data(), 256);
+            ASSERT_EQ(a, b) << "block " << block;
+        }
+        EXPECT_EQ(tried->filter->analogDenominator, untouched->filter->analogDenominator);
+    }
+}
+
+TEST(Amp3PowerAmpReactiveTest, WrappedUpdatesAndProcessingDoNotAllocate)
+{
+    const auto& c = std::pair{Variant::beforePushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}};
+    auto wrapper = makeWrapper(c.first, c.second);
+    std::vector<double> block(128, 0.1);
+    Vantor::testing::ScopedAllocationCounter counter;
+    for (int step = 0; step < 20; ++step) {
+        wrapper->setParameter(step % 4, 0.05f * static_cast<float>(step));
+        if (step % 5 == 0)
+            EXPECT_TRUE(Vantor::testing::handOverSpeakerLoad(filterOf(*wrapper), *wrapper,
+                                                             step % 10 == 0 ? transparentLoad : defaultLoad));
+        wrapper->processBlock(block.data(), block.data(), 128);
+    }
     EXPECT_EQ(counter.count(), 0u);
 }
 

@@ -1,0 +1,245 @@
+#include "models/amp1/Amp1PowerAmpReactive.h"
+
+#include "dsp/FilterFactorizerWrapper.h"
+#include "models/amp1/Amp1PowerAmpReactiveCoefficients.h"
+#include "testing/AllocationCounter.h"
+#include "testing/CircuitFilterChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Vantor::Amp1PowerAmpReactive;
+using Load = Amp1PowerAmpReactive::SpeakerLoad;
+using Base = Vantor::ParametricIIRFilter<double, 9, 3, Vantor::TDFII, 0>;
+using Wrapper = Vantor::FilterFactorizerWrapper<double, Base, 9>;
+
+constexpr double circuitConstant = 32567.049808429118;
+constexpr float rate44 = 44100.0f;
+constexpr Load defaultLoad = Amp1PowerAmpReactive::defaultSpeakerLoad;
+constexpr Load otherLoad{0, 6.0, 20.0, 30.0, 2.0, 0, 0, 1e-3, 2e-3, 1e-2, 5e-4};
+
+struct Setting
+{
+    const char* name;
+    int stage;
+    float presence, resonance, masterScale;
+};
+
+constexpr Setting settings[] = {
+    {"stage 0 centre", 0, 0.5f, 0.5f, 0.5f},      {"stage 0 presence 1", 0, 1.0f, 0.5f, 0.5f},
+    {"stage 0 resonance 0", 0, 0.5f, 0.0f, 0.5f}, {"stage 0 master 0.01", 0, 0.2f, 0.9f, 0.01f},
+    {"stage 2 centre", 2, 0.5f, 0.5f, 0.5f},      {"stage 2 master 0.01", 2, 0.5f, 0.5f, 0.01f},
+};
+
+std::unique_ptr<Amp1PowerAmpReactive> makeFilter(const Setting& s, float rateHz = rate44)
+{
+    auto f = std::make_unique<Amp1PowerAmpReactive>(s.stage, circuitConstant, rateHz);
+    f->setParameter(0, s.presence, true);
+    f->setParameter(1, s.resonance, true);
+    f->setParameter(2, s.masterScale, true);
+    return f;
+}
+
+std::unique_ptr<Wrapper> makeWrapper(const Setting& s)
+{
+    std::unique_ptr<Base> filter = makeFilter(s);
+    auto wrapper = std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
+    Vantor::testing::usePowerAmpCrossfade(*wrapper);
+    return wrapper;
+}
+
+Amp1PowerAmpReactive& filterOf(Wrapper& w)
+{
+    return static_cast<Amp1PowerAmpReactive&>(*w.filter);
+}
+
+TEST(Amp1PowerAmpReactiveTest, ConstructionGivesTheCoefficientsOfItsStageAtTheCentreSetting)
+{
+    for (int stage : {0, 2}) {
+        const Amp1PowerAmpReactive f(stage, circuitConstant, rate44);
+        EXPECT_EQ(f.variantSelector, stage);
+        EXPECT_EQ(f.speakerLoad, defaultLoad);
+        for (float p : f.parameters)
+            EXPECT_EQ(p, 0.5f);
+        double load[11], den[10], num[10];
+        std::copy(defaultLoad.begin(), defaultLoad.end(), load);
+        Vantor::Amp1PowerAmpReactiveCoefficients::compute(stage, 0.5f, 0.5f, 0.5f, load, circuitConstant, den, num);
+        for (int k = 0; k <= 9; ++k) {
+            EXPECT_EQ(f.analogDenominator[k], den[k]) << "stage " << stage << " D" << k;
+            EXPECT_EQ(f.analogNumerator[k], num[k]) << "stage " << stage << " N" << k;
+        }
+    }
+}
+
+TEST(Amp1PowerAmpReactiveTest, OutputStageIsAnOrderEightDigitalFilter)
+{
+    const auto input = makeFilter(settings[0]);
+    const auto output = makeFilter(settings[4]);
+    EXPECT_NE(input->digitalDenominator[9], 0.0);
+    EXPECT_NE(input->digitalNumerator[9], 0.0); // an order-8 numerator under an order-9 denominator
+    EXPECT_EQ(output->digitalDenominator[9], 0.0);
+    EXPECT_EQ(output->digitalNumerator[9], 0.0);
+    EXPECT_NE(output->digitalDenominator[8], 0.0);
+}
+
+TEST(Amp1PowerAmpReactiveTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
+{
+    for (const Setting& s : settings)
+        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(s), 5000.0), 0.1) << s.name;
+}
+
+TEST(Amp1PowerAmpReactiveTest, SampleRateChangeTransformsTheSameAnalogFunction)
+{
+    for (const Setting& s : {settings[1], settings[4]}) {
+        auto f = makeFilter(s);
+        const auto den = f->analogDenominator;
+        f->setSampleRate(96000.0f);
+        EXPECT_EQ(f->analogDenominator, den) << s.name;
+        double a[10], b[10];
+        Vantor::testing::bilinearTransform(den.data(), f->analogNumerator.data(), s.stage == 2 ? 8 : 9, 96000.0, a, b);
+        for (int k = 0; k <= (s.stage == 2 ? 8 : 9); ++k) {
+            EXPECT_NEAR(f->digitalDenominator[k], a[k], 1e-9 * std::abs(a[k]) + 1e-12) << s.name << " a" << k;
+            EXPECT_NEAR(f->digitalNumerator[k], b[k], 1e-9 * std::abs(b[k]) + 1e-12 * std::abs(b[0])) << s.name;
+        }
+    }
+}
+
+TEST(Amp1PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int stage : {0, 2})
+        for (std::size_t entry : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
+            for (double bad : {nan, inf, -inf, 0.0, -1.0}) {
+                Amp1PowerAmpReactive f(stage, circuitConstant, rate44);
+                ASSERT_TRUE(f.setSpeakerLoad(otherLoad));
+                const auto den = f.analogDenominator;
+                const auto digital = f.digitalDenominator;
+                Load load = defaultLoad;
+                load[entry] = bad;
+                EXPECT_FALSE(f.setSpeakerLoad(load)) << "stage " << stage << " entry " << entry << " = " << bad;
+                EXPECT_EQ(f.speakerLoad, otherLoad);
+                EXPECT_EQ(f.analogDenominator, den);
+                EXPECT_EQ(f.digitalDenominator, digital);
+                // A load written past the check is refused at the update as well.
+                f.speakerLoad = load;
+                f.updateCoefficients();
+                EXPECT_EQ(f.analogDenominator, den);
+                EXPECT_FALSE(f.recomputeCoefficients());
+            }
+}
+
+TEST(Amp1PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
+{
+    for (int stage : {0, 2}) {
+        Amp1PowerAmpReactive f(stage, circuitConstant, rate44);
+        const auto den = f.analogDenominator;
+        const auto num = f.analogNumerator;
+        Load changed = defaultLoad;
+        changed[0] = -5.0;
+        changed[5] = std::numeric_limits<double>::infinity();
+        changed[6] = 0.0;
+        EXPECT_TRUE(f.setSpeakerLoad(changed));
+        EXPECT_EQ(f.analogDenominator, den);
+        EXPECT_EQ(f.analogNumerator, num);
+    }
+}
+
+TEST(Amp1PowerAmpReactiveTest, FactorisedCascadeEqualsTheAnalogFunction)
+{
+    for (const Setting& s : settings)
+        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(s)), 1e-9) << s.name;
+}
+
+TEST(Amp1PowerAmpReactiveTest, ControlSweepsCrossfadeWithoutAClick)
+{
+    struct Sweep
+    {
+        const char* name;
+        int stage, index;
+    };
+    for (const Sweep& sweep :
+         {Sweep{"stage 0 presence", 0, 0}, Sweep{"stage 0 resonance", 0, 1}, Sweep{"stage 2 master scale", 2, 2}}) {
+        const Setting start{sweep.name, sweep.stage, 0.5f, 0.5f, 0.5f};
+        const auto make = [&] { return makeWrapper(start); };
+        double steady = 0.0;
+        for (int k = 0; k <= 10; ++k) {
+            const float value = sweep.index == 2 ? 0.01f + 0.099f * k : k / 10.0f;
+            steady = std::max(steady,
+                              Vantor::testing::largestStepDuringSweep(make, sweep.index, value, value, 40, 128, true));
+        }
+        const float low = sweep.index == 2 ? 0.01f : 0.0f;
+        const double up = Vantor::testing::largestStepDuringSweep(make, sweep.index, low, 1.0f, 300, 128, true);
+        const double down = Vantor::testing::largestStepDuringSweep(make, sweep.index, 1.0f, low, 300, 128, true);
+        EXPECT_LE(std::max(up, down), 1.25 * steady) << sweep.name;
+    }
+}
+
+TEST(Amp1PowerAmpReactiveTest, RefusedSpeakerLoadLeavesTheRunningCascadeUnchanged)
+{
+    for (int stage : {0, 2}) {
+        const Setting s{"", stage, 0.3f, 0.6f, 0.4f};
+        auto tried = makeWrapper(s);
+        auto untouched = makeWrapper(s);
+        const struct
+        {
+            std::size_t entry;
+            double value;
+        } refused[] = {{3, 0.0},
+                       {7, -4.0},
+                       {9, std::numeric_limits<double>::quiet_NaN()},
+                       {1, std::numeric_limits<double>::infinity()},
+                       {10, -1e-9}};
+        std::vector<double> a(256), b(256);
+        long n = 0;
+        for (int block = 0; block < 40; ++block) {
+            if (block % 8 == 3) {
+                Load bad = defaultLoad;
+                bad[refused[block / 8].entry] = refused[block / 8].value;
+                EXPECT_FALSE(Vantor::testing::handOverSpeakerLoad(filterOf(*tried), *tried, bad));
+            }
+            for (int i = 0; i < 256; ++i, ++n)
+                a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] = std::sin(0.05 * n) + 0.3;
+            tried->processBlock(a.data(), a.data(), 256);
+            untouched->processBlock(b.data(), b.data(), 256);
+            ASSERT_EQ(a, b) << "stage " << stage << " block " << block;
+        }
+        EXPECT_EQ(tried->filter->analogDenominator, untouched->filter->analogDenominator);
+        EXPECT_FALSE(tried->crossfading);
+    }
+}
+
+TEST(Amp1PowerAmpReactiveTest, AcceptedSpeakerLoadReachesTheCascade)
+{
+    auto wrapper = makeWrapper(settings[0]);
+    ASSERT_TRUE(Vantor::testing::handOverSpeakerLoad(filterOf(*wrapper), *wrapper, otherLoad));
+    double x = 0.0;
+    wrapper->processBlock(&x, &x, 1);
+    EXPECT_LT(Vantor::testing::cascadeRelativeError(*wrapper), 1e-9);
+}
+
+TEST(Amp1PowerAmpReactiveTest, UpdatesAndProcessingDoNotAllocate)
+{
+    auto wrapper = makeWrapper(settings[0]);
+    std::vector<double> block(128, 0.1);
+    Vantor::testing::ScopedAllocationCounter counter;
+    for (int step = 0; step < 20; ++step) {
+        wrapper->setParameter(step % 3, 0.05f * static_cast<float>(step));
+        if (step % 5 == 0) {
+            EXPECT_TRUE(Vantor::testing::handOverSpeakerLoad(filterOf(*wrapper), *wrapper,
+                                                             step % 10 == 0 ? otherLoad : defaultLoad));
+        }
+        wrapper->processBlock(block.data(), block.data(), 128);
+    }
+    Load bad = defaultLoad;
+    bad[4] = -1.0;
+    EXPECT_FALSE(filterOf(*wrapper).setSpeakerLoad(bad));
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+} // namespace
