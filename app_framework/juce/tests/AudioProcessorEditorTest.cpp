@@ -123,8 +123,9 @@ TEST_F(AudioProcessorEditorComponentTest, ValuesGoToEveryComponentThatHasThePara
         EXPECT_EQ(result.wasOk(), std::string(c.result) == "OK");
         if (c.index >= 0 && c.index < 12) {
             EXPECT_FLOAT_EQ(large.getParameterValue(c.index), c.largeAfter);
-            if (c.index < 6)
+            if (c.index < 6) {
                 EXPECT_FLOAT_EQ(small.getParameterValue(c.index), c.smallAfter);
+            }
         }
     }
 }
