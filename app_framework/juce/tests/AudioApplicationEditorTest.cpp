@@ -2,6 +2,7 @@
 
 #include "app_framework/juce/tests/EditorTestSupport.h"
 #include "app_framework/juce/tests/TestApplication.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,67 @@ TEST_F(AudioApplicationEditorTest, TheResizeHelperIsCreatedOnceWithTheDesignSize
     EXPECT_EQ(editor->getOriginalWidth(), 1600);
     EXPECT_EQ(editor->getWidth(), 800) << "a second call leaves the size alone";
     EXPECT_DOUBLE_EQ(first->getScaleFactor(), 0.5) << "the helper scales by the editor";
+}
+
+const juce::Colour background(0xff102030);
+const juce::Colour knobColour(0xffe04020);
+
+/** An editor designed at 1600 x 900 with one 100 x 100 knob placed at (300, 200) in design units. */
+class SnapshotEditor : public AudioApplicationEditor
+{
+public:
+    explicit SnapshotEditor(AudioApplication& application) : AudioApplicationEditor(application, "Snapshot")
+    {
+        knob.setSize(100, 100);
+        addAndMakeVisible(knob);
+        initialiseResizeHelper(1600, 900);
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(background); }
+    void resizeContent() override
+    {
+        if (ResizeHelper* helper = getResizeHelper())
+            helper->setChildPosition(knob, 300, 200);
+    }
+
+private:
+    struct Knob : juce::Component
+    {
+        void paint(juce::Graphics& g) override { g.fillAll(knobColour); }
+    } knob;
+};
+
+TEST(AudioApplicationEditorSnapshotTest, AScaledEditorPaintsItsChildrenWhereTheHelperPutThem)
+{
+    TestApplication application;
+    SnapshotEditor editor(application);
+    editor.setSize(800, 450);
+    showOnDesktop(editor);
+    ASSERT_TRUE(editor.isShowing());
+
+    const Vantor::testing::TempFolder folder;
+    const juce::File file(folder.child("editor.png"));
+    {
+        juce::FileOutputStream stream(file);
+        ASSERT_TRUE(stream.openedOk());
+        ASSERT_TRUE(
+            juce::PNGImageFormat().writeImageToStream(editor.createComponentSnapshot(editor.getLocalBounds()), stream));
+    }
+
+    const juce::Image image = juce::ImageFileFormat::loadFrom(file);
+    ASSERT_TRUE(image.isValid());
+    ASSERT_EQ(image.getWidth(), 800);
+    ASSERT_EQ(image.getHeight(), 450);
+    const struct
+    {
+        int x;
+        int y;
+        juce::Colour colour;
+    } pixels[] = {{175, 125, knobColour}, {150, 100, knobColour}, {199, 149, knobColour},
+                  {149, 125, background}, {200, 125, background}, {175, 99, background},
+                  {175, 150, background}, {0, 0, background},     {799, 449, background}};
+    for (const auto& pixel : pixels)
+        EXPECT_EQ(image.getPixelAt(pixel.x, pixel.y).getARGB(), pixel.colour.getARGB()) << pixel.x << ", " << pixel.y;
 }
 
 } // namespace

@@ -23,11 +23,15 @@ struct WindowManagerAtoms
         auto internAtom = reinterpret_cast<InternAtom>(dlsym(library, "XInternAtom"));
         if (openDisplay == nullptr || internAtom == nullptr)
             return;
-        if (void* display = openDisplay(nullptr))
+        display = openDisplay(nullptr);
+        if (display != nullptr)
             for (const char* name :
                  {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE"})
                 internAtom(display, name, 0);
     }
+
+    /** Held, never closed. */
+    void* display = nullptr;
 };
 
 const WindowManagerAtoms windowManagerAtoms;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app_framework/juce/tests/TestApplication.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
