@@ -385,27 +385,28 @@ private:
         alignas(32) double capacitorPreviousVoltage[capacitorSlots][Lanes];
     };
 
-    bool linearPartIsCurrent(const Lane* component) const noexcept;
-    void rebuildLinearPart(const Lane* component) noexcept;
-    void formSources(Sources& s, const Lane* component) const noexcept;
-    bool newtonIteration(const Sources& s, Lane* iterate, const double* scale, const Lane* component,
-                         double limitVolts) const noexcept;
-    void commit(const Sources& s, const Lane* iterate, const Lane* component) noexcept;
+    // The per-sample steps work on member arrays only, so the compiler sees that none of them overlap and keeps
+    // the lane loops in vector registers.
+    bool linearPartIsCurrent() const noexcept;
+    void rebuildLinearPart() noexcept;
+    void formSources() noexcept;
+    bool newtonIteration(double limitVolts) noexcept;
+    void commit() noexcept;
     void fail() noexcept;
 
     template <NodalTerminal t>
-    static double fixedVoltage(const double* input, const Lane* component, int l) noexcept
+    static double fixedVoltage(const double* input, const Lane* componentValues, int l) noexcept
     {
         if constexpr (t.kind == NodalTerminal::Kind::input)
             return input[l];
         else if constexpr (t.kind == NodalTerminal::Kind::supply)
-            return component[t.index][l];
+            return componentValues[t.index][l];
         else
             return 0.0;
     }
 
     template <NodalTerminal t>
-    void electrodeVoltage(const Lane* iterate, const Lane* component, double* v) const noexcept
+    void electrodeVoltage(double* v) const noexcept
     {
         for (int l = 0; l < Lanes; ++l) {
             if constexpr (isNode(t))
@@ -415,15 +416,19 @@ private:
         }
     }
 
-    /** Adds one triode current leaving `row` (negated for the cathode) and its slopes to the Newton system. */
-    template <NodalTerminal row, bool negated, int t>
-    static void stampTriodeRow(NewtonMatrix& jacobian, Lane* residual, const double* current, const double* dg,
-                               const double* dk, const double* dp) noexcept;
+    /** Evaluates triode t at the iterate and adds its currents and slopes to the Newton system. */
+    template <int t>
+    void stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept;
 
     std::array<const ModelSet*, triodeCount> modelSets{};
     float sampleRate = 44100.0f;
     std::array<std::array<std::atomic<double>, Lanes>, componentCount> components;
     LinearPart linear;
+    /** This sample's component values, read once from the atomics. */
+    alignas(32) double component[componentCount][Lanes];
+    Sources sources;
+    alignas(32) double iterate[newtonCount][Lanes];
+    alignas(32) double scale[Lanes];
     alignas(32) double rest[nodeCount][Lanes];
     alignas(32) double previous[nodeCount][Lanes];
     alignas(32) double twoBack[nodeCount][Lanes];
@@ -440,7 +445,7 @@ private:
 };
 
 template <typename Circuit, int Lanes>
-bool NodalNewtonSolver<Circuit, Lanes>::linearPartIsCurrent(const Lane* component) const noexcept
+bool NodalNewtonSolver<Circuit, Lanes>::linearPartIsCurrent() const noexcept
 {
     if (!linear.valid || std::bit_cast<std::uint32_t>(linear.sampleRate) != std::bit_cast<std::uint32_t>(sampleRate))
         return false;
@@ -454,7 +459,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::linearPartIsCurrent(const Lane* componen
 // The stamping and elimination order is the one a full nodal build each sample would use, so a cached build gives the
 // same numbers as a fresh one.
 template <typename Circuit, int Lanes>
-void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart(const Lane* component) noexcept
+void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
 {
     alignas(32) double full[nodeCount][nodeCount][Lanes];
     for (int i = 0; i < nodeCount; ++i)
@@ -525,20 +530,21 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart(const Lane* component)
 // A branch carries y (va - vb) - h from a to b; its currents leaving each node are written as J v - source, with
 // fixed terminals moved into the source. Terms through ground are zero and left out.
 template <typename Circuit, int Lanes>
-void NodalNewtonSolver<Circuit, Lanes>::formSources(Sources& s, const Lane* component) const noexcept
+void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
 {
     using Kind = NodalTerminal::Kind;
+    auto& node = sources.node;
     for (int n = 0; n < nodeCount; ++n)
         for (int l = 0; l < Lanes; ++l)
-            s.node[n][l] = 0.0;
+            node[n][l] = 0.0;
 
     NodalDetail::unrolled<resistorCount>([&](auto index) {
         constexpr NodalBranch r = Circuit::resistors[decltype(index)::value];
         for (int l = 0; l < Lanes; ++l) {
             if constexpr (isNode(r.a) && !isNode(r.b) && r.b.kind != Kind::ground)
-                s.node[r.a.index][l] += component[r.component][l] * fixedVoltage<r.b>(inputNow, component, l);
+                node[r.a.index][l] += component[r.component][l] * fixedVoltage<r.b>(inputNow, component, l);
             if constexpr (isNode(r.b) && !isNode(r.a) && r.a.kind != Kind::ground)
-                s.node[r.b.index][l] += component[r.component][l] * fixedVoltage<r.a>(inputNow, component, l);
+                node[r.b.index][l] += component[r.component][l] * fixedVoltage<r.a>(inputNow, component, l);
         }
     });
 
@@ -555,17 +561,17 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources(Sources& s, const Lane* comp
             const double y = linear.capacitorConductance[c][l];
             const double u =
                 previousVoltage.template operator()<branch.a>(l) - previousVoltage.template operator()<branch.b>(l);
-            s.capacitorPreviousVoltage[c][l] = u;
+            sources.capacitorPreviousVoltage[c][l] = u;
             const double history = y * u + capacitorState[c][l];
             if constexpr (isNode(branch.a)) {
-                s.node[branch.a.index][l] += history;
+                node[branch.a.index][l] += history;
                 if constexpr (!isNode(branch.b) && branch.b.kind != Kind::ground)
-                    s.node[branch.a.index][l] += y * fixedVoltage<branch.b>(inputNow, component, l);
+                    node[branch.a.index][l] += y * fixedVoltage<branch.b>(inputNow, component, l);
             }
             if constexpr (isNode(branch.b)) {
-                s.node[branch.b.index][l] -= history;
+                node[branch.b.index][l] -= history;
                 if constexpr (!isNode(branch.a) && branch.a.kind != Kind::ground)
-                    s.node[branch.b.index][l] += y * fixedVoltage<branch.a>(inputNow, component, l);
+                    node[branch.b.index][l] += y * fixedVoltage<branch.a>(inputNow, component, l);
             }
         }
     });
@@ -573,44 +579,64 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources(Sources& s, const Lane* comp
     NodalDetail::unrolled<newtonCount>([&](auto row) {
         constexpr int i = decltype(row)::value;
         for (int l = 0; l < Lanes; ++l)
-            s.reduced[i][l] = s.node[newtonNode(i)][l];
+            sources.reduced[i][l] = node[newtonNode(i)][l];
         NodalDetail::unrolled<linearCount>([&](auto column) {
             constexpr int k = decltype(column)::value;
             if constexpr (adjacent(newtonNode(i), linearNode(k)))
                 for (int l = 0; l < Lanes; ++l)
-                    s.reduced[i][l] -= linear.sourceWeight[i][k][l] * s.node[linearNode(k)][l];
+                    sources.reduced[i][l] -= linear.sourceWeight[i][k][l] * node[linearNode(k)][l];
         });
     });
 }
 
 template <typename Circuit, int Lanes>
-template <NodalTerminal row, bool negated, int t>
-void NodalNewtonSolver<Circuit, Lanes>::stampTriodeRow(NewtonMatrix& jacobian, Lane* residual, const double* current,
-                                                       const double* dg, const double* dk, const double* dp) noexcept
+template <int t>
+void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept
 {
-    if constexpr (isNode(row)) {
-        constexpr NodalTriode triode = Circuit::triodes[t];
-        constexpr int r = newtonIndex[static_cast<std::size_t>(row.index)];
-        const auto column = [&]<NodalTerminal electrode>(const double* d) {
-            if constexpr (isNode(electrode)) {
-                constexpr int c = newtonIndex[static_cast<std::size_t>(electrode.index)];
-                for (int l = 0; l < Lanes; ++l)
-                    jacobian[r][c][l] += negated ? -d[l] : d[l];
-            }
-        };
-        for (int l = 0; l < Lanes; ++l)
-            residual[r][l] += negated ? -current[l] : current[l];
-        column.template operator()<triode.grid>(dg);
-        column.template operator()<triode.cathode>(dk);
-        column.template operator()<triode.plate>(dp);
+    constexpr NodalTriode triode = Circuit::triodes[t];
+    alignas(32) double vg[Lanes], vk[Lanes], vp[Lanes];
+    alignas(32) double ig[Lanes], gg[Lanes], gk[Lanes], gp[Lanes];
+    alignas(32) double ip[Lanes], pg[Lanes], pk[Lanes], pp[Lanes];
+    electrodeVoltage<triode.grid>(vg);
+    electrodeVoltage<triode.cathode>(vk);
+    electrodeVoltage<triode.plate>(vp);
+    const ModelSet& set = *modelSets[static_cast<std::size_t>(t)];
+    if constexpr (Lanes == 1) {
+        set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+        set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+    } else {
+        set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
+        set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
     }
+    // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip), each stamped with its three slopes.
+    const auto stampRow = [&]<NodalTerminal row, bool negated>(const double* current, const double* dg,
+                                                               const double* dk, const double* dp) {
+        if constexpr (isNode(row)) {
+            constexpr int r = newtonIndex[static_cast<std::size_t>(row.index)];
+            const auto column = [&]<NodalTerminal electrode>(const double* d) {
+                if constexpr (isNode(electrode)) {
+                    constexpr int c = newtonIndex[static_cast<std::size_t>(electrode.index)];
+                    for (int l = 0; l < Lanes; ++l)
+                        jacobian[r][c][l] += negated ? -d[l] : d[l];
+                }
+            };
+            for (int l = 0; l < Lanes; ++l)
+                residual[r][l] += negated ? -current[l] : current[l];
+            column.template operator()<triode.grid>(dg);
+            column.template operator()<triode.cathode>(dk);
+            column.template operator()<triode.plate>(dp);
+        }
+    };
+    stampRow.template operator()<triode.grid, false>(ig, gg, gk, gp);
+    stampRow.template operator()<triode.plate, false>(ip, pg, pk, pp);
+    stampRow.template operator()<triode.cathode, true>(ig, gg, gk, gp);
+    stampRow.template operator()<triode.cathode, true>(ip, pg, pk, pp);
 }
 
 // One Newton step on the reduced system; only entries of the compile-time pattern are touched, in the order of a
-// dense elimination, so skipped terms are exactly the zero ones.
+// dense elimination, so the skipped terms are exactly the zero ones.
 template <typename Circuit, int Lanes>
-bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(const Sources& s, Lane* iterate, const double* scale,
-                                                        const Lane* component, double limitVolts) const noexcept
+bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexcept
 {
     using NodalDetail::unrolled;
     alignas(32) NewtonMatrix jacobian;
@@ -618,7 +644,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(const Sources& s, Lane* 
     unrolled<newtonCount>([&](auto rowIndex) {
         constexpr int i = decltype(rowIndex)::value;
         for (int l = 0; l < Lanes; ++l)
-            residual[i][l] = -s.reduced[i][l];
+            residual[i][l] = -sources.reduced[i][l];
         unrolled<newtonCount>([&](auto columnIndex) {
             constexpr int j = decltype(columnIndex)::value;
             if constexpr (linearEntry(i, j))
@@ -630,29 +656,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(const Sources& s, Lane* 
         });
     });
 
-    unrolled<triodeCount>([&](auto triodeIndex) {
-        constexpr int t = decltype(triodeIndex)::value;
-        constexpr NodalTriode triode = Circuit::triodes[t];
-        alignas(32) double vg[Lanes], vk[Lanes], vp[Lanes];
-        alignas(32) double ig[Lanes], gg[Lanes], gk[Lanes], gp[Lanes];
-        alignas(32) double ip[Lanes], pg[Lanes], pk[Lanes], pp[Lanes];
-        electrodeVoltage<triode.grid>(iterate, component, vg);
-        electrodeVoltage<triode.cathode>(iterate, component, vk);
-        electrodeVoltage<triode.plate>(iterate, component, vp);
-        const ModelSet& set = *modelSets[static_cast<std::size_t>(t)];
-        if constexpr (Lanes == 1) {
-            set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
-            set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
-        } else {
-            set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
-            set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
-        }
-        // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip).
-        stampTriodeRow<triode.grid, false, t>(jacobian, residual, ig, gg, gk, gp);
-        stampTriodeRow<triode.plate, false, t>(jacobian, residual, ip, pg, pk, pp);
-        stampTriodeRow<triode.cathode, true, t>(jacobian, residual, ig, gg, gk, gp);
-        stampTriodeRow<triode.cathode, true, t>(jacobian, residual, ip, pg, pk, pp);
-    });
+    unrolled<triodeCount>([&](auto triodeIndex) { stampTriode<decltype(triodeIndex)::value>(jacobian, residual); });
 
     // Gaussian elimination in node order without pivoting: the reduced nodal matrix keeps a dominant positive
     // diagonal (conductances plus the triodes' own slopes), and a fixed order keeps the lanes in step for vector code.
@@ -679,32 +683,34 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(const Sources& s, Lane* 
         });
     });
 
-    bool diverged = false;
     unrolled<newtonCount>([&](auto reverseIndex) {
         constexpr int k = newtonCount - 1 - decltype(reverseIndex)::value;
-        alignas(32) double x[Lanes];
-        for (int l = 0; l < Lanes; ++l)
-            x[l] = residual[k][l];
         unrolled<newtonCount>([&](auto columnIndex) {
             constexpr int j = decltype(columnIndex)::value;
             if constexpr (j > k && jacobianEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
-                    x[l] -= jacobian[k][j][l] * residual[j][l];
+                    residual[k][l] -= jacobian[k][j][l] * residual[j][l];
         });
-        for (int l = 0; l < Lanes; ++l) {
-            x[l] *= inversePivot[k][l];
-            residual[k][l] = x[l];
-            iterate[k][l] -= scale[l] * x[l];
-            diverged |= !(std::abs(x[l]) <= limitVolts);
-        }
+        for (int l = 0; l < Lanes; ++l)
+            residual[k][l] *= inversePivot[k][l];
     });
-    return !diverged;
+
+    // Every update counts, a NaN never passes; kept as lane masks so the test stays in vector registers.
+    alignas(32) std::int64_t outside[Lanes] = {};
+    for (int k = 0; k < newtonCount; ++k)
+        for (int l = 0; l < Lanes; ++l) {
+            iterate[k][l] -= scale[l] * residual[k][l];
+            outside[l] |= std::abs(residual[k][l]) <= limitVolts ? 0 : 1;
+        }
+    std::int64_t anyOutside = 0;
+    for (int l = 0; l < Lanes; ++l)
+        anyOutside |= outside[l];
+    return anyOutside == 0;
 }
 
 template <typename Circuit, int Lanes>
 bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
 {
-    alignas(32) double component[componentCount][Lanes];
     for (int c = 0; c < componentCount; ++c)
         for (int l = 0; l < Lanes; ++l)
             component[c][l] =
@@ -712,16 +718,13 @@ bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
     for (int l = 0; l < Lanes; ++l)
         inputNow[l] = laneInputs[l];
 
-    if (!linearPartIsCurrent(component))
-        rebuildLinearPart(component);
-    Sources s;
-    formSources(s, component);
+    if (!linearPartIsCurrent())
+        rebuildLinearPart();
+    formSources();
 
-    alignas(32) double iterate[newtonCount][Lanes];
     for (int i = 0; i < newtonCount; ++i)
         for (int l = 0; l < Lanes; ++l)
             iterate[i][l] = 2.0 * previous[newtonNode(i)][l] - twoBack[newtonNode(i)][l];
-    alignas(32) double scale[Lanes];
     for (int l = 0; l < Lanes; ++l)
         scale[l] = 1.0;
     const double limitVolts = static_cast<double>(tolerance);
@@ -731,8 +734,8 @@ bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
     for (int limit = iterationLimit;;) {
         for (int count = 0; count <= limit; ++count) {
             ++iterations;
-            if (newtonIteration(s, iterate, scale, component, limitVolts)) {
-                commit(s, iterate, component);
+            if (newtonIteration(limitVolts)) {
+                commit();
                 iterationCount.store(iterationCount.load(std::memory_order_relaxed) + iterations,
                                      std::memory_order_relaxed);
                 lastIterations.store(iterations, std::memory_order_relaxed);
@@ -758,7 +761,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
 }
 
 template <typename Circuit, int Lanes>
-void NodalNewtonSolver<Circuit, Lanes>::commit(const Sources& s, const Lane* iterate, const Lane* component) noexcept
+void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
 {
     alignas(32) double v[nodeCount][Lanes];
     for (int i = 0; i < newtonCount; ++i)
@@ -767,17 +770,16 @@ void NodalNewtonSolver<Circuit, Lanes>::commit(const Sources& s, const Lane* ite
     NodalDetail::unrolled<linearCount>([&](auto linearIndex) {
         constexpr int k = decltype(linearIndex)::value;
         constexpr int nl = linearNode(k);
-        alignas(32) double sum[Lanes];
         for (int l = 0; l < Lanes; ++l)
-            sum[l] = s.node[nl][l];
+            v[nl][l] = sources.node[nl][l];
         NodalDetail::unrolled<newtonCount>([&](auto newtonIndexConstant) {
             constexpr int i = decltype(newtonIndexConstant)::value;
             if constexpr (adjacent(nl, newtonNode(i)))
                 for (int l = 0; l < Lanes; ++l)
-                    sum[l] -= linear.coupling[k][i][l] * iterate[i][l];
+                    v[nl][l] -= linear.coupling[k][i][l] * iterate[i][l];
         });
         for (int l = 0; l < Lanes; ++l)
-            v[nl][l] = sum[l] * linear.inverseDiagonal[k][l];
+            v[nl][l] *= linear.inverseDiagonal[k][l];
     });
     NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) {
         constexpr int c = decltype(capacitorIndex)::value;
@@ -791,7 +793,7 @@ void NodalNewtonSolver<Circuit, Lanes>::commit(const Sources& s, const Lane* ite
         for (int l = 0; l < Lanes; ++l) {
             const double u = voltage.template operator()<branch.a>(l) - voltage.template operator()<branch.b>(l);
             capacitorState[c][l] =
-                linear.capacitorConductance[c][l] * (u - s.capacitorPreviousVoltage[c][l]) - capacitorState[c][l];
+                linear.capacitorConductance[c][l] * (u - sources.capacitorPreviousVoltage[c][l]) - capacitorState[c][l];
         }
     });
     for (int n = 0; n < nodeCount; ++n)
