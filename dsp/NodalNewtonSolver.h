@@ -98,9 +98,10 @@ enum class NodalComponentKind : std::uint8_t
     reduced linear matrix plus the triode slopes; its non-zero pattern is known at compile time, so the elimination
     touches only entries that can be non-zero, in the same order as a dense elimination would.
 
-    Threads: component values are relaxed atomics that another thread may write at any time; they are read once at
-    the start of each sample. Everything else is configured while the solver does not process. solve() never
-    allocates, locks or throws.
+    Threads: component values are relaxed atomics that another thread may write at any time; every write also bumps a
+    write count (release), and a sample that sees the count moved reads all components once at its start (acquire),
+    so a write is taken up at the next sample that sees it and the values stay fixed within a sample. Everything
+    else is configured while the solver does not process. solve() never allocates, locks or throws.
 */
 template <typename Circuit, int Lanes>
 class NodalNewtonSolver
@@ -154,6 +155,8 @@ public:
             held = value > openResistanceOhms ? 0.0 : 1.0 / value;
         components[static_cast<std::size_t>(component)][static_cast<std::size_t>(lane)].store(
             held, std::memory_order_relaxed);
+        // Published after the value, so a sample that sees the new count also sees the new value.
+        componentWrites.fetch_add(1, std::memory_order_release);
     }
 
     /** The held value of a component lane (siemens for resistors, volts, farads). Any thread. */
@@ -372,7 +375,6 @@ private:
         alignas(32) double coupling[linearSlots][newtonCount][Lanes];
         alignas(32) double inverseDiagonal[linearSlots][Lanes];
         alignas(32) double capacitorConductance[capacitorSlots][Lanes];
-        alignas(32) std::uint64_t componentBits[componentCount][Lanes];
         float sampleRate = 0.0f;
         bool valid = false;
     };
@@ -387,7 +389,7 @@ private:
 
     // The per-sample steps work on member arrays only, so the compiler sees that none of them overlap and keeps
     // the lane loops in vector registers.
-    bool linearPartIsCurrent() const noexcept;
+    void takeUpComponents() noexcept;
     void rebuildLinearPart() noexcept;
     void formSources() noexcept;
     bool newtonIteration(double limitVolts) noexcept;
@@ -423,9 +425,12 @@ private:
     std::array<const ModelSet*, triodeCount> modelSets{};
     float sampleRate = 44100.0f;
     std::array<std::array<std::atomic<double>, Lanes>, componentCount> components;
+    /** Bumped by every component write; the audio thread reads the atomics again only when it moved. */
+    std::atomic<std::uint64_t> componentWrites{0};
+    std::uint64_t componentWritesSeen = 0;
     LinearPart linear;
-    /** This sample's component values, read once from the atomics. */
-    alignas(32) double component[componentCount][Lanes];
+    /** The component values the linear part was built from. */
+    alignas(32) double component[componentCount][Lanes] = {};
     Sources sources;
     alignas(32) double iterate[newtonCount][Lanes];
     alignas(32) double scale[Lanes];
@@ -445,15 +450,24 @@ private:
 };
 
 template <typename Circuit, int Lanes>
-bool NodalNewtonSolver<Circuit, Lanes>::linearPartIsCurrent() const noexcept
+void NodalNewtonSolver<Circuit, Lanes>::takeUpComponents() noexcept
 {
-    if (!linear.valid || std::bit_cast<std::uint32_t>(linear.sampleRate) != std::bit_cast<std::uint32_t>(sampleRate))
-        return false;
+    const std::uint64_t writes = componentWrites.load(std::memory_order_acquire);
     std::uint64_t difference = 0;
-    for (int c = 0; c < componentCount; ++c)
-        for (int l = 0; l < Lanes; ++l)
-            difference |= std::bit_cast<std::uint64_t>(component[c][l]) ^ linear.componentBits[c][l];
-    return difference == 0;
+    if (writes != componentWritesSeen) {
+        componentWritesSeen = writes;
+        for (int c = 0; c < componentCount; ++c)
+            for (int l = 0; l < Lanes; ++l) {
+                const double value = components[static_cast<std::size_t>(c)][static_cast<std::size_t>(l)].load(
+                    std::memory_order_relaxed);
+                difference |= std::bit_cast<std::uint64_t>(value) ^ std::bit_cast<std::uint64_t>(component[c][l]);
+                component[c][l] = value;
+            }
+    }
+    // Values are compared bit for bit, so writing an unchanged value costs no rebuild.
+    if (difference != 0 || !linear.valid ||
+        std::bit_cast<std::uint32_t>(linear.sampleRate) != std::bit_cast<std::uint32_t>(sampleRate))
+        rebuildLinearPart();
 }
 
 // The stamping and elimination order is the one a full nodal build each sample would use, so a cached build gives the
@@ -519,10 +533,6 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
                         linear.reduced[i][j][l] -= linear.sourceWeight[i][k][l] * full[nl][newtonNode(j)][l];
         }
     }
-
-    for (int c = 0; c < componentCount; ++c)
-        for (int l = 0; l < Lanes; ++l)
-            linear.componentBits[c][l] = std::bit_cast<std::uint64_t>(component[c][l]);
     linear.sampleRate = sampleRate;
     linear.valid = true;
 }
@@ -697,11 +707,13 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 
     // Every update counts, a NaN never passes; kept as lane masks so the test stays in vector registers.
     alignas(32) std::int64_t outside[Lanes] = {};
-    for (int k = 0; k < newtonCount; ++k)
+    unrolled<newtonCount>([&](auto nodeIndex) {
+        constexpr int k = decltype(nodeIndex)::value;
         for (int l = 0; l < Lanes; ++l) {
             iterate[k][l] -= scale[l] * residual[k][l];
             outside[l] |= std::abs(residual[k][l]) <= limitVolts ? 0 : 1;
         }
+    });
     std::int64_t anyOutside = 0;
     for (int l = 0; l < Lanes; ++l)
         anyOutside |= outside[l];
@@ -711,20 +723,16 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 template <typename Circuit, int Lanes>
 bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
 {
-    for (int c = 0; c < componentCount; ++c)
-        for (int l = 0; l < Lanes; ++l)
-            component[c][l] =
-                components[static_cast<std::size_t>(c)][static_cast<std::size_t>(l)].load(std::memory_order_relaxed);
     for (int l = 0; l < Lanes; ++l)
         inputNow[l] = laneInputs[l];
-
-    if (!linearPartIsCurrent())
-        rebuildLinearPart();
+    takeUpComponents();
     formSources();
 
-    for (int i = 0; i < newtonCount; ++i)
+    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
+        constexpr int n = newtonNode(decltype(nodeIndex)::value);
         for (int l = 0; l < Lanes; ++l)
-            iterate[i][l] = 2.0 * previous[newtonNode(i)][l] - twoBack[newtonNode(i)][l];
+            iterate[decltype(nodeIndex)::value][l] = 2.0 * previous[n][l] - twoBack[n][l];
+    });
     for (int l = 0; l < Lanes; ++l)
         scale[l] = 1.0;
     const double limitVolts = static_cast<double>(tolerance);
@@ -747,9 +755,10 @@ bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
         ++attempts;
         if (limit >= failureLimit)
             break;
-        for (int i = 0; i < newtonCount; ++i)
+        NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
             for (int l = 0; l < Lanes; ++l)
-                iterate[i][l] = previous[newtonNode(i)][l];
+                iterate[decltype(nodeIndex)::value][l] = previous[newtonNode(decltype(nodeIndex)::value)][l];
+        });
         for (int l = 0; l < Lanes; ++l)
             scale[l] *= stepMultiplier[static_cast<std::size_t>(l)];
     }
@@ -764,9 +773,10 @@ template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
 {
     alignas(32) double v[nodeCount][Lanes];
-    for (int i = 0; i < newtonCount; ++i)
+    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
         for (int l = 0; l < Lanes; ++l)
-            v[newtonNode(i)][l] = iterate[i][l];
+            v[newtonNode(decltype(nodeIndex)::value)][l] = iterate[decltype(nodeIndex)::value][l];
+    });
     NodalDetail::unrolled<linearCount>([&](auto linearIndex) {
         constexpr int k = decltype(linearIndex)::value;
         constexpr int nl = linearNode(k);
