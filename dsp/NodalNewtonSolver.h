@@ -365,7 +365,7 @@ private:
         return jacobianPattern[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
     }
 
-    /** What depends only on component values and the rate, with the values it was built from. */
+    /** What depends only on component values and the rate, and the rate it was built at. */
     struct LinearPart
     {
         alignas(32) double reduced[newtonCount][newtonCount][Lanes];
