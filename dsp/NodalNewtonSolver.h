@@ -4,11 +4,32 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace Vantor {
+
+namespace NodalDetail {
+
+template <typename F, int... I>
+constexpr void forEachIndex(F&& f, std::integer_sequence<int, I...>) noexcept
+{
+    (f(std::integral_constant<int, I>{}), ...);
+}
+
+/** Calls f(std::integral_constant<int, i>) for i = 0 .. count - 1 in order, so netlist loops unroll with constant
+    indices. */
+template <int count, typename F>
+constexpr void unrolled(F&& f) noexcept
+{
+    forEachIndex(f, std::make_integer_sequence<int, count>{});
+}
+
+} // namespace NodalDetail
 
 /** One end of a circuit element: a solved node, ground, the driven input or a supply whose voltage is a component. */
 struct NodalTerminal
@@ -71,9 +92,16 @@ enum class NodalComponentKind : std::uint8_t
     voltage, the input history and capacitor states become 0, the output table holds the rest voltages (so the stage
     after hands on the output node's resting voltage, not a step to 0 V) and the failure count grows.
 
-    Threads: component values are relaxed atomics that another thread may write at any time; they are read once at
-    the start of each sample. Everything else is configured while the solver does not process. solve() never
-    allocates, locks or throws.
+    Everything that depends only on component values and the rate (the nodal matrix, the closed-form elimination of
+    the linear nodes, the companion conductances) is rebuilt only when a component or the rate differs from the values
+    it was built from; per sample only the sources and the Newton iterations are computed. The Newton matrix is the
+    reduced linear matrix plus the triode slopes; its non-zero pattern is known at compile time, so the elimination
+    touches only entries that can be non-zero, in the same order as a dense elimination would.
+
+    Threads: component values are relaxed atomics that another thread may write at any time; every write also bumps a
+    write count (release), and a sample that sees the count moved reads all components once at its start (acquire),
+    so a write is taken up at the next sample that sees it and the values stay fixed within a sample. Everything
+    else is configured while the solver does not process. solve() never allocates, locks or throws.
 */
 template <typename Circuit, int Lanes>
 class NodalNewtonSolver
@@ -127,6 +155,8 @@ public:
             held = value > openResistanceOhms ? 0.0 : 1.0 / value;
         components[static_cast<std::size_t>(component)][static_cast<std::size_t>(lane)].store(
             held, std::memory_order_relaxed);
+        // Published after the value, so a sample that sees the new count also sees the new value.
+        componentWrites.fetch_add(1, std::memory_order_release);
     }
 
     /** The held value of a component lane (siemens for resistors, volts, farads). Any thread. */
@@ -155,7 +185,6 @@ public:
             for (int l = 0; l < Lanes; ++l) {
                 previous[n][l] = rest[n][l];
                 twoBack[n][l] = rest[n][l];
-                output[n][l] = rest[n][l];
             }
         for (int l = 0; l < Lanes; ++l) {
             inputNow[l] = 0.0;
@@ -183,7 +212,7 @@ public:
     bool solve(const double* laneInputs) noexcept;
 
     /** Last accepted voltage of a node on a lane (the rest voltage after a reset or a failure). */
-    double getOutput(int node, int lane) const noexcept { return output[node][lane]; }
+    double getOutput(int node, int lane) const noexcept { return previous[node][lane]; }
 
     /** Newton iterations since construction, over all samples. Any thread. */
     std::uint64_t getIterationCount() const noexcept { return iterationCount.load(std::memory_order_relaxed); }
@@ -197,6 +226,13 @@ public:
 
 private:
     using Lane = double[Lanes];
+    using NewtonMatrix = double[newtonCount][newtonCount][Lanes];
+    using Pattern = std::array<std::array<bool, newtonCount>, newtonCount>;
+
+    static_assert(newtonCount > 0, "a circuit needs at least one Newton node");
+    static constexpr int linearSlots = linearCount > 0 ? linearCount : 1;
+    static constexpr int capacitorSlots = capacitorCount > 0 ? capacitorCount : 1;
+    static constexpr int resistorCount = static_cast<int>(Circuit::resistors.size());
 
     static constexpr std::array<int, nodeCount> makeNewtonIndex() noexcept
     {
@@ -209,9 +245,9 @@ private:
 
     static constexpr std::array<int, nodeCount> newtonIndex = makeNewtonIndex();
 
-    static constexpr std::array<int, linearCount> makeLinearNodes() noexcept
+    static constexpr std::array<int, linearSlots> makeLinearNodes() noexcept
     {
-        std::array<int, linearCount> nodes{};
+        std::array<int, linearSlots> nodes{};
         int k = 0;
         for (int n = 0; n < nodeCount; ++n)
             if (newtonIndex[static_cast<std::size_t>(n)] < 0)
@@ -219,11 +255,16 @@ private:
         return nodes;
     }
 
-    static constexpr std::array<int, linearCount> linearNodes = makeLinearNodes();
+    static constexpr std::array<int, linearSlots> linearNodes = makeLinearNodes();
+
+    static constexpr int newtonNode(int i) noexcept { return Circuit::newtonNodes[static_cast<std::size_t>(i)]; }
+    static constexpr int linearNode(int k) noexcept { return linearNodes[static_cast<std::size_t>(k)]; }
+
+    static constexpr bool isNode(NodalTerminal t) noexcept { return t.kind == NodalTerminal::Kind::node; }
 
     static constexpr bool isLinear(NodalTerminal t) noexcept
     {
-        return t.kind == NodalTerminal::Kind::node && newtonIndex[static_cast<std::size_t>(t.index)] < 0;
+        return isNode(t) && newtonIndex[static_cast<std::size_t>(t.index)] < 0;
     }
 
     static constexpr bool linearNodesTouchOnlyNewtonNodes() noexcept
@@ -249,7 +290,7 @@ private:
     {
         std::array<std::array<bool, nodeCount>, nodeCount> adjacent{};
         const auto join = [&](const NodalTerminal& a, const NodalTerminal& b) {
-            if (a.kind == NodalTerminal::Kind::node && b.kind == NodalTerminal::Kind::node) {
+            if (isNode(a) && isNode(b)) {
                 adjacent[static_cast<std::size_t>(a.index)][static_cast<std::size_t>(b.index)] = true;
                 adjacent[static_cast<std::size_t>(b.index)][static_cast<std::size_t>(a.index)] = true;
             }
@@ -264,38 +305,141 @@ private:
     /** Which node pairs share a resistor or capacitor: the only places a linear node's elimination touches. */
     static constexpr std::array<std::array<bool, nodeCount>, nodeCount> adjacency = makeAdjacency();
 
+    static constexpr bool adjacent(int a, int b) noexcept
+    {
+        return adjacency[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+    }
+
     static_assert(linearNodesTouchOnlyNewtonNodes(), "a linear node may only neighbour Newton nodes");
     static_assert(triodesTouchOnlyNewtonNodes(), "triode electrodes must be Newton nodes or fixed terminals");
 
-    /** The per-sample linear part: full nodal matrix, its source vector and the reduced Newton system. */
-    struct LinearSystem
+    /** Entries of the reduced linear matrix that can be non-zero: the diagonal, Newton nodes sharing a branch and
+        Newton nodes joined through one linear node. */
+    static constexpr Pattern makeLinearPattern() noexcept
     {
-        alignas(32) double full[nodeCount][nodeCount][Lanes];
-        alignas(32) double source[nodeCount][Lanes];
+        Pattern p{};
+        for (int i = 0; i < newtonCount; ++i)
+            for (int j = 0; j < newtonCount; ++j) {
+                bool joined = i == j || adjacent(newtonNode(i), newtonNode(j));
+                for (int k = 0; k < linearCount; ++k)
+                    joined =
+                        joined || (adjacent(newtonNode(i), linearNode(k)) && adjacent(linearNode(k), newtonNode(j)));
+                p[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = joined;
+            }
+        return p;
+    }
+
+    static constexpr Pattern linearPattern = makeLinearPattern();
+
+    /** The Newton matrix's pattern: the linear one, every electrode pair of a triode and the fill-in of the
+        elimination in node order. */
+    static constexpr Pattern makeJacobianPattern() noexcept
+    {
+        Pattern p = linearPattern;
+        for (const auto& t : Circuit::triodes) {
+            const NodalTerminal electrodes[3] = {t.grid, t.cathode, t.plate};
+            for (const auto& row : electrodes)
+                for (const auto& column : electrodes)
+                    if (isNode(row) && isNode(column))
+                        p[static_cast<std::size_t>(newtonIndex[static_cast<std::size_t>(row.index)])]
+                         [static_cast<std::size_t>(newtonIndex[static_cast<std::size_t>(column.index)])] = true;
+        }
+        for (int k = 0; k < newtonCount; ++k)
+            for (int i = k + 1; i < newtonCount; ++i)
+                for (int j = k + 1; j < newtonCount; ++j)
+                    if (p[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] &&
+                        p[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)])
+                        p[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = true;
+        return p;
+    }
+
+    static constexpr Pattern jacobianPattern = makeJacobianPattern();
+
+    static constexpr bool linearEntry(int i, int j) noexcept
+    {
+        return linearPattern[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    }
+
+    static constexpr bool jacobianEntry(int i, int j) noexcept
+    {
+        return jacobianPattern[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    }
+
+    /** What depends only on component values and the rate, and the rate it was built at. */
+    struct LinearPart
+    {
         alignas(32) double reduced[newtonCount][newtonCount][Lanes];
-        alignas(32) double reducedSource[newtonCount][Lanes];
-        alignas(32) double inverseDiagonal[linearCount > 0 ? linearCount : 1][Lanes];
-        alignas(32) double capacitorConductance[capacitorCount > 0 ? capacitorCount : 1][Lanes];
-        alignas(32) double capacitorPreviousVoltage[capacitorCount > 0 ? capacitorCount : 1][Lanes];
+        /** J_iL / J_LL: how a linear node's source enters a Newton row. */
+        alignas(32) double sourceWeight[newtonCount][linearSlots][Lanes];
+        /** J_Li: how a Newton node enters a linear node's closed form. */
+        alignas(32) double coupling[linearSlots][newtonCount][Lanes];
+        alignas(32) double inverseDiagonal[linearSlots][Lanes];
+        alignas(32) double capacitorConductance[capacitorSlots][Lanes];
+        float sampleRate = 0.0f;
+        bool valid = false;
     };
 
-    void stampBranch(LinearSystem& s, const NodalTerminal& a, const NodalTerminal& b, const double* y, const double* h,
-                     const Lane* component) const noexcept;
-    void buildLinearSystem(LinearSystem& s, const Lane* component) const noexcept;
-    void terminalVoltage(const NodalTerminal& t, const Lane* iterate, const Lane* component, double* v) const noexcept;
-    void commit(const LinearSystem& s, const Lane* iterate, const Lane* component) noexcept;
+    /** The per-sample right-hand side: node sources, the reduced Newton sources, capacitor voltages of n - 1. */
+    struct Sources
+    {
+        alignas(32) double node[nodeCount][Lanes];
+        alignas(32) double reduced[newtonCount][Lanes];
+        alignas(32) double capacitorPreviousVoltage[capacitorSlots][Lanes];
+    };
+
+    // The per-sample steps work on member arrays only, so the compiler sees that none of them overlap and keeps
+    // the lane loops in vector registers.
+    void takeUpComponents() noexcept;
+    void rebuildLinearPart() noexcept;
+    void formSources() noexcept;
+    bool newtonIteration(double limitVolts) noexcept;
+    void commit() noexcept;
     void fail() noexcept;
+
+    template <NodalTerminal t>
+    static double fixedVoltage(const double* input, const Lane* componentValues, int l) noexcept
+    {
+        if constexpr (t.kind == NodalTerminal::Kind::input)
+            return input[l];
+        else if constexpr (t.kind == NodalTerminal::Kind::supply)
+            return componentValues[t.index][l];
+        else
+            return 0.0;
+    }
+
+    template <NodalTerminal t>
+    void electrodeVoltage(double* v) const noexcept
+    {
+        for (int l = 0; l < Lanes; ++l) {
+            if constexpr (isNode(t))
+                v[l] = iterate[newtonIndex[static_cast<std::size_t>(t.index)]][l];
+            else
+                v[l] = fixedVoltage<t>(inputNow, component, l);
+        }
+    }
+
+    /** Evaluates triode t at the iterate and adds its currents and slopes to the Newton system. */
+    template <int t>
+    void stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept;
 
     std::array<const ModelSet*, triodeCount> modelSets{};
     float sampleRate = 44100.0f;
     std::array<std::array<std::atomic<double>, Lanes>, componentCount> components;
+    /** Bumped by every component write; the audio thread reads the atomics again only when it moved. */
+    std::atomic<std::uint64_t> componentWrites{0};
+    std::uint64_t componentWritesSeen = 0;
+    LinearPart linear;
+    /** The component values the linear part was built from. */
+    alignas(32) double component[componentCount][Lanes] = {};
+    Sources sources;
+    alignas(32) double iterate[newtonCount][Lanes];
+    alignas(32) double scale[Lanes];
     alignas(32) double rest[nodeCount][Lanes];
     alignas(32) double previous[nodeCount][Lanes];
     alignas(32) double twoBack[nodeCount][Lanes];
-    alignas(32) double output[nodeCount][Lanes];
     alignas(32) double inputNow[Lanes];
     alignas(32) double inputPrevious[Lanes];
-    alignas(32) double capacitorState[capacitorCount > 0 ? capacitorCount : 1][Lanes];
+    alignas(32) double capacitorState[capacitorSlots][Lanes];
     std::array<double, Lanes> stepMultiplier{};
     int iterationLimit = 9;
     float tolerance = 0.001f;
@@ -306,165 +450,289 @@ private:
 };
 
 template <typename Circuit, int Lanes>
-void NodalNewtonSolver<Circuit, Lanes>::terminalVoltage(const NodalTerminal& t, const Lane* iterate,
-                                                        const Lane* component, double* v) const noexcept
+void NodalNewtonSolver<Circuit, Lanes>::takeUpComponents() noexcept
 {
-    switch (t.kind) {
-    case NodalTerminal::Kind::node:
-        for (int l = 0; l < Lanes; ++l)
-            v[l] = iterate[newtonIndex[static_cast<std::size_t>(t.index)]][l];
-        break;
-    case NodalTerminal::Kind::ground:
-        for (int l = 0; l < Lanes; ++l)
-            v[l] = 0.0;
-        break;
-    case NodalTerminal::Kind::input:
-        for (int l = 0; l < Lanes; ++l)
-            v[l] = inputNow[l];
-        break;
-    case NodalTerminal::Kind::supply:
-        for (int l = 0; l < Lanes; ++l)
-            v[l] = component[t.index][l];
-        break;
+    const std::uint64_t writes = componentWrites.load(std::memory_order_acquire);
+    std::uint64_t difference = 0;
+    if (writes != componentWritesSeen) {
+        componentWritesSeen = writes;
+        for (int c = 0; c < componentCount; ++c)
+            for (int l = 0; l < Lanes; ++l) {
+                const double value = components[static_cast<std::size_t>(c)][static_cast<std::size_t>(l)].load(
+                    std::memory_order_relaxed);
+                difference |= std::bit_cast<std::uint64_t>(value) ^ std::bit_cast<std::uint64_t>(component[c][l]);
+                component[c][l] = value;
+            }
     }
+    // Values are compared bit for bit, so writing an unchanged value costs no rebuild.
+    if (difference != 0 || !linear.valid ||
+        std::bit_cast<std::uint32_t>(linear.sampleRate) != std::bit_cast<std::uint32_t>(sampleRate))
+        rebuildLinearPart();
 }
 
-// A branch carries y (va - vb) - h from a to b. Its currents leaving each node are written as J v - source, with
-// fixed terminals moved into the source.
+// The stamping and elimination order is the one a full nodal build each sample would use, so a cached build gives the
+// same numbers as a fresh one.
 template <typename Circuit, int Lanes>
-void NodalNewtonSolver<Circuit, Lanes>::stampBranch(LinearSystem& s, const NodalTerminal& a, const NodalTerminal& b,
-                                                    const double* y, const double* h,
-                                                    const Lane* component) const noexcept
+void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
 {
-    const auto fixedVoltage = [&](const NodalTerminal& t, int l) {
-        switch (t.kind) {
-        case NodalTerminal::Kind::input:
-            return inputNow[l];
-        case NodalTerminal::Kind::supply:
-            return component[t.index][l];
-        default:
-            return 0.0;
-        }
-    };
-    const bool aNode = a.kind == NodalTerminal::Kind::node;
-    const bool bNode = b.kind == NodalTerminal::Kind::node;
-    if (aNode) {
-        for (int l = 0; l < Lanes; ++l) {
-            s.full[a.index][a.index][l] += y[l];
-            s.source[a.index][l] += h[l];
-            if (bNode)
-                s.full[a.index][b.index][l] -= y[l];
-            else
-                s.source[a.index][l] += y[l] * fixedVoltage(b, l);
-        }
-    }
-    if (bNode) {
-        for (int l = 0; l < Lanes; ++l) {
-            s.full[b.index][b.index][l] += y[l];
-            s.source[b.index][l] -= h[l];
-            if (aNode)
-                s.full[b.index][a.index][l] -= y[l];
-            else
-                s.source[b.index][l] += y[l] * fixedVoltage(a, l);
-        }
-    }
-}
-
-template <typename Circuit, int Lanes>
-void NodalNewtonSolver<Circuit, Lanes>::buildLinearSystem(LinearSystem& s, const Lane* component) const noexcept
-{
+    alignas(32) double full[nodeCount][nodeCount][Lanes];
     for (int i = 0; i < nodeCount; ++i)
+        for (int j = 0; j < nodeCount; ++j)
+            for (int l = 0; l < Lanes; ++l)
+                full[i][j][l] = 0.0;
+    const auto stamp = [&](const NodalBranch& branch, const double* y) {
+        const bool aNode = isNode(branch.a);
+        const bool bNode = isNode(branch.b);
         for (int l = 0; l < Lanes; ++l) {
-            s.source[i][l] = 0.0;
-            for (int j = 0; j < nodeCount; ++j)
-                s.full[i][j][l] = 0.0;
-        }
-
-    alignas(32) double zero[Lanes] = {};
-    for (const auto& r : Circuit::resistors)
-        stampBranch(s, r.a, r.b, component[r.component], zero, component);
-
-    const double twoFs = 2.0 * static_cast<double>(sampleRate);
-    const auto previousVoltage = [&](const NodalTerminal& t, int l) {
-        switch (t.kind) {
-        case NodalTerminal::Kind::node:
-            return previous[t.index][l];
-        case NodalTerminal::Kind::input:
-            return inputPrevious[l];
-        case NodalTerminal::Kind::supply:
-            return component[t.index][l];
-        default:
-            return 0.0;
+            if (aNode) {
+                full[branch.a.index][branch.a.index][l] += y[l];
+                if (bNode)
+                    full[branch.a.index][branch.b.index][l] -= y[l];
+            }
+            if (bNode) {
+                full[branch.b.index][branch.b.index][l] += y[l];
+                if (aNode)
+                    full[branch.b.index][branch.a.index][l] -= y[l];
+            }
         }
     };
+    for (const auto& r : Circuit::resistors)
+        stamp(r, component[r.component]);
+    const double twoFs = 2.0 * static_cast<double>(sampleRate);
     for (int c = 0; c < capacitorCount; ++c) {
         const auto& branch = Circuit::capacitors[static_cast<std::size_t>(c)];
-        alignas(32) double history[Lanes];
-        for (int l = 0; l < Lanes; ++l) {
-            const double y = twoFs * component[branch.component][l];
-            const double u = previousVoltage(branch.a, l) - previousVoltage(branch.b, l);
-            s.capacitorConductance[c][l] = y;
-            s.capacitorPreviousVoltage[c][l] = u;
-            history[l] = y * u + capacitorState[c][l];
-        }
-        stampBranch(s, branch.a, branch.b, s.capacitorConductance[c], history, component);
+        for (int l = 0; l < Lanes; ++l)
+            linear.capacitorConductance[c][l] = twoFs * component[branch.component][l];
+        stamp(branch, linear.capacitorConductance[c]);
     }
 
     // Substituting each linear node's closed form v_L = (source_L - sum_j J_Lj v_j) / J_LL into the Newton rows is
-    // the Schur complement; it depends only on linear elements, so it is formed once per sample.
-    for (int i = 0; i < newtonCount; ++i) {
-        const int ni = Circuit::newtonNodes[static_cast<std::size_t>(i)];
-        for (int l = 0; l < Lanes; ++l) {
-            s.reducedSource[i][l] = s.source[ni][l];
-            for (int j = 0; j < newtonCount; ++j)
-                s.reduced[i][j][l] = s.full[ni][Circuit::newtonNodes[static_cast<std::size_t>(j)]][l];
-        }
-    }
+    // the Schur complement; it depends only on linear elements.
+    for (int i = 0; i < newtonCount; ++i)
+        for (int j = 0; j < newtonCount; ++j)
+            for (int l = 0; l < Lanes; ++l)
+                linear.reduced[i][j][l] = full[newtonNode(i)][newtonNode(j)][l];
     for (int k = 0; k < linearCount; ++k) {
-        const int nl = linearNodes[static_cast<std::size_t>(k)];
+        const int nl = linearNode(k);
         for (int l = 0; l < Lanes; ++l) {
-            const double diagonal = s.full[nl][nl][l];
+            const double diagonal = full[nl][nl][l];
             // A node with nothing attached floats; holding it at 0 keeps the rest of the circuit solvable.
-            s.inverseDiagonal[k][l] = diagonal != 0.0 ? 1.0 / diagonal : 0.0;
+            linear.inverseDiagonal[k][l] = diagonal != 0.0 ? 1.0 / diagonal : 0.0;
         }
         for (int i = 0; i < newtonCount; ++i) {
-            const int ni = Circuit::newtonNodes[static_cast<std::size_t>(i)];
-            if (!adjacency[static_cast<std::size_t>(ni)][static_cast<std::size_t>(nl)])
-                continue;
-            for (int j = 0; j < newtonCount; ++j) {
-                const int nj = Circuit::newtonNodes[static_cast<std::size_t>(j)];
-                if (!adjacency[static_cast<std::size_t>(nl)][static_cast<std::size_t>(nj)])
-                    continue;
-                for (int l = 0; l < Lanes; ++l)
-                    s.reduced[i][j][l] -= s.full[ni][nl][l] * s.inverseDiagonal[k][l] * s.full[nl][nj][l];
+            const int ni = newtonNode(i);
+            for (int l = 0; l < Lanes; ++l) {
+                linear.coupling[k][i][l] = full[nl][ni][l];
+                linear.sourceWeight[i][k][l] = full[ni][nl][l] * linear.inverseDiagonal[k][l];
             }
-            for (int l = 0; l < Lanes; ++l)
-                s.reducedSource[i][l] -= s.full[ni][nl][l] * s.inverseDiagonal[k][l] * s.source[nl][l];
+            if (!adjacent(ni, nl))
+                continue;
+            for (int j = 0; j < newtonCount; ++j)
+                if (adjacent(nl, newtonNode(j)))
+                    for (int l = 0; l < Lanes; ++l)
+                        linear.reduced[i][j][l] -= linear.sourceWeight[i][k][l] * full[nl][newtonNode(j)][l];
         }
     }
+    linear.sampleRate = sampleRate;
+    linear.valid = true;
+}
+
+// A branch carries y (va - vb) - h from a to b; its currents leaving each node are written as J v - source, with
+// fixed terminals moved into the source. Terms through ground are zero and left out.
+template <typename Circuit, int Lanes>
+void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
+{
+    using Kind = NodalTerminal::Kind;
+    auto& node = sources.node;
+    for (int n = 0; n < nodeCount; ++n)
+        for (int l = 0; l < Lanes; ++l)
+            node[n][l] = 0.0;
+
+    NodalDetail::unrolled<resistorCount>([&](auto index) {
+        constexpr NodalBranch r = Circuit::resistors[decltype(index)::value];
+        for (int l = 0; l < Lanes; ++l) {
+            if constexpr (isNode(r.a) && !isNode(r.b) && r.b.kind != Kind::ground)
+                node[r.a.index][l] += component[r.component][l] * fixedVoltage<r.b>(inputNow, component, l);
+            if constexpr (isNode(r.b) && !isNode(r.a) && r.a.kind != Kind::ground)
+                node[r.b.index][l] += component[r.component][l] * fixedVoltage<r.a>(inputNow, component, l);
+        }
+    });
+
+    NodalDetail::unrolled<capacitorCount>([&](auto index) {
+        constexpr int c = decltype(index)::value;
+        constexpr NodalBranch branch = Circuit::capacitors[c];
+        const auto previousVoltage = [&]<NodalTerminal t>(int l) {
+            if constexpr (isNode(t))
+                return previous[t.index][l];
+            else
+                return fixedVoltage<t>(inputPrevious, component, l);
+        };
+        for (int l = 0; l < Lanes; ++l) {
+            const double y = linear.capacitorConductance[c][l];
+            const double u =
+                previousVoltage.template operator()<branch.a>(l) - previousVoltage.template operator()<branch.b>(l);
+            sources.capacitorPreviousVoltage[c][l] = u;
+            const double history = y * u + capacitorState[c][l];
+            if constexpr (isNode(branch.a)) {
+                node[branch.a.index][l] += history;
+                if constexpr (!isNode(branch.b) && branch.b.kind != Kind::ground)
+                    node[branch.a.index][l] += y * fixedVoltage<branch.b>(inputNow, component, l);
+            }
+            if constexpr (isNode(branch.b)) {
+                node[branch.b.index][l] -= history;
+                if constexpr (!isNode(branch.a) && branch.a.kind != Kind::ground)
+                    node[branch.b.index][l] += y * fixedVoltage<branch.a>(inputNow, component, l);
+            }
+        }
+    });
+
+    NodalDetail::unrolled<newtonCount>([&](auto row) {
+        constexpr int i = decltype(row)::value;
+        for (int l = 0; l < Lanes; ++l)
+            sources.reduced[i][l] = node[newtonNode(i)][l];
+        NodalDetail::unrolled<linearCount>([&](auto column) {
+            constexpr int k = decltype(column)::value;
+            if constexpr (adjacent(newtonNode(i), linearNode(k)))
+                for (int l = 0; l < Lanes; ++l)
+                    sources.reduced[i][l] -= linear.sourceWeight[i][k][l] * node[linearNode(k)][l];
+        });
+    });
+}
+
+template <typename Circuit, int Lanes>
+template <int t>
+void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept
+{
+    constexpr NodalTriode triode = Circuit::triodes[t];
+    alignas(32) double vg[Lanes], vk[Lanes], vp[Lanes];
+    alignas(32) double ig[Lanes], gg[Lanes], gk[Lanes], gp[Lanes];
+    alignas(32) double ip[Lanes], pg[Lanes], pk[Lanes], pp[Lanes];
+    electrodeVoltage<triode.grid>(vg);
+    electrodeVoltage<triode.cathode>(vk);
+    electrodeVoltage<triode.plate>(vp);
+    const ModelSet& set = *modelSets[static_cast<std::size_t>(t)];
+    if constexpr (Lanes == 1) {
+        set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+        set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+    } else {
+        set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
+        set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
+    }
+    // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip), each stamped with its three slopes.
+    const auto stampRow = [&]<NodalTerminal row, bool negated>(const double* current, const double* dg,
+                                                               const double* dk, const double* dp) {
+        if constexpr (isNode(row)) {
+            constexpr int r = newtonIndex[static_cast<std::size_t>(row.index)];
+            const auto column = [&]<NodalTerminal electrode>(const double* d) {
+                if constexpr (isNode(electrode)) {
+                    constexpr int c = newtonIndex[static_cast<std::size_t>(electrode.index)];
+                    for (int l = 0; l < Lanes; ++l)
+                        jacobian[r][c][l] += negated ? -d[l] : d[l];
+                }
+            };
+            for (int l = 0; l < Lanes; ++l)
+                residual[r][l] += negated ? -current[l] : current[l];
+            column.template operator()<triode.grid>(dg);
+            column.template operator()<triode.cathode>(dk);
+            column.template operator()<triode.plate>(dp);
+        }
+    };
+    stampRow.template operator()<triode.grid, false>(ig, gg, gk, gp);
+    stampRow.template operator()<triode.plate, false>(ip, pg, pk, pp);
+    stampRow.template operator()<triode.cathode, true>(ig, gg, gk, gp);
+    stampRow.template operator()<triode.cathode, true>(ip, pg, pk, pp);
+}
+
+// One Newton step on the reduced system; only entries of the compile-time pattern are touched, in the order of a
+// dense elimination, so the skipped terms are exactly the zero ones.
+template <typename Circuit, int Lanes>
+bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexcept
+{
+    using NodalDetail::unrolled;
+    alignas(32) NewtonMatrix jacobian;
+    alignas(32) double residual[newtonCount][Lanes];
+    unrolled<newtonCount>([&](auto rowIndex) {
+        constexpr int i = decltype(rowIndex)::value;
+        for (int l = 0; l < Lanes; ++l)
+            residual[i][l] = -sources.reduced[i][l];
+        unrolled<newtonCount>([&](auto columnIndex) {
+            constexpr int j = decltype(columnIndex)::value;
+            if constexpr (linearEntry(i, j))
+                for (int l = 0; l < Lanes; ++l)
+                    residual[i][l] += linear.reduced[i][j][l] * iterate[j][l];
+            if constexpr (jacobianEntry(i, j))
+                for (int l = 0; l < Lanes; ++l)
+                    jacobian[i][j][l] = linearEntry(i, j) ? linear.reduced[i][j][l] : 0.0;
+        });
+    });
+
+    unrolled<triodeCount>([&](auto triodeIndex) { stampTriode<decltype(triodeIndex)::value>(jacobian, residual); });
+
+    // Gaussian elimination in node order without pivoting: the reduced nodal matrix keeps a dominant positive
+    // diagonal (conductances plus the triodes' own slopes), and a fixed order keeps the lanes in step for vector code.
+    alignas(32) double inversePivot[newtonCount][Lanes];
+    unrolled<newtonCount>([&](auto pivotIndex) {
+        constexpr int k = decltype(pivotIndex)::value;
+        for (int l = 0; l < Lanes; ++l)
+            inversePivot[k][l] = 1.0 / jacobian[k][k][l];
+        unrolled<newtonCount>([&](auto rowIndex) {
+            constexpr int i = decltype(rowIndex)::value;
+            if constexpr (i > k && jacobianEntry(i, k)) {
+                alignas(32) double factor[Lanes];
+                for (int l = 0; l < Lanes; ++l)
+                    factor[l] = jacobian[i][k][l] * inversePivot[k][l];
+                unrolled<newtonCount>([&](auto columnIndex) {
+                    constexpr int j = decltype(columnIndex)::value;
+                    if constexpr (j > k && jacobianEntry(k, j))
+                        for (int l = 0; l < Lanes; ++l)
+                            jacobian[i][j][l] -= factor[l] * jacobian[k][j][l];
+                });
+                for (int l = 0; l < Lanes; ++l)
+                    residual[i][l] -= factor[l] * residual[k][l];
+            }
+        });
+    });
+
+    unrolled<newtonCount>([&](auto reverseIndex) {
+        constexpr int k = newtonCount - 1 - decltype(reverseIndex)::value;
+        unrolled<newtonCount>([&](auto columnIndex) {
+            constexpr int j = decltype(columnIndex)::value;
+            if constexpr (j > k && jacobianEntry(k, j))
+                for (int l = 0; l < Lanes; ++l)
+                    residual[k][l] -= jacobian[k][j][l] * residual[j][l];
+        });
+        for (int l = 0; l < Lanes; ++l)
+            residual[k][l] *= inversePivot[k][l];
+    });
+
+    // Every update counts, a NaN never passes; kept as lane masks so the test stays in vector registers.
+    alignas(32) std::int64_t outside[Lanes] = {};
+    unrolled<newtonCount>([&](auto nodeIndex) {
+        constexpr int k = decltype(nodeIndex)::value;
+        for (int l = 0; l < Lanes; ++l) {
+            iterate[k][l] -= scale[l] * residual[k][l];
+            outside[l] |= std::abs(residual[k][l]) <= limitVolts ? 0 : 1;
+        }
+    });
+    std::int64_t anyOutside = 0;
+    for (int l = 0; l < Lanes; ++l)
+        anyOutside |= outside[l];
+    return anyOutside == 0;
 }
 
 template <typename Circuit, int Lanes>
 bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
 {
-    alignas(32) double component[componentCount][Lanes];
-    for (int c = 0; c < componentCount; ++c)
-        for (int l = 0; l < Lanes; ++l)
-            component[c][l] =
-                components[static_cast<std::size_t>(c)][static_cast<std::size_t>(l)].load(std::memory_order_relaxed);
     for (int l = 0; l < Lanes; ++l)
         inputNow[l] = laneInputs[l];
+    takeUpComponents();
+    formSources();
 
-    LinearSystem s;
-    buildLinearSystem(s, component);
-
-    alignas(32) double iterate[newtonCount][Lanes];
-    for (int i = 0; i < newtonCount; ++i) {
-        const int n = Circuit::newtonNodes[static_cast<std::size_t>(i)];
+    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
+        constexpr int n = newtonNode(decltype(nodeIndex)::value);
         for (int l = 0; l < Lanes; ++l)
-            iterate[i][l] = 2.0 * previous[n][l] - twoBack[n][l];
-    }
-    alignas(32) double scale[Lanes];
+            iterate[decltype(nodeIndex)::value][l] = 2.0 * previous[n][l] - twoBack[n][l];
+    });
     for (int l = 0; l < Lanes; ++l)
         scale[l] = 1.0;
     const double limitVolts = static_cast<double>(tolerance);
@@ -474,87 +742,8 @@ bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
     for (int limit = iterationLimit;;) {
         for (int count = 0; count <= limit; ++count) {
             ++iterations;
-            alignas(32) double jacobian[newtonCount][newtonCount][Lanes];
-            alignas(32) double residual[newtonCount][Lanes];
-            for (int i = 0; i < newtonCount; ++i)
-                for (int l = 0; l < Lanes; ++l) {
-                    double f = -s.reducedSource[i][l];
-                    for (int j = 0; j < newtonCount; ++j) {
-                        f += s.reduced[i][j][l] * iterate[j][l];
-                        jacobian[i][j][l] = s.reduced[i][j][l];
-                    }
-                    residual[i][l] = f;
-                }
-
-            for (int t = 0; t < triodeCount; ++t) {
-                const NodalTriode& triode = Circuit::triodes[static_cast<std::size_t>(t)];
-                alignas(32) double vg[Lanes], vk[Lanes], vp[Lanes];
-                alignas(32) double ig[Lanes], gg[Lanes], gk[Lanes], gp[Lanes];
-                alignas(32) double ip[Lanes], pg[Lanes], pk[Lanes], pp[Lanes];
-                terminalVoltage(triode.grid, iterate, component, vg);
-                terminalVoltage(triode.cathode, iterate, component, vk);
-                terminalVoltage(triode.plate, iterate, component, vp);
-                const ModelSet& set = *modelSets[static_cast<std::size_t>(t)];
-                if constexpr (Lanes == 1) {
-                    set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
-                    set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
-                } else {
-                    set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
-                    set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
-                }
-                // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip).
-                const auto stampRow = [&](const NodalTerminal& row, double sign, const double* current,
-                                          const double* dg, const double* dk, const double* dp) {
-                    if (row.kind != NodalTerminal::Kind::node)
-                        return;
-                    const int r = newtonIndex[static_cast<std::size_t>(row.index)];
-                    const auto column = [&](const NodalTerminal& col, const double* d) {
-                        if (col.kind != NodalTerminal::Kind::node)
-                            return;
-                        const int c = newtonIndex[static_cast<std::size_t>(col.index)];
-                        for (int l = 0; l < Lanes; ++l)
-                            jacobian[r][c][l] += sign * d[l];
-                    };
-                    for (int l = 0; l < Lanes; ++l)
-                        residual[r][l] += sign * current[l];
-                    column(triode.grid, dg);
-                    column(triode.cathode, dk);
-                    column(triode.plate, dp);
-                };
-                stampRow(triode.grid, 1.0, ig, gg, gk, gp);
-                stampRow(triode.plate, 1.0, ip, pg, pk, pp);
-                stampRow(triode.cathode, -1.0, ig, gg, gk, gp);
-                stampRow(triode.cathode, -1.0, ip, pg, pk, pp);
-            }
-
-            // Gaussian elimination in node order without pivoting: the reduced nodal matrix keeps a dominant
-            // positive diagonal (conductances plus the triodes' own slopes), and a fixed order keeps the lanes in
-            // step for vector code.
-            alignas(32) double inversePivot[newtonCount][Lanes];
-            for (int k = 0; k < newtonCount; ++k) {
-                for (int l = 0; l < Lanes; ++l)
-                    inversePivot[k][l] = 1.0 / jacobian[k][k][l];
-                for (int i = k + 1; i < newtonCount; ++i)
-                    for (int l = 0; l < Lanes; ++l) {
-                        const double factor = jacobian[i][k][l] * inversePivot[k][l];
-                        for (int j = k + 1; j < newtonCount; ++j)
-                            jacobian[i][j][l] -= factor * jacobian[k][j][l];
-                        residual[i][l] -= factor * residual[k][l];
-                    }
-            }
-            bool converged = true;
-            for (int k = newtonCount - 1; k >= 0; --k)
-                for (int l = 0; l < Lanes; ++l) {
-                    double x = residual[k][l];
-                    for (int j = k + 1; j < newtonCount; ++j)
-                        x -= jacobian[k][j][l] * residual[j][l];
-                    x *= inversePivot[k][l];
-                    residual[k][l] = x;
-                    iterate[k][l] -= scale[l] * x;
-                    converged = converged && std::abs(x) <= limitVolts;
-                }
-            if (converged) {
-                commit(s, iterate, component);
+            if (newtonIteration(limitVolts)) {
+                commit();
                 iterationCount.store(iterationCount.load(std::memory_order_relaxed) + iterations,
                                      std::memory_order_relaxed);
                 lastIterations.store(iterations, std::memory_order_relaxed);
@@ -566,11 +755,10 @@ bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
         ++attempts;
         if (limit >= failureLimit)
             break;
-        for (int i = 0; i < newtonCount; ++i) {
-            const int n = Circuit::newtonNodes[static_cast<std::size_t>(i)];
+        NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
             for (int l = 0; l < Lanes; ++l)
-                iterate[i][l] = previous[n][l];
-        }
+                iterate[decltype(nodeIndex)::value][l] = previous[newtonNode(decltype(nodeIndex)::value)][l];
+        });
         for (int l = 0; l < Lanes; ++l)
             scale[l] *= stepMultiplier[static_cast<std::size_t>(l)];
     }
@@ -582,47 +770,46 @@ bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
 }
 
 template <typename Circuit, int Lanes>
-void NodalNewtonSolver<Circuit, Lanes>::commit(const LinearSystem& s, const Lane* iterate,
-                                               const Lane* component) noexcept
+void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
 {
     alignas(32) double v[nodeCount][Lanes];
-    for (int i = 0; i < newtonCount; ++i)
+    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
         for (int l = 0; l < Lanes; ++l)
-            v[Circuit::newtonNodes[static_cast<std::size_t>(i)]][l] = iterate[i][l];
-    for (int k = 0; k < linearCount; ++k) {
-        const int nl = linearNodes[static_cast<std::size_t>(k)];
+            v[newtonNode(decltype(nodeIndex)::value)][l] = iterate[decltype(nodeIndex)::value][l];
+    });
+    NodalDetail::unrolled<linearCount>([&](auto linearIndex) {
+        constexpr int k = decltype(linearIndex)::value;
+        constexpr int nl = linearNode(k);
+        for (int l = 0; l < Lanes; ++l)
+            v[nl][l] = sources.node[nl][l];
+        NodalDetail::unrolled<newtonCount>([&](auto newtonIndexConstant) {
+            constexpr int i = decltype(newtonIndexConstant)::value;
+            if constexpr (adjacent(nl, newtonNode(i)))
+                for (int l = 0; l < Lanes; ++l)
+                    v[nl][l] -= linear.coupling[k][i][l] * iterate[i][l];
+        });
+        for (int l = 0; l < Lanes; ++l)
+            v[nl][l] *= linear.inverseDiagonal[k][l];
+    });
+    NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) {
+        constexpr int c = decltype(capacitorIndex)::value;
+        constexpr NodalBranch branch = Circuit::capacitors[c];
+        const auto voltage = [&]<NodalTerminal t>(int l) {
+            if constexpr (isNode(t))
+                return v[t.index][l];
+            else
+                return fixedVoltage<t>(inputNow, component, l);
+        };
         for (int l = 0; l < Lanes; ++l) {
-            double sum = s.source[nl][l];
-            for (int i = 0; i < newtonCount; ++i)
-                sum -= s.full[nl][Circuit::newtonNodes[static_cast<std::size_t>(i)]][l] * iterate[i][l];
-            v[nl][l] = sum * s.inverseDiagonal[k][l];
-        }
-    }
-    const auto voltage = [&](const NodalTerminal& t, int l) {
-        switch (t.kind) {
-        case NodalTerminal::Kind::node:
-            return v[t.index][l];
-        case NodalTerminal::Kind::input:
-            return inputNow[l];
-        case NodalTerminal::Kind::supply:
-            return component[t.index][l];
-        default:
-            return 0.0;
-        }
-    };
-    for (int c = 0; c < capacitorCount; ++c) {
-        const auto& branch = Circuit::capacitors[static_cast<std::size_t>(c)];
-        for (int l = 0; l < Lanes; ++l) {
-            const double u = voltage(branch.a, l) - voltage(branch.b, l);
+            const double u = voltage.template operator()<branch.a>(l) - voltage.template operator()<branch.b>(l);
             capacitorState[c][l] =
-                s.capacitorConductance[c][l] * (u - s.capacitorPreviousVoltage[c][l]) - capacitorState[c][l];
+                linear.capacitorConductance[c][l] * (u - sources.capacitorPreviousVoltage[c][l]) - capacitorState[c][l];
         }
-    }
+    });
     for (int n = 0; n < nodeCount; ++n)
         for (int l = 0; l < Lanes; ++l) {
             twoBack[n][l] = previous[n][l];
             previous[n][l] = v[n][l];
-            output[n][l] = v[n][l];
         }
     for (int l = 0; l < Lanes; ++l)
         inputPrevious[l] = inputNow[l];

@@ -150,6 +150,59 @@ TEST(NodalNewtonSolverTest, LinearNodesAndCapacitorsMatchTheTrapezoidalRecursion
     }
 }
 
+// The trapezoidal rule on C dv/dt = i with i = (x - v) / (2 R): v[n] = v[n-1] + (i[n] + i[n-1]) / (2 fs C), where
+// i[n-1] is the current that flowed with the resistance and rate of sample n - 1.
+TEST(NodalNewtonSolverTest, ComponentAndRateChangesBetweenSamplesTakeEffectAtTheNextSample)
+{
+    NodalNewtonSolver<LadderCircuit<true>, 4> solver;
+    double r[4], c[4], v[4] = {}, current[4] = {};
+    for (int lane = 0; lane < 4; ++lane) {
+        r[lane] = 4e3 * (lane + 1);
+        c[lane] = 50e-9 * (lane + 1);
+        solver.setComponent(0, lane, r[lane]);
+        solver.setComponent(1, lane, c[lane]);
+    }
+    float fs = 48000.0f;
+    solver.setSampleRate(fs);
+    for (int n = 0; n < 400; ++n) {
+        switch (n) {
+        case 50: // one lane's resistor
+            r[1] = 33e3;
+            solver.setComponent(0, 1, r[1]);
+            break;
+        case 120: // a capacitor on two lanes
+            c[0] = 220e-9;
+            c[3] = 10e-9;
+            solver.setComponent(1, 0, c[0]);
+            solver.setComponent(1, 3, c[3]);
+            break;
+        case 200:
+            fs = 96000.0f;
+            solver.setSampleRate(fs);
+            break;
+        case 260: // rewriting an unchanged value, then a change back within the same sample
+            solver.setComponent(0, 2, r[2]);
+            solver.setComponent(0, 3, 1e3);
+            solver.setComponent(0, 3, r[3]);
+            break;
+        case 300:
+            r[2] = 1e3;
+            solver.setComponent(0, 2, r[2]);
+            break;
+        }
+        const double x = std::sin(0.07 * n) + (n % 97 == 0 ? 0.5 : 0.0);
+        const double inputs[4] = {x, x, x, x};
+        ASSERT_TRUE(solver.solve(inputs));
+        for (int lane = 0; lane < 4; ++lane) {
+            const double a = 1.0 / (2.0 * static_cast<double>(fs) * c[lane]);
+            const double g = 1.0 / (2.0 * r[lane]);
+            v[lane] = (v[lane] + a * (g * x + current[lane])) / (1.0 + a * g);
+            current[lane] = g * (x - v[lane]);
+            ASSERT_NEAR(solver.getOutput(1, lane), v[lane], 1e-9) << "n " << n << " lane " << lane;
+        }
+    }
+}
+
 TEST(NodalNewtonSolverTest, ResistancesAboveTheOpenLimitAreHeldAsZeroConductance)
 {
     NodalNewtonSolver<LadderCircuit<true>, 4> solver;
