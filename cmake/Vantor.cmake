@@ -33,7 +33,7 @@ function(vantor_add_library target)
 
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(test_sources)
-        add_executable(${target}_tests ${test_sources})
+        add_executable(${target}_tests ${test_sources} ${PROJECT_SOURCE_DIR}/testing/IsolatedHomeEnvironment.cpp)
         target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPENDS} vantor_test_support GTest::gtest GTest::gmock
                                                       GTest::gtest_main Threads::Threads)
         target_compile_options(${target}_tests PRIVATE ${VANTOR_WARNINGS})

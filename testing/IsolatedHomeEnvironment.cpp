@@ -8,8 +8,9 @@
 
 namespace {
 
-// Every test of this executable sees a fresh, empty home folder, so the banks, documents and application data
-// folders resolve below it and never reach the real user's files.
+// Every test executable sees a fresh, empty home folder, so nothing that resolves "${documents}", the banks or the
+// application data folders can reach the real user's files. Compiled into each test executable, not into the support
+// library, so the registration is never dropped by the linker.
 class IsolatedHomeEnvironment : public ::testing::Environment
 {
 public:
