@@ -4,6 +4,8 @@
 #include "models/amp1/Amp1Preamp.h"
 #include "models/amp1/Amp1Tonestack.h"
 
+#include "bench/SyntheticGuitar.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,30 +29,11 @@ struct CircuitFilters
     Amp1FXLoop fxLoop{615.0533818820694, static_cast<float>(sampleRate)};
 };
 
-enum Signal
-{
-    silence,
-    plucked,
-    hardDriven
-};
+using Signal = bench::GuitarSignal;
 
-// A deterministic plucked string: decaying harmonics of 110 Hz re-struck every 0.75 s, about 0.2 V peak; the
-// hard-driven signal is the same string at 2 V peak.
 std::vector<double> makeSignal(Signal kind, int length)
 {
-    std::vector<double> x(static_cast<std::size_t>(length), 0.0);
-    if (kind == silence)
-        return x;
-    const double peak = kind == plucked ? 0.2 : 2.0;
-    const int period = static_cast<int>(0.75 * sampleRate);
-    for (int n = 0; n < length; ++n) {
-        const double t = (n % period) / sampleRate;
-        double v = 0.0;
-        for (int h = 1; h <= 6; ++h)
-            v += std::sin(2.0 * M_PI * 110.0 * h * t) * std::exp(-(1.5 + h) * t) / h;
-        x[static_cast<std::size_t>(n)] = peak * 0.6 * v;
-    }
-    return x;
+    return bench::makeGuitarSignal(kind, length, sampleRate);
 }
 
 void runPath(benchmark::State& state, int channel)
@@ -101,7 +84,7 @@ void BM_Amp1LeadPath(benchmark::State& state)
     runPath(state, 1);
 }
 
-BENCHMARK(BM_Amp1RhythmPath)->ArgName("signal")->Arg(silence)->Arg(plucked)->Arg(hardDriven);
-BENCHMARK(BM_Amp1LeadPath)->ArgName("signal")->Arg(silence)->Arg(plucked)->Arg(hardDriven);
+BENCHMARK(BM_Amp1RhythmPath)->ArgName("signal")->DenseRange(0, 2); // silence, plucked, hard-driven
+BENCHMARK(BM_Amp1LeadPath)->ArgName("signal")->DenseRange(0, 2); // silence, plucked, hard-driven
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "models/amp2/Amp2CrunchUltraPreamp.h"
 #include "models/amp2/Amp2InputFilter.h"
 
+#include "bench/SyntheticGuitar.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,30 +27,11 @@ public:
     InputFilter() : Amp2InputFilter(5000.0, static_cast<float>(benchRateHz)) {}
 };
 
-enum Signal
-{
-    silence,
-    plucked,
-    hardDriven
-};
+using Signal = bench::GuitarSignal;
 
-// A deterministic plucked string: decaying harmonics of 110 Hz re-struck every 0.75 s, about 0.2 V peak; the
-// hard-driven signal is the same string at 2 V peak.
 std::vector<double> makeSignal(Signal kind, int length)
 {
-    std::vector<double> x(static_cast<std::size_t>(length), 0.0);
-    if (kind == silence)
-        return x;
-    const double peak = kind == plucked ? 0.2 : 2.0;
-    const int period = static_cast<int>(0.75 * benchRateHz);
-    for (int n = 0; n < length; ++n) {
-        const double t = (n % period) / benchRateHz;
-        double v = 0.0;
-        for (int h = 1; h <= 6; ++h)
-            v += std::sin(2.0 * M_PI * 110.0 * h * t) * std::exp(-(1.5 + h) * t) / h;
-        x[static_cast<std::size_t>(n)] = peak * 0.6 * v;
-    }
-    return x;
+    return bench::makeGuitarSignal(kind, length, benchRateHz);
 }
 
 void reportCounters(benchmark::State& state, std::int64_t samples, std::uint64_t iterations, std::uint64_t failures)
@@ -137,8 +120,8 @@ void BM_Amp2UltraPath(benchmark::State& state)
     runDrivePath(state, Amp2CrunchUltraPreamp::Channel::ultra);
 }
 
-BENCHMARK(BM_Amp2CleanPath)->ArgName("signal")->Arg(silence)->Arg(plucked)->Arg(hardDriven);
-BENCHMARK(BM_Amp2CrunchPath)->ArgName("signal")->Arg(silence)->Arg(plucked)->Arg(hardDriven);
-BENCHMARK(BM_Amp2UltraPath)->ArgName("signal")->Arg(silence)->Arg(plucked)->Arg(hardDriven);
+BENCHMARK(BM_Amp2CleanPath)->ArgName("signal")->DenseRange(0, 2); // silence, plucked, hard-driven
+BENCHMARK(BM_Amp2CrunchPath)->ArgName("signal")->DenseRange(0, 2); // silence, plucked, hard-driven
+BENCHMARK(BM_Amp2UltraPath)->ArgName("signal")->DenseRange(0, 2); // silence, plucked, hard-driven
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "models/amp3/Amp3InputFilter.h"
 #include "models/amp3/Amp3Preamp.h"
 
+#include "bench/SyntheticGuitar.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -31,29 +33,11 @@ struct Filters
     PassThrough channel1PresenceMaster, channel2Tonestack, channel3Tonestack;
 };
 
-enum Signal
-{
-    silence,
-    plucked,
-    hardDriven
-};
+using Signal = bench::GuitarSignal;
 
-// Decaying harmonics of 110 Hz re-struck every 0.75 s, about 0.2 V peak; the hard-driven signal is 2 V peak.
 std::vector<double> makeSignal(Signal kind, int length)
 {
-    std::vector<double> x(static_cast<std::size_t>(length), 0.0);
-    if (kind == silence)
-        return x;
-    const double peak = kind == plucked ? 0.2 : 2.0;
-    const int period = static_cast<int>(0.75 * benchRateHz);
-    for (int n = 0; n < length; ++n) {
-        const double t = (n % period) / benchRateHz;
-        double v = 0.0;
-        for (int h = 1; h <= 6; ++h)
-            v += std::sin(2.0 * M_PI * 110.0 * h * t) * std::exp(-(1.5 + h) * t) / h;
-        x[static_cast<std::size_t>(n)] = peak * 0.6 * v;
-    }
-    return x;
+    return bench::makeGuitarSignal(kind, length, benchRateHz);
 }
 
 template <typename Solver>
@@ -106,6 +90,6 @@ void BM_Amp3PreampChannel(benchmark::State& state)
         benchmark::Counter(static_cast<double>(samples) / benchRateHz, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Amp3PreampChannel)->ArgsProduct({{0, 1, 2}, {silence, plucked, hardDriven}});
+BENCHMARK(BM_Amp3PreampChannel)->ArgsProduct({{0, 1, 2}, {0, 1, 2}}); // channel; silence, plucked, hard-driven
 
 } // namespace
