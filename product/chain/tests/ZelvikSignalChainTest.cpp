@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -69,10 +70,26 @@ protected:
 
     void placeAmplifier() { chain.setSlotProcessors(ZelvikSignalChain::amplifierSlot, amp0.get(), amp1.get(), true); }
 
-    TestCabinetLibrary library;
-    ZelvikSignalChain chain{&library, 44100.0f};
+    ProbePair& pair(double gain = 1.0, float latency0 = 0.0f, float latency1 = 0.0f)
+    {
+        return probes.emplace_back(gain, latency0, latency1);
+    }
+
+    std::vector<ProbePair*> pairs(int n)
+    {
+        std::vector<ProbePair*> made;
+        for (int i = 0; i < n; ++i)
+            made.push_back(&pair());
+        return made;
+    }
+
+    // Everything the chain holds outlives it: nodes still in a graph detach from their processors when it goes.
+    std::deque<ProbePair> probes;
+    std::deque<std::unique_ptr<Vantor::ProgrammableSpecializedAudioProcessor<double>>> others;
     std::unique_ptr<ProbeAmplifier> amp0 = std::make_unique<ProbeAmplifier>();
     std::unique_ptr<ProbeAmplifier> amp1 = std::make_unique<ProbeAmplifier>();
+    TestCabinetLibrary library;
+    ZelvikSignalChain chain{&library, 44100.0f};
 };
 
 // --- structure and preparation ------------------------------------------------------------------------------------
@@ -176,9 +193,9 @@ class RoutingTest : public ChainTest, public ::testing::WithParamInterface<Routi
 
 TEST_P(RoutingTest, StompboxesFromTheFirstOversampledModelOnRunOversampledAheadOfTheAmplifier)
 {
-    ProbePair stomps[4];
+    std::vector<ProbePair*> stomps = pairs(4);
     for (int slot = 0; slot < 4; ++slot)
-        place(slot, stomps[slot], slot == GetParam().oversampledStompSlot);
+        place(slot, *stomps[slot], slot == GetParam().oversampledStompSlot);
     placeAmplifier();
 
     EXPECT_EQ(keysOf(chain.getPreGraph(0)), GetParam().pre);
@@ -186,17 +203,17 @@ TEST_P(RoutingTest, StompboxesFromTheFirstOversampledModelOnRunOversampledAheadO
     EXPECT_EQ(keysOf(chain.getOversampledGraph(0)), GetParam().oversampled);
     EXPECT_EQ(keysOf(chain.getOversampledGraph(1)), GetParam().oversampled);
     for (int slot : GetParam().pre) {
-        EXPECT_EQ(processorAt(chain.getPreGraph(0), slot), stomps[slot].left.get());
-        EXPECT_EQ(processorAt(chain.getPreGraph(1), slot), stomps[slot].right.get());
-        EXPECT_EQ(stomps[slot].left->getSampleRate(), 44100.0f);
+        EXPECT_EQ(processorAt(chain.getPreGraph(0), slot), stomps[slot]->left.get());
+        EXPECT_EQ(processorAt(chain.getPreGraph(1), slot), stomps[slot]->right.get());
+        EXPECT_EQ(stomps[slot]->left->getSampleRate(), 44100.0f);
     }
     for (int slot : GetParam().oversampled) {
         if (slot == ZelvikSignalChain::amplifierSlot)
             continue;
-        EXPECT_EQ(processorAt(chain.getOversampledGraph(0), slot), stomps[slot].left.get());
-        EXPECT_EQ(processorAt(chain.getOversampledGraph(1), slot), stomps[slot].right.get());
-        EXPECT_EQ(stomps[slot].right->getSampleRate(), 4 * 44100.0f);
-        EXPECT_EQ(stomps[slot].right->getBlockSize(), 4 * blockSize);
+        EXPECT_EQ(processorAt(chain.getOversampledGraph(0), slot), stomps[slot]->left.get());
+        EXPECT_EQ(processorAt(chain.getOversampledGraph(1), slot), stomps[slot]->right.get());
+        EXPECT_EQ(stomps[slot]->right->getSampleRate(), 4 * 44100.0f);
+        EXPECT_EQ(stomps[slot]->right->getBlockSize(), 4 * blockSize);
     }
     EXPECT_EQ(processorAt(chain.getOversampledGraph(0), ZelvikSignalChain::amplifierSlot), amp0.get());
     EXPECT_EQ(processorAt(chain.getOversampledGraph(1), ZelvikSignalChain::amplifierSlot), amp1.get());
@@ -210,43 +227,43 @@ INSTANTIATE_TEST_SUITE_P(Placements, RoutingTest,
 
 TEST_F(ChainTest, EmptyingTheOversampledSlotLetsTheLaterStompboxGoBackToTheBaseRate)
 {
-    ProbePair stomps[4];
+    std::vector<ProbePair*> stomps = pairs(4);
     for (int slot = 0; slot < 4; ++slot)
-        place(slot, stomps[slot], slot == 2);
+        place(slot, *stomps[slot], slot == 2);
     ASSERT_EQ(keysOf(chain.getOversampledGraph(0)), (std::vector<int>{2, 3}));
-    ASSERT_EQ(stomps[3].left->getSampleRate(), 4 * 44100.0f);
+    ASSERT_EQ(stomps[3]->left->getSampleRate(), 4 * 44100.0f);
 
     chain.clearSlotProcessors(2);
     EXPECT_EQ(keysOf(chain.getPreGraph(0)), (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(keysOf(chain.getPreGraph(1)), (std::vector<int>{0, 1, 3}));
     EXPECT_TRUE(keysOf(chain.getOversampledGraph(0)).empty());
-    EXPECT_EQ(stomps[3].left->getSampleRate(), 44100.0f);
-    EXPECT_EQ(stomps[3].left->getBlockSize(), blockSize);
+    EXPECT_EQ(stomps[3]->left->getSampleRate(), 44100.0f);
+    EXPECT_EQ(stomps[3]->left->getBlockSize(), blockSize);
 }
 
 TEST_F(ChainTest, EffectsRunProcessorZeroInMonoAndProcessorOneInBothStereoLayouts)
 {
-    ProbePair effects[4];
+    std::vector<ProbePair*> effects = pairs(4);
     for (int i = 0; i < 4; ++i)
-        place(6 + i, effects[i]);
+        place(6 + i, *effects[i]);
     const std::vector<int> keys = {6, 7, 8, 9};
     EXPECT_EQ(keysOf(chain.getPostGraphMono()), keys);
     EXPECT_EQ(keysOf(chain.getPostGraphMonoToStereo()), keys);
     EXPECT_EQ(keysOf(chain.getPostGraphStereo()), keys);
-    EXPECT_EQ(processorAt(chain.getPostGraphMono(), 7), effects[1].left.get());
-    EXPECT_EQ(processorAt(chain.getPostGraphMonoToStereo(), 7), effects[1].right.get());
-    EXPECT_EQ(processorAt(chain.getPostGraphStereo(), 7), effects[1].right.get());
+    EXPECT_EQ(processorAt(chain.getPostGraphMono(), 7), effects[1]->left.get());
+    EXPECT_EQ(processorAt(chain.getPostGraphMonoToStereo(), 7), effects[1]->right.get());
+    EXPECT_EQ(processorAt(chain.getPostGraphStereo(), 7), effects[1]->right.get());
 
     std::vector<double> in(blockSize, 0.1), outL(blockSize), outR(blockSize);
     chain.processMonoToStereoDouble(in.data(), outL.data(), outR.data(), blockSize);
-    for (const ProbePair& effect : effects) {
-        EXPECT_EQ(effect.left->blocks.load(), 0);
-        EXPECT_EQ(effect.right->blocks.load(), 1);
+    for (const ProbePair* effect : effects) {
+        EXPECT_EQ(effect->left->blocks.load(), 0);
+        EXPECT_EQ(effect->right->blocks.load(), 1);
     }
     chain.processMonoDouble(in.data(), outL.data(), blockSize);
-    for (const ProbePair& effect : effects) {
-        EXPECT_EQ(effect.left->blocks.load(), 1);
-        EXPECT_EQ(effect.right->blocks.load(), 1);
+    for (const ProbePair* effect : effects) {
+        EXPECT_EQ(effect->left->blocks.load(), 1);
+        EXPECT_EQ(effect->right->blocks.load(), 1);
     }
 }
 
@@ -264,18 +281,18 @@ class MoveTest : public ChainTest, public ::testing::WithParamInterface<MoveCase
 
 TEST_P(MoveTest, FillsTheNearestGapTowardsTheSourceAndReordersTheGraphs)
 {
-    ProbePair stomps[4];
+    std::vector<ProbePair*> stomps = pairs(4);
     for (size_t i = 0; i < GetParam().occupied.size(); ++i)
-        place(GetParam().occupied[i], stomps[i]);
+        place(GetParam().occupied[i], *stomps[i]);
     chain.moveSlotProcessors(GetParam().from, GetParam().to);
 
     std::vector<int> keys;
     for (int slot = 0; slot < 4; ++slot) {
         const int expected = GetParam().expected[static_cast<size_t>(slot)];
-        ProbeProcessor* const left = expected >= 0 ? stomps[expected].left.get() : nullptr;
+        ProbeProcessor* const left = expected >= 0 ? stomps[expected]->left.get() : nullptr;
         EXPECT_EQ(chain.getSlotProcessor(slot, 0), left) << slot;
         EXPECT_EQ(processorAt(chain.getPreGraph(0), slot), left) << slot;
-        EXPECT_EQ(processorAt(chain.getPreGraph(1), slot), expected >= 0 ? stomps[expected].right.get() : nullptr);
+        EXPECT_EQ(processorAt(chain.getPreGraph(1), slot), expected >= 0 ? stomps[expected]->right.get() : nullptr);
         if (expected >= 0)
             keys.push_back(slot);
     }
@@ -303,7 +320,8 @@ TEST_F(ChainTest, FillingTheAmplifierSlotPushesTheBlendedLoadAndNoOtherSlotDoes)
         EXPECT_DOUBLE_EQ(amp1->lastLoad[k], mean) << k;
     }
 
-    ProbePair stomp, effect;
+    ProbePair& stomp = pair();
+    ProbePair& effect = pair();
     place(0, stomp);
     place(7, effect, false);
     chain.clearSlotProcessors(0);
@@ -401,7 +419,8 @@ class SectionStateTest : public ChainTest, public ::testing::WithParamInterface<
 
 TEST_P(SectionStateTest, EachStatusParameterSetsItsSectionFromOneHalf)
 {
-    ProbePair stomp, effect;
+    ProbePair& stomp = pair();
+    ProbePair& effect = pair();
     place(1, stomp);
     place(8, effect);
     placeAmplifier();
@@ -425,7 +444,7 @@ TEST_P(SectionStateTest, EachStatusParameterSetsItsSectionFromOneHalf)
     EXPECT_EQ(effect.right->getOverrideMode(), m);
 
     // A processor placed later takes the current states.
-    ProbePair late;
+    ProbePair& late = pair();
     place(9, late);
     EXPECT_EQ(late.right->getOverrideMode(), m);
 }
@@ -438,7 +457,8 @@ INSTANTIATE_TEST_SUITE_P(Values, SectionStateTest,
 
 TEST_F(ChainTest, OnlyTheAmplifierAndCabinetsAreForcedOutOfTheirOwnSettling)
 {
-    ProbePair stomp, effect;
+    ProbePair& stomp = pair();
+    ProbePair& effect = pair();
     place(0, stomp);
     place(6, effect);
     placeAmplifier();
@@ -536,7 +556,7 @@ TEST_F(ChainTest, CabinetControlsReachTheirCabinetAndMicrophoneControlsOnlyTheBu
 
 TEST_F(ChainTest, IndicesAbove22AreIgnored)
 {
-    ProbePair stomp;
+    ProbePair& stomp = pair();
     place(0, stomp);
     chain.applyParameterValue(23, 0.0f);
     chain.applyParameterValue(1000, 0.0f);
@@ -550,12 +570,13 @@ TEST_F(ChainTest, IndicesAbove22AreIgnored)
 
 TEST_F(ChainTest, LatencyCountsTheLeftPathOnlyAndIsTheSameInEveryLayout)
 {
-    ProbePair stomp(1.0, 3.0f, 100.0f), effect(1.0, 5.0f, 200.0f);
+    ProbePair& stomp = pair(1.0, 3.0f, 100.0f);
+    ProbePair& effect = pair(1.0, 5.0f, 200.0f);
     place(0, stomp);
     place(6, effect);
-    auto ampLeft = std::make_unique<ProbeAmplifier>(8.0f);
-    auto ampRight = std::make_unique<ProbeAmplifier>(300.0f);
-    chain.setSlotProcessors(ZelvikSignalChain::amplifierSlot, ampLeft.get(), ampRight.get(), true);
+    auto* ampLeft = static_cast<ProbeAmplifier*>(others.emplace_back(std::make_unique<ProbeAmplifier>(8.0f)).get());
+    auto* ampRight = static_cast<ProbeAmplifier*>(others.emplace_back(std::make_unique<ProbeAmplifier>(300.0f)).get());
+    chain.setSlotProcessors(ZelvikSignalChain::amplifierSlot, ampLeft, ampRight, true);
 
     const float expected = 3.0f + chain.getOversampler().getLatency() + 0.0f + 5.0f;
     EXPECT_EQ(chain.getLatency(), expected);
@@ -574,12 +595,12 @@ TEST_F(ChainTest, LatencyCountsTheLeftPathOnlyAndIsTheSameInEveryLayout)
 
 TEST_F(ChainTest, KernelsAndTheBalanceAllocateNothingWithModulesPlaced)
 {
-    ProbePair stomps[4], effects[2];
+    std::vector<ProbePair*> stomps = pairs(4), effects = pairs(2);
     for (int slot = 0; slot < 4; ++slot)
-        place(slot, stomps[slot], slot == 2);
+        place(slot, *stomps[slot], slot == 2);
     placeAmplifier();
-    place(6, effects[0]);
-    place(9, effects[1]);
+    place(6, *effects[0]);
+    place(9, *effects[1]);
     std::vector<double> inL = sine(blockSize, 100.0, 44100.0), inR = sine(blockSize, 150.0, 44100.0);
     std::vector<double> outL(blockSize), outR(blockSize);
 
@@ -612,12 +633,12 @@ TEST_F(ChainTest, AResetDuringARebuildIsCarriedOutByTheNextBlock)
         }
         void resetState() noexcept override { ++resets; }
     };
-    ProbePair stomp;
+    ProbePair& stomp = pair();
     place(0, stomp);
-    auto left = std::make_unique<ResettingProbe>();
-    auto right = std::make_unique<ResettingProbe>();
+    auto* left = static_cast<ResettingProbe*>(others.emplace_back(std::make_unique<ResettingProbe>()).get());
+    auto* right = static_cast<ResettingProbe*>(others.emplace_back(std::make_unique<ResettingProbe>()).get());
     left->chain = &chain;
-    chain.setSlotProcessors(1, left.get(), right.get(), false);
+    chain.setSlotProcessors(1, left, right, false);
     EXPECT_EQ(left->resets, 0);
     std::vector<double> in(blockSize, 0.1), out(blockSize);
     chain.processMonoDouble(in.data(), out.data(), blockSize);

@@ -30,13 +30,13 @@ enum class Layouts
 // of a slot must have run equally often, or some block saw one channel's graph edited and not the other's.
 void runStress(Layouts layouts)
 {
+    // Declared before the chain, which must go first.
+    ProbePair plainA, plainB, plainC, oversampledStomp, effect;
+    ProbeAmplifier ampLeft, ampRight;
     TestCabinetLibrary library;
     ZelvikSignalChain chain(&library, 44100.0f);
     chain.setSampleRate(48000.0f);
     chain.setBlockSize(blockSize);
-
-    ProbePair plainA, plainB, plainC, oversampledStomp, effect;
-    ProbeAmplifier ampLeft, ampRight;
     chain.setSlotProcessors(0, plainA.left.get(), plainA.right.get(), false);
     chain.setSlotProcessors(2, plainB.left.get(), plainB.right.get(), false);
     chain.setSlotProcessors(3, plainC.left.get(), plainC.right.get(), false);
