@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -590,6 +591,31 @@ TEST_F(ChainTest, LatencyCountsTheLeftPathOnlyAndIsTheSameInEveryLayout)
     chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
     EXPECT_EQ(chain.getLatency(), expected);
 }
+
+// The block path never hands the chain more than the prepared size; should it happen, the scratch buffers sized for
+// that size must not overflow.
+#ifdef NDEBUG
+TEST_F(ChainTest, ABlockLongerThanThePreparedSizeRunsInPiecesOfThatSize)
+{
+    ZelvikSignalChain pieces(&library, 44100.0f);
+    pieces.setBlockSize(blockSize);
+    const std::vector<double> in = sine(3 * blockSize + 17, 440.0, 44100.0);
+    std::vector<double> whole(in.size()), split(in.size());
+    chain.processMonoDouble(in.data(), whole.data(), static_cast<int32_t>(in.size()));
+    for (size_t at = 0; at < in.size(); at += blockSize) {
+        const int32_t n = static_cast<int32_t>(std::min<size_t>(blockSize, in.size() - at));
+        pieces.processMonoDouble(&in[at], &split[at], n);
+    }
+    EXPECT_EQ(whole, split);
+    EXPECT_GT(rms(whole.data(), static_cast<int>(whole.size())), 0.1);
+}
+#else
+TEST_F(ChainTest, ABlockLongerThanThePreparedSizeIsAFault)
+{
+    std::vector<double> in(2 * blockSize, 0.1), out(2 * blockSize);
+    EXPECT_DEATH(chain.processMonoDouble(in.data(), out.data(), 2 * blockSize), "");
+}
+#endif
 
 // --- real-time rules ----------------------------------------------------------------------------------------------
 
