@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -30,8 +33,11 @@ std::unique_ptr<Amp2PowerAmpReactive> makeFilter(Position position, float master
 {
     auto f = std::make_unique<Amp2PowerAmpReactive>(sourceResistance, position, 44100.0f);
     EXPECT_TRUE(f->setSpeakerLoad(load));
+    f->publishPendingCoefficients();
     f->setParameter(0, master, false);
+    f->publishPendingCoefficients();
     f->setParameter(1, damping, false);
+    f->publishPendingCoefficients();
     EXPECT_TRUE(f->recomputeCoefficients());
     return f;
 }
@@ -191,6 +197,7 @@ TEST(Amp2PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
         changed[5] = -3.0;
         changed[6] = std::numeric_limits<double>::quiet_NaN();
         EXPECT_TRUE(f->setSpeakerLoad(changed));
+        f->publishPendingCoefficients();
         EXPECT_EQ(f->analogDenominator, den);
         EXPECT_EQ(f->analogNumerator, num);
     }
@@ -211,6 +218,7 @@ TEST(Amp2PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
             EXPECT_EQ(f->speakerLoad, processorDefaultLoad);
             // The filter keeps working with the previous load.
             f->setParameter(0, 0.2f, false);
+            f->publishPendingCoefficients();
             EXPECT_TRUE(f->recomputeCoefficients());
             EXPECT_NE(f->analogDenominator, den);
         }
@@ -221,6 +229,7 @@ TEST(Amp2PowerAmpReactiveTest, RefusesControlsThatGiveNoFiniteFilter)
     auto f = makeFilter(Position::preStage, 0.5f, 0.0f, constructorLoad);
     const auto den = f->analogDenominator;
     f->setParameter(0, std::numeric_limits<float>::quiet_NaN(), true);
+    f->publishPendingCoefficients();
     EXPECT_FALSE(f->recomputeCoefficients());
     EXPECT_EQ(f->analogDenominator, den);
 }
@@ -230,7 +239,9 @@ TEST(Amp2PowerAmpReactiveTest, UpdateFlagControlsRecomputationAndPositionsShareI
     auto f = makeFilter(Position::preStage, 0.5f, 0.0f, constructorLoad);
     const auto den = f->analogDenominator;
     f->setParameter(0, 0.8f, false);
+    f->publishPendingCoefficients();
     f->setParameter(1, 0.9f, false);
+    f->publishPendingCoefficients();
     EXPECT_EQ(f->analogDenominator, den);
     EXPECT_TRUE(f->recomputeCoefficients());
     const auto again = makeFilter(Position::preStage, 0.8f, 0.9f, constructorLoad);
@@ -243,8 +254,10 @@ TEST(Amp2PowerAmpReactiveTest, UpdatesDoNotAllocate)
     auto f = std::make_unique<Amp2PowerAmpReactive>(sourceResistance, Position::preStage, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
     f->setParameter(0, 0.7f, false);
+    f->publishPendingCoefficients();
     EXPECT_TRUE(f->recomputeCoefficients());
     EXPECT_TRUE(f->setSpeakerLoad(processorDefaultLoad));
+    f->publishPendingCoefficients();
     Load bad = processorDefaultLoad;
     bad[3] = -1.0;
     EXPECT_FALSE(f->setSpeakerLoad(bad));
@@ -341,6 +354,39 @@ TEST(Amp2PowerAmpReactiveTest, WrappedUpdatesAndProcessingDoNotAllocate)
         wrapper->processBlock(block.data(), block.data(), 128);
     }
     EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST(Amp2PowerAmpReactiveTest, ControlsAndLoadsFromOtherThreadsReachTheAudioThreadAsWholeSets)
+{
+    auto wrapper = makeWrapper(Position::preStage, 0.5f, 0.0f);
+    const Load loads[2] = {constructorLoad, processorDefaultLoad};
+    std::atomic<bool> stop{false};
+    std::thread controls([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+            wrapper->setParameter(i % 2, static_cast<float>(i % 5) / 4.0f);
+    });
+    std::thread cabinet([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+            EXPECT_TRUE(filterOf(*wrapper).setSpeakerLoad(loads[i % 2]));
+    });
+    std::vector<double> block(64);
+    int inconsistent = 0;
+    for (int b = 0; b < 1500 && inconsistent < 5; ++b) {
+        for (int i = 0; i < 64; ++i)
+            block[static_cast<std::size_t>(i)] = 0.2 * std::sin(0.03 * (b * 64 + i));
+        wrapper->processBlock(block.data(), block.data(), 64);
+        const Amp2PowerAmpReactive& f = filterOf(*wrapper);
+        Amp2PowerAmpReactive::Coefficients den{}, num{};
+        Amp2PowerAmpReactive::computeCoefficients(Position::preStage, f.parameters[0], f.parameters[1],
+                                                  sourceResistance, f.speakerLoad, den, num);
+        const bool whole = (f.speakerLoad == loads[0] || f.speakerLoad == loads[1]) && f.analogDenominator == den &&
+                           f.analogNumerator == num && std::isfinite(block.back());
+        inconsistent += whole ? 0 : 1;
+        EXPECT_TRUE(whole) << "block " << b;
+    }
+    stop.store(true, std::memory_order_relaxed);
+    controls.join();
+    cabinet.join();
 }
 
 } // namespace
