@@ -75,7 +75,7 @@ public:
         variants[0].gain = 1.0;
     }
 
-    void setSpeakerLoad(const double* load) override
+    void applySpeakerLoad(const double* load) noexcept override
     {
         if (inside.exchange(true, std::memory_order_seq_cst))
             violations.fetch_add(1, std::memory_order_relaxed);
