@@ -1,5 +1,8 @@
 #include "models/amp3/Amp3PowerAmp.h"
 
+#include "dsp/AmpSimulatorProcessor.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace Vantor {
@@ -68,7 +71,7 @@ void Amp3PowerAmp::createInputAndPowerAmpFilters(float sampleRateHz)
 
 void Amp3PowerAmp::setSampleRate(float rateHz)
 {
-    publishPendingChanges();
+    publishPendingCoefficients();
     inputFilter->setSampleRate(rateHz);
     powerAmpFilterA->setSampleRate(rateHz);
     powerAmpFilterB->setSampleRate(rateHz);
@@ -98,37 +101,35 @@ void Amp3PowerAmp::setReactiveControl(int index, float value) noexcept
 
 bool Amp3PowerAmp::setSpeakerLoad(const double* load) noexcept
 {
-    if (load == nullptr)
+    if (!AmpSimulatorProcessor<double>::isAcceptableSpeakerLoad(load))
         return false;
     SpeakerLoad values{};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!std::isfinite(load[i]) || load[i] < 0.0)
-            return false;
-        values[i] = load[i];
-    }
-    (void)powerAmpFilterA->filter->setSpeakerLoad(values);
-    (void)powerAmpFilterB->filter->setSpeakerLoad(values);
-    powerAmpFilterA->publishCoefficients();
-    powerAmpFilterB->publishCoefficients();
-    return true;
+    std::copy_n(load, values.size(), values.begin());
+    // Both filters read the same entries, so they accept or refuse a load together.
+    const bool postedA = powerAmpFilterA->filter->setSpeakerLoad(values);
+    const bool postedB = powerAmpFilterB->filter->setSpeakerLoad(values);
+    return postedA && postedB;
 }
 
 bool Amp3PowerAmp::setShelfFrequency(float frequencyHz) noexcept
 {
     if (!std::isfinite(frequencyHz) || !(frequencyHz > 0.0f))
         return false;
-    requestedShelfFrequency.store(frequencyHz, std::memory_order_relaxed);
-    shelfFrequencyRequested.store(true, std::memory_order_release);
+    requestedShelfFrequencies.post(frequencyHz);
     return true;
 }
 
-void Amp3PowerAmp::publishPendingChanges() noexcept
+void Amp3PowerAmp::publishPendingCoefficients() noexcept
 {
-    if (shelfFrequencyRequested.load(std::memory_order_relaxed) &&
-        shelfFrequencyRequested.exchange(false, std::memory_order_acquire)) {
-        outputShelf.frequency = requestedShelfFrequency.load(std::memory_order_relaxed);
+    // The shelf's five coefficients are only ever written here, on the thread that runs the shelf, so a block never
+    // runs with half of one design and half of another.
+    float frequencyHz = 0.0f;
+    if (requestedShelfFrequencies.take(frequencyHz)) {
+        outputShelf.frequency = frequencyHz;
         outputShelf.update();
     }
+    powerAmpFilterA->publishPendingCoefficients();
+    powerAmpFilterB->publishPendingCoefficients();
 }
 
 void Amp3PowerAmp::selectSupply(Supply supply) noexcept
@@ -139,7 +140,7 @@ void Amp3PowerAmp::selectSupply(Supply supply) noexcept
 
 void Amp3PowerAmp::processPowerAmp(const double* input, double* output, int count) noexcept
 {
-    publishPendingChanges();
+    publishPendingCoefficients();
     ParametricPushPullPentodeCoupledStages& stages = *activePushPull.load(std::memory_order_relaxed);
     powerAmpFilterA->processBlock(input, output, count);
     if (count <= 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FilterFactorizerWrapper.h"
+#include "dsp/LatestValueMailbox.h"
 #include "dsp/MatchedBiquadCoefficients.h"
 #include "dsp/ParametricPushPullPentodeCoupledStages.h"
 #include "models/amp3/Amp3InputFilter.h"
@@ -71,10 +72,11 @@ public:
         allocation, no lock. */
     void setReactiveControl(int index, float value) noexcept;
 
-    /** Hands both reactive filters a speaker load ("R0" .. "L3", 11 values), republished at the next block even when
-        it equals the current one. A null pointer or a load with a non-finite or negative entry is refused (false)
-        and the last good load stays; so does a load the reactive filters themselves refuse, silently at the next
-        block. Any thread; no allocation, no lock. */
+    /** Hands both reactive filters a speaker load ("R0" .. "L3", 11 values); they take it at the start of the next
+        block and republish their coefficients even when it equals the current one. A null pointer or a load with a
+        non-finite or negative entry, or a zero where the filters read one, is refused (false) and the last good load
+        stays; so does a load that would make a filter unstable, silently at the next block. Any thread; no
+        allocation, no lock. */
     bool setSpeakerLoad(const double* load) noexcept;
 
     /** Moves the shelf frequency (Hz; the channel set-ups use 10, 50 and 630); the shelf is redesigned at the start
@@ -84,9 +86,14 @@ public:
     /** Selects the push-pull set the following blocks run; the other set keeps its state. Any thread. */
     void selectSupply(Supply supply) noexcept;
 
-    /** output[i] for i < count from input[i] (the same buffer allowed). A count of 0 or less runs no sample work and
-        skips the shelf, but still lets both reactive filters take new coefficients. Audio thread; no allocation, no
-        lock. */
+    /** Takes the shelf frequency and the reactive controls and loads written since the last call and publishes the
+        resulting coefficients. processPowerAmp does this first; an owner may call it at its block entry, and while
+        no block runs (after construction or a rate change) from its own thread. No allocation, no lock. */
+    void publishPendingCoefficients() noexcept;
+
+    /** output[i] for i < count from input[i] (the same buffer allowed), after publishPendingCoefficients. A count of
+        0 or less runs no sample work and skips the shelf, but both reactive filters still take new coefficients.
+        Audio thread; no allocation, no lock. */
     void processPowerAmp(const double* input, double* output, int count) noexcept;
 
     /** The input filter the section built; the owner runs it sample by sample in the preamp. */
@@ -114,7 +121,6 @@ public:
 private:
     void createPowerStages(float sampleRateHz);
     void createInputAndPowerAmpFilters(float sampleRateHz);
-    void publishPendingChanges() noexcept;
     void runOutputShelf(double* buffer, int count) noexcept;
 
     std::unique_ptr<Amp3InputFilter> inputFilter;
@@ -124,8 +130,7 @@ private:
     std::unique_ptr<ParametricPushPullPentodeCoupledStages> pushPullReduced;
     std::unique_ptr<ParametricPushPullPentodeCoupledStages> pushPullNominal;
     MatchedBiquadCoefficients outputShelf;
-    std::atomic<float> requestedShelfFrequency{initialShelfFrequencyHz};
-    std::atomic<bool> shelfFrequencyRequested{false};
+    LatestValueMailbox<float> requestedShelfFrequencies;
 };
 
 } // namespace Vantor
