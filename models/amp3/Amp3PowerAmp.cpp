@@ -1,6 +1,7 @@
 #include "models/amp3/Amp3PowerAmp.h"
 
 #include "dsp/AmpSimulatorProcessor.h"
+#include "dsp/ControlValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +96,9 @@ void Amp3PowerAmp::setReactiveControl(int index, float value) noexcept
 {
     if (index < 0 || index >= Amp3PowerAmpReactive::numControls)
         return;
-    powerAmpFilterA->setParameter(index, value);
-    powerAmpFilterB->setParameter(index, value);
+    const float clamped = ControlValue::clampNormalised(value);
+    powerAmpFilterA->setParameter(index, clamped);
+    powerAmpFilterB->setParameter(index, clamped);
 }
 
 bool Amp3PowerAmp::setSpeakerLoad(const double* load) noexcept

@@ -68,8 +68,8 @@ public:
     void reset() noexcept;
 
     /** Writes control index (0 channel-1 switch, 1 presence, 2 mode-2 switch, 3 master value; others are ignored) of
-        both reactive filters; they publish new coefficients only when the value changes them. Any thread; no
-        allocation, no lock. */
+        both reactive filters, limited to 0..1 (NaN as 0); they publish new coefficients only when the value changes
+        them. Any thread; no allocation, no lock. */
     void setReactiveControl(int index, float value) noexcept;
 
     /** Hands both reactive filters a speaker load ("R0" .. "L3", 11 values); they take it at the start of the next

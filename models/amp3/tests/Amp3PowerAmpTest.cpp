@@ -282,6 +282,20 @@ TEST_F(Amp3PowerAmpTest, UnchangedControlsPublishNothingAndChangedOnesReachBothF
         EXPECT_EQ(w->filter->parameters[0], 0.0f);
         EXPECT_EQ(w->filter->parameters[1], 0.9f);
     }
+    // Values off the travel reach the filters limited; NaN reads as 0.
+    amp->setReactiveControl(1, std::numeric_limits<float>::quiet_NaN());
+    amp->setReactiveControl(2, 7.0f);
+    amp->setReactiveControl(3, -2.0f);
+    amp->processPowerAmp(block.data(), block.data(), 64);
+    for (auto* w : {&a, &b}) {
+        EXPECT_EQ(w->filter->parameters[1], 0.0f);
+        EXPECT_EQ(w->filter->parameters[2], 1.0f);
+        EXPECT_EQ(w->filter->parameters[3], 0.0f);
+        for (double c : w->filter->analogDenominator)
+            EXPECT_TRUE(std::isfinite(c));
+    }
+    for (double v : block)
+        EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(Amp3PowerAmpCrossfadeTest, LoadChangeCrossfadesForItsLengthAtEachRate)
