@@ -1,79 +1,25 @@
 #include "models/amp3/Amp3PushPullTables.h"
 
 #include "dsp/ParametricPushPullPentodeCoupledStages.h"
-#include "models/amp3/Amp3PushPullTableData.h"
-
-#include <cstdio>
-#include <stdexcept>
+#include "models/amp3/Amp3PushPullNominalTableData.h"
+#include "models/amp3/Amp3PushPullReducedTableData.h"
 
 namespace Vantor::Amp3PushPullTables {
 
 namespace {
 
-constexpr double step = 0.1;
-
-const char* supplyName(Supply supply)
+std::array<PushPullTableView, PushPullTableSet::tableCount> storedViews(Supply supply) noexcept
 {
-    return supply == Supply::nominal ? "nominal" : "reduced";
-}
-
-Table fromTransferTable(const TransferTable* table)
-{
-    if (table == nullptr)
-        return {};
-    const auto& spline = table->getInterpolator();
-    return {spline.getX(), spline.getY()};
-}
-
-template <std::size_t N, std::size_t M>
-Table fromArrays(const std::array<double, N>& xs, const std::array<double, M>& ys)
-{
-    static_assert(N == M, "a stored table has as many x as y values");
-    return {std::vector<double>(xs.begin(), xs.end()), std::vector<double>(ys.begin(), ys.end())};
-}
-
-template <typename Side>
-void appendSide(TableSet& set, int side, const Side& data)
-{
-    const auto s = static_cast<std::size_t>(side);
-    set[s] = fromArrays(data.gridCurrentX, data.gridCurrentY);
-    set[2 + s] = fromArrays(data.gridX, data.screenCurrent);
-    set[4 + s] = fromArrays(data.gridX, data.plateVoltage);
-}
-
-void appendArray(std::string& text, const char* name, const std::vector<double>& values)
-{
-    char line[128];
-    std::snprintf(line, sizeof line, "    static constexpr std::array<double, %zu> %s{\n", values.size(), name);
-    text += line;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::snprintf(line, sizeof line, "%s%.17g,", i % 4 == 0 ? "        " : " ", values[i]);
-        text += line;
-        if (i % 4 == 3 || i + 1 == values.size())
-            text += '\n';
+    if (supply == Supply::nominal) {
+        using namespace Amp3PushPullNominalTableData;
+        return {viewOf(firstGridCurrentX, firstGridCurrentY),     viewOf(secondGridCurrentX, secondGridCurrentY),
+                viewOf(firstScreenCurrentX, firstScreenCurrentY), viewOf(secondScreenCurrentX, secondScreenCurrentY),
+                viewOf(firstPlateVoltageX, firstPlateVoltageY),   viewOf(secondPlateVoltageX, secondPlateVoltageY)};
     }
-    text += "    };\n";
-}
-
-void appendSet(std::string& text, Supply supply, const TableSet& tables)
-{
-    for (int side = 0; side < 2; ++side) {
-        const auto s = static_cast<std::size_t>(side);
-        const Table& c = tables[s];
-        const Table& a = tables[2 + s];
-        const Table& b = tables[4 + s];
-        if (a.xs != b.xs || a.xs.size() != a.ys.size() || b.xs.size() != b.ys.size() || c.xs.size() != c.ys.size())
-            throw std::invalid_argument("tables A and B of a side must share their grid");
-        char line[96];
-        std::snprintf(line, sizeof line, "struct %sSide%d\n{\n", supplyName(supply), side);
-        text += line;
-        appendArray(text, "gridCurrentX", c.xs);
-        appendArray(text, "gridCurrentY", c.ys);
-        appendArray(text, "gridX", a.xs);
-        appendArray(text, "screenCurrent", a.ys);
-        appendArray(text, "plateVoltage", b.ys);
-        text += "};\n\n";
-    }
+    using namespace Amp3PushPullReducedTableData;
+    return {viewOf(firstGridCurrentX, firstGridCurrentY),     viewOf(secondGridCurrentX, secondGridCurrentY),
+            viewOf(firstScreenCurrentX, firstScreenCurrentY), viewOf(secondScreenCurrentX, secondScreenCurrentY),
+            viewOf(firstPlateVoltageX, firstPlateVoltageY),   viewOf(secondPlateVoltageX, secondPlateVoltageY)};
 }
 
 } // namespace
@@ -105,71 +51,51 @@ std::array<PentodeStageParameters, 2> bothStageParameters(Supply supply) noexcep
     return {stageParameters(supply), stageParameters(supply)};
 }
 
-Grid grid(Supply supply, int side) noexcept
+PushPullTableGrid grid(Supply supply, int side) noexcept
 {
     if (supply == Supply::nominal)
-        return side == 0 ? Grid{-256.0, 119.0} : Grid{-280.0, 109.0};
-    return side == 0 ? Grid{-231.0, 119.0} : Grid{-252.0, 109.0};
+        return side == 0 ? PushPullTableGrid{-256.0, 119.0, -1.9} : PushPullTableGrid{-280.0, 109.0, -2.1};
+    return side == 0 ? PushPullTableGrid{-231.0, 119.0, -1.9} : PushPullTableGrid{-252.0, 109.0, -2.2};
+}
+
+PushPullTableSpec spec(Supply supply) noexcept
+{
+    return {bothStageParameters(supply), selectedVariant, bias(supply), phaseGain, {grid(supply, 0), grid(supply, 1)}};
+}
+
+PushPullHeaderNames headerNames(Supply supply)
+{
+    return {"tools/pushpull/amp3_push_pull_tables.cpp",
+            supply == Supply::nominal ? "Vantor::Amp3PushPullNominalTableData" : "Vantor::Amp3PushPullReducedTableData",
+            ""};
+}
+
+const char* dataHeaderPath(Supply supply) noexcept
+{
+    return supply == Supply::nominal ? "models/amp3/Amp3PushPullNominalTableData.h"
+                                     : "models/amp3/Amp3PushPullReducedTableData.h";
 }
 
 TableSet compute(Supply supply)
 {
-    ParametricPushPullPentodeCoupledStages stages(bothStageParameters(supply), selectedVariant, bias(supply), phaseGain,
-                                                  44100.0, false);
-    auto& variant = stages.getVariant(selectedVariant);
-    PushPullPentodeStage* pair[2] = {&variant.getFirstStage(), &variant.getSecondStage()};
-    TableSet tables;
-    for (int side = 0; side < 2; ++side) {
-        const Grid g = grid(supply, side);
-        pair[side]->buildTransferTables(g.low, g.high, step);
-        const auto s = static_cast<std::size_t>(side);
-        tables[s] = fromTransferTable(pair[side]->getTransferTableC());
-        tables[2 + s] = fromTransferTable(pair[side]->getTransferTableA());
-        tables[4 + s] = fromTransferTable(pair[side]->getTransferTableB());
-    }
-    return tables;
+    return PushPullTableSet::compute(spec(supply)).tables;
 }
 
 TableSet stored(Supply supply)
 {
-    using namespace Amp3PushPullTableData;
-    TableSet tables;
-    if (supply == Supply::nominal) {
-        appendSide(tables, 0, nominalSide0{});
-        appendSide(tables, 1, nominalSide1{});
-    } else {
-        appendSide(tables, 0, reducedSide0{});
-        appendSide(tables, 1, reducedSide1{});
-    }
-    return tables;
+    return PushPullTableSet::fromViews(storedViews(supply)).tables;
 }
 
-std::string emitHeader(const TableSet& nominal, const TableSet& reduced)
+std::string emitHeader(Supply supply, const TableSet& tables)
 {
-    std::string text = "// Generated by tools/pushpull/amp3_push_pull_tables.cpp; do not edit.\n"
-                       "// clang-format off\n"
-                       "#pragma once\n\n"
-                       "#include <array>\n\n"
-                       "namespace Vantor::Amp3PushPullTableData {\n\n";
-    appendSet(text, Supply::nominal, nominal);
-    appendSet(text, Supply::reduced, reduced);
-    text += "} // namespace Vantor::Amp3PushPullTableData\n";
-    return text;
+    PushPullTableSet set;
+    set.tables = tables;
+    return set.emitHeader(headerNames(supply));
 }
 
 void install(Supply supply, ParametricPushPullPentodeCoupledStages& stages)
 {
-    const TableSet tables = stored(supply);
-    auto& variant = stages.getVariant(selectedVariant);
-    PushPullPentodeStage* pair[2] = {&variant.getFirstStage(), &variant.getSecondStage()};
-    auto count = [](const Table& t) { return static_cast<int>(t.xs.size()); };
-    for (std::size_t s = 0; s < 2; ++s)
-        pair[s]->setTransferTableC(tables[s].xs.data(), tables[s].ys.data(), count(tables[s]));
-    for (std::size_t s = 0; s < 2; ++s)
-        pair[s]->setTransferTableA(tables[2 + s].xs.data(), tables[2 + s].ys.data(), count(tables[2 + s]));
-    for (std::size_t s = 0; s < 2; ++s)
-        pair[s]->setTransferTableB(tables[4 + s].xs.data(), tables[4 + s].ys.data(), count(tables[4 + s]));
-    stages.updateOperatingPoints();
+    PushPullTableSet::install(stages, selectedVariant, storedViews(supply));
 }
 
 } // namespace Vantor::Amp3PushPullTables

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dsp/BasePentodeStage.h"
+#include "dsp/PushPullTableSet.h"
 
 #include <array>
 #include <string>
-#include <vector>
 
 namespace Vantor {
 
@@ -43,23 +43,25 @@ PentodeStageParameters stageParameters(Supply supply) noexcept;
 /** Both tubes' records (identical). */
 std::array<PentodeStageParameters, 2> bothStageParameters(Supply supply) noexcept;
 
-/** Lowest and highest grid input (V) of tables A and B of side 0 (first tube) or 1 (second tube). */
-struct Grid
-{
-    double low;
-    double high;
-};
-Grid grid(Supply supply, int side) noexcept;
+/** Grid of side 0 (first tube) or 1 (second tube): tables A and B over -256 .. 119 V and -280 .. 109 V (nominal),
+    -231 .. 119 V and -252 .. 109 V (reduced); table C from -1.9 and -2.1 V (nominal), -1.9 and -2.2 V (reduced),
+    which is where the procedure itself puts them. */
+PushPullTableGrid grid(Supply supply, int side) noexcept;
+
+/** Everything a supply's tables depend on: both records, the tube set, bias, phase gain and the two grids. */
+PushPullTableSpec spec(Supply supply) noexcept;
+
+/** The names the supply's generated header uses. */
+PushPullHeaderNames headerNames(Supply supply);
+
+/** The checked-in header of a supply's tables, relative to the repository root. */
+const char* dataHeaderPath(Supply supply) noexcept;
 
 /** One table: x ascending at 0.1 V as accumulated by the solve walk, y the solved quantity. */
-struct Table
-{
-    std::vector<double> xs;
-    std::vector<double> ys;
-};
+using Table = PushPullTableSet::Table;
 
 /** The six tables of one supply in installation order: C side 0, C side 1, A side 0, A side 1, B side 0, B side 1. */
-using TableSet = std::array<Table, 6>;
+using TableSet = std::array<Table, PushPullTableSet::tableCount>;
 
 /** Runs the table procedure for both sides of the selected tube set on their grids. Slow (about fifteen thousand
     Newton solves); allocates. */
@@ -68,9 +70,8 @@ TableSet compute(Supply supply);
 /** The stored tables (the checked-in data). Allocates. */
 TableSet stored(Supply supply);
 
-/** The C++ header text that holds both supplies' tables; every value round-trips bit for bit. Tables A and B of a
-    side share one stored grid, which requires their x values to be equal (throws std::invalid_argument if not). */
-std::string emitHeader(const TableSet& nominal, const TableSet& reduced);
+/** The C++ header text that holds a supply's tables; every value round-trips bit for bit. */
+std::string emitHeader(Supply supply, const TableSet& tables);
 
 /** Installs the supply's stored tables in the selected tube set's two stages (C side 0, C side 1, A side 0, A side 1,
     B side 0, B side 1) and primes the stage set's output blockers. Allocates. */

@@ -137,10 +137,9 @@ TEST(Amp3PushPullTablesTest, CurrentsAreZeroUpToCutOffThenRiseAndPlateVoltagesFa
 
 TEST(Amp3PushPullTablesTest, StoredTablesEqualTheProcedureBitForBit)
 {
-    const Tables::TableSet nominal = Tables::compute(Supply::nominal);
-    const Tables::TableSet reduced = Tables::compute(Supply::reduced);
     for (Supply supply : {Supply::nominal, Supply::reduced}) {
-        const Tables::TableSet& computed = supply == Supply::nominal ? nominal : reduced;
+        SCOPED_TRACE(Tables::dataHeaderPath(supply));
+        const Tables::TableSet computed = Tables::compute(supply);
         for (std::size_t t = 0; t < computed.size(); ++t) {
             const auto& a = computed[t];
             const auto& b = storedTables(supply)[t];
@@ -149,18 +148,20 @@ TEST(Amp3PushPullTablesTest, StoredTablesEqualTheProcedureBitForBit)
             EXPECT_EQ(std::memcmp(a.xs.data(), b.xs.data(), a.xs.size() * sizeof(double)), 0) << t;
             EXPECT_EQ(std::memcmp(a.ys.data(), b.ys.data(), a.ys.size() * sizeof(double)), 0) << t;
         }
+        std::ifstream file(std::string(VANTOR_SOURCE_DIR) + "/" + Tables::dataHeaderPath(supply), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        EXPECT_EQ(Tables::emitHeader(supply, computed), text.str());
     }
-    std::ifstream file(std::string(VANTOR_SOURCE_DIR) + "/models/amp3/Amp3PushPullTableData.h", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(Tables::emitHeader(nominal, reduced), text.str());
 }
 
-TEST(Amp3PushPullTablesTest, EmittingRefusesTablesAAndBOnDifferentGrids)
+TEST(Amp3PushPullTablesTest, TheGridsPutTableCWhereTheProcedureDoes)
 {
-    Tables::TableSet broken = storedTables(Supply::nominal);
-    broken[B1].xs.back() += 1e-9;
-    EXPECT_THROW(Tables::emitHeader(broken, storedTables(Supply::reduced)), std::invalid_argument);
+    for (Supply supply : {Supply::nominal, Supply::reduced}) {
+        const Vantor::PushPullTableSet set = Vantor::PushPullTableSet::compute(Tables::spec(supply));
+        EXPECT_FALSE(set.gridCurrentStartMoved[0]);
+        EXPECT_FALSE(set.gridCurrentStartMoved[1]);
+    }
 }
 
 TEST(Amp3PushPullTablesTest, StageRecordsAndBiasesOfBothSupplies)
