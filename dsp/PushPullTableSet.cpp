@@ -134,17 +134,17 @@ void PushPullTableSet::install(ParametricPushPullPentodeCoupledStages& stages, i
 {
     auto& variant = stages.getVariant(variantIndex);
     PushPullPentodeStage* pair[2] = {&variant.getFirstStage(), &variant.getSecondStage()};
-    auto install = [&](std::size_t s, Index first,
-                       void (PushPullPentodeStage::*set)(const double*, const double*, int)) {
-        const PushPullTableView& v = views[first + s];
-        (pair[s]->*set)(v.xs, v.ys, static_cast<int>(v.count));
-    };
+    // Plain calls: GCC 12 with the sanitizers called the first stage for both through a member-function pointer.
+    auto view = [&](Index first, std::size_t s) -> const PushPullTableView& { return views[first + s]; };
     for (std::size_t s = 0; s < 2; ++s)
-        install(s, firstGridCurrent, &PushPullPentodeStage::setTransferTableC);
+        pair[s]->setTransferTableC(view(firstGridCurrent, s).xs, view(firstGridCurrent, s).ys,
+                                   static_cast<int>(view(firstGridCurrent, s).count));
     for (std::size_t s = 0; s < 2; ++s)
-        install(s, firstScreenCurrent, &PushPullPentodeStage::setTransferTableA);
+        pair[s]->setTransferTableA(view(firstScreenCurrent, s).xs, view(firstScreenCurrent, s).ys,
+                                   static_cast<int>(view(firstScreenCurrent, s).count));
     for (std::size_t s = 0; s < 2; ++s)
-        install(s, firstPlateVoltage, &PushPullPentodeStage::setTransferTableB);
+        pair[s]->setTransferTableB(view(firstPlateVoltage, s).xs, view(firstPlateVoltage, s).ys,
+                                   static_cast<int>(view(firstPlateVoltage, s).count));
     stages.updateOperatingPoints();
 }
 
