@@ -134,17 +134,19 @@ void PushPullTableSet::install(ParametricPushPullPentodeCoupledStages& stages, i
 {
     auto& variant = stages.getVariant(variantIndex);
     PushPullPentodeStage* pair[2] = {&variant.getFirstStage(), &variant.getSecondStage()};
-    // Plain calls: GCC 12 with the sanitizers called the first stage for both through a member-function pointer.
-    auto view = [&](Index first, std::size_t s) -> const PushPullTableView& { return views[first + s]; };
-    for (std::size_t s = 0; s < 2; ++s)
-        pair[s]->setTransferTableC(view(firstGridCurrent, s).xs, view(firstGridCurrent, s).ys,
-                                   static_cast<int>(view(firstGridCurrent, s).count));
-    for (std::size_t s = 0; s < 2; ++s)
-        pair[s]->setTransferTableA(view(firstScreenCurrent, s).xs, view(firstScreenCurrent, s).ys,
-                                   static_cast<int>(view(firstScreenCurrent, s).count));
-    for (std::size_t s = 0; s < 2; ++s)
-        pair[s]->setTransferTableB(view(firstPlateVoltage, s).xs, view(firstPlateVoltage, s).ys,
-                                   static_cast<int>(view(firstPlateVoltage, s).count));
+    const auto count = [&](std::size_t t) { return static_cast<int>(views[t].count); };
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::size_t t = firstGridCurrent + s;
+        pair[s]->setTransferTableC(views[t].xs, views[t].ys, count(t));
+    }
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::size_t t = firstScreenCurrent + s;
+        pair[s]->setTransferTableA(views[t].xs, views[t].ys, count(t));
+    }
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::size_t t = firstPlateVoltage + s;
+        pair[s]->setTransferTableB(views[t].xs, views[t].ys, count(t));
+    }
     stages.updateOperatingPoints();
 }
 
