@@ -54,6 +54,11 @@ public:
         the output. Audio thread; no allocation, no lock. */
     void processBlock(const T* input, T* output, int n) noexcept;
 
+    /** Takes the newest published set, unless a crossfade runs, and refactorises; what processSample and
+        processBlock do first. For owners whose block of no samples must still take a new set. Audio thread; no
+        allocation, no lock. */
+    void takePendingCoefficients() noexcept;
+
     /** Clears the history of every section of the running cascade; a crossfade and the previous cascade are left
         as they are. Audio thread (or while it does not process); no allocation. */
     void reset() noexcept;
@@ -131,7 +136,6 @@ private:
                           int count) noexcept;
     void carrySectionState() noexcept;
     void useGainSection(const CoefficientBlock& block) noexcept;
-    void takePendingCoefficients() noexcept;
     T crossfadeGain(T position) const noexcept;
 
     static T runCascade(TBaseFilter<T>* const* sections, int count, T x) noexcept;
