@@ -35,6 +35,9 @@ public:
         another thread will call the listener any more. Message thread; allocates; may wait like addListener. */
     void removeListener(MessageListener* listener) override;
 
+    /** The number of registered listeners. Message thread. */
+    int getNumListeners() const noexcept { return listeners.count(); }
+
 protected:
     /** Delivers message synchronously to each published listener in registration order, with this broadcaster as
         the source. Any thread; lock-free, allocates nothing. */
