@@ -121,6 +121,11 @@ TEST(ZelvikAudioApplicationTest, EditorCanBeCreatedAgainAfterTheFirstWasDeleted)
         EXPECT_GE(own->getNumViewRefreshes(), 1) << round;
         EXPECT_EQ(own->getWidth(), ZelvikAudioApplicationEditor::editorWidth);
         EXPECT_FALSE(own->isResizable());
+        EXPECT_FALSE(own->isTunerMiniVisible());
+        own->toggleTunerMini();
+        EXPECT_TRUE(own->isTunerMiniVisible());
+        own->toggleTunerMini();
+        EXPECT_FALSE(own->isTunerMiniVisible());
         EXPECT_EQ(application.getNumListeners(), 2);
     }
     EXPECT_EQ(application.getNumListeners(), 1);
