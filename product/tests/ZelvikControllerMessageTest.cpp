@@ -79,6 +79,17 @@ TEST_F(ZelvikControllerMessageTest, ModuleParameterMessagesOutsideAModulesParame
     }
 }
 
+TEST_F(ZelvikControllerMessageTest, WithAmp1TheAmplifierHostParametersSeventeenToFortyEightReachNothing)
+{
+    ASSERT_EQ(slotModelName(Slot::Amplifier), "Amp 1");
+    const std::vector<float> before = moduleValues();
+    for (int32_t index = 53 + 16; index <= 100; ++index) {
+        application->setHostValue(index, 0.77f);
+        EXPECT_EQ(controller().getHostParameterName(index).toStdString(), "Unused") << index;
+    }
+    EXPECT_EQ(moduleValues(), before);
+}
+
 TEST_F(ZelvikControllerMessageTest, AHostChangeOfAModuleParameterReachesBothProcessors)
 {
     const std::pair<int32_t, Slot::Value> cases[] = {

@@ -79,6 +79,16 @@ TEST_F(ZelvikControllerProgramTest, EntriesThatNameNoUsableModuleLeaveTheSlotEmp
     }
 }
 
+TEST_F(ZelvikControllerProgramTest, TheCabinetSlotTakesNoModuleFromAProgram)
+{
+    setSlotEntry(Slot::Cabinet, entryNaming("Amp 2", {}));
+    apply();
+    EXPECT_EQ(slot(Slot::Cabinet), nullptr);
+    EXPECT_EQ(application->audioProcessor.getSlotInstance(Slot::Cabinet), nullptr);
+    EXPECT_TRUE(controller().getSpareInstances().empty());
+    EXPECT_EQ(slotModelName(Slot::Amplifier), "Amp 1");
+}
+
 TEST_F(ZelvikControllerProgramTest, AKeptModelChangesOnlyTheParametersTheEntryLists)
 {
     ZelvikModule::Instance* amp = slot(Slot::Amplifier);
@@ -169,7 +179,8 @@ TEST_F(ZelvikControllerProgramTest, AStateSaveWritesEverySlotEntryWithoutUndoSte
 }
 
 // Registration depends on the archives present when the descriptors are first built, once per process: each case
-// runs in a child process of its own, with its own home folder.
+// runs in a child process of its own, with its own home folder. The child leaves without running static
+// destructors, which JUCE's would otherwise run against its already destroyed locks.
 int runRegistration(bool withArchives)
 {
     Vantor::testing::TempFolder home;
@@ -210,13 +221,13 @@ int runRegistration(bool withArchives)
 TEST(ZelvikControllerRegistrationTest, RegistersEveryModelWithAnArchiveExceptTheOneWithoutAModule)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(runRegistration(true)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(runRegistration(true)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ZelvikControllerRegistrationTest, RegistersNothingWithoutArchives)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(runRegistration(false)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(runRegistration(false)), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
