@@ -192,15 +192,15 @@ ZelvikSignalChain::~ZelvikSignalChain() = default;
 void ZelvikSignalChain::storeSlot(int slot, const SlotRecord& record) noexcept
 {
     slots[slot] = record;
-    liveProcessors[slot][0].store(record.processors[0], std::memory_order_relaxed);
-    liveProcessors[slot][1].store(record.processors[1], std::memory_order_relaxed);
+    liveProcessors[slot][0].store(record.processors[0], std::memory_order_release);
+    liveProcessors[slot][1].store(record.processors[1], std::memory_order_release);
 }
 
 void ZelvikSignalChain::publishAmplifier() noexcept
 {
     for (int i = 0; i < 2; ++i)
         amplifiers[i].store(dynamic_cast<Vantor::AmpSimulatorProcessor<double>*>(slots[amplifierSlot].processors[i]),
-                            std::memory_order_relaxed);
+                            std::memory_order_release);
 }
 
 void ZelvikSignalChain::setSlotProcessors(int slot, Processor* processor0, Processor* processor1, bool oversampled)
@@ -324,7 +324,7 @@ void ZelvikSignalChain::applySectionStates() noexcept
         const bool isAmp = slot == amplifierSlot;
         const int32_t mode = isStomp ? stompMode : (isAmp ? ampMode : effectMode);
         for (int i = 0; i < 2; ++i) {
-            Processor* const processor = liveProcessors[slot][i].load(std::memory_order_relaxed);
+            Processor* const processor = liveProcessors[slot][i].load(std::memory_order_acquire);
             if (processor != nullptr)
                 processor->setOverrideMode(mode, isAmp);
         }
@@ -350,8 +350,8 @@ void ZelvikSignalChain::updateSpeakerLoad() noexcept
 
 void ZelvikSignalChain::pushSpeakerLoad() noexcept
 {
-    Vantor::AmpSimulatorProcessor<double>* const amp0 = amplifiers[0].load(std::memory_order_relaxed);
-    Vantor::AmpSimulatorProcessor<double>* const amp1 = amplifiers[1].load(std::memory_order_relaxed);
+    Vantor::AmpSimulatorProcessor<double>* const amp0 = amplifiers[0].load(std::memory_order_acquire);
+    Vantor::AmpSimulatorProcessor<double>* const amp1 = amplifiers[1].load(std::memory_order_acquire);
     if (amp0 == nullptr && amp1 == nullptr)
         return;
     const double v = static_cast<double>(getParameterValue(balanceIndex));
@@ -468,12 +468,22 @@ void ZelvikSignalChain::setSampleRate(float rate)
 {
     if (!std::isfinite(rate) || rate <= 0.0f)
         return;
+    // The base stores the rate before it prepares the stages; neither may happen under a running block.
+    SuspendScope suspended(*this);
     Processor::setSampleRate(rate);
+}
+
+void ZelvikSignalChain::setBlockSize(int32_t size)
+{
+    if (size <= 0)
+        return;
+    // The kernels read the block size to split blocks, so it changes together with the stages' buffers.
+    SuspendScope suspended(*this);
+    Processor::setBlockSize(size);
 }
 
 void ZelvikSignalChain::prepareSampleRate(float rate)
 {
-    SuspendScope suspended(*this);
     preGraphLeft.setSampleRate(rate);
     preGraphRight.setSampleRate(rate);
     oversampler.setOversamplingFactor(oversamplingFactorFor(rate, oversampler.getMaximumFactor()));
@@ -489,7 +499,6 @@ void ZelvikSignalChain::prepareBlockSize(int32_t n)
 {
     if (n <= 0)
         return;
-    SuspendScope suspended(*this);
     preGraphLeft.setBlockSize(n);
     preGraphRight.setBlockSize(n);
     oversampler.setBlockSize(n);
@@ -667,5 +676,5 @@ ZelvikSignalChain::Processor* ZelvikSignalChain::getSlotProcessor(int slot, int 
 {
     if (slot < 0 || slot >= numSlots || index < 0 || index > 1)
         return nullptr;
-    return liveProcessors[slot][index].load(std::memory_order_relaxed);
+    return liveProcessors[slot][index].load(std::memory_order_acquire);
 }

@@ -104,8 +104,13 @@ public:
         once. */
     void updateSpeakerLoad() noexcept;
 
-    /** A rate that is not finite or not above 0 is ignored (the previous rate stays); otherwise as the base. */
+    /** A rate that is not finite or not above 0 is ignored (the previous rate stays); otherwise as the base, with
+        the chain suspended. Message thread, not while the host processes; allocates. */
     void setSampleRate(float rate) override;
+
+    /** A size of 0 or less is ignored; otherwise as the base, with the chain suspended. Message thread, not while
+        the host processes; allocates. */
+    void setBlockSize(int32_t size) override;
 
     /** Latency of the left or mono path in samples: pre graph left, oversampler, cabinet merger left and post graph
         mono, summed in single precision. The same in every layout. */
@@ -141,9 +146,9 @@ public:
 
 protected:
     /** Pre graphs at the rate; the oversampling factor for the rate (the smallest power of two that brings it to
-        176.4 kHz or more, at most 8); then the oversampler, mergers and post graphs. Suspends the chain. */
+        176.4 kHz or more, at most 8); then the oversampler, mergers and post graphs. */
     void prepareSampleRate(float rate) override;
-    /** Every stage in stage order; nothing for n <= 0. Suspends the chain. */
+    /** Every stage in stage order; nothing for n <= 0. */
     void prepareBlockSize(int32_t n) override;
     /** Every stage in stage order; while the chain is suspended, done by the next block instead. */
     void resetState() noexcept override;
