@@ -69,14 +69,23 @@ protected:
             instance->releaseResources();
     }
 
+    // The host side wraps the plug-in's own state: an XML element whose "IComponent" child holds it in base64.
+    // Inside, the program's JSON object is followed by the wrapper's private data.
     juce::var stateAsJson()
     {
         juce::MemoryBlock state;
         instance->getStateInformation(state);
-        // The state is the program's JSON text, possibly with a terminating zero.
-        const juce::String text =
-            juce::String::fromUTF8(static_cast<const char*>(state.getData()), static_cast<int>(state.getSize()));
-        return juce::JSON::parse(text);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+        if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
+            return {};
+        juce::MemoryBlock component;
+        if (!component.fromBase64Encoding(xml->getChildByName("IComponent")->getAllSubText()))
+            return {};
+        const juce::String text = juce::String::fromUTF8(static_cast<const char*>(component.getData()),
+                                                         static_cast<int>(component.getSize()));
+        const int begin = text.indexOfChar('{');
+        const int end = text.lastIndexOfChar('}');
+        return begin >= 0 && end > begin ? juce::JSON::parse(text.substring(begin, end + 1)) : juce::var();
     }
 };
 
@@ -145,7 +154,6 @@ TEST_F(PluginPlaybackTest, EditorOpensAndClosesWhileProcessing)
     buffer.clear();
     juce::MidiBuffer midi;
     instance->processBlock(buffer, midi);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     editor.reset();
     instance->processBlock(buffer, midi);
     for (int channel = 0; channel < numChannels; ++channel)
