@@ -80,6 +80,11 @@ public:
     Channel1SecondNetwork& getChannel1SecondNetwork() noexcept { return channel1SecondNetwork; }
     QuadTriodeStageNetwork& getChannel2Network() noexcept { return channel2Network; }
     QuadTriodeStageNetwork& getChannel3Network() noexcept { return channel3Network; }
+    /** The high-pass behind channel 0, 1 or 2 (inspection; audio-thread state). */
+    const OnePoleHighPassFilter& getHighPass(int channel) const noexcept
+    {
+        return channel == 0 ? channel1HighPass : channel == 1 ? channel2HighPass : channel3HighPass;
+    }
 
 private:
     static double fourLaneSample(QuadTriodeStageNetwork& network, OnePoleHighPassFilter& highPass, double x) noexcept
