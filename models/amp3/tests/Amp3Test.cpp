@@ -146,6 +146,60 @@ TEST(Amp3Test, ChannelValueSelectsTheChannelAndItsLatency)
     }
 }
 
+TEST(Amp3Test, ModeSetUpsWriteTheirComponentsAndFlags)
+{
+    const struct
+    {
+        float channel;
+        int modeParameter;
+        float value;
+        int mode;
+        double resistance;  // channel 1: plate A; channels 2 and 3: lane-0 series resistance 1 (ohms)
+        double capacitance; // channel 1: treble; channels 2 and 3: lane-0 series capacitance 1 (farads)
+        float toneFlag;
+        float reactiveChannel1Flag;
+        float reactiveMode2Flag;
+        float shelfHz;
+    } cases[] = {
+        {0.0f, Amp3::ch1Mode, 0.0f, 0, 150.0e3, 250.0e-12, 0.0f, 1.0f, 0.0f, 10.0f},
+        {0.0f, Amp3::ch1Mode, 0.6f, 1, 220.0e3, 2.2e-9, 1.0f, 1.0f, 0.0f, 10.0f},
+        {0.5f, Amp3::ch2Mode, 0.0f, 0, 2.2e6, 82.0e-12, 0.0f, 0.0f, 0.0f, 630.0f},
+        {0.5f, Amp3::ch2Mode, 0.5f, 1, 520.0e3, 2.2e-9, 0.0f, 0.0f, 0.0f, 630.0f},
+        {0.5f, Amp3::ch2Mode, 0.9f, 2, 520.0e3, 2.2e-9, 1.0f, 0.0f, 1.0f, 50.0f},
+        {1.0f, Amp3::ch3Mode, 0.0f, 0, 2.2e6, 82.0e-12, 0.0f, 0.0f, 0.0f, 630.0f},
+        {1.0f, Amp3::ch3Mode, 1.0f, 2, 520.0e3, 2.2e-9, 1.0f, 0.0f, 1.0f, 50.0f},
+        {1.0f, Amp3::ch3Mode, 7.0f, 2, 520.0e3, 2.2e-9, 1.0f, 0.0f, 1.0f, 50.0f},
+    };
+    for (const auto& c : cases) {
+        const auto amp = makeAmp();
+        amp->setParameterValue(Amp3::channel, c.channel);
+        amp->setParameterValue(c.modeParameter, c.value);
+        run(*amp, std::vector<double>(blockSize, 0.0));
+        const int channel = amp->getCurrentChannel();
+        EXPECT_EQ(amp->getChannelMode(channel), c.mode) << c.channel << " " << c.value;
+        auto& preamp = amp->getPreamp();
+        if (channel == 0) {
+            EXPECT_NEAR(ohms(preamp.getChannel1FirstNetwork().getComponent(Channel1FirstCircuit::plateResistanceA)),
+                        c.resistance, 1e-6 * c.resistance);
+            EXPECT_EQ(preamp.getChannel1FirstNetwork().getComponent(Channel1FirstCircuit::trebleCapacitance),
+                      c.capacitance);
+            EXPECT_EQ(preamp.getChannel1SecondNetwork().getComponent(Vantor::Channel1SecondCircuit::seriesCapacitance),
+                      c.mode == 1 ? 2.2e-9 : 39.0e-12);
+            EXPECT_EQ(amp->getChannel1PresenceMaster().filter->getParameter(0), c.toneFlag);
+        } else {
+            auto& network = channel == 1 ? preamp.getChannel2Network() : preamp.getChannel3Network();
+            EXPECT_NEAR(ohms(network.getComponent(QuadTriodeStageCircuit::seriesResistance1, 0)), c.resistance,
+                        1e-6 * c.resistance);
+            EXPECT_EQ(network.getComponent(QuadTriodeStageCircuit::seriesCapacitance1, 0), c.capacitance);
+            EXPECT_EQ(amp->getTonestack(channel).filter->getParameter(0), c.toneFlag);
+        }
+        EXPECT_EQ(reactiveControl(*amp, 0), c.reactiveChannel1Flag);
+        EXPECT_EQ(reactiveControl(*amp, 2), c.reactiveMode2Flag);
+        EXPECT_EQ(reactiveControl(*amp, 2, true), c.reactiveMode2Flag);
+        EXPECT_EQ(amp->getPowerAmp().getOutputShelf().frequency, c.shelfHz);
+    }
+}
+
 TEST(Amp3Test, PotsWriteThePartsResistances)
 {
     using C = Channel1FirstCircuit;
