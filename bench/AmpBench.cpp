@@ -10,6 +10,7 @@
 #include "dsp/PolyphaseIIRPrototype.h"
 #include "dsp/SpecializedAudioProcessor.h"
 #include "models/amp1/Amp1.h"
+#include "models/amp3/Amp3.h"
 
 #include "bench/SyntheticGuitar.h"
 
@@ -177,6 +178,70 @@ BENCHMARK(BM_Amp1Oversampled)
     ->Args({48000, hardDriven, 0})
     ->Args({44100, plucked, 1})
     ->Args({48000, plucked, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The chain's oversampler with one Amp 3 inside at its defaults (channel 2, mode 1) or on channel 3 in mode 2.
+struct OversampledAmp3
+{
+    OversampledAmp3(double rate, bool channel3Mode2) : wrapper(chainPrototypes(), 44100.0f)
+    {
+        amp = new Amp3(String("Amp 3"), 44100.0f);
+        wrapper.getInnerProcessors().addLast(amp);
+        amp->setSampleRate(44100.0f * static_cast<float>(wrapper.getOversamplingFactor()));
+        wrapper.setOversamplingFactor(factor);
+        wrapper.setSampleRate(static_cast<float>(rate));
+        wrapper.setBlockSize(blockSize);
+        if (channel3Mode2) {
+            amp->setParameterValue(Amp3::channel, 1.0f);
+            amp->setParameterValue(Amp3::ch3Mode, 1.0f);
+        }
+        wrapper.reset();
+        std::vector<double> silence(blockSize, 0.0), out(blockSize);
+        for (int i = 0; i < static_cast<int>(0.25 * rate) / blockSize; ++i)
+            process(silence.data(), out.data());
+    }
+
+    void process(const double* in, double* out) noexcept { wrapper.processMonoDouble(in, out, blockSize); }
+
+    PolyphaseIIROversamplerWrapper<double, 1> wrapper;
+    Amp3* amp = nullptr; // owned by the wrapper
+};
+
+// range(0): base rate in Hz; range(1): the signal (GuitarSignal); range(2): 1 plays channel 3 in mode 2. The Amp 3
+// solvers keep no running iteration counts, so only the speed counters are reported.
+void BM_Amp3Oversampled(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const auto kind = static_cast<bench::GuitarSignal>(state.range(1));
+    auto chain = std::make_unique<OversampledAmp3>(rate, state.range(2) != 0);
+    const std::vector<double> signal = makeInput(kind, rate);
+    std::vector<double> out(blockSize);
+    std::size_t position = 0;
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        if (position + blockSize > signal.size())
+            position = 0;
+        chain->process(signal.data() + position, out.data());
+        benchmark::DoNotOptimize(out.data());
+        position += blockSize;
+        samples += blockSize;
+    }
+    state.SetItemsProcessed(samples);
+    state.counters["real-time factor"] =
+        benchmark::Counter(static_cast<double>(samples) / rate, benchmark::Counter::kIsRate);
+    state.counters["ns/oversampled sample"] = benchmark::Counter(
+        static_cast<double>(samples) * factor * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_Amp3Oversampled)
+    ->ArgNames({"rate", "signal", "channel3mode2"})
+    ->Args({44100, plucked, 0})
+    ->Args({48000, plucked, 0})
+    ->Args({44100, plucked, 1})
+    ->Args({48000, plucked, 1})
+    ->Args({44100, silence, 0})
+    ->Args({44100, hardDriven, 0})
+    ->Args({48000, hardDriven, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // Passes its input through, so that the chain's oversampler around it costs the frame alone.

@@ -4,28 +4,18 @@
 
 namespace Vantor {
 
-Amp3Ch2Ch3Tonestack::Amp3Ch2Ch3Tonestack(double sourceResistanceOhms) noexcept : sourceResistance(sourceResistanceOhms)
+Amp3Ch2Ch3Tonestack::Amp3Ch2Ch3Tonestack(double sourceResistanceOhms, float sampleRateHz)
+    : ParametricIIRFilter<double, 7, 6, TDFII, 0>(sampleRateHz), sourceResistance(sourceResistanceOhms)
 {
+    // The mode switch starts open; no block runs yet, so the constructing thread computes the first set.
+    presetParameters({0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f});
     updateCoefficients();
 }
 
-void Amp3Ch2Ch3Tonestack::setParameter(int index, float value, bool update) noexcept
+void Amp3Ch2Ch3Tonestack::updateCoefficients()
 {
-    if (index < 0 || index >= numControls)
-        return;
-    controls[static_cast<std::size_t>(index)] = value;
-    if (update)
-        updateCoefficients();
-}
-
-float Amp3Ch2Ch3Tonestack::getParameter(int index) const noexcept
-{
-    return index >= 0 && index < numControls ? controls[static_cast<std::size_t>(index)] : 0.0f;
-}
-
-void Amp3Ch2Ch3Tonestack::updateCoefficients() noexcept
-{
-    evaluatePolynomials(circuitValuesFor(controls, sourceResistance), denominator, numerator);
+    evaluatePolynomials(circuitValuesFor(parameters, sourceResistance), analogDenominator, analogNumerator);
+    updateDigitalCoefficients();
 }
 
 float Amp3Ch2Ch3Tonestack::bassTaper(float x) noexcept

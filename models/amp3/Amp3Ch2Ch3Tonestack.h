@@ -1,19 +1,22 @@
 #pragma once
 
+#include "dsp/ParametricIIRFilter.h"
+
 #include <array>
 
 namespace Vantor {
 
-/** Analog model of the Amp 3 channel-2/3 tone stack with its presence shunt and channel master: a passive order-7
-    network whose transfer function H(s) = N(s)/D(s) is recomputed from six controls and the resistance of the stage
-    that drives it.
+/** The Amp 3 channel-2/3 tone stack with its presence shunt and channel master: a passive order-7 network whose
+    analog transfer function H(s) = N(s)/D(s) is recomputed from six controls and the resistance of the stage that
+    drives it.
 
     Controls (0..1): 0 mode switch (0.5 or more selects the larger treble capacitor and brings the presence control
-    into the shunt), 1 bass, 2 mid, 3 treble, 4 presence, 5 master. The coefficients (ascending powers of s) are those
-    of the network's nodal determinant under a fixed normalisation and never depend on a sample rate. Every member is
-    allocation-free and runs on the thread that changes a control.
+    into the shunt), 1 bass, 2 mid, 3 treble, 4 presence, 5 master. The analog coefficients (ascending powers of s, in
+    the inherited arrays) are those of the network's nodal determinant under a fixed normalisation and never depend
+    on the sample rate. Controls are written from any thread and take effect at the next publishPendingCoefficients
+    (see ParametricIIRFilter); the owner runs the filter inside a FilterFactorizerWrapper.
 */
-class Amp3Ch2Ch3Tonestack
+class Amp3Ch2Ch3Tonestack : public ParametricIIRFilter<double, 7, 6, TDFII, 0>
 {
 public:
     static constexpr int order = 7;
@@ -35,25 +38,20 @@ public:
         double cTreble;   ///< Treble capacitor: 500 pF with the switch off, 680 pF with it on.
     };
 
-    /** Builds the tone stack at controls 0, 0.5, 0.5, 0.5, 0.5, 0.25 and computes its coefficients. The processor
-        passes 2720.9246327955693 ohms. */
-    explicit Amp3Ch2Ch3Tonestack(double sourceResistanceOhms) noexcept;
+    /** Builds the tone stack for the source resistance (ohms; the processor passes 2720.9246327955693) and the rate
+        (Hz), at controls 0, 0.5, 0.5, 0.5, 0.5, 0.25, with its coefficients computed. Allocates (the base's
+        storage). */
+    Amp3Ch2Ch3Tonestack(double sourceResistanceOhms, float sampleRateHz);
 
-    /** Stores control index (0..5; other indices are ignored); with update set the coefficients are recomputed,
-        even when the value is unchanged. */
-    void setParameter(int index, float value, bool update) noexcept;
+    /** Recomputes D0..D7 and N0..N7 (N0 and N7 always 0) from the published controls, transforms them at
+        getSampleRate() and tells the listeners. The publishing thread (see ParametricIIRFilter); no allocation. */
+    void updateCoefficients() override;
 
-    /** The stored control value, 0 for an index out of range. */
-    float getParameter(int index) const noexcept;
+    /** Analog denominator D0..D7 as last computed, entry k the coefficient of s^k. The publishing thread. */
+    const Coefficients& getAnalogDenominator() const noexcept { return analogDenominator; }
 
-    /** Recomputes the analog denominator and numerator from the stored controls. */
-    void updateCoefficients() noexcept;
-
-    /** Analog denominator D0..D7, entry k the coefficient of s^k. */
-    const Coefficients& getAnalogDenominator() const noexcept { return denominator; }
-
-    /** Analog numerator; entries 0 and 7 are always 0. */
-    const Coefficients& getAnalogNumerator() const noexcept { return numerator; }
+    /** Analog numerator as last computed; entries 0 and 7 are always 0. The publishing thread. */
+    const Coefficients& getAnalogNumerator() const noexcept { return analogNumerator; }
 
     /** Bass taper in single precision: 0.2·x up to mid travel, then 0.1 + 1.8·(x − 0.5). */
     static float bassTaper(float x) noexcept;
@@ -69,10 +67,7 @@ public:
                                     Coefficients& numerator) noexcept;
 
 private:
-    Controls controls{0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f};
     double sourceResistance;
-    Coefficients denominator{};
-    Coefficients numerator{};
 };
 
 } // namespace Vantor

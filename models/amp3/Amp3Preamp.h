@@ -40,7 +40,8 @@ public:
     /** Every network and high-pass back to rest. */
     void reset() noexcept;
 
-    /** Resets channel's networks and high-pass, then publishes it (0, 1 or 2) as the selected channel. */
+    /** Resets channel's networks and high-pass, then publishes it (0, 1 or 2) as the selected channel. The processing
+        thread between blocks (the processor runs channel switches at block start), or while no block runs. */
     void selectChannel(int channel) noexcept;
 
     /** Publishes the channel without touching any state; any other value than 0 to 2 makes processPreamp a no-op.
@@ -80,6 +81,11 @@ public:
     Channel1SecondNetwork& getChannel1SecondNetwork() noexcept { return channel1SecondNetwork; }
     QuadTriodeStageNetwork& getChannel2Network() noexcept { return channel2Network; }
     QuadTriodeStageNetwork& getChannel3Network() noexcept { return channel3Network; }
+    /** The high-pass behind channel 0, 1 or 2 (inspection; audio-thread state). */
+    const OnePoleHighPassFilter& getHighPass(int channel) const noexcept
+    {
+        return channel == 0 ? channel1HighPass : channel == 1 ? channel2HighPass : channel3HighPass;
+    }
 
 private:
     static double fourLaneSample(QuadTriodeStageNetwork& network, OnePoleHighPassFilter& highPass, double x) noexcept

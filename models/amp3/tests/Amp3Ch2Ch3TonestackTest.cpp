@@ -16,15 +16,27 @@ using Vantor::Amp3Ch2Ch3Tonestack;
 
 constexpr double sourceResistance = 2720.9246327955693;
 
-Amp3Ch2Ch3Tonestack makeFilter(const Amp3Ch2Ch3Tonestack::Controls& c, double source = sourceResistance)
+constexpr float sampleRate = 44100.0f;
+
+// The analog coefficients a filter publishes for a set of controls.
+struct Response
 {
-    Amp3Ch2Ch3Tonestack f(source);
+    Amp3Ch2Ch3Tonestack::Coefficients denominator;
+    Amp3Ch2Ch3Tonestack::Coefficients numerator;
+    const Amp3Ch2Ch3Tonestack::Coefficients& getAnalogDenominator() const { return denominator; }
+    const Amp3Ch2Ch3Tonestack::Coefficients& getAnalogNumerator() const { return numerator; }
+};
+
+Response makeFilter(const Amp3Ch2Ch3Tonestack::Controls& c, double source = sourceResistance)
+{
+    Amp3Ch2Ch3Tonestack f(source, sampleRate);
     for (int i = 0; i < Amp3Ch2Ch3Tonestack::numControls; ++i)
         f.setParameter(i, c[static_cast<std::size_t>(i)], true);
-    return f;
+    f.publishPendingCoefficients();
+    return {f.getAnalogDenominator(), f.getAnalogNumerator()};
 }
 
-double levelDb(const Amp3Ch2Ch3Tonestack& f, double hz)
+double levelDb(const Response& f, double hz)
 {
     return Vantor::testing::analogMagnitudeDb(f.getAnalogDenominator().data(), f.getAnalogNumerator().data(),
                                               Amp3Ch2Ch3Tonestack::order, hz);
@@ -63,11 +75,10 @@ TEST(Amp3Ch2Ch3TonestackTest, MatchesReferenceCheckCoefficients)
 
 TEST(Amp3Ch2Ch3TonestackTest, ConstructionUsesTheDefaultControls)
 {
-    const Amp3Ch2Ch3Tonestack f(sourceResistance);
+    const Amp3Ch2Ch3Tonestack f(sourceResistance, sampleRate);
     const float expected[] = {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f};
     for (int i = 0; i < Amp3Ch2Ch3Tonestack::numControls; ++i)
         EXPECT_EQ(f.getParameter(i), expected[i]) << i;
-    EXPECT_EQ(f.getParameter(6), 0.0f);
     EXPECT_EQ(f.getAnalogDenominator(), makeFilter({0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f}).getAnalogDenominator());
 }
 
@@ -150,25 +161,32 @@ TEST(Amp3Ch2Ch3TonestackTest, ControlsShapeTheResponseInTheirBands)
     EXPECT_LT(levelDb(f, 5.0e7), levelDb(f, 10000.0) - 10.0);
 }
 
-TEST(Amp3Ch2Ch3TonestackTest, UpdateFlagControlsRecomputation)
+// Controls written from another thread wait for the publishing thread; only a refreshing write recomputes, and the
+// digital coefficients follow the analog ones at the filter's rate.
+TEST(Amp3Ch2Ch3TonestackTest, PublicationRecomputesOnlyForRefreshingWrites)
 {
-    Amp3Ch2Ch3Tonestack f(sourceResistance);
+    Amp3Ch2Ch3Tonestack f(sourceResistance, sampleRate);
     const auto before = f.getAnalogNumerator();
+    const auto digitalBefore = f.digitalNumerator;
     f.setParameter(3, 0.9f, false);
+    EXPECT_EQ(f.publishPendingCoefficients(), Vantor::PendingCoefficients::none);
     EXPECT_EQ(f.getAnalogNumerator(), before);
     f.setParameter(3, 0.9f, true);
+    EXPECT_EQ(f.getAnalogNumerator(), before);
+    EXPECT_EQ(f.publishPendingCoefficients(), Vantor::PendingCoefficients::recomputed);
     EXPECT_EQ(f.getAnalogNumerator(), makeFilter({0.0f, 0.5f, 0.5f, 0.9f, 0.5f, 0.25f}).getAnalogNumerator());
-    f.setParameter(9, 0.1f, true);
-    EXPECT_EQ(f.getAnalogNumerator(), makeFilter({0.0f, 0.5f, 0.5f, 0.9f, 0.5f, 0.25f}).getAnalogNumerator());
+    EXPECT_NE(f.digitalNumerator, digitalBefore);
+    EXPECT_DOUBLE_EQ(f.digitalDenominator[0], 1.0);
 }
 
 TEST(Amp3Ch2Ch3TonestackTest, ControlChangesDoNotAllocate)
 {
-    Amp3Ch2Ch3Tonestack f(sourceResistance);
+    Amp3Ch2Ch3Tonestack f(sourceResistance, sampleRate);
     Vantor::testing::ScopedAllocationCounter counter;
     f.setParameter(5, 0.8f, true);
     f.setParameter(0, 1.0f, true);
     f.setParameter(4, 0.9f, true);
+    f.publishPendingCoefficients();
     EXPECT_EQ(counter.count(), 0u);
 }
 
