@@ -681,8 +681,17 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     electrodeVoltage<triode.plate>(vp);
     const ModelSet& set = *modelSets[static_cast<std::size_t>(t)];
     if constexpr (Lanes == 1) {
-        set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
-        set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+        // The laws the solver knows are evaluated inline; any other model goes through its virtual call.
+        if (set.gridCurrentModel->isQuadraticToLinearLaw())
+            static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(set.gridCurrentModel)
+                ->evaluate(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+        else
+            set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+        if (set.plateCurrentModel->isVantorV2Law())
+            static_cast<const VantorTriodePlateCurrentModelV2*>(set.plateCurrentModel)
+                ->evaluate(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+        else
+            set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
     } else {
         // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for; any other
         // model goes through its virtual call.
