@@ -41,9 +41,9 @@ template <int count, typename F>
     forEachIndex(f, std::make_integer_sequence<int, count>{});
 }
 
-/** True when the processor runs AVX2 code; asked once per process. The four-lane solve is compiled a second time
-    for AVX2 (one vector per lane group instead of two); it performs the same IEEE operations in the same order, with
-    no fused multiply-add, so both builds give bit-identical results. */
+/** True when the processor runs AVX2 code; asked once per process. The solve is compiled a second time for AVX2
+    (four lanes in one vector instead of two, and three-operand forms for one lane); it performs the same IEEE
+    operations in the same order, with no fused multiply-add, so both builds give bit-identical results. */
 inline bool hostRunsAvx2() noexcept
 {
 #if VANTOR_NODAL_AVX2
@@ -160,7 +160,7 @@ public:
             for (int l = 0; l < Lanes; ++l)
                 rest[n][l] = 0.0;
         stepMultiplier.fill(0.72);
-        avx2 = Lanes == 4 && NodalDetail::hostRunsAvx2();
+        avx2 = NodalDetail::hostRunsAvx2();
         reset();
     }
 
