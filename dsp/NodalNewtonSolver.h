@@ -11,12 +11,24 @@
 #include <type_traits>
 #include <utility>
 
+// Defining VANTOR_NODAL_AVX2 as 0 builds only the baseline solve (to compare both builds on an AVX2 machine).
+#ifndef VANTOR_NODAL_AVX2
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VANTOR_NODAL_AVX2 1
+#else
+#define VANTOR_NODAL_AVX2 0
+#endif
+#endif
+
+// The netlist loops are lambdas; forcing them inline keeps the AVX2 build of solve one function in one vector width.
+#define VANTOR_NODAL_INLINE __attribute__((always_inline))
+
 namespace Vantor {
 
 namespace NodalDetail {
 
 template <typename F, int... I>
-constexpr void forEachIndex(F&& f, std::integer_sequence<int, I...>) noexcept
+[[gnu::always_inline]] constexpr void forEachIndex(F&& f, std::integer_sequence<int, I...>) noexcept
 {
     (f(std::integral_constant<int, I>{}), ...);
 }
@@ -24,9 +36,25 @@ constexpr void forEachIndex(F&& f, std::integer_sequence<int, I...>) noexcept
 /** Calls f(std::integral_constant<int, i>) for i = 0 .. count - 1 in order, so netlist loops unroll with constant
     indices. */
 template <int count, typename F>
-constexpr void unrolled(F&& f) noexcept
+[[gnu::always_inline]] constexpr void unrolled(F&& f) noexcept
 {
     forEachIndex(f, std::make_integer_sequence<int, count>{});
+}
+
+/** True when the processor runs AVX2 code; asked once per process. The solve is compiled a second time for AVX2
+    (four lanes in one vector instead of two, and three-operand forms for one lane); it performs the same IEEE
+    operations in the same order, with no fused multiply-add, so both builds give bit-identical results. */
+inline bool hostRunsAvx2() noexcept
+{
+#if VANTOR_NODAL_AVX2
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+#else
+    return false;
+#endif
 }
 
 } // namespace NodalDetail
@@ -132,6 +160,7 @@ public:
             for (int l = 0; l < Lanes; ++l)
                 rest[n][l] = 0.0;
         stepMultiplier.fill(0.72);
+        avx2 = NodalDetail::hostRunsAvx2();
         reset();
     }
 
@@ -209,20 +238,42 @@ public:
 
     /** Solves one sample for the lane inputs (Lanes values, volts at the input terminal); true when it converged.
         Audio thread; no allocation. */
-    bool solve(const double* laneInputs) noexcept;
+    bool solve(const double* laneInputs) noexcept
+    {
+#if VANTOR_NODAL_AVX2
+        if (avx2)
+            return solveAvx2(laneInputs);
+#endif
+        return solveSample(laneInputs);
+    }
 
     /** Last accepted voltage of a node on a lane (the rest voltage after a reset or a failure). */
-    double getOutput(int node, int lane) const noexcept { return previous[node][lane]; }
+    double getOutput(int node, int lane) const noexcept
+    {
+        return previous[node][lane];
+    }
 
     /** Newton iterations since construction, over all samples. Any thread. */
-    std::uint64_t getIterationCount() const noexcept { return iterationCount.load(std::memory_order_relaxed); }
+    std::uint64_t getIterationCount() const noexcept
+    {
+        return iterationCount.load(std::memory_order_relaxed);
+    }
 
     /** Samples that failed since construction. Any thread. */
-    std::uint64_t getFailureCount() const noexcept { return failureCount.load(std::memory_order_relaxed); }
+    std::uint64_t getFailureCount() const noexcept
+    {
+        return failureCount.load(std::memory_order_relaxed);
+    }
 
     /** Iterations and attempts of the last sample (attempts 4 when it failed after the third). Any thread. */
-    int getLastIterations() const noexcept { return lastIterations.load(std::memory_order_relaxed); }
-    int getLastAttempts() const noexcept { return lastAttempts.load(std::memory_order_relaxed); }
+    int getLastIterations() const noexcept
+    {
+        return lastIterations.load(std::memory_order_relaxed);
+    }
+    int getLastAttempts() const noexcept
+    {
+        return lastAttempts.load(std::memory_order_relaxed);
+    }
 
 private:
     using Lane = double[Lanes];
@@ -257,10 +308,19 @@ private:
 
     static constexpr std::array<int, linearSlots> linearNodes = makeLinearNodes();
 
-    static constexpr int newtonNode(int i) noexcept { return Circuit::newtonNodes[static_cast<std::size_t>(i)]; }
-    static constexpr int linearNode(int k) noexcept { return linearNodes[static_cast<std::size_t>(k)]; }
+    static constexpr int newtonNode(int i) noexcept
+    {
+        return Circuit::newtonNodes[static_cast<std::size_t>(i)];
+    }
+    static constexpr int linearNode(int k) noexcept
+    {
+        return linearNodes[static_cast<std::size_t>(k)];
+    }
 
-    static constexpr bool isNode(NodalTerminal t) noexcept { return t.kind == NodalTerminal::Kind::node; }
+    static constexpr bool isNode(NodalTerminal t) noexcept
+    {
+        return t.kind == NodalTerminal::Kind::node;
+    }
 
     static constexpr bool isLinear(NodalTerminal t) noexcept
     {
@@ -289,7 +349,7 @@ private:
     static constexpr std::array<std::array<bool, nodeCount>, nodeCount> makeAdjacency() noexcept
     {
         std::array<std::array<bool, nodeCount>, nodeCount> adjacent{};
-        const auto join = [&](const NodalTerminal& a, const NodalTerminal& b) {
+        const auto join = [&](const NodalTerminal& a, const NodalTerminal& b) VANTOR_NODAL_INLINE {
             if (isNode(a) && isNode(b)) {
                 adjacent[static_cast<std::size_t>(a.index)][static_cast<std::size_t>(b.index)] = true;
                 adjacent[static_cast<std::size_t>(b.index)][static_cast<std::size_t>(a.index)] = true;
@@ -389,15 +449,23 @@ private:
 
     // The per-sample steps work on member arrays only, so the compiler sees that none of them overlap and keeps
     // the lane loops in vector registers.
-    void takeUpComponents() noexcept;
+#if VANTOR_NODAL_AVX2
+    [[gnu::target("avx2")]] bool solveAvx2(const double* laneInputs) noexcept
+    {
+        return solveSample(laneInputs);
+    }
+#endif
+    // The per-sample steps are forced inline into both builds of solve, so each runs in that build's vector width.
+    [[gnu::always_inline]] inline bool solveSample(const double* laneInputs) noexcept;
+    [[gnu::always_inline]] inline void takeUpComponents() noexcept;
     void rebuildLinearPart() noexcept;
-    void formSources() noexcept;
-    bool newtonIteration(double limitVolts) noexcept;
-    void commit() noexcept;
+    [[gnu::always_inline]] inline void formSources() noexcept;
+    [[gnu::always_inline]] inline bool newtonIteration(double limitVolts) noexcept;
+    [[gnu::always_inline]] inline void commit() noexcept;
     void fail() noexcept;
 
     template <NodalTerminal t>
-    static double fixedVoltage(const double* input, const Lane* componentValues, int l) noexcept
+    [[gnu::always_inline]] static double fixedVoltage(const double* input, const Lane* componentValues, int l) noexcept
     {
         if constexpr (t.kind == NodalTerminal::Kind::input)
             return input[l];
@@ -408,7 +476,7 @@ private:
     }
 
     template <NodalTerminal t>
-    void electrodeVoltage(double* v) const noexcept
+    [[gnu::always_inline]] void electrodeVoltage(double* v) const noexcept
     {
         for (int l = 0; l < Lanes; ++l) {
             if constexpr (isNode(t))
@@ -420,7 +488,7 @@ private:
 
     /** Evaluates triode t at the iterate and adds its currents and slopes to the Newton system. */
     template <int t>
-    void stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept;
+    [[gnu::always_inline]] inline void stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept;
 
     std::array<const ModelSet*, triodeCount> modelSets{};
     float sampleRate = 44100.0f;
@@ -442,6 +510,7 @@ private:
     alignas(32) double capacitorState[capacitorSlots][Lanes];
     std::array<double, Lanes> stepMultiplier{};
     int iterationLimit = 9;
+    bool avx2 = false;
     float tolerance = 0.001f;
     std::atomic<std::uint64_t> iterationCount{0};
     std::atomic<std::uint64_t> failureCount{0};
@@ -480,7 +549,7 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
         for (int j = 0; j < nodeCount; ++j)
             for (int l = 0; l < Lanes; ++l)
                 full[i][j][l] = 0.0;
-    const auto stamp = [&](const NodalBranch& branch, const double* y) {
+    const auto stamp = [&](const NodalBranch& branch, const double* y) VANTOR_NODAL_INLINE {
         const bool aNode = isNode(branch.a);
         const bool bNode = isNode(branch.b);
         for (int l = 0; l < Lanes; ++l) {
@@ -548,7 +617,7 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
         for (int l = 0; l < Lanes; ++l)
             node[n][l] = 0.0;
 
-    NodalDetail::unrolled<resistorCount>([&](auto index) {
+    NodalDetail::unrolled<resistorCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr NodalBranch r = Circuit::resistors[decltype(index)::value];
         for (int l = 0; l < Lanes; ++l) {
             if constexpr (isNode(r.a) && !isNode(r.b) && r.b.kind != Kind::ground)
@@ -558,10 +627,10 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
         }
     });
 
-    NodalDetail::unrolled<capacitorCount>([&](auto index) {
+    NodalDetail::unrolled<capacitorCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr int c = decltype(index)::value;
         constexpr NodalBranch branch = Circuit::capacitors[c];
-        const auto previousVoltage = [&]<NodalTerminal t>(int l) {
+        const auto previousVoltage = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
             if constexpr (isNode(t))
                 return previous[t.index][l];
             else
@@ -586,11 +655,11 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
         }
     });
 
-    NodalDetail::unrolled<newtonCount>([&](auto row) {
+    NodalDetail::unrolled<newtonCount>([&](auto row) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(row)::value;
         for (int l = 0; l < Lanes; ++l)
             sources.reduced[i][l] = node[newtonNode(i)][l];
-        NodalDetail::unrolled<linearCount>([&](auto column) {
+        NodalDetail::unrolled<linearCount>([&](auto column) VANTOR_NODAL_INLINE {
             constexpr int k = decltype(column)::value;
             if constexpr (adjacent(newtonNode(i), linearNode(k)))
                 for (int l = 0; l < Lanes; ++l)
@@ -612,18 +681,35 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     electrodeVoltage<triode.plate>(vp);
     const ModelSet& set = *modelSets[static_cast<std::size_t>(t)];
     if constexpr (Lanes == 1) {
-        set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
-        set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+        // The laws the solver knows are evaluated inline; any other model goes through its virtual call.
+        if (set.gridCurrentModel->isQuadraticToLinearLaw())
+            static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(set.gridCurrentModel)
+                ->evaluate(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+        else
+            set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+        if (set.plateCurrentModel->isVantorV2Law())
+            static_cast<const VantorTriodePlateCurrentModelV2*>(set.plateCurrentModel)
+                ->evaluate(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+        else
+            set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
     } else {
-        set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
-        set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
+        // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for; any other
+        // model goes through its virtual call.
+        if (const auto* law = set.gridCurrentModel->getInlineLaw())
+            VectorizedTriodeKernels::gridLanes(*law, vg, vk, ig, gg, gk, gp);
+        else
+            set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
+        if (const auto* law = set.plateCurrentModel->getInlineLaw())
+            VectorizedTriodeKernels::plateLanes(*law, vg, vk, vp, ip, pg, pk, pp);
+        else
+            set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
     }
     // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip), each stamped with its three slopes.
     const auto stampRow = [&]<NodalTerminal row, bool negated>(const double* current, const double* dg,
-                                                               const double* dk, const double* dp) {
+                                                               const double* dk, const double* dp) VANTOR_NODAL_INLINE {
         if constexpr (isNode(row)) {
             constexpr int r = newtonIndex[static_cast<std::size_t>(row.index)];
-            const auto column = [&]<NodalTerminal electrode>(const double* d) {
+            const auto column = [&]<NodalTerminal electrode>(const double* d) VANTOR_NODAL_INLINE {
                 if constexpr (isNode(electrode)) {
                     constexpr int c = newtonIndex[static_cast<std::size_t>(electrode.index)];
                     for (int l = 0; l < Lanes; ++l)
@@ -651,11 +737,11 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
     using NodalDetail::unrolled;
     alignas(32) NewtonMatrix jacobian;
     alignas(32) double residual[newtonCount][Lanes];
-    unrolled<newtonCount>([&](auto rowIndex) {
+    unrolled<newtonCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(rowIndex)::value;
         for (int l = 0; l < Lanes; ++l)
             residual[i][l] = -sources.reduced[i][l];
-        unrolled<newtonCount>([&](auto columnIndex) {
+        unrolled<newtonCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
             if constexpr (linearEntry(i, j))
                 for (int l = 0; l < Lanes; ++l)
@@ -666,22 +752,23 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
         });
     });
 
-    unrolled<triodeCount>([&](auto triodeIndex) { stampTriode<decltype(triodeIndex)::value>(jacobian, residual); });
+    unrolled<triodeCount>([&](auto triodeIndex)
+                              VANTOR_NODAL_INLINE { stampTriode<decltype(triodeIndex)::value>(jacobian, residual); });
 
     // Gaussian elimination in node order without pivoting: the reduced nodal matrix keeps a dominant positive
     // diagonal (conductances plus the triodes' own slopes), and a fixed order keeps the lanes in step for vector code.
     alignas(32) double inversePivot[newtonCount][Lanes];
-    unrolled<newtonCount>([&](auto pivotIndex) {
+    unrolled<newtonCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(pivotIndex)::value;
         for (int l = 0; l < Lanes; ++l)
             inversePivot[k][l] = 1.0 / jacobian[k][k][l];
-        unrolled<newtonCount>([&](auto rowIndex) {
+        unrolled<newtonCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
             constexpr int i = decltype(rowIndex)::value;
             if constexpr (i > k && jacobianEntry(i, k)) {
                 alignas(32) double factor[Lanes];
                 for (int l = 0; l < Lanes; ++l)
                     factor[l] = jacobian[i][k][l] * inversePivot[k][l];
-                unrolled<newtonCount>([&](auto columnIndex) {
+                unrolled<newtonCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
                     constexpr int j = decltype(columnIndex)::value;
                     if constexpr (j > k && jacobianEntry(k, j))
                         for (int l = 0; l < Lanes; ++l)
@@ -693,9 +780,9 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
         });
     });
 
-    unrolled<newtonCount>([&](auto reverseIndex) {
+    unrolled<newtonCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
         constexpr int k = newtonCount - 1 - decltype(reverseIndex)::value;
-        unrolled<newtonCount>([&](auto columnIndex) {
+        unrolled<newtonCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
             if constexpr (j > k && jacobianEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
@@ -707,7 +794,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 
     // Every update counts, a NaN never passes; kept as lane masks so the test stays in vector registers.
     alignas(32) std::int64_t outside[Lanes] = {};
-    unrolled<newtonCount>([&](auto nodeIndex) {
+    unrolled<newtonCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(nodeIndex)::value;
         for (int l = 0; l < Lanes; ++l) {
             iterate[k][l] -= scale[l] * residual[k][l];
@@ -721,14 +808,14 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 }
 
 template <typename Circuit, int Lanes>
-bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
+bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) noexcept
 {
     for (int l = 0; l < Lanes; ++l)
         inputNow[l] = laneInputs[l];
     takeUpComponents();
     formSources();
 
-    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
+    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int n = newtonNode(decltype(nodeIndex)::value);
         for (int l = 0; l < Lanes; ++l)
             iterate[decltype(nodeIndex)::value][l] = 2.0 * previous[n][l] - twoBack[n][l];
@@ -755,7 +842,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::solve(const double* laneInputs) noexcept
         ++attempts;
         if (limit >= failureLimit)
             break;
-        NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
+        NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
             for (int l = 0; l < Lanes; ++l)
                 iterate[decltype(nodeIndex)::value][l] = previous[newtonNode(decltype(nodeIndex)::value)][l];
         });
@@ -773,16 +860,16 @@ template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
 {
     alignas(32) double v[nodeCount][Lanes];
-    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) {
+    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         for (int l = 0; l < Lanes; ++l)
             v[newtonNode(decltype(nodeIndex)::value)][l] = iterate[decltype(nodeIndex)::value][l];
     });
-    NodalDetail::unrolled<linearCount>([&](auto linearIndex) {
+    NodalDetail::unrolled<linearCount>([&](auto linearIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(linearIndex)::value;
         constexpr int nl = linearNode(k);
         for (int l = 0; l < Lanes; ++l)
             v[nl][l] = sources.node[nl][l];
-        NodalDetail::unrolled<newtonCount>([&](auto newtonIndexConstant) {
+        NodalDetail::unrolled<newtonCount>([&](auto newtonIndexConstant) VANTOR_NODAL_INLINE {
             constexpr int i = decltype(newtonIndexConstant)::value;
             if constexpr (adjacent(nl, newtonNode(i)))
                 for (int l = 0; l < Lanes; ++l)
@@ -791,10 +878,10 @@ void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
         for (int l = 0; l < Lanes; ++l)
             v[nl][l] *= linear.inverseDiagonal[k][l];
     });
-    NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) {
+    NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) VANTOR_NODAL_INLINE {
         constexpr int c = decltype(capacitorIndex)::value;
         constexpr NodalBranch branch = Circuit::capacitors[c];
-        const auto voltage = [&]<NodalTerminal t>(int l) {
+        const auto voltage = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
             if constexpr (isNode(t))
                 return v[t.index][l];
             else

@@ -131,7 +131,9 @@ QuadraticToLinearTriodeGridCurrentModel::QuadraticToLinearTriodeGridCurrentModel
       slope(2.0 * parameters.quadratic * parameters.kneeVoltage + parameters.linear),
       kneeCurrent(parameters.quadratic * parameters.kneeVoltage * parameters.kneeVoltage +
                   parameters.linear * parameters.kneeVoltage + parameters.constant)
-{}
+{
+    quadraticToLinearLaw = true;
+}
 
 double QuadraticToLinearTriodeGridCurrentModel::getCurrent(double vg, double vk, double vp) const noexcept
 {
@@ -155,25 +157,6 @@ double QuadraticToLinearTriodeGridCurrentModel::getDerivativeVg(double vg, doubl
 double QuadraticToLinearTriodeGridCurrentModel::getDerivativeVk(double vg, double vk, double vp) const noexcept
 {
     return -getDerivativeVg(vg, vk, vp);
-}
-
-void QuadraticToLinearTriodeGridCurrentModel::getCurrentAndDerivatives(double vg, double vk, double, double& current,
-                                                                       double& derivativeVg, double& derivativeVk,
-                                                                       double& derivativeVp) const noexcept
-{
-    const double u = vg - vk;
-    if (u <= 0.0) {
-        current = p.constant;
-        derivativeVg = 0.0;
-    } else if (u >= p.kneeVoltage) {
-        current = (u - p.kneeVoltage) * slope + kneeCurrent;
-        derivativeVg = slope;
-    } else {
-        current = p.quadratic * u * u + p.linear * u + p.constant;
-        derivativeVg = 2.0 * p.quadratic * u + p.linear;
-    }
-    derivativeVk = -derivativeVg;
-    derivativeVp = 0.0;
 }
 
 double QuadraticToLinearTriodeGridCurrentModel::solveGridVoltage(double& voltage, double vk, double resistance,

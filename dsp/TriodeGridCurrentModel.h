@@ -38,6 +38,12 @@ public:
         the grid voltage vg with d - vg = R Ig(vg - vk); returns the current (d - vg) * conductance. */
     virtual double solveGridVoltage(double& voltage, double vk, double resistance,
                                     double conductance) const noexcept = 0;
+
+    /** True when this is a QuadraticToLinearTriodeGridCurrentModel, which the nodal solvers then evaluate inline. */
+    bool isQuadraticToLinearLaw() const noexcept { return quadraticToLinearLaw; }
+
+protected:
+    bool quadraticToLinearLaw = false;
 };
 
 /** Constants of the Cohen-Helie grid law, in record order q0..q4. */
@@ -124,7 +130,30 @@ public:
     double getDerivativeVg(double vg, double vk, double vp) const noexcept override;
     double getDerivativeVk(double vg, double vk, double vp) const noexcept override;
     void getCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& derivativeVg,
-                                  double& derivativeVk, double& derivativeVp) const noexcept override;
+                                  double& derivativeVk, double& derivativeVp) const noexcept override
+    {
+        evaluate(vg, vk, vp, current, derivativeVg, derivativeVk, derivativeVp);
+    }
+
+    /** getCurrentAndDerivatives without the virtual call, for the solvers' inner loops. */
+    [[gnu::always_inline]] void evaluate(double vg, double vk, double, double& current, double& derivativeVg,
+                                         double& derivativeVk, double& derivativeVp) const noexcept
+    {
+        const double u = vg - vk;
+        if (u <= 0.0) {
+            current = p.constant;
+            derivativeVg = 0.0;
+        } else if (u >= p.kneeVoltage) {
+            current = (u - p.kneeVoltage) * slope + kneeCurrent;
+            derivativeVg = slope;
+        } else {
+            current = p.quadratic * u * u + p.linear * u + p.constant;
+            derivativeVg = 2.0 * p.quadratic * u + p.linear;
+        }
+        derivativeVk = -derivativeVg;
+        derivativeVp = 0.0;
+    }
+
     /** Exact solve with this law; the region is chosen from the source voltage relative to the cathode. */
     double solveGridVoltage(double& voltage, double vk, double resistance, double conductance) const noexcept override;
 

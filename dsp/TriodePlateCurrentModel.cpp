@@ -149,7 +149,9 @@ void CohenTriodePlateCurrentModel::getCurrentAndDerivatives(double vg, double vk
 VantorTriodePlateCurrentModelV2::VantorTriodePlateCurrentModelV2(const VantorTriodePlateParameters& parameters) noexcept
     : p(parameters), values{parameters.mu, parameters.perveanceSlope, parameters.kneeVoltage, parameters.perveance,
                             parameters.offsetVoltage}
-{}
+{
+    vantorV2Law = true;
+}
 
 double VantorTriodePlateCurrentModelV2::getCurrent(double vg, double vk, double vp) const noexcept
 {
@@ -177,30 +179,6 @@ double VantorTriodePlateCurrentModelV2::getDerivativeVk(double vg, double vk, do
     double current, derivativeVg, derivativeVk, derivativeVp;
     getCurrentAndDerivatives(vg, vk, vp, current, derivativeVg, derivativeVk, derivativeVp);
     return derivativeVk;
-}
-
-void VantorTriodePlateCurrentModelV2::getCurrentAndDerivatives(double vg, double vk, double vp, double& current,
-                                                               double& derivativeVg, double& derivativeVk,
-                                                               double& derivativeVp) const noexcept
-{
-    const double u = vg - vk;
-    const double t = vp - vk;
-    const double w = p.mu * u + p.offsetVoltage + t;
-    if (!(w > 0.0)) {
-        current = derivativeVg = derivativeVk = derivativeVp = 0.0;
-        return;
-    }
-    // w^1.5 as w * sqrt(w): the four-lane form computes it the same way, so both give identical numbers.
-    const double rootW = std::sqrt(w);
-    const double w15 = w * rootW;
-    // One division shared by the three quotients; the four-lane form uses the same expressions.
-    const double inverseKnee = 1.0 / (t + p.kneeVoltage);
-    const double plateFactor = t * inverseKnee;
-    const double drive = p.perveanceSlope * u + p.perveance;
-    current = plateFactor * drive * w15;
-    derivativeVg = plateFactor * (p.perveanceSlope * w15 + 1.5 * p.mu * drive * rootW);
-    derivativeVp = drive * (w15 * p.kneeVoltage * inverseKnee * inverseKnee + 1.5 * t * rootW * inverseKnee);
-    derivativeVk = -(derivativeVg + derivativeVp);
 }
 
 } // namespace Vantor

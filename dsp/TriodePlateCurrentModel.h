@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <span>
 
 namespace Vantor {
@@ -36,6 +37,12 @@ public:
         otherwise. */
     virtual void getCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& derivativeVg,
                                           double& derivativeVk, double& derivativeVp) const noexcept = 0;
+
+    /** True when this is a VantorTriodePlateCurrentModelV2, which the nodal solvers then evaluate inline. */
+    bool isVantorV2Law() const noexcept { return vantorV2Law; }
+
+protected:
+    bool vantorV2Law = false;
 };
 
 /** Constants of the classic triode plate equation; voltages in volts. */
@@ -134,7 +141,34 @@ public:
     double getDerivativeVg(double vg, double vk, double vp) const noexcept override;
     double getDerivativeVk(double vg, double vk, double vp) const noexcept override;
     void getCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& derivativeVg,
-                                  double& derivativeVk, double& derivativeVp) const noexcept override;
+                                  double& derivativeVk, double& derivativeVp) const noexcept override
+    {
+        evaluate(vg, vk, vp, current, derivativeVg, derivativeVk, derivativeVp);
+    }
+
+    /** getCurrentAndDerivatives without the virtual call, for the solvers' inner loops. */
+    [[gnu::always_inline]] void evaluate(double vg, double vk, double vp, double& current, double& derivativeVg,
+                                         double& derivativeVk, double& derivativeVp) const noexcept
+    {
+        const double u = vg - vk;
+        const double t = vp - vk;
+        const double w = p.mu * u + p.offsetVoltage + t;
+        if (!(w > 0.0)) {
+            current = derivativeVg = derivativeVk = derivativeVp = 0.0;
+            return;
+        }
+        // w^1.5 as w * sqrt(w): the four-lane form computes it the same way, so both give identical numbers.
+        const double rootW = std::sqrt(w);
+        const double w15 = w * rootW;
+        // One division shared by the three quotients; the four-lane form uses the same expressions.
+        const double inverseKnee = 1.0 / (t + p.kneeVoltage);
+        const double plateFactor = t * inverseKnee;
+        const double drive = p.perveanceSlope * u + p.perveance;
+        current = plateFactor * drive * w15;
+        derivativeVg = plateFactor * (p.perveanceSlope * w15 + 1.5 * p.mu * drive * rootW);
+        derivativeVp = drive * (w15 * p.kneeVoltage * inverseKnee * inverseKnee + 1.5 * t * rootW * inverseKnee);
+        derivativeVk = -(derivativeVg + derivativeVp);
+    }
 
 private:
     VantorTriodePlateParameters p;

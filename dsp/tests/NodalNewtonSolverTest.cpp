@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <span>
 
 namespace {
@@ -219,6 +220,190 @@ TEST(NodalNewtonSolverTest, ResistancesAboveTheOpenLimitAreHeldAsZeroConductance
     EXPECT_EQ(solver.getComponent(1, 2), 0.0);
     solver.setComponent(1, 2, 1e-9);
     EXPECT_EQ(solver.getComponent(1, 2), 1e-9);
+}
+
+// A common-cathode stage: supply - RP - P, K - RK || CK - ground, the grid at the input.
+struct CommonCathodeCircuit
+{
+    static constexpr int nodeCount = 2;
+    static constexpr int componentCount = 4;
+    static constexpr std::array<K, 4> componentKinds{K::voltage, K::resistance, K::resistance, K::capacitance};
+    static constexpr std::array<NodalBranch, 2> resistors{
+        {{T::supply(0), T::node(0), 1}, {T::node(1), T::ground(), 2}}};
+    static constexpr std::array<NodalBranch, 1> capacitors{{{T::node(1), T::ground(), 3}}};
+    static constexpr std::array<NodalTriode, 1> triodes{{{T::input(), T::node(1), T::node(0)}}};
+    static constexpr std::array<int, 2> newtonNodes{0, 1};
+};
+
+// Forwards to a model through its virtual call only, so a solver given these takes the generic path.
+class ForwardingVectorPlate final : public VectorizedTriodePlateCurrentModel<double, 2>
+{
+public:
+    explicit ForwardingVectorPlate(const VectorizedTriodePlateCurrentModel<double, 2>& m) : model(m) {}
+    std::span<const double> getParameters(int lane) const noexcept override { return model.getParameters(lane); }
+    void getCurrentAndDerivatives(const double* vg, const double* vk, const double* vp, double* i, double* dg,
+                                  double* dk, double* dp) const noexcept override
+    {
+        model.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
+    }
+    const VectorizedTriodePlateCurrentModel<double, 2>& model;
+};
+
+class ForwardingVectorGrid final : public VectorizedTriodeGridCurrentModel<double, 2>
+{
+public:
+    explicit ForwardingVectorGrid(const VectorizedTriodeGridCurrentModel<double, 2>& m) : model(m) {}
+    std::span<const double> getParameters(int lane) const noexcept override { return model.getParameters(lane); }
+    void getCurrentAndDerivatives(const double* vg, const double* vk, const double* vp, double* i, double* dg,
+                                  double* dk, double* dp) const noexcept override
+    {
+        model.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
+    }
+    const VectorizedTriodeGridCurrentModel<double, 2>& model;
+};
+
+class ForwardingPlate final : public TriodePlateCurrentModel
+{
+public:
+    explicit ForwardingPlate(const TriodePlateCurrentModel& m) : model(m) {}
+    std::span<const double> getParameters() const noexcept override { return model.getParameters(); }
+    double getCurrent(double vg, double vk, double vp) const noexcept override { return model.getCurrent(vg, vk, vp); }
+    double getDerivativeVp(double g, double k, double p) const noexcept override
+    {
+        return model.getDerivativeVp(g, k, p);
+    }
+    double getDerivativeVg(double g, double k, double p) const noexcept override
+    {
+        return model.getDerivativeVg(g, k, p);
+    }
+    double getDerivativeVk(double g, double k, double p) const noexcept override
+    {
+        return model.getDerivativeVk(g, k, p);
+    }
+    void getCurrentAndDerivatives(double vg, double vk, double vp, double& i, double& dg, double& dk,
+                                  double& dp) const noexcept override
+    {
+        model.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
+    }
+    const TriodePlateCurrentModel& model;
+};
+
+class ForwardingGrid final : public TriodeGridCurrentModel
+{
+public:
+    explicit ForwardingGrid(const TriodeGridCurrentModel& m) : model(m) {}
+    std::span<const double> getParameters() const noexcept override { return model.getParameters(); }
+    double getCurrent(double vg, double vk, double vp) const noexcept override { return model.getCurrent(vg, vk, vp); }
+    double getDerivativeVp(double g, double k, double p) const noexcept override
+    {
+        return model.getDerivativeVp(g, k, p);
+    }
+    double getDerivativeVg(double g, double k, double p) const noexcept override
+    {
+        return model.getDerivativeVg(g, k, p);
+    }
+    double getDerivativeVk(double g, double k, double p) const noexcept override
+    {
+        return model.getDerivativeVk(g, k, p);
+    }
+    void getCurrentAndDerivatives(double vg, double vk, double vp, double& i, double& dg, double& dk,
+                                  double& dp) const noexcept override
+    {
+        model.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
+    }
+    double solveGridVoltage(double& voltage, double vk, double r, double g) const noexcept override
+    {
+        return model.solveGridVoltage(voltage, vk, r, g);
+    }
+    const TriodeGridCurrentModel& model;
+};
+
+const VantorTriodePlateParameters stagePlate{92.0, 2.202666576e-7, 0.42, 1.6743249e-6, 14.645};
+const QuadraticToLinearTriodeGridParameters stageGrid{0.0002152147111422227, 1e-5, 0.0, 5.0};
+
+template <int Lanes>
+void loadCommonCathode(NodalNewtonSolver<CommonCathodeCircuit, Lanes>& solver)
+{
+    for (int lane = 0; lane < Lanes; ++lane) {
+        solver.setComponent(0, lane, 300.0 + 10.0 * lane);
+        solver.setComponent(1, lane, 100e3 * (lane + 1));
+        solver.setComponent(2, lane, 1.5e3 + 300.0 * lane);
+        solver.setComponent(3, lane, lane == 3 ? 0.0 : 1e-6);
+    }
+    solver.setSampleRate(192000.0f);
+}
+
+// The solver evaluates the laws it knows inline, in the vector width of the build it runs; a model it does not know
+// goes through the virtual call. Both must give the same numbers to the last bit, through cut-off and grid current.
+TEST(NodalNewtonSolverTest, InlineTubeLawsMatchTheirVirtualCallsBitForBit)
+{
+    const VectorizedVantorTriodePlateCurrentModelV2<double, 2> vectorPlate(
+        {stagePlate, stagePlate, stagePlate, stagePlate});
+    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, 2> vectorGrid(
+        {stageGrid, stageGrid, stageGrid, stageGrid});
+    const ForwardingVectorPlate forwardedVectorPlate(vectorPlate);
+    const ForwardingVectorGrid forwardedVectorGrid(vectorGrid);
+    ASSERT_NE(vectorPlate.getInlineLaw(), nullptr);
+    ASSERT_NE(vectorGrid.getInlineLaw(), nullptr);
+    ASSERT_EQ(forwardedVectorPlate.getInlineLaw(), nullptr);
+    const VectorizedTriodeModelSet inlineSet{&vectorGrid, &vectorPlate, {}};
+    const VectorizedTriodeModelSet virtualSet{&forwardedVectorGrid, &forwardedVectorPlate, {}};
+
+    const VantorTriodePlateCurrentModelV2 plate(stagePlate);
+    const QuadraticToLinearTriodeGridCurrentModel grid(stageGrid);
+    const ForwardingPlate forwardedPlate(plate);
+    const ForwardingGrid forwardedGrid(grid);
+    ASSERT_TRUE(plate.isVantorV2Law());
+    ASSERT_TRUE(grid.isQuadraticToLinearLaw());
+    ASSERT_FALSE(forwardedPlate.isVantorV2Law());
+    const TriodeModelSet inlineScalarSet{&grid, &plate, {}};
+    const TriodeModelSet virtualScalarSet{&forwardedGrid, &forwardedPlate, {}};
+
+    NodalNewtonSolver<CommonCathodeCircuit, 4> inlineSolver, virtualSolver;
+    NodalNewtonSolver<CommonCathodeCircuit, 1> inlineScalar, virtualScalar;
+    inlineSolver.setModelSet(0, &inlineSet);
+    virtualSolver.setModelSet(0, &virtualSet);
+    inlineScalar.setModelSet(0, &inlineScalarSet);
+    virtualScalar.setModelSet(0, &virtualScalarSet);
+    loadCommonCathode(inlineSolver);
+    loadCommonCathode(virtualSolver);
+    loadCommonCathode(inlineScalar);
+    loadCommonCathode(virtualScalar);
+
+    for (int n = 0; n < 3000; ++n) {
+        // Swings from deep cut-off to well above the cathode, so every region of both laws is visited.
+        const double x = 12.0 * std::sin(0.013 * n) + 2.0 * std::sin(0.31 * n);
+        const double inputs[4] = {x, -0.5 * x, 0.25 * x, x + 1.0};
+        ASSERT_EQ(inlineSolver.solve(inputs), virtualSolver.solve(inputs));
+        ASSERT_EQ(inlineScalar.solve(inputs), virtualScalar.solve(inputs));
+        for (int node = 0; node < 2; ++node) {
+            for (int lane = 0; lane < 4; ++lane)
+                ASSERT_EQ(inlineSolver.getOutput(node, lane), virtualSolver.getOutput(node, lane))
+                    << "n " << n << " node " << node << " lane " << lane;
+            ASSERT_EQ(inlineScalar.getOutput(node, 0), virtualScalar.getOutput(node, 0)) << "n " << n;
+        }
+    }
+    EXPECT_EQ(inlineSolver.getIterationCount(), virtualSolver.getIterationCount());
+    EXPECT_EQ(inlineSolver.getFailureCount(), 0u);
+    EXPECT_EQ(inlineScalar.getIterationCount(), virtualScalar.getIterationCount());
+}
+
+// A copied four-lane model evaluates like the original; its inline constants (if any) are its own, never the
+// original's, so the copy stays valid after the original is gone.
+TEST(NodalNewtonSolverTest, CopiedFourLaneModelNeverPointsIntoTheOriginal)
+{
+    auto original = std::make_unique<VectorizedVantorTriodePlateCurrentModelV2<double, 2>>(
+        std::array<VantorTriodePlateParameters, 4>{stagePlate, stagePlate, stagePlate, stagePlate});
+    const VectorizedVantorTriodePlateCurrentModelV2<double, 2> copy(*original);
+    EXPECT_NE(copy.getInlineLaw(), original->getInlineLaw());
+    alignas(32) double vg[4] = {-1.0, 0.0, 1.0, -3.0}, vk[4] = {1.0, 1.0, 1.0, 1.0}, vp[4] = {200, 150, 100, 250};
+    alignas(32) double a[4][4], b[4][4];
+    original->getCurrentAndDerivatives(vg, vk, vp, a[0], a[1], a[2], a[3]);
+    original.reset();
+    copy.getCurrentAndDerivatives(vg, vk, vp, b[0], b[1], b[2], b[3]);
+    for (int k = 0; k < 4; ++k)
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_EQ(a[k][lane], b[k][lane]);
 }
 
 } // namespace
