@@ -6,6 +6,7 @@
 #include "app_framework/juce/AudioApplicationAsyncDispatcher.h"
 #include "app_framework/juce/HostParameterFactory.h"
 
+#include <limits>
 #include <thread>
 
 namespace Vantor::juce_ext {
@@ -60,6 +61,17 @@ void AudioApplication::parameterValueChanged(int parameterIndex, float newValue)
         program->setParameterValue(parameterIndex, newValue);
     liveProgramWriters.fetch_sub(1, std::memory_order_release);
     onParameterValueChanged(parameterIndex, newValue);
+}
+
+float AudioApplication::getLiveParameterValue(int index) noexcept
+{
+    float value = std::numeric_limits<float>::quiet_NaN();
+    liveProgramWriters.fetch_add(1, std::memory_order_seq_cst);
+    if (Program* program = liveProgram.load(std::memory_order_seq_cst))
+        if (index >= 0 && index < program->getNumParameters())
+            value = program->getParameterValue(index);
+    liveProgramWriters.fetch_sub(1, std::memory_order_release);
+    return value;
 }
 
 void AudioApplication::parameterGestureChanged(int parameterIndex, bool gestureIsStarting)

@@ -272,6 +272,10 @@ public:
         return persistenceManager.get();
     }
     const HashMap<String, Variant>& getSessionMetadataMap() const noexcept { return sessionMetadata; }
+    /** The current program's stored normalised value of host parameter `index`, read through the same published
+        program pointer as the host parameter writes; NaN while no program is published or outside its parameters.
+        Any thread; lock-free, allocates nothing. */
+    float getLiveParameterValue(int index) noexcept;
     /** The position last cached by getCurrentPosition. Audio thread. */
     const juce::Optional<juce::AudioPlayHead::PositionInfo>& getCachedPosition() const noexcept
     {

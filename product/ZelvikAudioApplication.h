@@ -1,0 +1,196 @@
+#pragma once
+
+#include "app_framework/ParameterBinder.h"
+#include "app_framework/juce/AudioApplication.h"
+#include "core/ConcurrentMessageBroadcaster.h"
+#include "dsp/PeakDetector.h"
+#include "dsp/PeakHolder.h"
+#include "models/pedals_effects/GuitarTuner.h"
+#include "models/pedals_effects/NoiseGate.h"
+#include "product/ZelvikAudioProcessor.h"
+#include "product/ZelvikController.h"
+#include "product/ZelvikServices.h"
+#include "services/exchange/MirrexManager.h"
+#include "ui/toolkit/ZelvikLookAndFeel.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+/** The product's audio processor: the one juce::AudioProcessor that the standalone program and the plug-ins create.
+
+    Around the signal chain it owns the tuner, the two noise gates, the four level meters, the input and output gains
+    and the routing mode; it owns the slot controller, the parameter binder that routes host parameters to the
+    chain, and the service bindings. It announces what happens to it with numbered messages (processorEvent) through
+    its broadcaster base, with the sender senderName; the controller is the listener it installs, the editor adds
+    itself while it lives.
+
+    Threads. Construction, destruction, programs, metadata and the editor belong to the message thread (or the
+    host's thread that builds the processor). Gains, routing mode and gate parameters are written as relaxed stores
+    from the thread of the change and read by the block. Messages 5 and 6 can be caused on the audio thread: 6 is
+    delivered there at once, lock-free (the listeners of the broadcaster base are an atomically published list),
+    and 5 is posted to the message thread through an update made at construction, so posting allocates nothing.
+    No message is sent once destruction has begun.
+*/
+class ZelvikAudioApplication : public Vantor::juce_ext::AudioApplication,
+                               public Vantor::ConcurrentMessageBroadcaster,
+                               public MirrexPluginInterface::PluginProcessorInterface
+{
+public:
+    /** The application's message numbers (MessageBroadcaster::Message::type). */
+    enum processorEvent : int32_t
+    {
+        /** After a program was applied; no payload. */
+        programApplied = 0,
+        /** First step of a state request; no payload. */
+        beforeStateSave = 1,
+        /** After tuner, gates, meters and chain took a new rate; payload: the rate, a float. */
+        sampleRateChanged = 2,
+        /** After preparation for a new maximum block size; payload: the size, an int32_t. */
+        blockSizeChanged = 3,
+        /** After the chain took a new tempo, on the message thread; no payload. */
+        tempoChanged = 4,
+        /** After processing was reset, on the message thread; no payload. */
+        processingReset = 5,
+        /** A module's host parameter (5 to 172) changed, on the changing thread; payload: ModuleParameterChange. */
+        moduleParameterChanged = 6,
+        /** The "Tuner - Show/Hide" target fired, on the message thread; no payload. */
+        tunerToggleRequested = 7
+    };
+
+    /** One announcement: type is a processorEvent, sender is senderName, data the payload (valid during delivery). */
+    using Message = Vantor::MessageBroadcaster::Message;
+
+    /** The payload of moduleParameterChanged: {host parameter index; normalised value}. */
+    using ModuleParameterChange = ZelvikController::ParameterChange;
+
+    /** The channel layout of the block. */
+    enum RoutingMode : int32_t
+    {
+        Mono = 0,
+        MonoStereo = 1,
+        Stereo = 2
+    };
+
+    /** The sender text of every message, one process-wide constant. */
+    static const char* const senderName;
+
+    /** The period of the editor's timer in milliseconds: 30 Hz. */
+    static constexpr int editorTimerIntervalMs = 1000 / 30;
+
+    /** Builds everything, registers the 193 host parameters, loads the banks synchronously and applies the current
+        program. Runs on the thread of createPluginFilter; allocates, reads the banks folder and the global MIDI
+        bindings file. */
+    ZelvikAudioApplication();
+    ~ZelvikAudioApplication() override;
+
+    /** Both bases register listeners: JUCE's processor listeners and the application's message listeners. */
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
+    using Vantor::ConcurrentMessageBroadcaster::addListener;
+    using Vantor::ConcurrentMessageBroadcaster::removeListener;
+
+    // JUCE processor --------------------------------------------------------------------------------------------
+
+    /** A new ZelvikAudioApplicationEditor, handed to the controller and with its timer running at 30 Hz. The caller
+        owns it. Message thread. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    /** Mirrors the change; for host parameters 5 to 172 with module forwarding on and a value that differs from the
+        stored one, first broadcasts moduleParameterChanged. The thread of the change; allocates nothing. */
+    void parameterValueChanged(int parameterIndex, float newValue) override;
+
+    // Framework hooks ---------------------------------------------------------------------------------------------
+
+    const Vantor::AudioApplicationDescriptor* getApplicationDescriptor() const override;
+    /** The framework's application of the current program, then programApplied. */
+    void applyCurrentProgram() override;
+    /** Copies the values of `program`'s parameters and metadata keys of the same names into the current program,
+        then applies it (metadata entries are validated there). Message thread. */
+    void loadProgramValues(const Vantor::Program& program);
+    void onParameterValueChanged(int index, float value) override;
+    Vantor::Result validateMetadata(const Vantor::String& key, const Vantor::Variant& value) override;
+    void onMetadataChanged(const Vantor::String& key, const Vantor::Variant& value) override;
+    void onSessionMetadataChanged(const Vantor::String& key, const Vantor::Variant& value) override;
+    /** Broadcasts beforeStateSave. */
+    void prepareStateInformation() override;
+    /** Clears the input peak, resets tuner, gates, meters and chain, then posts processingReset to the message
+        thread. Audio thread allowed: lock-free, allocates nothing. */
+    void resetProcessing() override;
+    /** Prepares tuner, gates, chain and meters for the rate, then broadcasts sampleRateChanged. */
+    void setSampleRate(float sampleRate) override;
+    /** Sizes tuner, gates and chain for n > 0, then broadcasts blockSizeChanged (also for n <= 0). */
+    void setMaximumBlockSize(int maximumBlockSize) override;
+    /** The block body. Until the block path is built in full this runs the usage report, the input gain, the gates and
+        the chain in the routing mode's layout and the output gain. Audio thread; allocates nothing. */
+    void processAudioBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    // Preset-sharing binding --------------------------------------------------------------------------------------
+
+    bool isProgramUploadEnabled() const override { return false; }
+    bool isFolderUploadEnabled() const override { return false; }
+    void serviceSessionChanged() override {}
+
+    /** Delivers now a processingReset that is still waiting for the message thread. Message thread. */
+    void dispatchPendingAnnouncements();
+
+    /** Whether the process is the standalone program: JUCE's application factory is set. */
+    static bool isStandaloneProcess() noexcept;
+
+    /** The standalone program's play head, one per process, 120 BPM when made. */
+    static StandaloneBasicAudioPlayHead& getStandalonePlayHead();
+
+private:
+    class ResetAnnouncer : public juce::AsyncUpdater
+    {
+    public:
+        explicit ResetAnnouncer(ZelvikAudioApplication& owner) : owner(owner) {}
+        ~ResetAnnouncer() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { owner.announce(processingReset, nullptr); }
+
+    private:
+        ZelvikAudioApplication& owner;
+    };
+
+    void announce(processorEvent type, void* payload) noexcept;
+    void configureNoiseGate(Vantor::NoiseGate& gate);
+    void ensureScratchCapacity(int numSamples);
+
+    // Held first so that the look-and-feel stays JUCE's default until everything else has gone.
+    std::optional<ZelvikLookAndFeel::Usage> lookAndFeel;
+    std::atomic<bool> destroying{false};
+
+public:
+    /** Linear input gain, 2.0 ("InputLevel" 0.5). */
+    std::atomic<float> inputGain{2.0f};
+    /** Linear output gain, 1.0 ("Output Level" 0.5). */
+    std::atomic<float> outputGain{1.0f};
+    /** A RoutingMode, Mono at construction. */
+    std::atomic<int32_t> routingMode{Mono};
+    /** The largest absolute input sample (channel 0, before the input gain) since it was cleared. */
+    Vantor::PeakHolder<float> inputPeakHolder;
+    Vantor::GuitarTuner tuner;
+    Vantor::NoiseGate leftGate;
+    Vantor::NoiseGate rightGate;
+    Vantor::PeakDetector<float> inputMeterLeft;
+    Vantor::PeakDetector<float> inputMeterRight;
+    Vantor::PeakDetector<float> outputMeterLeft;
+    Vantor::PeakDetector<float> outputMeterRight;
+    ZelvikController controller;
+    ZelvikAudioProcessor audioProcessor;
+    Vantor::ParameterBinder parameterBinder;
+    /** Whether module host parameters are forwarded with moduleParameterChanged; the controller switches it. */
+    std::atomic<bool> moduleParameterForwarding{false};
+    ZelvikServices services;
+    /** Unused by the service features, which go through the manager of services. */
+    MirrexManager mirrexManager;
+
+private:
+    /** Double-precision input and output channels of the block, sized by setMaximumBlockSize. */
+    std::vector<double> scratch[4];
+    int scratchCapacity = 0;
+    ResetAnnouncer resetAnnouncer;
+};
