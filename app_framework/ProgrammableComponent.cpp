@@ -1,11 +1,19 @@
 #include "app_framework/ProgrammableComponent.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace Vantor {
 
 ProgrammableComponent::ProgrammableComponent(const String& name_, int numParameters)
     : name(name_), currentProgram("Default", numParameters, name_, String()),
       referenceProgram("Default", numParameters, name_, String())
 {}
+
+ProgrammableComponent::~ProgrammableComponent()
+{
+    delete listeners.load(std::memory_order_relaxed);
+}
 
 bool ProgrammableComponent::isLocked(int index) const noexcept
 {
@@ -19,8 +27,12 @@ void ProgrammableComponent::storeAndApply(int index, float value, bool notify) n
     applyParameterValue(index, value);
     if (!notify)
         return;
-    for (ParameterChangeListener* listener : listeners)
-        listener->parameterChanged(*this, index, value);
+    // Counted before the list is read, so that a replacement on the message thread waits until this round is over.
+    notifying.fetch_add(1, std::memory_order_seq_cst);
+    if (const auto* list = listeners.load(std::memory_order_seq_cst))
+        for (ParameterChangeListener* listener : *list)
+            listener->parameterChanged(*this, index, value);
+    notifying.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 bool ProgrammableComponent::setParameterValue(int index, float value) noexcept
@@ -79,8 +91,11 @@ Result ProgrammableComponent::setMetadata(const String& key, const Variant& valu
         return result;
     currentProgram.setMetadataValue(key, value);
     applyMetadata(key, value);
-    for (ParameterChangeListener* listener : listeners)
-        listener->metadataChanged(*this, key, value);
+    notifying.fetch_add(1, std::memory_order_seq_cst);
+    if (const auto* list = listeners.load(std::memory_order_seq_cst))
+        for (ParameterChangeListener* listener : *list)
+            listener->metadataChanged(*this, key, value);
+    notifying.fetch_sub(1, std::memory_order_seq_cst);
     return result;
 }
 
@@ -202,15 +217,40 @@ void ProgrammableComponent::addMetadata(const String& key, const Variant& value)
     referenceProgram.addMetadata(key, value);
 }
 
+void ProgrammableComponent::replaceListeners(std::unique_ptr<const std::vector<ParameterChangeListener*>> next)
+{
+    const std::vector<ParameterChangeListener*>* previous =
+        listeners.exchange(next.release(), std::memory_order_seq_cst);
+    // A notification that read the previous list counted itself before reading it; once the count has been zero
+    // after the exchange, every later one reads the new list.
+    while (notifying.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    delete previous;
+}
+
 void ProgrammableComponent::addParameterChangeListener(ParameterChangeListener* listener)
 {
-    if (listener != nullptr && listeners.indexOf(listener) < 0)
-        listeners.add(listener);
+    const auto* current = listeners.load(std::memory_order_relaxed);
+    if (listener == nullptr ||
+        (current != nullptr && std::find(current->begin(), current->end(), listener) != current->end()))
+        return;
+    auto next = std::make_unique<std::vector<ParameterChangeListener*>>();
+    if (current != nullptr)
+        *next = *current;
+    next->push_back(listener);
+    replaceListeners(std::move(next));
 }
 
 void ProgrammableComponent::removeParameterChangeListener(ParameterChangeListener* listener)
 {
-    listeners.removeAllOccurrences(listener);
+    const auto* current = listeners.load(std::memory_order_relaxed);
+    if (current == nullptr || std::find(current->begin(), current->end(), listener) == current->end())
+        return;
+    auto next = std::make_unique<std::vector<ParameterChangeListener*>>();
+    for (ParameterChangeListener* registered : *current)
+        if (registered != listener)
+            next->push_back(registered);
+    replaceListeners(next->empty() ? nullptr : std::move(next));
 }
 
 bool ProgrammableComponent::validateParameterValue(int, float) noexcept

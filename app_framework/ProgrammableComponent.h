@@ -6,7 +6,10 @@
 #include "core/String.h"
 #include "core/Variant.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Vantor {
 
@@ -26,8 +29,11 @@ namespace Vantor {
     allocates, locks or throws; its hooks and listener calls run synchronously on that thread and must keep to the
     same rules, which is why they are noexcept. The stored value is a relaxed atomic float (see ParametricComponent).
     Everything else (declarations, defaults, ranges, flags, metadata, program loading, listener registration)
-    belongs to the message thread; metadata copies Variants and may allocate. Listeners are registered and removed
-    while no other thread is changing values of this component: the list itself is not guarded.
+    belongs to the message thread; metadata copies Variants and may allocate. Listeners may be registered and
+    removed while another thread changes values (a slot change while the host automates the module): the list is an
+    immutable copy that registration replaces, and once removeParameterChangeListener returns no notification still
+    reaches the removed listener. A listener must not register or remove listeners of the same component from its
+    own callbacks.
 */
 class ProgrammableComponent
 {
@@ -50,7 +56,7 @@ public:
     ProgrammableComponent(const ProgrammableComponent&) = delete;
     ProgrammableComponent& operator=(const ProgrammableComponent&) = delete;
     /** Frees the listener list (not the listeners) and both programs. */
-    virtual ~ProgrammableComponent() = default;
+    virtual ~ProgrammableComponent();
 
     /** Lock test, validation, beforeParameterValueChange, store (marking the current program modified when the
         value differs), applyParameterValue, listeners; false without any effect when locked or refused. */
@@ -111,9 +117,10 @@ public:
 
     /** validateMetadata, for callers that want to know in advance. */
     Result checkMetadata(const String& key, const Variant& value) { return validateMetadata(key, value); }
-    /** Appends unless the same pointer is registered already. Message thread; may allocate. */
+    /** Appends unless the same pointer is registered already. Message thread; allocates; waits for notifications
+        in progress on other threads (at most one listener round each). */
     void addParameterChangeListener(ParameterChangeListener* listener);
-    /** Removes every occurrence. Message thread. */
+    /** Removes every occurrence; afterwards no notification reaches it. Message thread; allocates; waits as above. */
     void removeParameterChangeListener(ParameterChangeListener* listener);
     /** The reference program's parameter count. */
     int getNumParameters() const noexcept { return referenceProgram.getNumParameters(); }
@@ -146,9 +153,14 @@ private:
     bool isValidIndex(int index) const noexcept { return index >= 0 && index < getNumParameters(); }
     bool isLocked(int index) const noexcept;
     void storeAndApply(int index, float value, bool notify) noexcept;
+    /** Publishes `next` as the listener list, then frees the previous list once no notification reads it. */
+    void replaceListeners(std::unique_ptr<const std::vector<ParameterChangeListener*>> next);
 
     String name;
-    PointersArray<ParameterChangeListener> listeners{16};
+    /** The registered listeners, never changed in place; null while there are none. */
+    std::atomic<const std::vector<ParameterChangeListener*>*> listeners{nullptr};
+    /** Notifications reading the list right now, on any thread. */
+    std::atomic<int> notifying{0};
 
 protected:
     /** The live values. Subclasses may set its attributes (read-only, temporary); its declarations stay. */

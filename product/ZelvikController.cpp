@@ -17,8 +17,6 @@ namespace {
 using Instance = ZelvikModule::Instance;
 using Zelvik::Slot;
 
-const char* const applicationSenderName = "ZelvikAudioApplication";
-
 bool isUsable(const ZelvikModule* module)
 {
     if (module == nullptr)
@@ -62,6 +60,8 @@ ZelvikController::~ZelvikController()
 void ZelvikController::setApplication(Vantor::juce_ext::AudioApplication* application_,
                                       Vantor::MessageBroadcaster* broadcaster, std::atomic<bool>* forwarding)
 {
+    if (applicationBroadcaster != nullptr && applicationBroadcaster != broadcaster)
+        applicationBroadcaster->removeListener(this);
     application = application_;
     applicationBroadcaster = broadcaster;
     moduleParameterForwarding = forwarding;
@@ -342,9 +342,11 @@ void ZelvikController::applyProgram()
         const auto slot = static_cast<Slot::Value>(s);
         const Vantor::Variant& entry = program->getMetadataValue(slotKey(slot));
         // Anything but a program object naming its model by a String leaves the slot empty, like an unusable
-        // model: there is nothing that could be loaded from it.
-        const Vantor::Variant& modelName =
-            entry.isObject() ? entry.asObject().getProperty(Vantor::String("Model")) : Vantor::Variant::voidValue;
+        // model: there is nothing that could be loaded from it. The cabinet slot is the chain's own stage and
+        // never takes a module, whatever a (hand-edited) program says.
+        const Vantor::Variant& modelName = entry.isObject() && slot != Slot::Cabinet
+                                               ? entry.asObject().getProperty(Vantor::String("Model"))
+                                               : Vantor::Variant::voidValue;
         const ZelvikModule* module = modelName.isString() ? findModuleByName(modelName.getString()) : nullptr;
         const bool usable = isUsable(module);
         Instance* current = slots[s].get();
