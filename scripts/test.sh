@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
-juce_free_labels='^(core|dsp|app_framework|models|cabinet)$'
+juce_free_labels='^(core|dsp|app_framework|models|cabinet|product|services)$'
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_JUCE=ON -DVANTOR_BENCH=ON -DVANTOR_SANITIZE=
 ninja -C build/release -j"$jobs"

@@ -103,6 +103,22 @@ TEST_F(ZelvikControllerSlotTest, APooledInstanceIsResetBeforeItServesAgain)
     EXPECT_EQ(probe1->resets.load(), resets1 + 1);
 }
 
+TEST_F(ZelvikControllerSlotTest, APooledInstanceTheChainStillHoldsIsNotHandedOut)
+{
+    ZelvikModule::Instance* reverb = slot(Slot::Effect3);
+    controller().clearSlot(Slot::Effect3);
+    // As between a slot parking its instance and the chain receiving the replacement.
+    application->audioProcessor.setSlotInstance(Slot::Effect3, reverb);
+    ZelvikModule::Instance* other = controller().setSlotModel(Model::DigitalReverb, Slot::Effect4);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, reverb);
+    EXPECT_EQ(controller().getSpareInstances(), std::vector<ZelvikModule::Instance*>{reverb});
+
+    application->audioProcessor.clearSlotInstance(Slot::Effect3);
+    controller().clearSlot(Slot::Effect4);
+    EXPECT_EQ(controller().setSlotModel(Model::DigitalReverb, Slot::Effect3), reverb);
+}
+
 TEST_F(ZelvikControllerSlotTest, ModelsWithoutAUsableModuleChangeNothing)
 {
     ZelvikModule::Instance* amp = slot(Slot::Amplifier);
