@@ -1,0 +1,156 @@
+// Plays the built VST3 bundle the way a host does, with the product's folders redirected to a temporary home that
+// holds only the Amp 1 resource archive: the default program must come up with Amp 1 in the amplifier slot and
+// turn a guitar signal into a clean, finite, clearly processed output.
+
+#include "bench/SyntheticGuitar.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double rateHz = 48000.0;
+constexpr int blockSize = 256;
+constexpr int numChannels = 2;
+
+// Set before any test loads the bundle: the plug-in resolves its folders once per process.
+class RedirectedHome : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home = juce::File::createTempFile("plugin-home");
+        ASSERT_TRUE(home.createDirectory().wasOk());
+        const juce::File resources = home.getChildFile(".local/share/Orvane/Mirelune/Oskevar/Resources");
+        ASSERT_TRUE(resources.createDirectory().wasOk());
+        const juce::File archive = juce::File(VANTOR_TEST_RESOURCE_ARCHIVES).getChildFile("Amp 1.rsc");
+        ASSERT_TRUE(archive.existsAsFile()) << archive.getFullPathName();
+        ASSERT_TRUE(archive.copyFileTo(resources.getChildFile("Amp 1.rsc")));
+        ::setenv("MIRELUNE_HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv("MIRELUNE_HOME");
+        home.deleteRecursively();
+    }
+
+private:
+    juce::File home;
+};
+
+[[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new RedirectedHome);
+
+class PluginPlaybackTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    void SetUp() override
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile(found, juce::File(VANTOR_VST3_BUNDLE).getFullPathName());
+        ASSERT_EQ(found.size(), 1);
+        juce::String error;
+        instance = format.createInstanceFromDescription(*found[0], rateHz, blockSize, error);
+        ASSERT_NE(instance, nullptr) << error;
+        instance->enableAllBuses();
+        instance->prepareToPlay(rateHz, blockSize);
+    }
+
+    void TearDown() override
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+    }
+
+    juce::var stateAsJson()
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation(state);
+        // The state is the program's JSON text, possibly with a terminating zero.
+        const juce::String text =
+            juce::String::fromUTF8(static_cast<const char*>(state.getData()), static_cast<int>(state.getSize()));
+        return juce::JSON::parse(text);
+    }
+};
+
+TEST_F(PluginPlaybackTest, DefaultProgramPlaysAGuitarThroughAmp1)
+{
+    const int length = static_cast<int>(3.0 * rateHz);
+    const std::vector<double> guitar =
+        Vantor::bench::makeGuitarSignal(Vantor::bench::GuitarSignal::plucked, length, rateHz);
+
+    juce::AudioBuffer<float> buffer(numChannels, blockSize);
+    juce::MidiBuffer midi;
+    double outputEnergy = 0.0;
+    double differenceEnergy = 0.0;
+    int nonFinite = 0;
+    int subnormal = 0;
+    for (int start = 0; start + blockSize <= length; start += blockSize) {
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample(channel, i, static_cast<float>(guitar[static_cast<std::size_t>(start + i)]));
+        instance->processBlock(buffer, midi);
+        for (int channel = 0; channel < numChannels; ++channel) {
+            for (int i = 0; i < blockSize; ++i) {
+                const float y = buffer.getSample(channel, i);
+                if (!std::isfinite(y))
+                    ++nonFinite;
+                else if (std::fpclassify(y) == FP_SUBNORMAL)
+                    ++subnormal;
+                const double x = guitar[static_cast<std::size_t>(start + i)];
+                outputEnergy += static_cast<double>(y) * y;
+                differenceEnergy += (y - x) * (y - x);
+            }
+        }
+    }
+    EXPECT_EQ(nonFinite, 0);
+    EXPECT_EQ(subnormal, 0);
+    const double samples = static_cast<double>(numChannels) * length;
+    const double outputRms = std::sqrt(outputEnergy / samples);
+    const double differenceRms = std::sqrt(differenceEnergy / samples);
+    // The input's rms is about 0.03: an amplifier output is well above silence and far from a copy of the input.
+    EXPECT_GT(outputRms, 1e-3);
+    EXPECT_GT(differenceRms, 1e-2);
+}
+
+TEST_F(PluginPlaybackTest, StateNamesAmp1AndRoundTripsByteForByte)
+{
+    const juce::var root = stateAsJson();
+    ASSERT_TRUE(root.isObject());
+    EXPECT_EQ(root["Metadata"]["Amplifier"]["Model"].toString(), "Amp 1");
+
+    juce::MemoryBlock first;
+    instance->getStateInformation(first);
+    ASSERT_GT(first.getSize(), 0u);
+    instance->setStateInformation(first.getData(), static_cast<int>(first.getSize()));
+    juce::MemoryBlock second;
+    instance->getStateInformation(second);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(PluginPlaybackTest, EditorOpensAndClosesWhileProcessing)
+{
+    ASSERT_TRUE(instance->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GT(editor->getWidth(), 0);
+    juce::AudioBuffer<float> buffer(numChannels, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock(buffer, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    editor.reset();
+    instance->processBlock(buffer, midi);
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            EXPECT_TRUE(std::isfinite(buffer.getSample(channel, i)));
+}
+
+} // namespace
