@@ -2,6 +2,7 @@
 // holds only the Amp 1 resource archive: the default program must come up with Amp 1 in the amplifier slot and
 // turn a guitar signal into a clean, finite, clearly processed output.
 
+#include "app_framework/juce/tests/EditorTestSupport.h"
 #include "bench/SyntheticGuitar.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -73,10 +76,18 @@ protected:
     {
         juce::MemoryBlock state;
         instance->getStateInformation(state);
-        // The state is the program's JSON text, possibly with a terminating zero.
-        const juce::String text =
-            juce::String::fromUTF8(static_cast<const char*>(state.getData()), static_cast<int>(state.getSize()));
-        return juce::JSON::parse(text);
+        // JUCE's VST3 host keeps the component's bytes in base64 inside its own XML; the component's bytes are the
+        // program's JSON text with a terminating zero, followed by what JUCE's wrapper appends.
+        const std::unique_ptr<juce::XmlElement> xml =
+            juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+        if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
+            return {};
+        juce::MemoryBlock component;
+        if (!component.fromBase64Encoding(xml->getChildByName("IComponent")->getAllSubText()))
+            return {};
+        const char* bytes = static_cast<const char*>(component.getData());
+        const size_t length = strnlen(bytes, component.getSize());
+        return juce::JSON::parse(juce::String::fromUTF8(bytes, static_cast<int>(length)));
     }
 };
 
@@ -145,7 +156,7 @@ TEST_F(PluginPlaybackTest, EditorOpensAndClosesWhileProcessing)
     buffer.clear();
     juce::MidiBuffer midi;
     instance->processBlock(buffer, midi);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    Vantor::juce_ext::testing::runMessageLoop(50);
     editor.reset();
     instance->processBlock(buffer, midi);
     for (int channel = 0; channel < numChannels; ++channel)
