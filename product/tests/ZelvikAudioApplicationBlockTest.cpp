@@ -549,6 +549,39 @@ TEST(ZelvikBlockMidiTest, TunerToggleIsAnnouncedInEveryDeliverable)
     }
 }
 
+TEST(ZelvikBlockMidiTest, LearnedTunerBindingReachesTheMessageThreadFromTheBlock)
+{
+    auto application = makeApplication(2, 2, Mode::Mono);
+    RecordingListener listener;
+    application->addListener(&listener);
+    const auto sendOnAudioThread = [&](bool withSysEx) {
+        juce::MidiBuffer midi;
+        if (withSysEx) {
+            const uint8_t sysex[] = {0x7D, 0x10, 0x20};
+            midi.addEvent(juce::MidiMessage::createSysExMessage(sysex, static_cast<int>(sizeof(sysex))), 0);
+        }
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 127), 1);
+        std::thread audio([&] {
+            juce::AudioBuffer<float> buffer(2, blockSize);
+            buffer.clear();
+            application->processBlock(buffer, midi);
+        });
+        audio.join();
+    };
+
+    application->startMidiLearn(0, Vantor::MidiBinding::tunerShowHide, 0.0f, 1.0f, Vantor::Variant(), false);
+    sendOnAudioThread(true);
+    application->dispatchPendingMidiActions();
+    EXPECT_FALSE(application->isMidiLearning()) << "the controller completed the learn";
+    EXPECT_TRUE(listener.entries.empty()) << "learning fires no target";
+
+    sendOnAudioThread(true);
+    EXPECT_TRUE(listener.entries.empty()) << "nothing is delivered on the audio thread";
+    application->dispatchPendingMidiActions();
+    EXPECT_EQ(listener.types(), std::vector<int32_t>{ZelvikAudioApplication::tunerToggleRequested});
+    application->removeListener(&listener);
+}
+
 // Real-time behaviour ----------------------------------------------------------------------------------------------
 
 TEST(ZelvikBlockRealTimeTest, BlockPathAllocatesNothing)
