@@ -129,7 +129,9 @@ public:
     /** The block body: the usage report, MIDI to learning or the bindings, the host tempo, then the routing mode's
         layout (input peak, input gain, input meters, tuner, gates, chain, output gain, output meters, the non-finite
         guard and the mono copy). A block longer than the prepared size runs through the layout in pieces of that
-        size. No output sample is subnormal. Audio thread; allocates nothing and takes no lock. */
+        size. No output sample is subnormal. A host tempo that is not a positive number is ignored. Audio thread;
+        allocates nothing; its own hand-overs take no lock (a MIDI binding hit for the message thread is posted by
+        the framework's queue). */
     void processAudioBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     /** The framework's special targets, then "Tap Tempo" (standalone program only: the process-wide tap tracker, a
         measured tempo written to "Preset BPM") and "Tuner - Show/Hide" (tunerToggleRequested). Message thread, where
