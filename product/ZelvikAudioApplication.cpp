@@ -49,7 +49,7 @@ ZelvikAudioApplication::ZelvikAudioApplication()
     : Vantor::juce_ext::AudioApplication(&properties()), tuner(Vantor::String("Guitar Tuner"), 44100.0f),
       leftGate(Vantor::String("Noise Gate"), 44100.0f), rightGate(Vantor::String("Noise Gate"), 44100.0f),
       audioProcessor(&ZelvikCabinetManager::getInstance(), 44100.0f), services(*this),
-      mirrexManager(std::make_unique<ZelvikMirrexImpl>(this)), resetAnnouncer(*this)
+      mirrexManager(std::make_unique<ZelvikMirrexImpl>(this)), handover(*this)
 {
     lookAndFeel.emplace();
     setProgramBackwardCompatibilityHandler(std::make_unique<ZelvikBackwardCompatibilityHandler>());
@@ -83,12 +83,13 @@ ZelvikAudioApplication::ZelvikAudioApplication()
 
         applyCurrentProgram();
     }
+    handover.startTimer(BlockHandover::intervalMs);
 }
 
 ZelvikAudioApplication::~ZelvikAudioApplication()
 {
     destroying.store(true);
-    resetAnnouncer.cancelPendingUpdate();
+    handover.stopTimer();
 }
 
 void ZelvikAudioApplication::configureNoiseGate(Vantor::NoiseGate& gate)
@@ -129,7 +130,7 @@ void ZelvikAudioApplication::announce(processorEvent type, void* payload) noexce
 
 void ZelvikAudioApplication::dispatchPendingAnnouncements()
 {
-    resetAnnouncer.handleUpdateNowIfNeeded();
+    takeOverFromAudioThread();
 }
 
 // Editor ---------------------------------------------------------------------------------------------------------
@@ -265,7 +266,7 @@ void ZelvikAudioApplication::resetProcessing()
         meter->setEnvelope(0.0f);
     audioProcessor.reset();
     if (!destroying.load(std::memory_order_relaxed))
-        resetAnnouncer.triggerAsyncUpdate();
+        handover.resetPending.store(true, std::memory_order_relaxed);
 }
 
 void ZelvikAudioApplication::setSampleRate(float sampleRate)
@@ -300,54 +301,4 @@ void ZelvikAudioApplication::ensureScratchCapacity(int numSamples)
     for (std::vector<double>& channel : scratch)
         channel.assign(static_cast<size_t>(numSamples), 0.0);
     scratchCapacity = numSamples;
-}
-
-// Block ------------------------------------------------------------------------------------------------------------
-
-void ZelvikAudioApplication::processAudioBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    services.reportBlock(buffer);
-
-    const int numSamples = buffer.getNumSamples();
-    const int numChannels = std::min(buffer.getNumChannels(), getTotalNumOutputChannels());
-    if (numChannels <= 0 || scratchCapacity <= 0)
-        return;
-    const int32_t mode = numChannels >= 2 ? routingMode.load(std::memory_order_relaxed) : Mono;
-    const float inGain = inputGain.load(std::memory_order_relaxed);
-    const float outGain = outputGain.load(std::memory_order_relaxed);
-    double* inL = scratch[0].data();
-    double* inR = scratch[1].data();
-    double* outL = scratch[2].data();
-    double* outR = scratch[3].data();
-
-    // Blocks longer than the prepared size run in pieces of that size.
-    for (int start = 0; start < numSamples; start += scratchCapacity) {
-        const int n = std::min(scratchCapacity, numSamples - start);
-        float* left = buffer.getWritePointer(0, start);
-        float* right = numChannels >= 2 ? buffer.getWritePointer(1, start) : nullptr;
-
-        for (int i = 0; i < n; ++i)
-            inL[i] = static_cast<double>(left[i] * inGain);
-        leftGate.processMonoDouble(inL, outL, n);
-        if (mode == Stereo) {
-            for (int i = 0; i < n; ++i)
-                inR[i] = static_cast<double>(right[i] * inGain);
-            rightGate.processMonoDouble(inR, outR, n);
-            audioProcessor.processStereoDouble(outL, outR, inL, inR, n);
-        } else if (mode == MonoStereo) {
-            audioProcessor.processMonoToStereoDouble(outL, inL, inR, n);
-        } else {
-            audioProcessor.processMonoDouble(outL, inL, n);
-        }
-
-        for (int i = 0; i < n; ++i)
-            left[i] = static_cast<float>(inL[i]) * outGain;
-        if (right != nullptr) {
-            if (mode == Mono)
-                std::copy_n(left, n, right);
-            else
-                for (int i = 0; i < n; ++i)
-                    right[i] = static_cast<float>(inR[i]) * outGain;
-        }
-    }
 }

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,8 @@
     host's thread that builds the processor). Gains, routing mode and gate parameters are written as relaxed stores
     from the thread of the change and read by the block. Messages 5 and 6 can be caused on the audio thread: 6 is
     delivered there at once, lock-free (the listeners of the broadcaster base are an atomically published list),
-    and 5 is posted to the message thread through an update made at construction, so posting allocates nothing.
+    and 5 is handed to the message thread through an atomic flag that a timer there takes up, so the audio side
+    neither allocates nor locks.
     No message is sent once destruction has begun.
 */
 class ZelvikAudioApplication : public Vantor::juce_ext::AudioApplication,
@@ -124,9 +126,17 @@ public:
     void setSampleRate(float sampleRate) override;
     /** Sizes tuner, gates and chain for n > 0, then broadcasts blockSizeChanged (also for n <= 0). */
     void setMaximumBlockSize(int maximumBlockSize) override;
-    /** The block body. Until the block path is built in full this runs the usage report, the input gain, the gates and
-        the chain in the routing mode's layout and the output gain. Audio thread; allocates nothing. */
+    /** The block body: the usage report, MIDI to learning or the bindings, the host tempo, then the routing mode's
+        layout (input peak, input gain, input meters, tuner, gates, chain, output gain, output meters, the non-finite
+        guard and the mono copy). A block longer than the prepared size runs through the layout in pieces of that
+        size. No output sample is subnormal. A host tempo that is not a positive number is ignored. Audio thread;
+        allocates nothing; its own hand-overs take no lock (a MIDI binding hit for the message thread is posted by
+        the framework's queue). */
     void processAudioBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    /** The framework's special targets, then "Tap Tempo" (standalone program only: the process-wide tap tracker, a
+        measured tempo written to "Preset BPM") and "Tuner - Show/Hide" (tunerToggleRequested). Message thread, where
+        the framework's action queue delivers it; `timeMs` is monotonic. */
+    void onMidiMessageSpecialBinding(const Vantor::MidiBinding& binding, int64_t timeMs) override;
 
     // Preset-sharing binding --------------------------------------------------------------------------------------
 
@@ -134,7 +144,8 @@ public:
     bool isFolderUploadEnabled() const override { return false; }
     void serviceSessionChanged() override {}
 
-    /** Delivers now a processingReset that is still waiting for the message thread. Message thread. */
+    /** Delivers now what the audio thread left for the message thread (a new tempo, a processingReset) instead of
+        waiting for the handover timer. Message thread. */
     void dispatchPendingAnnouncements();
 
     /** Whether the process is the standalone program: JUCE's application factory is set. */
@@ -144,18 +155,38 @@ public:
     static StandaloneBasicAudioPlayHead& getStandalonePlayHead();
 
 private:
-    class ResetAnnouncer : public juce::AsyncUpdater
+    /** What the audio thread leaves for the message thread, as atomics only: the audio side neither allocates nor
+        locks (JUCE's message posting does both). A timer of the message thread takes the items up; it is a member,
+        stopped and destroyed with the processor on the message thread, so nothing it carries reaches a processor
+        that is gone. */
+    class BlockHandover : public juce::Timer
     {
     public:
-        explicit ResetAnnouncer(ZelvikAudioApplication& owner) : owner(owner) {}
-        ~ResetAnnouncer() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { owner.announce(processingReset, nullptr); }
+        /** How often the message thread looks for handed-over items. */
+        static constexpr int intervalMs = 10;
+
+        explicit BlockHandover(ZelvikAudioApplication& owner) : owner(owner) {}
+        ~BlockHandover() override { stopTimer(); }
+        void timerCallback() override { owner.takeOverFromAudioThread(); }
+
+        /** The last tempo handed over and not yet taken; NaN for none. */
+        std::atomic<float> pendingTempo{std::numeric_limits<float>::quiet_NaN()};
+        /** Whether a processingReset waits for the message thread. */
+        std::atomic<bool> resetPending{false};
 
     private:
         ZelvikAudioApplication& owner;
     };
 
     void announce(processorEvent type, void* payload) noexcept;
+    /** Hands a host tempo over to the message thread. Audio thread; allocates nothing. */
+    void onBpmChange(float bpm) noexcept;
+    /** Applies a handed-over tempo to the chain with tempoChanged, and announces a pending processingReset. Message
+        thread. */
+    void takeOverFromAudioThread();
+    void processLayout(float* left, float* right, int numSamples, int32_t mode, int numOutputs) noexcept;
+    void handleBlockMidi(const juce::MidiBuffer& midiMessages) noexcept;
+    void followHostTempo() noexcept;
     void configureNoiseGate(Vantor::NoiseGate& gate);
     void ensureScratchCapacity(int numSamples);
 
@@ -192,5 +223,6 @@ private:
     /** Double-precision input and output channels of the block, sized by setMaximumBlockSize. */
     std::vector<double> scratch[4];
     int scratchCapacity = 0;
-    ResetAnnouncer resetAnnouncer;
+    // Last, so that its timer stops before anything it reaches goes.
+    BlockHandover handover;
 };

@@ -108,6 +108,8 @@ TEST_F(ZelvikAudioApplicationModulesTest, SharedPresetBringsItsSlotModuleAndCabi
 
 TEST_F(ZelvikAudioApplicationModulesTest, PassesAudioWithEveryDefaultModule)
 {
+    // Two outputs, as the deliverables' first channel configuration gives them: the mono copy needs exactly two.
+    application->setPlayConfigDetails(2, 2, 44100.0, 256);
     application->prepareToPlay(44100.0, 256);
     juce::AudioBuffer<float> buffer(2, 256);
     for (int i = 0; i < 256; ++i)

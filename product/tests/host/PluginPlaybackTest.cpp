@@ -2,6 +2,7 @@
 // holds only the Amp 1 resource archive: the default program must come up with Amp 1 in the amplifier slot and
 // turn a guitar signal into a clean, finite, clearly processed output.
 
+#include "app_framework/juce/tests/EditorTestSupport.h"
 #include "bench/SyntheticGuitar.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -69,23 +72,22 @@ protected:
             instance->releaseResources();
     }
 
-    // The host side wraps the plug-in's own state: an XML element whose "IComponent" child holds it in base64.
-    // Inside, the program's JSON object is followed by the wrapper's private data.
     juce::var stateAsJson()
     {
         juce::MemoryBlock state;
         instance->getStateInformation(state);
-        const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+        // JUCE's VST3 host keeps the component's bytes in base64 inside its own XML; the component's bytes are the
+        // program's JSON text with a terminating zero, followed by what JUCE's wrapper appends.
+        const std::unique_ptr<juce::XmlElement> xml =
+            juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
         if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
             return {};
         juce::MemoryBlock component;
         if (!component.fromBase64Encoding(xml->getChildByName("IComponent")->getAllSubText()))
             return {};
-        const juce::String text = juce::String::fromUTF8(static_cast<const char*>(component.getData()),
-                                                         static_cast<int>(component.getSize()));
-        const int begin = text.indexOfChar('{');
-        const int end = text.lastIndexOfChar('}');
-        return begin >= 0 && end > begin ? juce::JSON::parse(text.substring(begin, end + 1)) : juce::var();
+        const char* bytes = static_cast<const char*>(component.getData());
+        const size_t length = strnlen(bytes, component.getSize());
+        return juce::JSON::parse(juce::String::fromUTF8(bytes, static_cast<int>(length)));
     }
 };
 
@@ -154,6 +156,7 @@ TEST_F(PluginPlaybackTest, EditorOpensAndClosesWhileProcessing)
     buffer.clear();
     juce::MidiBuffer midi;
     instance->processBlock(buffer, midi);
+    Vantor::juce_ext::testing::runMessageLoop(50);
     editor.reset();
     instance->processBlock(buffer, midi);
     for (int channel = 0; channel < numChannels; ++channel)
