@@ -165,3 +165,43 @@ TEST_F(PluginPlaybackTest, EditorOpensAndClosesWhileProcessing)
 }
 
 } // namespace
+
+namespace {
+
+// What a validating host does: re-prepare at several rates and send blocks of every size up to the prepared one. (A
+// VST3 host may not exceed the size it set up; the product processor itself splits longer blocks, tested there.)
+TEST_F(PluginPlaybackTest, EveryRateAndBlockSizeGivesCleanOutput)
+{
+    constexpr int preparedSize = 512;
+    for (const double rate : {44100.0, 48000.0, 96000.0}) {
+        instance->releaseResources();
+        instance->prepareToPlay(rate, preparedSize);
+        const std::vector<double> guitar =
+            Vantor::bench::makeGuitarSignal(Vantor::bench::GuitarSignal::plucked, static_cast<int>(rate), rate);
+        juce::MidiBuffer midi;
+        int position = 0;
+        int bad = 0;
+        double energy = 0.0;
+        for (const int size : {64, 333, 512, 64}) {
+            juce::AudioBuffer<float> buffer(numChannels, size);
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < size; ++i)
+                    buffer.setSample(channel, i, static_cast<float>(guitar[static_cast<std::size_t>(position + i)]));
+            position += size;
+            instance->processBlock(buffer, midi);
+            for (int channel = 0; channel < numChannels; ++channel) {
+                for (int i = 0; i < size; ++i) {
+                    const float y = buffer.getSample(channel, i);
+                    if (!std::isfinite(y) || std::fpclassify(y) == FP_SUBNORMAL)
+                        ++bad;
+                    else
+                        energy += static_cast<double>(y) * y;
+                }
+            }
+        }
+        EXPECT_EQ(bad, 0) << rate;
+        EXPECT_GT(energy, 0.0) << rate;
+    }
+}
+
+} // namespace
