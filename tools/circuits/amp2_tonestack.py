@@ -207,6 +207,13 @@ def report(den, num):
              "N1, D0 and N8 are the network's closed forms. The other fourteen coefficients are fitted (the network",
              "topology behind them was not identified): default value from the default poles and zeros, times one",
              "factor per pot (see the generator's docstring). %d fitted parameters." % len(PARAMETERS), "",
+             "What D0 shows of the network: D0 = (100k + Rv1 + Rv2)*A + Rv1*(100k + Rv2)*B, with A and B free of",
+             "the volume legs, i.e. the volume pot with a fixed 100 kOhm across its track, attached to the rest of",
+             "the network at its wiper only. A and B depend on mid and treble only through the whole tracks (their",
+             "wipers are open at DC); written in conductances, no term holds the mid/treble track conductance together",
+             "with both bass-leg conductances, so the tracks and the bass legs close one loop. A network of that shape",
+             "with plain resistors and the volume wiper into the tracks reproduces the",
+             "104 monomials of D0 but not their weights; the remaining elements were not identified.", "",
              "## Terms per coefficient", "",
              "| | " + " | ".join(str(k) for k in range(ORDER + 1)) + " |",
              "|---" * (ORDER + 2) + "|",
@@ -239,7 +246,40 @@ def report(den, num):
               "Poles (Hz, negated real parts): " + ", ".join("%.4g" % p for p in poles) + ".",
               "Finite zeros (Hz, real parts): " + ", ".join("%.4g" % z for z in zeros) + ".",
               "High-frequency limit N8/D8 = %.4g." % (nc[8] / dc[8]), ""]
+    lines += grid_checks(den, num)
     return "\n".join(lines)
+
+
+def grid_checks(den, num, steps=11):
+    """Stability and level of the emitted polynomials over a steps^4 grid of control settings."""
+    import itertools
+
+    def function(poly):
+        expression = sum(float(w) * sp.prod([v**e for v, e in zip(VARIABLES, ex)]) for ex, w in poly.items())
+        return sp.lambdify(VARIABLES, expression, "numpy")
+
+    den_f = [function(den[k]) for k in range(ORDER + 1)]
+    num_f = [function(num[k]) if num[k] else (lambda *a: 0.0) for k in range(ORDER + 1)]
+    settings = list(itertools.product(np.linspace(0.0, 1.0, steps), repeat=4))
+    rows = [legs(c) for c in settings]
+    args = [np.array([row[v] for row in rows]) for v in VARIABLES]
+    dc = np.stack([np.broadcast_to(f(*args), (len(rows),)) for f in den_f], axis=1)
+    nc = np.stack([np.broadcast_to(f(*args), (len(rows),)) for f in num_f], axis=1)
+    companion = np.zeros((len(rows), ORDER, ORDER))
+    companion[:, 1:, :-1] = np.eye(ORDER - 1)
+    companion[:, :, -1] = -dc[:, :ORDER] / dc[:, ORDER:]
+    roots = np.linalg.eigvals(companion)
+    margin = np.max(roots.real / np.abs(roots), axis=1)
+    hz = np.logspace(1, np.log10(40000), 48)
+    powers = (2j * np.pi * hz[None, :]) ** np.arange(ORDER + 1)[:, None]
+    level = 20 * np.log10(np.abs((nc @ powers) / (dc @ powers))).max(axis=1)
+    loudest = int(np.argmax(level))
+    return ["## Control grid (%d^4 settings, 10 Hz to 40 kHz)" % steps, "",
+            "Unstable settings: %d; largest real part over modulus of any pole: %.4f." % (int(np.sum(margin >= 0)),
+                                                                                      float(margin.max())),
+            "Denominator coefficients not positive: %d." % int(np.sum(dc <= 0)),
+            "Loudest level %.1f dB at %s; settings above -30 dB: %d." % (
+                level[loudest], "/".join("%g" % x for x in settings[loudest]), int(np.sum(level > -30.0))), ""]
 
 
 def main():
