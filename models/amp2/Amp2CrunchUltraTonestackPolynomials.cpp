@@ -120,654 +120,654 @@ void Amp2CrunchUltraTonestack::evaluatePolynomials(const Resistances& r, double*
         + 2.5581170000000001e+29 * rM2 * rT2 * rV1
         + 3.0208640000000001e+28 * rM2 * rT2 * rV2
         + 3.0208649999999998e+33 * rM2 * rT2;
-    denominator[1] = 7.9990704379395616e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 0.15904027021863723 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 0.085625859176126945 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 2.9663691994283004 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 589783.72887892812 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 317534.28514635516 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
-        + 2.6889182418352222 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 534619.97502731299 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
-        + 287834.61340641492 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
-        + 0.9168071763138036 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 182282.7567160308 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 98139.406046947319 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
-        + 3399880.7620609263 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
-        + 675975989090.79822 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
-        + 363939427220.29529 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
-        + 3081882.5259283879 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
-        + 612750485832.70203 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
-        + 329899381696.76166 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
-        + 0.60274610084552405 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 119840.05328548452 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
-        + 64520.812949926425 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
-        + 2235219.0576336766 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
-        + 444413942447.38812 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
-        + 239268492184.99466 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
-        + 2026154.1617028923 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
-        + 402846940631.32727 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
-        + 216889190144.17889 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
-        + 0.24457449575692242 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 48627.142610569645 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 26180.418705187461 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 906978.20053941105 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 180328525939.76764 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
-        + 97087265673.846069 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
-        + 822146.55844165571 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 163462007027.36139 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
-        + 88006482730.0056 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
-        + 280317.13758859457 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 55733617618.309868 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
-        + 30006481295.592461 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
-        + 1039525941752.9271 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
-        + 2.0668212382719616e+17 * rIn * rB1 * rM1 * rT1 * rV1
-        + 1.1127580709414853e+17 * rIn * rB1 * rM1 * rT1 * rV2
-        + 942296821373.10986 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
-        + 1.8735069563401018e+17 * rIn * rB1 * rM1 * rT2 * rV1
-        + 1.0086793903741291e+17 * rIn * rB1 * rM1 * rT2 * rV2
-        + 184291.81843999031 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 36641533327.127258 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
-        + 19727473855.22422 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
-        + 683426378312.82251 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
-        + 1.3588118360089522e+17 * rIn * rB1 * rM2 * rT1 * rV1
-        + 73157214054659328.0 * rIn * rB1 * rM2 * rT1 * rV2
-        + 619504023959.96362 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
-        + 1.2317192120826547e+17 * rIn * rB1 * rM2 * rT2 * rV1
-        + 66314660842396016.0 * rIn * rB1 * rM2 * rT2 * rV2
-        + 6.2687431806278386 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1246373.0843644107 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 671036.12220973056 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 23246959.549127951 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 4622040469751.6094 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
-        + 2488465253644.5005 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
-        + 21072620.90332615 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 4189730980220.1997 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
-        + 2255713690658.3984 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
-        + 7184870.7659939285 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 1428520722470.3467 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
-        + 769102781605.37915 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
-        + 26644320121285.379 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
-        + 5.2975153860160532e+18 * rIn * rB2 * rM1 * rT1 * rV1
-        + 2.8521349077362202e+18 * rIn * rB2 * rM1 * rT1 * rV2
-        + 24152218958189.469 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
-        + 4.8020272596569037e+18 * rIn * rB2 * rM1 * rT2 * rV1
-        + 2.5853685316935578e+18 * rIn * rB2 * rM1 * rT2 * rV2
-        + 4723624.4994220501 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 939167272782.47034 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
-        + 505639260619.63708 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
-        + 17517053179443.906 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
-        + 3.48280077379917e+18 * rIn * rB2 * rM2 * rT1 * rV1
-        + 1.8751087896534956e+18 * rIn * rB2 * rM2 * rT1 * rV2
-        + 15878645128354.963 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
-        + 3.1570468487709814e+18 * rIn * rB2 * rM2 * rT2 * rV1
-        + 1.6997257896611725e+18 * rIn * rB2 * rM2 * rT2 * rV2;
-    denominator[2] = 2.5328269216118404e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 0.030240355412900759 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 0.019453706421033577 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 0.11762531280005004 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 14043.720217422178 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 9034.36505419889 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
-        + 0.12014458942017146 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 14344.505951045861 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
-        + 9227.8613698888221 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
-        + 0.16478024408044822 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 19673.721498688908 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 12656.160849266891 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
-        + 76524.485695598938 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
-        + 9136540777.7318134 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
-        + 5877562600.2719355 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
-        + 78163.472603182803 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
-        + 9332225473.6718197 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
-        + 6003447120.2760248 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
-        + 0.1128631718966706 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 13475.150639233778 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
-        + 8668.6026316683201 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
-        + 52414.027127852038 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
-        + 6257904144.3502712 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
-        + 4025727488.0845003 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
-        + 53536.620810846704 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
-        + 6391934747.3431997 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
-        + 4111949755.1993313 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
-        + 0.023936687629310571 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 2857.8894797015596 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 1838.4884093708979 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 11116.276227840226 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 1327213245.9171059 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
-        + 853800046.05249286 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
-        + 11354.36252182709 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 1355639247.2663071 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
-        + 872086573.35750449 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
-        + 15572.691510737623 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 1859281113.9281547 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
-        + 1196080814.8802462 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
-        + 7232009003.2978344 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
-        + 863456246231974.38 * rIn * rB1 * rM1 * rT1 * rV1
-        + 555463852598723.19 * rIn * rB1 * rM1 * rT1 * rV2
-        + 7386902799.2402678 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
-        + 881949588199342.88 * rIn * rB1 * rM1 * rT2 * rV1
-        + 567360671947066.25 * rIn * rB1 * rM1 * rT2 * rV2
-        + 10666.226213453867 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1273480113.690433 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
-        + 819233369.66434646 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
-        + 4953430430.0397701 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
-        + 591408340772668.75 * rIn * rB1 * rM2 * rT1 * rV1
-        + 380454663288577.81 * rIn * rB1 * rM2 * rT1 * rV2
-        + 5059522062.6546831 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
-        + 604075012345190.62 * rIn * rB1 * rM2 * rT2 * rV1
-        + 388603169043188.44 * rIn * rB1 * rM2 * rT2 * rV2
-        + 0.44934305175213157 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 53648.725348570602 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 34512.377204023163 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 208676.38671195996 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 24914643975.885048 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
-        + 16027661145.962307 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
-        + 213145.77794842378 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 25448261090.883015 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
-        + 16370938549.771551 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
-        + 292332.87561729772 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 34902700939.062332 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
-        + 22453006523.858204 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
-        + 135760346049.78206 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
-        + 16208928768457604.0 * rIn * rB2 * rM1 * rT1 * rV1
-        + 10427249857205716.0 * rIn * rB2 * rM1 * rT1 * rV2
-        + 138668035369.37778 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
-        + 16556088527794468.0 * rIn * rB2 * rM1 * rT2 * rV1
-        + 10650578715187820.0 * rIn * rB2 * rM1 * rT2 * rV2
-        + 200227.98106631709 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 23905957645.142742 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
-        + 15378770368.018633 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
-        + 92986530991.466644 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
-        + 11102005122423432.0 * rIn * rB2 * rM2 * rT1 * rV1
-        + 7141951388716146.0 * rIn * rB2 * rM2 * rT1 * rV2
-        + 94978098860.121017 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
-        + 11339785760583638.0 * rIn * rB2 * rM2 * rT2 * rV1
-        + 7294916347765578.0 * rIn * rB2 * rM2 * rT2 * rV2;
-    denominator[3] = 6.3838754586467798e-09 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 0.00061220403651751924 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 0.00044540001191559968 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 0.00049357445395351745 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 47.333046358696649 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 34.436459341381386 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
-        + 0.00085751703635763166 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 82.234591580200387 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
-        + 59.828563493386199 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
-        + 0.0021588890594134605 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 207.03420753239345 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 150.62468229777173 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
-        + 166.91624007215455 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
-        + 16007015.894097866 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
-        + 11645668.183634002 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
-        + 289.99377573157903 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
-        + 27809966.09627812 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
-        + 20232730.416340917 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
-        + 0.0015216120101018914 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 145.92029882665921 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
-        + 106.16215993254399 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
-        + 117.64465360894656 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
-        + 11281945.000438554 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
-        + 8208012.5871281698 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
-        + 204.39124006114915 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
-        + 19600811.921349891 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
-        + 14260281.446339075 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
-        + 0.000387843519542651 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 37.193609076374976 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 27.059661383541862 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 29.986432946211107 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 2875653.7324936725 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
-        + 2092139.434433748 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
-        + 52.097260919815362 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 4996048.8159927428 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
-        + 3634801.5848314422 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
-        + 131.1603173540808 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 12578076.786621399 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
-        + 9150994.1399678774 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
-        + 10140765.18844451 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
-        + 972484100286.32605 * rIn * rB1 * rM1 * rT1 * rV1
-        + 707516455329.45728 * rIn * rB1 * rM1 * rT1 * rV2
-        + 17618170.553884689 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
-        + 1689556007007.1677 * rIn * rB1 * rM1 * rT2 * rV1
-        + 1229211538580.7827 * rIn * rB1 * rM1 * rT2 * rV2
-        + 92.44343208120506 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 8865185.8320624921 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
-        + 6449735.1204930265 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
-        + 7147338.1344350018 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
-        + 685418956651.17297 * rIn * rB1 * rM2 * rT1 * rV1
-        + 498666446559.55975 * rIn * rB1 * rM2 * rT1 * rV2
-        + 12417506.955219736 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
-        + 1190820204860.5337 * rIn * rB1 * rM2 * rT2 * rV1
-        + 866363666027.60962 * rIn * rB1 * rM2 * rT2 * rV2
-        + 0.0032187063131177318 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 308.66908510661875 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 224.5676375584155 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 248.85686151380247 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 23864998.012684565 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
-        + 17362627.106610537 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
-        + 432.35422063126947 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 41462118.236867458 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
-        + 30165152.228979621 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
-        + 1088.4970876809496 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 104385230.43447618 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
-        + 75943933.89465642 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
-        + 84158025.820259824 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
-        + 8070627857052.5264 * rIn * rB2 * rM1 * rT1 * rV1
-        + 5871666191790.4531 * rIn * rB2 * rM1 * rT1 * rV2
-        + 146212876.92068154 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
-        + 14021594566109.342 * rIn * rB2 * rM1 * rT2 * rV1
-        + 10201204197127.326 * rIn * rB2 * rM1 * rT2 * rV2
-        + 767.18636113068726 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 73572015.946713522 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
-        + 53526234.432763577 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
-        + 59315629.154822528 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
-        + 5688279452252.3623 * rIn * rB2 * rM2 * rT1 * rV1
-        + 4138423768363.9653 * rIn * rB2 * rM2 * rT1 * rV2
-        + 103052664.32472596 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
-        + 9882595216989.9492 * rIn * rB2 * rM2 * rT2 * rV1
-        + 7189936303659.7832 * rIn * rB2 * rM2 * rT2 * rV2;
-    denominator[4] = 8.501464081777804e-12 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 6.9299991850936982e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 5.4102387800901825e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 6.7549640325725238e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 0.055063333551455346 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 0.042987852463520417 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
-        + 7.7135728109457311e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 0.062877467668882331 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
-        + 0.049088333907423738 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
-        + 1.3832661260168893e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 0.11275743841124544 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 0.088029543690040457 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
-        + 0.10990945605178686 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
-        + 8959.3090501382849 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
-        + 6994.5175996749731 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
-        + 0.12550689948589236 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
-        + 10230.740291253318 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
-        + 7987.1218443760117 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
-        + 1.0138227010221611e-06 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 0.082642124042754922 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
-        + 0.064518568101258833 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
-        + 0.080554782269669001 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
-        + 6566.452202988874 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
-        + 5126.4182588412077 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
-        + 0.091986452527465914 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
-        + 7498.30893741415 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
-        + 5853.9172537790637 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
-        + 1.1089690856560542e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 0.09039801598836443 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 0.070573579978977882 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 0.0881147789931611 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 7182.7080693802473 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
-        + 5607.5281836418126 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
-        + 0.10061930162865634 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 8202.0187532859582 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
-        + 6403.3023307570065 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
-        + 0.18043943445881808 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 14708.585741585432 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
-        + 11482.968302590225 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
-        + 14337.082155526299 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
-        + 1168692435.7815037 * rIn * rB1 * rM1 * rT1 * rV1
-        + 912396231.10830951 * rIn * rB1 * rM1 * rT1 * rV2
-        + 16371.682598144989 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
-        + 1334543626.5141742 * rIn * rB1 * rM1 * rT2 * rV1
-        + 1041875978.4878031 * rIn * rB1 * rM1 * rT2 * rV2
-        + 0.13224757794127937 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 10780.209132778342 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
-        + 8416.0912505000797 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
-        + 10507.926914646956 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
-        + 856557461.80956197 * rIn * rB1 * rM2 * rT1 * rV1
-        + 668712978.67188001 * rIn * rB1 * rM2 * rT1 * rV2
-        + 11999.125229591726 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
-        + 978113031.62641788 * rIn * rB1 * rM2 * rT2 * rV1
-        + 763611208.84392619 * rIn * rB1 * rM2 * rT2 * rV2
-        + 2.6437954477947707e-06 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 0.21550994184687355 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 0.16824825136818122 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 0.21006667778096491 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 17123.66119334356 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
-        + 13368.413670902917 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
-        + 0.23987760799369615 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 19553.709948403535 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
-        + 15265.548672075012 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
-        + 0.43016975098333909 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 35065.442788333283 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
-        + 27375.532571856907 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
-        + 34179.773834737949 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
-        + 2786176622.5552073 * rIn * rB2 * rM1 * rT1 * rV1
-        + 2175163432.0466466 * rIn * rB2 * rM1 * rT1 * rV2
-        + 39030.285411527599 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
-        + 3181567827.5417547 * rIn * rB2 * rM1 * rT2 * rV1
-        + 2483844684.8707595 * rIn * rB2 * rM1 * rT2 * rV2
-        + 0.31527979369794418 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 25700.146379332393 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
-        + 20064.06131973859 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
-        + 25051.022343214325 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
-        + 2042043144.0314429 * rIn * rB2 * rM2 * rT1 * rV1
-        + 1594219669.2057505 * rIn * rB2 * rM2 * rT1 * rV2
-        + 28606.056805223623 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
-        + 2331833063.5996561 * rIn * rB2 * rM2 * rT2 * rV1
-        + 1820458175.0196533 * rIn * rB2 * rM2 * rT2 * rV2;
-    denominator[5] = 4.0160952306348928e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 3.0846558100113559e-11 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 2.4608101618075595e-11 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 4.0864183622740606e-10 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 3.1386691349281203e-05 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 2.5038997468422343e-05 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
-        + 1.4492751691669916e-10 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 1.113149667561399e-05 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
-        + 8.8802452599653669e-06 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
-        + 6.9435448120602343e-11 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 5.3331518842519648e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 4.2545668494476385e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
-        + 7.0651285365038848e-05 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
-        + 5.4265371055851341 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
-        + 4.3290656965713525 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
-        + 2.5056943384597818e-05 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
-        + 1.9245571022031365 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
-        + 1.5353316433910185 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
-        + 9.5281502289110966e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 7.3183184846005995e-07 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
-        + 5.8382502306417646e-07 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
-        + 9.6949912335053926e-06 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
-        + 0.7446464617751074 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
-        + 0.59404798880413268 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
-        + 3.438392453824017e-06 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
-        + 0.26409376896450593 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
-        + 0.21068302927953625 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
-        + 4.225175533257514e-11 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 3.2452448232708455e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 2.588921400157405e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 4.2991597288904658e-05 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 3.30207011395802 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
-        + 2.6342542545772805 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
-        + 1.5247252951105892e-05 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 1.1711009002868278 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
-        + 0.93425561016390934 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
-        + 7.3050298783268968e-06 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 0.56107989383820844 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
-        + 0.44760621261595052 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
-        + 7.4329433236662954 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
-        + 570904.58497936872 * rIn * rB1 * rM1 * rT1 * rV1
-        + 455443.9427504834 * rIn * rB1 * rM1 * rT1 * rV2
-        + 2.6361422737001368 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
-        + 202475.06878217557 * rIn * rB1 * rM1 * rT2 * rV1
-        + 161526.19204864479 * rIn * rB1 * rM1 * rT2 * rV2
-        + 1.0024191388019667e-06 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 0.07699314490815104 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
-        + 0.061421930046322591 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
-        + 1.019971823438991 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
-        + 78341.319877556205 * rIn * rB1 * rM2 * rT1 * rV1
-        + 62497.447987040461 * rIn * rB1 * rM2 * rT1 * rV2
-        + 0.36173972068231663 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
-        + 27784.264740609568 * rIn * rB1 * rM2 * rT2 * rV1
-        + 22165.131289572237 * rIn * rB1 * rM2 * rT2 * rV2
-        + 8.4385652439751046e-11 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 6.4814372700700829e-06 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 5.170621190714951e-06 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 8.5863272616611131e-05 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 6.5949293413928265 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
-        + 5.2611604468255271 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
-        + 3.0451974789341192e-05 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 2.338935099041735 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
-        + 1.8659051816575554 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
-        + 1.4589682902457533e-05 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 1.1205946957630881 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
-        + 0.89396385997156225 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
-        + 14.845152987802356 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
-        + 1140216.6727777722 * rIn * rB2 * rM1 * rT1 * rV1
-        + 909617.45745747152 * rIn * rB2 * rM1 * rT1 * rV2
-        + 5.2649312185780115 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
-        + 404385.34795723495 * rIn * rB2 * rM1 * rT2 * rV1
-        + 322601.81842965039 * rIn * rB2 * rM1 * rT2 * rV2
-        + 2.0020421016847205e-06 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 0.15377152298932995 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
-        + 0.12267252804693786 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
-        + 2.0370985090104186 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
-        + 156464.11229125853 * rIn * rB2 * rM2 * rT1 * rV1
-        + 124820.56384861644 * rIn * rB2 * rM2 * rT1 * rV2
-        + 0.72247039449307859 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
-        + 55491.027277805922 * rIn * rB2 * rM2 * rT2 * rV1
-        + 44268.434543386735 * rIn * rB2 * rM2 * rT2 * rV2;
-    denominator[6] = 2.0997304901207911e-23 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1.5806939791257261e-18 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 1.2678629268172261e-18 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 4.0480805230893235e-18 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 3.0474275341381129e-13 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 2.4443190419645642e-13 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
-        + 1.1927726893065372e-18 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 8.9792886150068809e-14 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
-        + 7.2022208564721262e-14 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
-        + 6.470363736560315e-16 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 4.8709417943185454e-11 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 3.9069463167796735e-11 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
-        + 1.247424540554559e-10 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
-        + 9.3907121411321461e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
-        + 7.5322206178953666e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
-        + 3.6755541680992436e-11 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
-        + 2.7669867017698609e-06 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
-        + 2.2193795285477234e-06 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
-        + 6.9934586993317953e-17 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 5.2647318840725446e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
-        + 4.2228024295632936e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
-        + 1.3482722703219897e-11 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
-        + 1.0149901951452544e-06 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
-        + 8.1411611387259806e-07 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
-        + 3.9727034396096787e-12 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
-        + 2.990683060225426e-07 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
-        + 2.3988047199479558e-07 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
-        + 2.5572823328425148e-16 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1.9251426816287333e-11 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 1.5441426785345084e-11 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 4.9301969239988928e-11 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 3.7114918463754412e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
-        + 2.9769601057166776e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
-        + 1.4526895426875424e-11 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 1.0935963565176436e-06 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
-        + 8.7716553339312203e-07 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
-        + 7.880319378330645e-09 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 0.00059323677269640721 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
-        + 0.000475830819158607 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
-        + 0.0015192505676911196 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
-        + 114.37040307942306 * rIn * rB1 * rM1 * rT1 * rV1
-        + 91.735652760406722 * rIn * rB1 * rM1 * rT1 * rV2
-        + 0.00044764934269945952 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
-        + 33.699402094404917 * rIn * rB1 * rM1 * rT2 * rV1
-        + 27.030040688226343 * rIn * rB1 * rM1 * rT2 * rV2
-        + 8.5174018577194479e-10 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 6.411968534836534e-05 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
-        + 5.1429924454663846e-05 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
-        + 0.00016420740056775305 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
-        + 12.361665014942075 * rIn * rB1 * rM2 * rT1 * rV1
-        + 9.9151999015313308 * rIn * rB1 * rM2 * rT1 * rV2
-        + 4.8383944356363976e-05 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
-        + 3.6423821957292728 * rIn * rB1 * rM2 * rT2 * rV1
-        + 2.921527767075121 * rIn * rB1 * rM2 * rT2 * rV2
-        + 2.6634130784889268e-17 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 2.0050387594504906e-12 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 1.6082267304800577e-12 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 5.1348068995998435e-12 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 3.8655238795450307e-07 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
-        + 3.1005080580572178e-07 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
-        + 1.5129781632978458e-12 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 1.1389821143836539e-07 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
-        + 9.1356911344322424e-08 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
-        + 8.2073635067059706e-10 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 6.1785691737990705e-05 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
-        + 4.9557845475999677e-05 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
-        + 0.00015823015626876595 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
-        + 11.911693262870742 * rIn * rB2 * rM1 * rT1 * rV1
-        + 9.554280893740982 * rIn * rB2 * rM1 * rT1 * rV2
-        + 4.6622740813973942e-05 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
-        + 3.5097973783648939 * rIn * rB2 * rM1 * rT2 * rV1
-        + 2.8151824675958985 * rIn * rB2 * rM1 * rT2 * rV2
-        + 8.8708857881093766e-11 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 6.6780740770068122e-06 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
-        + 5.3564337288480676e-06 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
-        + 1.7102223428364683e-05 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
-        + 1.2874691171114936 * rIn * rB2 * rM2 * rT1 * rV1
-        + 1.0326694379582595 * rIn * rB2 * rM2 * rT1 * rV2
-        + 5.0391944812906303e-06 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
-        + 0.37935460830315704 * rIn * rB2 * rM2 * rT2 * rV1
-        + 0.30427752008700948 * rIn * rB2 * rM2 * rT2 * rV2;
-    denominator[7] = 1.6032023765755312e-25 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1.1510176749888372e-20 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 9.3438398728214461e-21 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 1.1666202198060432e-20 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 8.3757391619164382e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 6.7993365563414035e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
-        + 5.1996703672121939e-21 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 3.7330985683546783e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
-        + 3.0304899750999373e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
-        + 8.8175560596998262e-22 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 6.3305562811092016e-17 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 5.1390787024310522e-17 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
-        + 6.4163697227618758e-17 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
-        + 4.6066267540953836e-12 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
-        + 3.7396109268730315e-12 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
-        + 2.8598002114234927e-17 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
-        + 2.0531909373265415e-12 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
-        + 1.666758709582234e-12 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
-        + 5.7275384281028876e-22 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 4.1120809582417779e-17 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
-        + 3.3381438750071293e-17 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
-        + 4.16782200274274e-17 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
-        + 2.9922839820205675e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
-        + 2.4291045211169206e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
-        + 1.8576140028739919e-17 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
-        + 1.333672268613928e-12 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
-        + 1.0826610565186939e-12 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
-        + 5.7691179998400693e-19 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 4.1419329736125317e-14 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 3.3623774256785416e-14 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 4.1980786751555419e-14 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 3.0140067322125122e-09 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
-        + 2.4467388202073145e-09 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
-        + 1.8710995160070875e-14 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 1.3433541803920544e-09 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
-        + 1.0905207302042849e-09 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
-        + 3.1729943843565994e-15 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 2.2780484063626925e-10 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
-        + 1.8492956271757954e-10 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
-        + 2.3089283425516683e-10 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
-        + 1.6576929846101956e-05 * rIn * rB1 * rM1 * rT1 * rV1
-        + 1.3456976502682591e-05 * rIn * rB1 * rM1 * rT1 * rV2
-        + 1.029098079988557e-10 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
-        + 7.3884002211501215e-06 * rIn * rB1 * rM1 * rT2 * rV1
-        + 5.9978252361254837e-06 * rIn * rB1 * rM1 * rT2 * rV2
-        + 2.0610526483203054e-15 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1.4797308574145929e-10 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
-        + 1.2012298757001129e-10 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
-        + 1.4997892522784579e-10 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
-        + 1.0767723173029288e-05 * rIn * rB1 * rM2 * rT1 * rV1
-        + 8.7411239036472874e-06 * rIn * rB1 * rM2 * rT1 * rV2
-        + 6.6846173242498377e-11 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
-        + 4.7992148734103754e-06 * rIn * rB1 * rM2 * rT2 * rV1
-        + 3.8959519273102811e-06 * rIn * rB1 * rM2 * rT2 * rV2
-        + 3.8141921466791252e-19 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 2.7383957513890667e-14 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 2.2230007379897229e-14 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 2.7755158959070113e-14 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 1.9926790903499752e-09 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
-        + 1.6176358315549098e-09 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
-        + 1.2370579141919422e-14 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 8.8814459423468008e-10 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
-        + 7.2098639775634279e-10 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
-        + 2.0977921170281852e-15 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 1.5061079252572666e-10 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
-        + 1.2226425006833808e-10 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
-        + 1.5265238727392231e-10 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
-        + 1.0959664135281281e-05 * rIn * rB2 * rM1 * rT1 * rV1
-        + 8.8969395488184432e-06 * rIn * rB2 * rM1 * rT1 * rV2
-        + 6.8037745370500893e-11 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
-        + 4.884763684988646e-06 * rIn * rB2 * rM1 * rT2 * rV1
-        + 3.9653995486689441e-06 * rIn * rB2 * rM1 * rT2 * rV2
-        + 1.3626434448616673e-15 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 9.7830861072801263e-11 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
-        + 7.9418059370231741e-11 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
-        + 9.9157000911973614e-11 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
-        + 7.1189677807459798e-06 * rIn * rB2 * rM2 * rT1 * rV1
-        + 5.7791028277398592e-06 * rIn * rB2 * rM2 * rT1 * rV2
-        + 4.419464968893992e-11 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
-        + 3.1729508186337946e-06 * rIn * rB2 * rM2 * rT2 * rV1
-        + 2.5757679502132253e-06 * rIn * rB2 * rM2 * rT2 * rV2;
-    denominator[8] = 1.1453073735415129e-32 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1.0925609634472498e-27 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 1.0838967344126192e-27 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 1.2592953456753751e-26 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 1.2012992912822244e-21 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 1.1917727453529537e-21 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
-        + 2.0911376310356774e-27 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 1.9948316038518267e-22 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
-        + 1.9790121864650309e-22 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
-        + 4.6290016725361929e-27 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 4.4158159145578575e-22 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 4.380797602776171e-22 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
-        + 5.0897081395041468e-21 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
-        + 4.8553048352136556e-16 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
-        + 4.816801287555766e-16 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
-        + 8.4517744451740091e-22 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
-        + 8.0625332936647348e-17 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
-        + 7.9985957767730117e-17 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
-        + 1.5981161079065657e-27 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1.5245158766033906e-22 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
-        + 1.5124261578931907e-22 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
-        + 1.75717036581415e-21 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
-        + 1.6762449907909184e-16 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
-        + 1.6629520295702096e-16 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
-        + 2.9178898252212839e-22 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
-        + 2.7835082461914681e-17 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
-        + 2.7614344637924595e-17 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
-        + 1.5521999423197775e-27 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1.4807143511175455e-22 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 1.4689719873482342e-22 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 1.7066843435021611e-21 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 1.6280840704545343e-16 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
-        + 1.6151730350560665e-16 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
-        + 2.8340546697428945e-22 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 2.7035340660227075e-17 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
-        + 2.6820944950196952e-17 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
-        + 6.2735439368481445e-22 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 5.98461982015959e-17 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
-        + 5.9371605766557328e-17 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
-        + 6.8979252758442878e-16 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
-        + 6.5802456696489673e-11 * rIn * rB1 * rM1 * rT1 * rV1
-        + 6.5280629928982908e-11 * rIn * rB1 * rM1 * rT1 * rV2
-        + 1.1454430582886106e-16 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
-        + 1.0926903993187361e-11 * rIn * rB1 * rM1 * rT2 * rV1
-        + 1.0840251438315107e-11 * rIn * rB1 * rM1 * rT2 * rV2
-        + 2.1658777266424072e-22 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 2.0661295914057929e-17 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
-        + 2.0497447665822107e-17 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
-        + 2.381439082181798e-16 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
-        + 2.2717634044160563e-11 * rIn * rB1 * rM2 * rT1 * rV1
-        + 2.2537478619366246e-11 * rIn * rB1 * rM2 * rT1 * rV2
-        + 3.9545265515919407e-17 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
-        + 3.7724033207129425e-12 * rIn * rB1 * rM2 * rT2 * rV1
-        + 3.7424874007092382e-12 * rIn * rB1 * rM2 * rT2 * rV2
-        + 1.6164434660260012e-27 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 1.5419991797820786e-22 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 1.5297708149476897e-22 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
-        + 1.7773217743456121e-21 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
-        + 1.6954683388881838e-16 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
-        + 1.6820229326357563e-16 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
-        + 2.9513524826060086e-22 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
-        + 2.8154298019557599e-17 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
-        + 2.7931028751743905e-17 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
-        + 6.5331977080154085e-22 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
-        + 6.2323154003530546e-17 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
-        + 6.1828918808870664e-17 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
-        + 7.1834213732865898e-16 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
-        + 6.8525934240491402e-11 * rIn * rB2 * rM1 * rT1 * rV1
-        + 6.7982509746174545e-11 * rIn * rB2 * rM1 * rT1 * rV2
-        + 1.1928514470296362e-16 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
-        + 1.137915424560835e-11 * rIn * rB2 * rM1 * rT2 * rV1
-        + 1.1288915254922408e-11 * rIn * rB2 * rM1 * rT2 * rV2
-        + 2.2555205705072137e-22 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
-        + 2.1516439905283917e-17 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
-        + 2.1345810192539063e-17 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
-        + 2.4800037283719181e-16 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
-        + 2.365788717874332e-11 * rIn * rB2 * rM2 * rT1 * rV1
-        + 2.3470275356749115e-11 * rIn * rB2 * rM2 * rT1 * rV2
-        + 4.1181992288917502e-17 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
-        + 3.9285381558949752e-12 * rIn * rB2 * rM2 * rT2 * rV1
-        + 3.897384055123734e-12 * rIn * rB2 * rM2 * rT2 * rV2;
+    denominator[1] = 1.0919469267097971e-06 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 0.2176788318529459 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 0.11700257044821132 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 1.5100890156621247 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 301035.15553980536 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 161806.6703758713 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
+        + 1.2579656585719876 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 250774.54624481717 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
+        + 134791.54708735802 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
+        + 2.0944565930741921 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 417528.41039705486 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 224421.9009986844 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
+        + 2896492.3272530297 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
+        + 577413655228.89307 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
+        + 310360365767.29486 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
+        + 2412896.0877209799 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
+        + 481009093857.94391 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
+        + 258542826196.18317 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
+        + 1.5282085922959192 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 304647.28006603941 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
+        + 163748.19059972989 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
+        + 2113409.5004233327 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
+        + 421306658800.0329 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
+        + 226452712957.64844 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
+        + 1760556.1966601189 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
+        + 350965607325.97876 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
+        + 188644333702.58997 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
+        + 0.42485919362107494 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 84695.373655279298 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 45523.840505694483 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 587551.63442184613 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 117127994324.42329 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
+        + 62956403664.730377 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
+        + 489454.4434630202 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 97572390097.105682 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
+        + 52445248575.429932 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
+        + 814919.77077044977 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 162453668228.80988 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
+        + 87318994684.574066 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
+        + 1126979127267.9734 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
+        + 2.246624757537713e+17 * rIn * rB1 * rM1 * rT1 * rV1
+        + 1.2075628540770515e+17 * rIn * rB1 * rM1 * rT1 * rV2
+        + 938819516814.32788 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
+        + 1.8715299319231686e+17 * rIn * rB1 * rM1 * rT2 * rV1
+        + 1.005949043560219e+17 * rIn * rB1 * rM1 * rT2 * rV2
+        + 594601.67369489511 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 118533414565.95354 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
+        + 63711818325.031715 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
+        + 822294045779.7616 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
+        + 1.6392372463038442e+17 * rIn * rB1 * rM2 * rT1 * rV1
+        + 88109151339789232.0 * rIn * rB1 * rM2 * rT1 * rV2
+        + 685004433586.72046 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
+        + 1.3655513951263206e+17 * rIn * rB1 * rM2 * rT2 * rV1
+        + 73398511903470752.0 * rIn * rB1 * rM2 * rT2 * rV2
+        + 9.9182757532918338 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 1977201.1140480575 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 1062747.4002293942 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 13716306.995325694 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 2734335901356.8608 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
+        + 1469708038233.6216 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
+        + 11426242.415904766 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 2277813180039.0698 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
+        + 1224326659587.3123 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
+        + 19024182.893213868 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 3792457131254.1211 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
+        + 2038449163357.9878 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
+        + 26309162942151.449 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
+        + 5.2447126469163745e+18 * rIn * rB2 * rM1 * rT1 * rV1
+        + 2.8190378261769114e+18 * rIn * rB2 * rM1 * rT1 * rV2
+        + 21916604348313.699 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
+        + 4.3690592610569564e+18 * rIn * rB2 * rM1 * rT2 * rV1
+        + 2.3483733334693955e+18 * rIn * rB2 * rM1 * rT2 * rV2
+        + 13880889.13131685 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 2767145231398.5391 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
+        + 1487343083023.6145 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
+        + 19196334265059.184 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
+        + 3.8267753830011039e+18 * rIn * rB2 * rM2 * rT1 * rV1
+        + 2.056895254939361e+18 * rIn * rB2 * rM2 * rT1 * rV2
+        + 15991328342538.094 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
+        + 3.1878597651895987e+18 * rIn * rB2 * rM2 * rT2 * rV1
+        + 1.7134775282494546e+18 * rIn * rB2 * rM2 * rT2 * rV2;
+    denominator[2] = 1.7873006751661915e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 0.021331750864298709 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 0.013716829294999709 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 0.065279548967571488 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 7791.2300625105472 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 5009.9484775245855 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
+        + 0.060794549466154632 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 7255.9374096286683 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
+        + 4665.7424163738879 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
+        + 0.20572346872913361 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 24553.46122140958 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 15788.46660632714 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
+        + 75138.645876880211 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
+        + 8967930781.8609467 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
+        + 5766595365.1293936 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
+        + 69976.281941701178 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
+        + 8351793481.2590742 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
+        + 5370404249.4351664 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
+        + 0.15520848893444011 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 18524.408701775257 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
+        + 11911.640707295121 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
+        + 56688.504034926555 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
+        + 6765873597.7951899 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
+        + 4350619588.7476301 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
+        + 52793.748076073127 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
+        + 6301027559.5997486 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
+        + 4051712396.6026497 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
+        + 0.017718609646438812 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 2114.7475178145237 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 1359.8335592993444 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 6471.5627433220498 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 772392502.62347126 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
+        + 496666971.90596867 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
+        + 6026.9371885161199 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 719325653.29696524 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
+        + 462543710.38534981 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
+        + 20394.631346423783 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 2434135458.5493894 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
+        + 1565207693.3688433 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
+        + 7448955590.7018518 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
+        + 889046074160419.25 * rIn * rB1 * rM1 * rT1 * rV1
+        + 571678026441691.0 * rIn * rB1 * rM1 * rT1 * rV2
+        + 6937178738.092618 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
+        + 827964598224872.0 * rIn * rB1 * rM1 * rT2 * rV1
+        + 532401167086617.25 * rIn * rB1 * rM1 * rT2 * rV2
+        + 15386.771053433677 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 1836438441.9388759 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
+        + 1180874124.1680975 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
+        + 5619879678.846076 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
+        + 670742616853386.25 * rIn * rB1 * rM2 * rT1 * rV1
+        + 431303648480978.25 * rIn * rB1 * rM2 * rT1 * rV2
+        + 5233768592.6593685 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
+        + 624659573239514.5 * rIn * rB1 * rM2 * rT2 * rV1
+        + 401671142144921.94 * rIn * rB1 * rM2 * rT2 * rV2
+        + 0.32749431655408967 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 39087.028093669935 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 25133.899951318159 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 119614.3523646695 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 14276185310.567907 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
+        + 9179930805.238205 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
+        + 111396.30675616903 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 13295346977.388878 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
+        + 8549228146.6615143 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
+        + 376955.41509443882 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 44990298014.603348 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
+        + 28929844611.59779 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
+        + 137679573561.17786 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
+        + 16432301532235714.0 * rIn * rB2 * rM1 * rT1 * rV1
+        + 10566365436925870.0 * rIn * rB2 * rM1 * rT1 * rV2
+        + 128220365761.13751 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
+        + 15303328288014624.0 * rIn * rB2 * rM1 * rT2 * rV1
+        + 9840408464705634.0 * rIn * rB2 * rM1 * rT2 * rV2
+        + 284394.77874785144 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 33943021740.269947 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
+        + 21826180041.647198 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
+        + 103872633985.69325 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
+        + 12397383275174232.0 * rIn * rB2 * rM2 * rT1 * rV1
+        + 7971815870719429.0 * rIn * rB2 * rM2 * rT1 * rV2
+        + 96736115443.444809 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
+        + 11545627117427932.0 * rIn * rB2 * rM2 * rT2 * rV1
+        + 7424116158159762.0 * rIn * rB2 * rM2 * rT2 * rV2;
+    denominator[3] = 3.409741208224114e-09 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 0.00032718607947608596 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 0.00023811513696607691 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 0.00023280117828596448 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 22.338734868523666 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 16.257387604585332 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
+        + 0.00037101712900896108 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 35.601423230046024 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
+        + 25.909530693310817 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
+        + 0.0026548644348444754 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 254.75091302593816 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 185.39923411331458 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
+        + 181.26172365532551 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
+        + 17393200.568658993 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
+        + 12658192.372721015 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
+        + 288.87828148019776 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
+        + 27719685.041001137 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
+        + 20173464.014005914 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
+        + 0.001873753056471259 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 179.79837149355558 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
+        + 130.85126947644102 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
+        + 127.93109292614834 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
+        + 12275791.674934097 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
+        + 8933912.5329676662 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
+        + 203.88482205246549 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
+        + 19564028.915487431 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
+        + 14238048.978975795 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
+        + 0.00019502425927698922 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 18.713802279674876 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 13.619282336571896 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 13.315344063216184 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 1277690.8729644949 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
+        + 929860.8843732418 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
+        + 21.220772001560043 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 2036266.3236435179 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
+        + 1481926.8452074381 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
+        + 151.8481721244855 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 14570785.604839597 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
+        + 10604132.717245724 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
+        + 10367482.818310907 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
+        + 994825076219.06116 * rIn * rB1 * rM1 * rT1 * rV1
+        + 724000573803.45679 * rIn * rB1 * rM1 * rT1 * rV2
+        + 16522741.588423267 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
+        + 1585460805492.7087 * rIn * rB1 * rM1 * rT2 * rV1
+        + 1153845595933.54 * rIn * rB1 * rM1 * rT2 * rV2
+        + 107.17156511025256 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 10283784.62716308 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
+        + 7484196.1153960116 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
+        + 7317173.0969612859 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
+        + 702128704861.31519 * rIn * rB1 * rM2 * rT1 * rV1
+        + 510985898280.20483 * rIn * rB1 * rM2 * rT1 * rV2
+        + 11661438.206130672 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
+        + 1118988220722.9829 * rIn * rB1 * rM2 * rT2 * rV1
+        + 814362377114.38 * rIn * rB1 * rM2 * rT2 * rV2
+        + 0.0017396406538481969 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 166.9294443393415 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 121.48569268650267 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 118.77452547812446 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 11397161.532109378 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
+        + 8294474.7636828544 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
+        + 189.29192612661382 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 18163748.91926194 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
+        + 13218971.811554739 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
+        + 1354.5045853249997 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 129973220.20684549 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
+        + 94590182.996269941 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
+        + 92479236.458427355 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
+        + 8873963436519.543 * rIn * rB2 * rM1 * rT1 * rV1
+        + 6458175184293.7158 * rIn * rB2 * rM1 * rT1 * rV2
+        + 147384910.40453288 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
+        + 14142507616966.27 * rIn * rB2 * rM1 * rT2 * rV1
+        + 10292446254590.252 * rIn * rB2 * rM1 * rT2 * rV2
+        + 955.98369296989449 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 91732638.181299612 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
+        + 66759960.386383846 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
+        + 65270094.28421443 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
+        + 6263075392460.3896 * rIn * rB2 * rM2 * rT1 * rV1
+        + 4558057779513.7314 * rIn * rB2 * rM2 * rT1 * rV2
+        + 104021479.48635805 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
+        + 9981514131440.3789 * rIn * rB2 * rM2 * rT2 * rV1
+        + 7264213710872.3633 * rIn * rB2 * rM2 * rT2 * rV2;
+    denominator[4] = 6.5863632437962755e-12 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 5.3724089994837297e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 4.1933157246246778e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 5.5632764198120611e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 0.045378906686578159 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 0.035419507895506498 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
+        + 5.3412042345431159e-07 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 0.043567493373172388 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
+        + 0.034005649060181629 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
+        + 1.7203984088857398e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 0.14033061269891184 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 0.10953197437743677 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
+        + 0.14531618658978823 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
+        + 11853.248290564268 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
+        + 9251.7923429657258 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
+        + 0.13951552513136761 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
+        + 11380.096041460327 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
+        + 8882.4837578412953 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
+        + 1.2478861805120179e-06 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 0.10178841795324327 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
+        + 0.079448711672737662 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
+        + 0.10540469004941176 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
+        + 8597.7205393679415 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
+        + 6710.7617340981897 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
+        + 0.101197196462807 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
+        + 8254.5208770772733 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
+        + 6442.8847834215685 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
+        + 7.0462955516994007e-07 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 0.057475696729342059 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 0.044861391398545759 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 0.059517655554025224 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 4854.7760955607 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
+        + 3789.2887423505877 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
+        + 0.057141858481656614 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 4660.9854845651344 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
+        + 3638.0297416954959 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
+        + 0.18405355439666179 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 15013.003920774632 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
+        + 11718.070128481635 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
+        + 15546.376069100037 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
+        + 1268097242.915668 * rIn * rB1 * rM1 * rT1 * rV1
+        + 989785422.06717098 * rIn * rB1 * rM1 * rT1 * rV2
+        + 14925.803326321507 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
+        + 1217477948.7053473 * rIn * rB1 * rM1 * rT2 * rV1
+        + 950275644.90725267 * rIn * rB1 * rM1 * rT2 * rV2
+        + 0.13350273158789305 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 10889.640459991648 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
+        + 8499.6694370775222 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
+        + 11276.520457977907 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
+        + 919810793.13178515 * rIn * rB1 * rM2 * rT1 * rV1
+        + 717938091.25285542 * rIn * rB1 * rM2 * rT1 * rV2
+        + 10826.389752371564 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
+        + 883094229.46485925 * rIn * rB1 * rM2 * rT2 * rV1
+        + 689279784.74761736 * rIn * rB1 * rM2 * rT2 * rV2
+        + 1.9217253791441709e-06 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 0.15675258620415336 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 0.122349784736908 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 0.16232158918986353 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 13240.356389324852 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
+        + 10334.469071942605 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
+        + 0.15584211427120781 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 12711.834228059253 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
+        + 9921.9427192653184 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
+        + 0.50196643613742964 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 40944.735343645079 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
+        + 31958.512945235918 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
+        + 42399.393023620447 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
+        + 3458462162.2152348 * rIn * rB2 * rM1 * rT1 * rV1
+        + 2699426601.5916214 * rIn * rB2 * rM1 * rT1 * rV2
+        + 40706.91449975979 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
+        + 3320408937.4468265 * rIn * rB2 * rM1 * rT2 * rV1
+        + 2591672192.2917819 * rIn * rB2 * rM1 * rT2 * rV2
+        + 0.36409995237235132 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 29699.149415715434 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
+        + 23181.018099118108 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
+        + 30754.281300772585 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
+        + 2508585869.273921 * rIn * rB2 * rM2 * rT1 * rV1
+        + 1958021545.4944828 * rIn * rB2 * rM2 * rT1 * rV2
+        + 29526.646730878401 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
+        + 2408449348.2949266 * rIn * rB2 * rM2 * rT2 * rV1
+        + 1879862185.6857305 * rIn * rB2 * rM2 * rT2 * rV2;
+    denominator[5] = 3.4246566906215272e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 2.6295156120029973e-11 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 2.0997217674921637e-11 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 4.2208358475554274e-10 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 3.2408368953428239e-05 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 2.5878742620811238e-05 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
+        + 1.3593396635443897e-10 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.0437264783630531e-05 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
+        + 8.3343684894780685e-06 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
+        + 7.7768694953106714e-11 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 5.9712261980683387e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 4.7681457259548203e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
+        + 9.5848701090123898e-05 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
+        + 7.3594429653895777 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
+        + 5.8766650863406102 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
+        + 3.0868516520602463e-05 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
+        + 2.3701425702780603 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
+        + 1.8926071114222371 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
+        + 1.1223269663574426e-11 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 8.6174368598484575e-07 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
+        + 6.8811988306964649e-07 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
+        + 1.3832504452935108e-05 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
+        + 1.0620856248657349 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
+        + 0.84809700132275101 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
+        + 4.454821895032762e-06 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
+        + 0.34204957693308213 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
+        + 0.27313355317970234 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
+        + 2.5051049383047048e-11 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 1.9234665369574725e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 1.5359272020506915e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 3.0875026844123344e-05 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 2.3706424451234489 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
+        + 1.8930062716664637 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
+        + 9.9434448810706773e-06 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 0.76347633978813279 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
+        + 0.60965140587138633 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
+        + 5.6887086611062012e-06 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 0.43678971610438 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
+        + 0.34878548373495788 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
+        + 7.0112445165236155 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
+        + 538336.49855347537 * rIn * rB1 * rM1 * rT1 * rV1
+        + 429872.6575679892 * rIn * rB1 * rM1 * rT1 * rV2
+        + 2.2580036529111913 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
+        + 173373.75374149429 * rIn * rB1 * rM1 * rT2 * rV1
+        + 138442.47319967105 * rIn * rB1 * rM1 * rT2 * rV2
+        + 8.2097187537484585e-07 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 0.063035759736890642 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
+        + 0.050335337902456437 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
+        + 1.011835005507683 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
+        + 77690.588695789032 * rIn * rB1 * rM2 * rT1 * rV1
+        + 62037.517278540858 * rIn * rB1 * rM2 * rT1 * rV2
+        + 0.32586613306600232 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
+        + 25020.612625687434 * rIn * rB1 * rM2 * rT2 * rV1
+        + 19979.468738018386 * rIn * rB1 * rM2 * rT2 * rV2
+        + 5.8597634614618965e-11 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 4.4992362436663341e-06 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 3.5927317696051431e-06 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 7.2220668845627086e-05 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 5.545238352180923 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
+        + 4.4279857555732169 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
+        + 2.3258999694675128e-05 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.7858696021767229 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
+        + 1.4260532474027243 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
+        + 1.3306623066182047e-05 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 1.0217074660763936 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
+        + 0.81585421920948842 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
+        + 16.400204961115659 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
+        + 1259238.483769774 * rIn * rB2 * rM1 * rT1 * rV1
+        + 1005527.5742672442 * rIn * rB2 * rM1 * rT1 * rV2
+        + 5.2817616934365361 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
+        + 405543.56498870545 * rIn * rB2 * rM1 * rT2 * rV1
+        + 323834.79572669946 * rIn * rB2 * rM1 * rT2 * rV2
+        + 1.920359073446618e-06 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 0.14744876991927208 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
+        + 0.11774084564327982 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
+        + 2.3668125449125745 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
+        + 181728.30446261956 * rIn * rB2 * rM2 * rT1 * rV1
+        + 145113.75209479863 * rIn * rB2 * rM2 * rT1 * rV2
+        + 0.76224290275051998 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
+        + 58526.439114608504 * rIn * rB2 * rM2 * rT2 * rV1
+        + 46734.553551153513 * rIn * rB2 * rM2 * rT2 * rV2;
+    denominator[6] = 2.8466310596426603e-23 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 2.1395522646277796e-18 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 1.7210431928074567e-18 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 5.7203040777584846e-18 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 4.2994294966570223e-13 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 3.4584356692330951e-13 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
+        + 1.5953974071700541e-18 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.1991143439292298e-13 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
+        + 9.6456048919011095e-14 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
+        + 8.2069796667793877e-16 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 6.1684361492269404e-11 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 4.9618535711448829e-11 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
+        + 1.6491922651842463e-10 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
+        + 1.2395470195651246e-05 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
+        + 9.9708429443693176e-06 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
+        + 4.5996104892921441e-11 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
+        + 3.4571066051692897e-06 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
+        + 2.7808761150648507e-06 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
+        + 1.0170761655459708e-16 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 7.6444314970904112e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
+        + 6.1491355030016999e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
+        + 2.0438141842989367e-11 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
+        + 1.5361482309702945e-06 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
+        + 1.2356685554089905e-06 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
+        + 5.7002141949866663e-12 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
+        + 4.2843297688454568e-07 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
+        + 3.4462895374498358e-07 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
+        + 2.5018832339220694e-16 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 1.8804368486178853e-11 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 1.5126122840383818e-11 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 5.0275334475119989e-11 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 3.7787371625413581e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
+        + 3.0395938339612228e-06 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
+        + 1.4021831213148342e-11 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.0538928332386705e-06 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
+        + 8.4774516452839555e-07 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
+        + 7.2130544490132105e-09 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 0.000542139344998469 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
+        + 0.00043609368403301494 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
+        + 0.0014494630288676665 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
+        + 108.94288163557636 * rIn * rB1 * rM1 * rT1 * rV1
+        + 87.633009926194063 * rIn * rB1 * rM1 * rT1 * rV2
+        + 0.00040425640431172242 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
+        + 30.384257292689131 * rIn * rB1 * rM1 * rT2 * rV1
+        + 24.44091693697904 * rIn * rB1 * rM1 * rT2 * rV2
+        + 8.9390080867052645e-10 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 6.718634974016309e-05 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
+        + 5.4044302530747069e-05 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
+        + 0.00017962933495117232 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
+        + 13.501094533711981 * rIn * rB1 * rM2 * rT1 * rV1
+        + 10.860200625544131 * rIn * rB1 * rM2 * rT1 * rV2
+        + 5.0098765963693074e-05 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
+        + 3.7654661221230454 * rIn * rB1 * rM2 * rT2 * rV1
+        + 3.0289186875060445 * rIn * rB1 * rM2 * rT2 * rV2
+        + 4.0401488169970474e-17 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 3.0366104246485595e-12 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 2.4426314733932248e-12 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 8.1186775765456792e-12 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 6.1020675425573379e-07 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
+        + 4.9084670563056641e-07 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
+        + 2.2643057045922127e-12 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.7018715444909167e-07 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
+        + 1.3689754090622161e-07 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
+        + 1.1647951033043194e-09 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 8.7546996744107232e-05 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
+        + 7.0422286610229159e-05 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
+        + 0.00023406553359328635 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
+        + 17.592565807726789 * rIn * rB2 * rM1 * rT1 * rV1
+        + 14.15135592991594 * rIn * rB2 * rM1 * rT1 * rV2
+        + 6.5281065538902742e-05 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
+        + 4.9065807505313668 * rIn * rB2 * rM1 * rT2 * rV1
+        + 3.946824548420742 * rIn * rB2 * rM1 * rT2 * rV2
+        + 1.4435095314186134e-10 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 1.0849541167256766e-05 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
+        + 8.7273067733355921e-06 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
+        + 2.9007318777353891e-05 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
+        + 2.1802149024769726 * rIn * rB2 * rM2 * rT1 * rV1
+        + 1.7537519782991369 * rIn * rB2 * rM2 * rT1 * rV2
+        + 8.0901645327357927e-06 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
+        + 0.60806368948279022 * rIn * rB2 * rM2 * rT2 * rV1
+        + 0.48912283699683534 * rIn * rB2 * rM2 * rT2 * rV2;
+    denominator[7] = 1.5917814775314563e-25 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 1.132469936964078e-20 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 9.3426338878065868e-21 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 1.2205373855823588e-20 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 8.6834902631001326e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 7.1636930702074064e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
+        + 4.0327056683155829e-21 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 2.8690608594556771e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
+        + 2.3669136227658065e-16 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
+        + 8.3447438022768185e-22 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 5.9368522759802352e-17 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 4.8977756892308563e-17 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
+        + 6.3985364370369524e-17 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
+        + 4.5522267081226277e-12 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
+        + 3.7554893176500921e-12 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
+        + 2.1141027274843407e-17 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
+        + 1.5040744074008512e-12 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
+        + 1.2408291001557539e-12 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
+        + 4.7979398790484206e-22 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 3.4134852987545364e-17 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
+        + 2.8160520987574175e-17 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
+        + 3.6789377680388118e-17 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
+        + 2.6173733524822633e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
+        + 2.1592768321512085e-12 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
+        + 1.2155361536485515e-17 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
+        + 8.6479090926143141e-13 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
+        + 7.134339368329917e-13 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
+        + 6.1173714574342199e-19 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 4.3521924124471896e-14 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 3.5904653175860495e-14 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 4.6906442063090011e-14 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 3.3371499942803536e-09 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
+        + 2.753077111153914e-09 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
+        + 1.5498081174964185e-14 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.1026080689476431e-09 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
+        + 9.0962798867180781e-10 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
+        + 3.2069664257442346e-15 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 2.2815902291065059e-10 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
+        + 1.8822629631725919e-10 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
+        + 2.4590199547983609e-10 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
+        + 1.7494651197490631e-05 * rIn * rB1 * rM1 * rT1 * rV1
+        + 1.4432711703694134e-05 * rIn * rB1 * rM1 * rT1 * rV2
+        + 8.1247029606430174e-11 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
+        + 5.7803046332466379e-06 * rIn * rB1 * rM1 * rT2 * rV1
+        + 4.7686272443741214e-06 * rIn * rB1 * rM1 * rT2 * rV2
+        + 1.8438950876657739e-15 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 1.3118356904966353e-10 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
+        + 1.0822362852407249e-10 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
+        + 1.4138516632810006e-10 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
+        + 1.0058821054228218e-05 * rIn * rB1 * rM2 * rT1 * rV1
+        + 8.2983114505048321e-06 * rIn * rB1 * rM2 * rT1 * rV2
+        + 4.6714239842397457e-11 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
+        + 3.323475803455517e-06 * rIn * rB1 * rM2 * rT2 * rV1
+        + 2.7417961972489559e-06 * rIn * rB1 * rM2 * rT2 * rV2
+        + 3.6102552755933987e-19 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 2.5685093224705466e-14 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 2.1189650562901997e-14 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 2.7682515455521163e-14 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 1.9694673531154747e-09 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
+        + 1.6247682904035469e-09 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
+        + 9.1464168414185003e-15 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 6.5072010511842988e-10 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
+        + 5.368301185861279e-10 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
+        + 1.8926376365659054e-15 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 1.3465134851936835e-10 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
+        + 1.1108447214840369e-10 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
+        + 1.4512262049759114e-10 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
+        + 1.0324721527846845e-05 * rIn * rB2 * rM1 * rT1 * rV1
+        + 8.5176736335110194e-06 * rIn * rB2 * rM1 * rT1 * rV2
+        + 4.7949110055503228e-11 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
+        + 3.41133041240369e-06 * rIn * rB2 * rM1 * rT2 * rV1
+        + 2.8142743637740273e-06 * rIn * rB2 * rM1 * rT2 * rV2
+        + 1.0882013646230661e-15 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 7.7419881321276011e-11 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
+        + 6.386974022119766e-11 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
+        + 8.3440501558289111e-11 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
+        + 5.9363587825200937e-06 * rIn * rB2 * rM2 * rT1 * rV1
+        + 4.8973685677194019e-06 * rIn * rB2 * rM2 * rT1 * rV2
+        + 2.75690845340765e-11 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
+        + 1.9613973315533799e-06 * rIn * rB2 * rM2 * rT2 * rV1
+        + 1.6181106958431584e-06 * rIn * rB2 * rM2 * rT2 * rV2;
+    denominator[8] = 1.0310080236313728e-32 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 6.0951404972279796e-28 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 1.3458371763294548e-27 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 1.0121254496891607e-26 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 5.9835099972812315e-22 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 1.321188609670671e-21 * rIn * rB1 * rB2 * rM1 * rM2 * rT1 * rV2
+        + 1.9112474070525696e-27 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.1298962960460133e-22 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV1
+        + 2.4948669211271803e-22 * rIn * rB1 * rB2 * rM1 * rM2 * rT2 * rV2
+        + 4.7810423176826647e-27 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 2.8264692399607808e-22 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 6.2409839159915857e-22 * rIn * rB1 * rB2 * rM1 * rT1 * rT2 * rV2
+        + 4.6934790950740642e-21 * rIn * rB1 * rB2 * rM1 * rT1 * rV1 * rV2
+        + 2.7747033824740798e-16 * rIn * rB1 * rB2 * rM1 * rT1 * rV1
+        + 6.1266823416441859e-16 * rIn * rB1 * rB2 * rM1 * rT1 * rV2
+        + 8.8629327058920343e-22 * rIn * rB1 * rB2 * rM1 * rT2 * rV1 * rV2
+        + 5.2396119934759626e-17 * rIn * rB1 * rB2 * rM1 * rT2 * rV1
+        + 1.1569322501374129e-16 * rIn * rB1 * rB2 * rM1 * rT2 * rV2
+        + 9.4923273444935574e-28 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 5.6116991802435721e-23 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV1
+        + 1.2390909418058716e-22 * rIn * rB1 * rB2 * rM2 * rT1 * rT2 * rV2
+        + 9.3184784811891081e-22 * rIn * rB1 * rB2 * rM2 * rT1 * rV1 * rV2
+        + 5.5089227495236829e-17 * rIn * rB1 * rB2 * rM2 * rT1 * rV1
+        + 1.2163973974361918e-16 * rIn * rB1 * rB2 * rM2 * rT1 * rV2
+        + 1.7596551732117345e-22 * rIn * rB1 * rB2 * rM2 * rT2 * rV1 * rV2
+        + 1.0402775983860145e-17 * rIn * rB1 * rB2 * rM2 * rT2 * rV1
+        + 2.2969844029802909e-17 * rIn * rB1 * rB2 * rM2 * rT2 * rV2
+        + 1.3850761375239839e-27 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 8.188329735622878e-23 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 1.8080237158203464e-22 * rIn * rB1 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 1.3597089221552108e-21 * rIn * rB1 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 8.0383631610160891e-17 * rIn * rB1 * rM1 * rM2 * rT1 * rV1
+        + 1.7749103542162302e-16 * rIn * rB1 * rM1 * rM2 * rT1 * rV2
+        + 2.5676067651628599e-22 * rIn * rB1 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.517924556996092e-17 * rIn * rB1 * rM1 * rM2 * rT2 * rV1
+        + 3.3516525182608077e-17 * rIn * rB1 * rM1 * rM2 * rT2 * rV2
+        + 6.4229448024958276e-22 * rIn * rB1 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 3.7971334926438509e-17 * rIn * rB1 * rM1 * rT1 * rT2 * rV1
+        + 8.3842586076726776e-17 * rIn * rB1 * rM1 * rT1 * rT2 * rV2
+        + 6.3053106741670291e-16 * rIn * rB1 * rM1 * rT1 * rV1 * rV2
+        + 3.7275902375964657e-11 * rIn * rB1 * rM1 * rT1 * rV1
+        + 8.2307036600085536e-11 * rIn * rB1 * rM1 * rT1 * rV2
+        + 1.1906635368534279e-16 * rIn * rB1 * rM1 * rT2 * rV1 * rV2
+        + 7.0389961820925588e-12 * rIn * rB1 * rM1 * rT2 * rV1
+        + 1.5542451810929808e-11 * rIn * rB1 * rM1 * rT2 * rV2
+        + 1.2752176310050939e-22 * rIn * rB1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 7.5388653117769574e-18 * rIn * rB1 * rM2 * rT1 * rT2 * rV1
+        + 1.6646187579341826e-17 * rIn * rB1 * rM2 * rT1 * rT2 * rV2
+        + 1.2518624381666765e-16 * rIn * rB1 * rM2 * rT1 * rV1 * rV2
+        + 7.4007934651693865e-12 * rIn * rB1 * rM2 * rT1 * rV1
+        + 1.6341318111191851e-11 * rIn * rB1 * rM2 * rT1 * rV2
+        + 2.3639548236509401e-17 * rIn * rB1 * rM2 * rT2 * rV1 * rV2
+        + 1.3975290636927133e-12 * rIn * rB1 * rM2 * rT2 * rV1
+        + 3.0858133127102513e-12 * rIn * rB1 * rM2 * rT2 * rV2
+        + 1.3308645808979064e-27 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 7.8678404216352355e-23 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 1.7372580897323086e-22 * rIn * rB2 * rM1 * rM2 * rT1 * rT2 * rV2
+        + 1.3064902324157643e-21 * rIn * rB2 * rM1 * rM2 * rT1 * rV1 * rV2
+        + 7.7237435037433833e-17 * rIn * rB2 * rM1 * rM2 * rT1 * rV1
+        + 1.7054407773698539e-16 * rIn * rB2 * rM1 * rM2 * rT1 * rV2
+        + 2.4671112358759611e-22 * rIn * rB2 * rM1 * rM2 * rT2 * rV1 * rV2
+        + 1.4585133442501916e-17 * rIn * rB2 * rM1 * rM2 * rT2 * rV1
+        + 3.2204696212617721e-17 * rIn * rB2 * rM1 * rM2 * rT2 * rV2
+        + 6.1715522425971894e-22 * rIn * rB2 * rM1 * rT1 * rT2 * rV1 * rV2
+        + 3.6485145743212669e-17 * rIn * rB2 * rM1 * rT1 * rT2 * rV1
+        + 8.0561006833797573e-17 * rIn * rB2 * rM1 * rT1 * rT2 * rV2
+        + 6.0585222865851961e-16 * rIn * rB2 * rM1 * rT1 * rV1 * rV2
+        + 3.5816932260390232e-11 * rIn * rB2 * rM1 * rT1 * rV1
+        + 7.9085558405141978e-11 * rIn * rB2 * rM1 * rT1 * rV2
+        + 1.1440612440248739e-16 * rIn * rB2 * rM1 * rT2 * rV1 * rV2
+        + 6.7634915150361995e-12 * rIn * rB2 * rM1 * rT2 * rV1
+        + 1.4934123876003044e-11 * rIn * rB2 * rM1 * rT2 * rV2
+        + 1.225305910673685e-22 * rIn * rB2 * rM2 * rT1 * rT2 * rV1 * rV2
+        + 7.2437958836974544e-18 * rIn * rB2 * rM2 * rT1 * rT2 * rV1
+        + 1.5994659684146843e-17 * rIn * rB2 * rM2 * rT1 * rT2 * rV2
+        + 1.2028648346298407e-16 * rIn * rB2 * rM2 * rT1 * rV1 * rV2
+        + 7.1111281369281895e-12 * rIn * rB2 * rM2 * rT1 * rV1
+        + 1.5701722735797347e-11 * rIn * rB2 * rM2 * rT1 * rV2
+        + 2.2714301838048343e-17 * rIn * rB2 * rM2 * rT2 * rV1 * rV2
+        + 1.3428301024439822e-12 * rIn * rB2 * rM2 * rT2 * rV1
+        + 2.9650353001465925e-12 * rIn * rB2 * rM2 * rT2 * rV2;
     numerator[0] = 0.0;
     numerator[1] = 3.702647e+17 * rB1 * rB2 * rM1 * rV1
         + 3.702647e+17 * rB1 * rB2 * rM2 * rV1
@@ -789,168 +789,168 @@ void Amp2CrunchUltraTonestack::evaluatePolynomials(const Resistances& r, double*
         + 6.3315269999999994e+23 * rM1 * rT2 * rV1
         + 6.3315269999999994e+23 * rM2 * rT1 * rV1
         + 6.3315269999999994e+23 * rM2 * rT2 * rV1;
-    numerator[2] = -8.3702261451409434 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + -5811178.1687580375 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + -11476627171223.32 * rB1 * rB2 * rM1 * rM2 * rV1
-        + -3480008.0597492955 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + -2416057405528.6289 * rB1 * rB2 * rM1 * rT1 * rV1
-        + -4.7715264034747771e+18 * rB1 * rB2 * rM1 * rV1
-        + -1241259658642.0171 * rB1 * rB2 * rT1 * rT2 * rV1
-        + -8.6176656460446003e+17 * rB1 * rB2 * rT1 * rV1
-        + -1.7019222752044869e+24 * rB1 * rB2 * rV1
-        + -95074.50018663003 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + -66007160417.148224 * rB1 * rM1 * rM2 * rT1 * rV1
-        + -1.3035903370015597e+17 * rB1 * rM1 * rM2 * rV1
-        + -39528206429.425827 * rB1 * rM1 * rT1 * rT2 * rV1
-        + -27443159392555760.0 * rB1 * rM1 * rT1 * rV1
-        + -5.419811604505148e+22 * rB1 * rM1 * rV1
-        + -14099038616265440.0 * rB1 * rT1 * rT2 * rV1
-        + -9.7885079789488329e+21 * rB1 * rT1 * rV1
-        + -1.9331545751065741e+28 * rB1 * rV1
-        + -5063754266.3891363 * rM1 * rM2 * rT1 * rT2 * rV1
-        + -3515601339144036.5 * rM1 * rM2 * rT1 * rV1
-        + -6.9430405814992471e+21 * rM1 * rM2 * rV1
-        + -2105308190490634.2 * rM1 * rT1 * rT2 * rV1
-        + -1.4616476046096904e+21 * rM1 * rT1 * rV1
-        + -2.8866409059700456e+27 * rM1 * rV1
-        + -7.5092760734953819e+20 * rT1 * rT2 * rV1
-        + -5.2134482897819769e+26 * rT1 * rV1
-        + -1.0296156917017573e+33 * rV1;
-    numerator[3] = -0.39863565248799188 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 15432.74206333137 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + -7382631812.0356026 * rB1 * rB2 * rM1 * rM2 * rV1
-        + -356716.76495104062 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 13809898308.885569 * rB1 * rB2 * rM1 * rT1 * rV1
-        + -6606304580078443.0 * rB1 * rB2 * rM1 * rV1
-        + -2044873686.7369945 * rB1 * rB2 * rT1 * rT2 * rV1
-        + 79165041968884.453 * rB1 * rB2 * rT1 * rV1
-        + -3.7870545288855757e+19 * rB1 * rB2 * rV1
-        + -20224.384110666535 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 782964848.78270137 * rB1 * rM1 * rM2 * rT1 * rV1
-        + -374550496380229.75 * rB1 * rM1 * rM2 * rV1
-        + -18097670963.591282 * rB1 * rM1 * rT1 * rT2 * rV1
-        + 700631481868168.38 * rB1 * rM1 * rT1 * rV1
-        + -3.3516430491270899e+20 * rB1 * rM1 * rV1
-        + -103744636587941.8 * rB1 * rT1 * rT2 * rV1
-        + 4.0163598186039946e+18 * rB1 * rT1 * rV1
-        + -1.9213245218333383e+24 * rB1 * rV1
-        + -8518525269.712142 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 329785362716391.44 * rM1 * rM2 * rT1 * rV1
-        + -1.5776094098783709e+20 * rM1 * rM2 * rV1
-        + -7622752148233758.0 * rM1 * rT1 * rT2 * rV1
-        + 2.9510648880042249e+20 * rM1 * rT1 * rV1
-        + -1.4117144854851756e+26 * rM1 * rV1
-        + -4.3697316246351651e+19 * rT1 * rT2 * rV1
-        + 1.6916936713533883e+24 * rT1 * rV1
-        + -8.0926328342047523e+29 * rV1;
-    numerator[4] = 0.00035878875886352575 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 11.186831786694572 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + 2806080.3831674475 * rB1 * rB2 * rM1 * rM2 * rV1
-        + -232.29278031291733 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + -7242758.2928055255 * rB1 * rB2 * rM1 * rT1 * rV1
-        + -1816757626554.9709 * rB1 * rB2 * rM1 * rV1
-        + -871449.47146980034 * rB1 * rB2 * rT1 * rT2 * rV1
-        + -27171304582.71891 * rB1 * rB2 * rT1 * rV1
-        + -6815590528975295.0 * rB1 * rB2 * rV1
-        + -4.9931094875736157 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + -155682.34664587528 * rB1 * rM1 * rM2 * rT1 * rV1
-        + -39051018845.930588 * rB1 * rM1 * rM2 * rV1
-        + 3232719.1324198209 * rB1 * rM1 * rT1 * rT2 * rV1
-        + 100794365081.4478 * rB1 * rM1 * rT1 * rV1
-        + 25283037769931452.0 * rB1 * rM1 * rV1
-        + 12127589051.896626 * rB1 * rT1 * rT2 * rV1
-        + 378131408384874.88 * rB1 * rT1 * rV1
-        + 9.4849654268538438e+19 * rB1 * rV1
-        + 10550675.018932063 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 328964115394.06311 * rM1 * rM2 * rT1 * rV1
-        + 82516638184479728.0 * rM1 * rM2 * rV1
-        + -6830887461716.7451 * rM1 * rT1 * rT2 * rV1
-        + -2.1298323066228787e+17 * rM1 * rT1 * rV1
-        + -5.3424247088072435e+22 * rM1 * rV1
-        + -25626165652517792.0 * rT1 * rT2 * rV1
-        + -7.9900943775591065e+20 * rT1 * rV1
-        + -2.0042177731850854e+26 * rV1;
-    numerator[5] = 4.9386494213197716e-09 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 0.010707197122642261 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + -6.1339214476186843 * rB1 * rB2 * rM1 * rM2 * rV1
-        + -0.0024698820843062149 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + -5354.8069705425769 * rB1 * rB2 * rM1 * rT1 * rV1
-        + 3067652.995293282 * rB1 * rB2 * rM1 * rV1
-        + -27.403712679972731 * rB1 * rB2 * rT1 * rT2 * rV1
-        + -59412387.58314383 * rB1 * rB2 * rT1 * rV1
-        + 34036070717.314651 * rB1 * rB2 * rV1
-        + 0.00016124416057276383 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 349.58403904405759 * rB1 * rM1 * rM2 * rT1 * rV1
-        + -200269.12835133731 * rB1 * rM1 * rM2 * rV1
-        + -80.640278226357111 * rB1 * rM1 * rT1 * rT2 * rV1
-        + -174831473.41193223 * rB1 * rM1 * rT1 * rV1
-        + 100157166455.11665 * rB1 * rM1 * rV1
-        + -894715.99838293158 * rB1 * rT1 * rT2 * rV1
-        + -1939781455657.0923 * rB1 * rT1 * rV1
-        + 1111258804546207.4 * rB1 * rV1
-        + 160.80288397451588 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 348627333.04612774 * rM1 * rM2 * rT1 * rV1
-        + -199721052195.40683 * rM1 * rM2 * rV1
-        + -80419590.124964222 * rM1 * rT1 * rT2 * rV1
-        + -174353012439579.22 * rM1 * rT1 * rV1
-        + 99883066521534736.0 * rM1 * rV1
-        + -892267430752.56311 * rT1 * rT2 * rV1
-        + -1.9344728593081999e+18 * rT1 * rV1
-        + 1.1082176246157136e+21 * rV1;
-    numerator[6] = 3.4373286147717797e-13 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + -7.2850672695787746e-08 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + -6.0775217012603336e-05 * rB1 * rB2 * rM1 * rM2 * rV1
-        + 6.7204955017283987e-07 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + -0.14243404487017186 * rB1 * rB2 * rM1 * rT1 * rV1
-        + -118.8247090471698 * rB1 * rB2 * rM1 * rV1
-        + 0.0096610496674472222 * rB1 * rB2 * rT1 * rT2 * rV1
-        + -2047.5609000441059 * rB1 * rB2 * rT1 * rV1
-        + -1708164.8451805878 * rB1 * rB2 * rV1
-        + 3.9612845540386356e-07 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + -0.083955384207659897 * rB1 * rM1 * rM2 * rT1 * rV1
-        + -70.039252978538997 * rB1 * rM1 * rM2 * rV1
-        + 0.77449083314515688 * rB1 * rM1 * rT1 * rT2 * rV1
-        + -164145.4295317409 * rB1 * rM1 * rT1 * rV1
-        + -136937295.59748262 * rB1 * rM1 * rV1
-        + 11133.694537960173 * rB1 * rT1 * rT2 * rV1
-        + -2359672954.1486354 * rB1 * rT1 * rV1
-        + -1968542369759.698 * rB1 * rV1
-        + -0.0037294596561370627 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 790.42092040252965 * rM1 * rM2 * rT1 * rV1
-        + 659403.69788161188 * rM1 * rM2 * rV1
-        + -7291.6557163711204 * rM1 * rT1 * rT2 * rV1
-        + 1545392028.3353271 * rM1 * rT1 * rV1
-        + 1289233611936.947 * rM1 * rV1
-        + -104821211.49499996 * rT1 * rT2 * rV1
-        + 22215786228239.906 * rT1 * rV1
-        + 18533380395332328.0 * rV1;
-    numerator[7] = 2.9886860857948635e-16 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
-        + -6.6145155387704891e-11 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
-        + -3.3770603329392719e-07 * rB1 * rB2 * rM1 * rM2 * rV1
-        + -1.1059051190629265e-11 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
-        + 2.4475727408159925e-06 * rB1 * rB2 * rM1 * rT1 * rV1
-        + 0.012496154505261861 * rB1 * rB2 * rM1 * rV1
-        + 1.1997075054695347e-06 * rB1 * rB2 * rT1 * rT2 * rV1
-        + -0.26551747855437002 * rB1 * rB2 * rT1 * rV1
-        + -1355.6072841196928 * rB1 * rB2 * rV1
-        + -3.649076511706815e-12 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
-        + 8.0760817951303041e-07 * rB1 * rM1 * rM2 * rT1 * rV1
-        + 0.0041232672772550686 * rB1 * rM1 * rM2 * rV1
-        + 1.3502697433931319e-07 * rB1 * rM1 * rT1 * rT2 * rV1
-        + -0.02988396888403937 * rB1 * rM1 * rT1 * rV1
-        + -152.57348072968608 * rB1 * rM1 * rV1
-        + -0.014647990298930774 * rB1 * rT1 * rT2 * rV1
-        + 3241.8713997615623 * rB1 * rT1 * rV1
-        + 16551469.634403652 * rB1 * rV1
-        + 2.114812496528807e-06 * rM1 * rM2 * rT1 * rT2 * rV1
-        + -0.46804715243807449 * rM1 * rM2 * rT1 * rV1
-        + -2389.6284817521337 * rM1 * rM2 * rV1
-        + -0.078254520502692368 * rM1 * rT1 * rT2 * rV1
-        + 17319.173944172482 * rM1 * rT1 * rV1
-        + 88423551.178189635 * rM1 * rV1
-        + 8489.2034556770741 * rT1 * rT2 * rV1
-        + -1878817867.0302236 * rT1 * rV1
-        + -9592359794720.1016 * rV1;
+    numerator[2] = -21.492042945811367 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + -6384904.1349866046 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + -6876807402815.832 * rB1 * rB2 * rM1 * rM2 * rV1
+        + -10467292.642219726 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + -3109646683748.5435 * rB1 * rB2 * rM1 * rT1 * rV1
+        + -3.3492188579255076e+18 * rB1 * rB2 * rM1 * rV1
+        + -5359810141817.0576 * rB1 * rB2 * rT1 * rT2 * rV1
+        + -1.5923043716000228e+18 * rB1 * rB2 * rT1 * rV1
+        + -1.7149780574079082e+24 * rB1 * rB2 * rV1
+        + -285274.4985894601 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + -84749985389.595566 * rB1 * rM1 * rM2 * rT1 * rV1
+        + -91279260360723824.0 * rB1 * rM1 * rM2 * rV1
+        + -138937543891.3468 * rB1 * rM1 * rT1 * rT2 * rV1
+        + -41275875947829920.0 * rB1 * rM1 * rT1 * rV1
+        + -4.4455835714178693e+22 * rB1 * rM1 * rV1
+        + -71143406636434136.0 * rB1 * rT1 * rT2 * rV1
+        + -2.1135442189246622e+22 * rB1 * rT1 * rV1
+        + -2.2763750596092876e+28 * rB1 * rV1
+        + -13227073873.911583 * rM1 * rM2 * rT1 * rT2 * rV1
+        + -3929528657850123.5 * rM1 * rM2 * rT1 * rV1
+        + -4.2322658559285291e+21 * rM1 * rM2 * rV1
+        + -6441995923215603.0 * rM1 * rT1 * rT2 * rV1
+        + -1.9138025413131966e+21 * rM1 * rT1 * rV1
+        + -2.0612449623972235e+27 * rM1 * rV1
+        + -3.2986442877814713e+21 * rT1 * rT2 * rV1
+        + -9.7996861471052426e+26 * rT1 * rV1
+        + -1.0554669704814052e+33 * rV1;
+    numerator[3] = -0.24233026794574622 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 7072.855499465034 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + -3805393203.5418687 * rB1 * rB2 * rM1 * rM2 * rV1
+        + -445551.27531207033 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 13004235148.166323 * rB1 * rB2 * rM1 * rT1 * rV1
+        + -6996640614789228.0 * rB1 * rB2 * rM1 * rV1
+        + -2712875205.3891859 * rB1 * rB2 * rT1 * rT2 * rV1
+        + 79180262863799.844 * rB1 * rB2 * rT1 * rV1
+        + -4.2601186208222798e+19 * rB1 * rB2 * rV1
+        + -7930.2300420017064 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 231458379.67361173 * rB1 * rM1 * rM2 * rT1 * rV1
+        + -124531053261217.53 * rB1 * rM1 * rM2 * rV1
+        + -14580614046.624199 * rB1 * rM1 * rT1 * rT2 * rV1
+        + 425562093911980.62 * rB1 * rM1 * rT1 * rV1
+        + -2.289642563714451e+20 * rB1 * rM1 * rV1
+        + -88778527900589.953 * rB1 * rT1 * rT2 * rV1
+        + 2.5911649610220298e+18 * rB1 * rT1 * rV1
+        + -1.3941189004462016e+24 * rB1 * rV1
+        + -4625466842.0097322 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 135002774801644.28 * rM1 * rM2 * rT1 * rV1
+        + -7.2635252017848803e+19 * rM1 * rM2 * rV1
+        + -8504437633158267.0 * rM1 * rT1 * rT2 * rV1
+        + 2.4821768652113894e+20 * rM1 * rT1 * rV1
+        + -1.3354802701085465e+26 * rM1 * rV1
+        + -5.1781869493279244e+19 * rT1 * rT2 * rV1
+        + 1.5113492983060504e+24 * rT1 * rV1
+        + -8.1314800625951196e+29 * rV1;
+    numerator[4] = 0.00073093813444467879 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 30.656720489138046 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 5451098.2935353881 * rB1 * rB2 * rM1 * rM2 * rV1
+        + -290.9329303980241 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + -12202194.834278576 * rB1 * rB2 * rM1 * rT1 * rV1
+        + -2169682939898.5864 * rB1 * rB2 * rM1 * rV1
+        + -1033919.4134971603 * rB1 * rB2 * rT1 * rT2 * rV1
+        + -43364242436.135956 * rB1 * rB2 * rT1 * rV1
+        + -7710633889486910.0 * rB1 * rB2 * rV1
+        + -18.604392041648701 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + -780298.11254065251 * rB1 * rM1 * rM2 * rT1 * rV1
+        + -138745490119.41058 * rB1 * rM1 * rM2 * rV1
+        + 7405045.7075450225 * rB1 * rM1 * rT1 * rT2 * rV1
+        + 310579522079.48572 * rB1 * rM1 * rT1 * rV1
+        + 55224416565182376.0 * rB1 * rM1 * rV1
+        + 26316101461.564255 * rB1 * rT1 * rT2 * rV1
+        + 1103739603740749.8 * rB1 * rT1 * rV1
+        + 1.9625690466761959e+20 * rB1 * rV1
+        + 19429648.41839147 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 814910691747.37695 * rM1 * rM2 * rT1 * rV1
+        + 1.4489998311273267e+17 * rM1 * rM2 * rV1
+        + -7733519821428.5977 * rM1 * rT1 * rT2 * rV1
+        + -3.2435625450417523e+17 * rM1 * rT1 * rV1
+        + -5.7674069411687163e+22 * rM1 * rV1
+        + -27483434986548448.0 * rT1 * rT2 * rV1
+        + -1.1526994485027542e+21 * rT1 * rV1
+        + -2.0496249750258964e+26 * rV1;
+    numerator[5] = -1.4418400223572697e-09 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 0.017020484223016483 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + 19.502555055339357 * rB1 * rB2 * rM1 * rM2 * rV1
+        + 0.00065126063937375714 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + -7687.9343516974404 * rB1 * rB2 * rM1 * rT1 * rV1
+        + -8809053.9018308651 * rB1 * rB2 * rM1 * rV1
+        + 7.9165927267094078 * rB1 * rB2 * rT1 * rT2 * rV1
+        + -93452976.416003928 * rB1 * rB2 * rT1 * rV1
+        + -107081079113.70802 * rB1 * rB2 * rV1
+        + -3.0885028339778285e-05 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 364.58839360359832 * rB1 * rM1 * rM2 * rT1 * rV1
+        + 417755.75392717932 * rB1 * rM1 * rM2 * rV1
+        + 13.950371047930703 * rB1 * rM1 * rT1 * rT2 * rV1
+        + -164679899.74250785 * rB1 * rM1 * rT1 * rV1
+        + -188694914266.47733 * rB1 * rM1 * rV1
+        + 169577.89139405487 * rB1 * rT1 * rT2 * rV1
+        + -2001815583067.3184 * rB1 * rT1 * rV1
+        + -2293737246711986.5 * rB1 * rV1
+        + -30.256735761389788 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 357171590.24672079 * rM1 * rM2 * rT1 * rV1
+        + 409257369632.88721 * rM1 * rM2 * rV1
+        + 13666579.351230465 * rM1 * rT1 * rT2 * rV1
+        + -161329824823369.12 * rM1 * rT1 * rV1
+        + -1.8485630311453002e+17 * rM1 * rV1
+        + 166128176877.05597 * rT1 * rT2 * rV1
+        + -1.9610927493270702e+18 * rT1 * rV1
+        + -2.2470758652481949e+21 * rV1;
+    numerator[6] = 8.6761090342934652e-13 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + -1.8047436548918062e-07 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + -0.00019130567273679955 * rB1 * rB2 * rM1 * rM2 * rV1
+        + 1.2064517315686428e-06 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + -0.25095766995038127 * rB1 * rB2 * rM1 * rT1 * rV1
+        + -266.01908668960277 * rB1 * rB2 * rM1 * rV1
+        + 0.021135221891904227 * rB1 * rB2 * rT1 * rT2 * rV1
+        + -4396.4013653328602 * rB1 * rB2 * rT1 * rV1
+        + -4660254.7599282619 * rB1 * rB2 * rV1
+        + 5.6137964126581756e-07 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + -0.11677427537566991 * rB1 * rM1 * rM2 * rT1 * rV1
+        + -123.78257293517993 * rB1 * rM1 * rM2 * rV1
+        + 0.78062347717796154 * rB1 * rM1 * rT1 * rT2 * rV1
+        + -162379.84812407696 * rB1 * rM1 * rT1 * rV1
+        + -172125199.05569729 * rB1 * rM1 * rV1
+        + 13675.350594204307 * rB1 * rT1 * rT2 * rV1
+        + -2844650996.8648591 * rB1 * rT1 * rV1
+        + -3015374904804.7705 * rB1 * rV1
+        + -0.011853692443331619 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 2465.7223808026761 * rM1 * rM2 * rT1 * rV1
+        + 2613704.5976754948 * rM1 * rM2 * rV1
+        + -16483.089040505765 * rM1 * rT1 * rT2 * rV1
+        + 3428697154.5986276 * rM1 * rT1 * rV1
+        + 3634473039942.9702 * rM1 * rV1
+        + -288758957.54415679 * rT1 * rT2 * rV1
+        + 60065623237459.445 * rT1 * rV1
+        + 63670507612817704.0 * rV1;
+    numerator[7] = 2.9745280977809364e-16 * rB1 * rB2 * rM1 * rM2 * rT1 * rT2 * rV1
+        + -6.5473821919541903e-11 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
+        + -3.5147468705097499e-07 * rB1 * rB2 * rM1 * rM2 * rV1
+        + -1.2813068999842412e-11 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
+        + 2.8203485405444252e-06 * rB1 * rB2 * rM1 * rT1 * rV1
+        + 0.015140113889802718 * rB1 * rB2 * rM1 * rV1
+        + 1.3070090607861823e-06 * rB1 * rB2 * rT1 * rT2 * rV1
+        + -0.28769228489380538 * rB1 * rB2 * rT1 * rV1
+        + -1544.3814464395891 * rB1 * rB2 * rV1
+        + -1.1720898365162001e-12 * rB1 * rM1 * rM2 * rT1 * rT2 * rV1
+        + 2.5799454134259921e-07 * rB1 * rM1 * rM2 * rT1 * rV1
+        + 0.0013849588739554724 * rB1 * rM1 * rM2 * rV1
+        + 5.0488909351704885e-08 * rB1 * rM1 * rT1 * rT2 * rV1
+        + -0.011113365721008135 * rB1 * rM1 * rT1 * rV1
+        + -59.658450115748131 * rB1 * rM1 * rV1
+        + -0.0051501683158579805 * rB1 * rT1 * rT2 * rV1
+        + 1133.6292416256281 * rB1 * rT1 * rV1
+        + 6085515.8787252521 * rB1 * rV1
+        + 2.0426305125942909e-06 * rM1 * rM2 * rT1 * rT2 * rV1
+        + -0.44961359258563838 * rM1 * rM2 * rT1 * rV1
+        + -2413.6027516783074 * rM1 * rM2 * rV1
+        + -0.087988295415932644 * rM1 * rT1 * rT2 * rV1
+        + 19367.542667909576 * rM1 * rT1 * rV1
+        + 103968285.31737484 * rM1 * rV1
+        + 8975.3281866483103 * rT1 * rT2 * rV1
+        + -1975604264.0863121 * rT1 * rV1
+        + -10605381969447.227 * rV1;
     numerator[8] = 3.2644429999999999e-21 * rB1 * rB2 * rM1 * rM2 * rT1 * rV1
         + 3.2644429999999999e-21 * rB1 * rB2 * rM1 * rT1 * rT2 * rV1
         + 7.1817750000000002e-16 * rB1 * rB2 * rM1 * rT1 * rV1

@@ -4,7 +4,7 @@
 Least squares on the dB error of every reference entry, plus: a small pull of every factor towards "no dependence"
 (the reference rows vary one control at a time, so the pull settles what they leave open); a penalty on any pole,
 over a grid of control settings, closer than 0.5 % of its modulus to the right half-plane; and a penalty on any
-level above -20 dB (the loudest reference entry is -33.9 dB) over that grid from 10 Hz to 40 kHz. The table errors
+level above -25 dB (the loudest reference entry is -33.9 dB) over that grid from 10 Hz to 40 kHz. The table errors
 weigh four times.
 
 Usage: amp2_tonestack_fit.py [start.npy]   writes amp2_tonestack_parameters.py beside this script
@@ -36,10 +36,13 @@ def leg_arrays(settings):
 REFERENCE_LEGS = leg_arrays([c for c, _ in model.REFERENCE])
 REFERENCE_DB = np.array([row for _, row in model.REFERENCE])
 # A coarse grid over the whole travel, and a fine one over the corner with bass at an end and mid and treble low,
-# where the fitted factors first left the poles too close to the right half-plane.
+# where the fitted factors first left the poles too close to the right half-plane, and over the settings
+# where they first rang loudly.
 GRID_LEGS = leg_arrays(list(itertools.product(np.linspace(0.0, 1.0, 5), repeat=4))
                        + list(itertools.product([0.0, 0.05, 0.1, 0.9, 1.0], np.linspace(0.0, 0.3, 7),
-                                                np.linspace(0.0, 0.5, 6), [0.0, 0.5, 1.0])))
+                                                np.linspace(0.0, 0.5, 6), [0.0, 0.5, 1.0]))
+                       + list(itertools.product([0.1, 0.15, 0.2, 0.25], [0.9, 1.0], [0.9, 1.0], [0.9, 1.0]))
+                       + list(itertools.product([0.9, 1.0], [0.0, 0.05, 0.1], [0.2, 0.25, 0.3, 0.35], [0.9, 0.95])))
 
 
 def coefficients(values, q):
@@ -96,7 +99,7 @@ def table_errors(q):
 def residuals(q, weight=4.0, pull=0.01, stability=30.0, loudness=1.0):
     den, num = coefficients(GRID_LEGS, q)
     unstable = np.maximum(0.0, pole_margins(den) + 0.005)
-    loud = np.maximum(0.0, levels_db(den, num, CHECK_HZ).max(axis=1) + 20.0)
+    loud = np.maximum(0.0, levels_db(den, num, CHECK_HZ).max(axis=1) + 25.0)
     return np.concatenate([weight * table_errors(q), pull * q, stability * unstable, loudness * loud])
 
 
