@@ -152,9 +152,10 @@ TEST(Amp2CrunchUltraTonestackTest, TellingRowsFollowTheirClosedForms)
     }
 }
 
-// Every pole stays in the left half-plane, every denominator coefficient positive and N0 zero over a grid of
-// settings well beyond the reference rows (the fitted coefficients must not turn the filter unstable anywhere).
-TEST(Amp2CrunchUltraTonestackTest, StaysStableWithPositiveDenominatorOverAControlGrid)
+// Every pole stays in the left half-plane, every denominator coefficient positive, N0 zero and the level bounded
+// over a grid of settings well beyond the reference rows (the fitted coefficients must not turn the filter
+// unstable or ringing anywhere).
+TEST(Amp2CrunchUltraTonestackTest, StaysStableAndBoundedOverAControlGrid)
 {
     Amp2CrunchUltraTonestack t(44100.0f);
     const float steps[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
@@ -173,6 +174,9 @@ TEST(Amp2CrunchUltraTonestackTest, StaysStableWithPositiveDenominatorOverAContro
                     EXPECT_LT(poles.back(), 0.0) << label(c);
                     for (double p : poles)
                         ASSERT_LT(p, 0.0) << label(c);
+                    // A lightly damped pole pair would ring far above the loudest reference entry (-33.9 dB).
+                    for (double hz = 10.0; hz < 40000.0; hz *= 1.25)
+                        ASSERT_LT(magnitudeDb(t, hz), -20.0) << label(c) << " at " << hz << " Hz";
                 }
 }
 
