@@ -1,6 +1,8 @@
 #include "models/amp1/Amp1.h"
 
-#include <algorithm>
+#include "models/amp1/Amp1Tapers.h"
+
+#include <cmath>
 
 namespace Vantor {
 
@@ -19,19 +21,176 @@ constexpr Declaration declarations[Amp1::numParameters] = {
     {"Presence", 0.5f},      {"Resonance", 0.5f},     {"Circuit Mode", 0.0f},      {"Load Mix", 1.0f},
 };
 
+// The filters the preamp's sample path runs, as the preamp template expects them.
+struct PreampFilters
+{
+    Amp1InputFilter& inputFilter;
+    Amp1::ToneStack& toneStack;
+    Amp1FXLoop& fxLoop;
+};
+
+struct PowerAmpFilters
+{
+    Amp1::Reactive& reactiveA;
+    Amp1::Reactive& reactiveB;
+};
+
+std::unique_ptr<Amp1::Reactive> makeReactive(int stage, float sampleRate)
+{
+    auto filter = std::make_unique<Amp1PowerAmpReactive>(stage, Amp1::reactiveCircuitConstant, sampleRate);
+    auto wrapper = std::make_unique<Amp1::Reactive>(filter, 1, 0, 0, 1, 1000.0);
+    wrapper->crossfadePosition = 0.0;
+    wrapper->crossfadeLength = static_cast<std::int32_t>(
+        std::ceil(wrapper->sampleRate * static_cast<float>(Amp1::reactiveCrossfadeMs) / 1000.0f));
+    wrapper->sectionStateMode = 2;
+    wrapper->crossfadeMode = 2;
+    wrapper->rootChangeThreshold = 2.0;
+    return wrapper;
+}
+
 } // namespace
 
 Amp1::Amp1(const String& name, float sampleRate)
-    : ProgrammableSpecializedAudioProcessor<double>(1, 1, sampleRate, name, numParameters)
+    : AmpSimulatorProcessor<double>(name, numParameters, 1, 1, sampleRate), preamp(static_cast<double>(sampleRate))
 {
+    // The push-pull stages carry the stored tables and start at rest.
+    powerAmp = std::make_unique<Amp1PowerAmp>(static_cast<double>(sampleRate));
+
+    inputFilter = std::make_unique<Amp1InputFilter>(sampleRate);
+    fxLoop = std::make_unique<Amp1FXLoop>(fxLoopSourceResistance, sampleRate);
+    reactiveA = makeReactive(0, sampleRate);
+    reactiveB = makeReactive(2, sampleRate);
+    auto toneStackFilter = std::make_unique<Amp1Tonestack>(toneStackSeriesResistance, sampleRate);
+    toneStack = std::make_unique<ToneStack>(toneStackFilter, 1, 0, 0, 1, 1000.0);
+
     for (int32_t index = 0; index < numParameters; ++index)
         addParameter(index, String(declarations[index].name), declarations[index].defaultValue, {});
+
+    for (std::size_t v = 0; v < variants.size(); ++v)
+        variants[v].gain = variantGains[v];
+
+    setSpeakerLoad(constructionSpeakerLoad.data());
     applyAllValues();
 }
 
-void Amp1::processMono(const double* input, double* output, int32_t numSamples) noexcept
+Amp1::~Amp1() = default;
+
+void Amp1::setSpeakerLoad(const double* load)
 {
-    std::copy_n(input, numSamples, output);
+    Amp1PowerAmpReactive::SpeakerLoad values{};
+    for (int i = 0; i < speakerLoadSize; ++i)
+        values[static_cast<std::size_t>(i)] = load[i];
+    for (Reactive* wrapper : {reactiveA.get(), reactiveB.get()}) {
+        // A refused load keeps the previous coefficients; they are published all the same, as a load always is.
+        (void)wrapper->filter->setSpeakerLoad(values);
+        wrapper->publishCoefficients();
+    }
+}
+
+void Amp1::prepareSampleRate(float rate)
+{
+    inputFilter->setSampleRate(rate);
+    fxLoop->setSampleRate(rate);
+    toneStack->setSampleRate(rate);
+    reactiveA->setSampleRate(rate);
+    reactiveB->setSampleRate(rate);
+    preamp.setSampleRate(static_cast<double>(rate));
+    powerAmp->setSampleRate(static_cast<double>(rate));
+}
+
+void Amp1::resetState() noexcept
+{
+    inputFilter->reset();
+    fxLoop->reset();
+    toneStack->reset();
+    reactiveA->reset();
+    reactiveB->reset();
+    preamp.reset();
+    powerAmp->reset();
+}
+
+void Amp1::processPreamp(const double* in, double* out, int32_t n) noexcept
+{
+    PreampFilters filters{*inputFilter, *toneStack, *fxLoop};
+    preamp.processPreamp(in, out, n, filters);
+}
+
+void Amp1::processPowerAmp(const double* in, double* out, int32_t n) noexcept
+{
+    PowerAmpFilters filters{*reactiveA, *reactiveB};
+    powerAmp->processPowerAmp(in, out, n, filters);
+}
+
+void Amp1::applyParameterValue(int index, float value) noexcept
+{
+    const bool on = value >= 0.5f;
+    switch (index) {
+    case status:
+        setProcessingMode(on ? ProcessingMode::Active : ProcessingMode::Bypassed);
+        break;
+    case channel:
+        preamp.setChannel(on ? 1 : 0);
+        toneStack->setParameter(0, value);
+        updateMasterScale();
+        break;
+    case inputMode:
+        inputFilter->setParameter(0, value, true);
+        break;
+    case rhythmPreGain: {
+        const Amp1Tapers::Potentiometer pot = Amp1Tapers::rhythmGain(value);
+        preamp.getRhythmStages().setComponent(Amp1RhythmCircuit::ru, 0, pot.upper);
+        preamp.getRhythmStages().setComponent(Amp1RhythmCircuit::rl, 0, pot.lower);
+        break;
+    }
+    case rhythmBright:
+        preamp.getRhythmStages().setComponent(Amp1RhythmCircuit::cb, 0, on ? brightCapacitance : 0.0);
+        break;
+    case rhythmCrunch:
+        preamp.getRhythmStages().setComponent(Amp1RhythmCircuit::ra, 0, on ? crunchOnOhms : crunchOffOhms);
+        preamp.getRhythmStages().setComponent(Amp1RhythmCircuit::ca, 0, on ? crunchOnCa : crunchOffCa);
+        preamp.getRhythmStages().setComponent(Amp1RhythmCircuit::cs, 0, on ? 0.0 : crunchOffCs);
+        break;
+    case leadPreGain: {
+        const Amp1Tapers::Potentiometer pot = Amp1Tapers::leadGain(value);
+        preamp.getLeadStages().setComponent(Amp1LeadCircuit::ru, 0, pot.upper);
+        preamp.getLeadStages().setComponent(Amp1LeadCircuit::rl, 0, pot.lower);
+        break;
+    }
+    case low:
+    case mid:
+    case high:
+        toneStack->setParameter(index - low + 1, value);
+        break;
+    case rhythmPostGain:
+        toneStack->setParameter(4, value);
+        updateMasterScale();
+        break;
+    case leadPostGain:
+        toneStack->setParameter(5, value);
+        updateMasterScale();
+        break;
+    case presence:
+    case resonance:
+        reactiveA->setParameter(index - presence, value);
+        reactiveB->setParameter(index - presence, value);
+        break;
+    case circuitMode: {
+        const int t = static_cast<int>(3.0f * value);
+        currentVariant.store(t >= 3 ? 2 : t, std::memory_order_relaxed);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Amp1::updateMasterScale() noexcept
+{
+    const float selected =
+        getParameterValue(channel) >= 0.5f ? getParameterValue(leadPostGain) : getParameterValue(rhythmPostGain);
+    const float m = Amp1Tapers::masterScaleTaper(selected);
+    reactiveA->setParameter(2, m);
+    reactiveB->setParameter(2, m);
 }
 
 } // namespace Vantor

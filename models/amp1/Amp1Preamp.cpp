@@ -2,10 +2,16 @@
 
 namespace Vantor {
 
-Amp1Preamp::Amp1Preamp() noexcept
+Amp1Preamp::Amp1Preamp() noexcept : Amp1Preamp(44100.0) {}
+
+Amp1Preamp::Amp1Preamp(double sampleRateHz) noexcept
 {
-    couplingHighPass.init(10.0, 44100.0);
-    outputHighPass.setSampleRate(44100.0);
+    couplingHighPass.init(10.0, sampleRateHz);
+    outputHighPass.setSampleRate(sampleRateHz);
+    const float rate = static_cast<float>(sampleRateHz);
+    rhythm.setSampleRate(rate);
+    lead.setSampleRate(rate);
+    shared.setSampleRate(rate);
     reset();
 }
 

@@ -40,6 +40,9 @@ public:
 
     /** Stages at rest, high-passes at their resting states, 44100 Hz, rhythm selected. No allocation. */
     Amp1Preamp() noexcept;
+    /** The same at sampleRateHz: the solvers and every high-pass, the coupling high-pass included, start at that
+        rate, so an owner built at another rate than 44100 Hz needs no rate change afterwards. No allocation. */
+    explicit Amp1Preamp(double sampleRateHz) noexcept;
     Amp1Preamp(const Amp1Preamp&) = delete;
     Amp1Preamp& operator=(const Amp1Preamp&) = delete;
 
@@ -88,6 +91,11 @@ public:
     const Amp1RhythmStages& getRhythmStages() const noexcept { return rhythm; }
     const Amp1LeadStages& getLeadStages() const noexcept { return lead; }
     const Amp1SharedStages& getSharedStages() const noexcept { return shared; }
+
+    /** The 10 Hz high-pass between the shared stages and the tone stack (read-only view). */
+    const OnePoleHighPassFilter& getCouplingHighPass() const noexcept { return couplingHighPass; }
+    /** The 10 Hz high-pass after the output curve (read-only view). */
+    const Amp1CurveHighPass& getOutputHighPass() const noexcept { return outputHighPass; }
 
     /** The value the shared stages received last (lane 3's output, not rounded). */
     double getSharedStagesInput() const noexcept { return lastSharedInput; }
