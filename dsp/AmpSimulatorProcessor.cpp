@@ -27,7 +27,27 @@ AmpSimulatorProcessor<double>::AmpSimulatorProcessor(const String& name, int32_t
 
 AmpSimulatorProcessor<double>::~AmpSimulatorProcessor() = default;
 
-void AmpSimulatorProcessor<double>::setSpeakerLoad(const double*) {}
+bool AmpSimulatorProcessor<double>::setSpeakerLoad(const double* load) noexcept
+{
+    if (!isAcceptableSpeakerLoad(load))
+        return false;
+    applySpeakerLoad(load);
+    return true;
+}
+
+bool AmpSimulatorProcessor<double>::isAcceptableSpeakerLoad(const double* load) noexcept
+{
+    if (load == nullptr)
+        return false;
+    for (int i = 0; i < speakerLoadSize; ++i)
+        if (!std::isfinite(load[i]) || load[i] < 0.0)
+            return false;
+    return true;
+}
+
+void AmpSimulatorProcessor<double>::applySpeakerLoad(const double*) noexcept {}
+
+void AmpSimulatorProcessor<double>::publishPendingCoefficients() noexcept {}
 
 bool AmpSimulatorProcessor<double>::setProcessingVariant(Variant variant) noexcept
 {
@@ -76,6 +96,8 @@ void AmpSimulatorProcessor<double>::processMono(const double* input, double* out
         stageInput = output;
         nonFiniteInputs.fetch_add(nonFinite, std::memory_order_relaxed);
     }
+
+    publishPendingCoefficients();
 
     int32_t index = currentVariant.load(std::memory_order_relaxed);
     if (index < 0 || index >= static_cast<int32_t>(variants.size()))

@@ -17,12 +17,12 @@ namespace Vantor {
     crossfade from the previous cascade. This is the part of FilterFactorizerWrapper that does not depend on the
     owned filter's class; owners use it through the wrapper.
 
-    Threads: the control thread publishes coefficient sets (publish); the audio thread takes the newest set at the
-    start of its next processSample / processBlock call, unless a crossfade runs, and refactorises there. The hand-over
-    is a TripleBuffer of coefficient blocks: the three roles current (the set the running cascade came from), pending
-    (the newest publication) and spare (the block the writer fills next) are swapped by atomic exchanges, so a block
-    is never written while it is factorised, never torn, and the newest publication is never lost. The configuration
-    fields are plain values: set them at construction or while the audio thread does not process.
+    Threads: one publishing thread at a time publishes coefficient sets (publish); the audio thread takes the newest set
+   at the start of its next processSample / processBlock call, unless a crossfade runs, and refactorises there. The
+   hand-over is a TripleBuffer of coefficient blocks: the three roles current (the set the running cascade came from),
+   pending (the newest publication) and spare (the block the writer fills next) are swapped by atomic exchanges, so a
+   block is never written while it is factorised, never torn, and the newest publication is never lost. The
+   configuration fields are plain values: set them at construction or while the audio thread does not process.
 
     Instantiated for double with N = 4 to 9 and for float with N = 4. Nothing allocates after construction.
 */
@@ -118,7 +118,7 @@ protected:
     void factorizeInitial(const T* numerator, const T* denominator, float rateHz) noexcept;
 
     /** Copies N + 1 numerator and N + 1 denominator coefficients and the rate into the spare block and publishes it.
-        Control thread (one at a time); no allocation, no lock. */
+        One publishing thread at a time (the owner's; see FilterFactorizerWrapper); no allocation, no lock. */
     void publish(const T* numerator, const T* denominator, float rateHz) noexcept;
 
     /** Rescales crossfadeLength to keep its duration at rateHz and stores the rate. Not while processing. */

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -524,6 +526,86 @@ INSTANTIATE_TEST_SUITE_P(Bases, AmpDeletionTest,
                              }
                              return "Unknown";
                          });
+
+// --- speaker load and coefficient publication -----------------------------------------------------------------------
+
+/** Records what reaches the model: the accepted loads and, per block, whether the publication ran before the stages.
+    Fixed storage only, so that it can be used under an allocation counter. */
+class LoadRecordingAmp : public Amp
+{
+public:
+    LoadRecordingAmp() : Amp("Load Amp", 0, 1, 1, 48000.0f) { applyAllValues(); }
+
+    std::array<double, speakerLoadSize> lastLoad{};
+    int appliedLoads = 0;
+    int publications = 0;
+    int publicationsBeforeStage = -1;
+
+protected:
+    void applySpeakerLoad(const double* load) noexcept override
+    {
+        std::copy(load, load + speakerLoadSize, lastLoad.begin());
+        ++appliedLoads;
+    }
+
+    void publishPendingCoefficients() noexcept override { ++publications; }
+
+    void processPreamp(const double* in, double* out, int32_t n) noexcept override
+    {
+        publicationsBeforeStage = publications;
+        std::copy(in, in + n, out);
+    }
+};
+
+constexpr std::array<double, Amp::speakerLoadSize> goodLoad{32.0,   4.1,    117.5,    117.5,  1e-12, 14382.0,
+                                                            0.0105, 0.0002, 0.000135, 0.0135, 1.0};
+
+TEST(AmpSimulatorProcessorTest, SpeakerLoadWithANonFiniteOrNegativeEntryIsRefusedAndTheLastGoodOneStays)
+{
+    struct Case
+    {
+        const char* name;
+        double value;
+        bool accepted;
+    };
+    const Case cases[] = {{"NaN", nan, false},          {"+inf", inf, false},      {"-inf", -inf, false},
+                          {"negative", -1e-300, false}, {"zero", 0.0, true},       {"negative zero", -0.0, true},
+                          {"huge", 1e300, true},        {"denormal", 5e-324, true}};
+    for (const Case& c : cases) {
+        for (int entry = 0; entry < Amp::speakerLoadSize; ++entry) {
+            LoadRecordingAmp amp;
+            ASSERT_TRUE(amp.setSpeakerLoad(goodLoad.data()));
+            auto load = goodLoad;
+            load[static_cast<size_t>(entry)] = c.value;
+            EXPECT_EQ(amp.setSpeakerLoad(load.data()), c.accepted) << c.name << " at entry " << entry;
+            EXPECT_EQ(Amp::isAcceptableSpeakerLoad(load.data()), c.accepted) << c.name << " at entry " << entry;
+            EXPECT_EQ(amp.appliedLoads, c.accepted ? 2 : 1);
+            if (c.accepted) {
+                EXPECT_EQ(std::memcmp(amp.lastLoad.data(), load.data(), sizeof(load)), 0);
+            } else {
+                EXPECT_EQ(amp.lastLoad, goodLoad) << "the model keeps the last good load";
+            }
+        }
+    }
+    LoadRecordingAmp amp;
+    EXPECT_FALSE(amp.setSpeakerLoad(nullptr));
+    EXPECT_EQ(amp.appliedLoads, 0);
+}
+
+TEST(AmpSimulatorProcessorTest, EveryBlockPublishesPendingCoefficientsBeforeTheStagesWithoutAllocating)
+{
+    LoadRecordingAmp amp;
+    std::vector<double> block = ramp(32);
+    std::vector<double> out(32);
+    testing::ScopedAllocationCounter counter;
+    for (int b = 1; b <= 3; ++b) {
+        ASSERT_TRUE(amp.setSpeakerLoad(goodLoad.data()));
+        amp.processMonoDouble(block.data(), out.data(), 32);
+        EXPECT_EQ(amp.publications, b);
+        EXPECT_EQ(amp.publicationsBeforeStage, b) << "the stages run with the block's coefficients";
+    }
+    EXPECT_EQ(counter.count(), 0u);
+}
 
 } // namespace
 } // namespace Vantor

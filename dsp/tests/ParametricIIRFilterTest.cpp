@@ -53,6 +53,7 @@ TEST(ParametricIIRFilterTest, DeferredControlTakesEffectAtTheNextRefreshingCall)
     const auto b = filter.digitalNumerator;
 
     filter.setParameter(0, 0.9f, false);
+    filter.publishPendingCoefficients();
     EXPECT_EQ(filter.parameters[0], 0.9f);
     EXPECT_EQ(filter.digitalDenominator, a);
     EXPECT_EQ(filter.digitalNumerator, b);
@@ -60,6 +61,7 @@ TEST(ParametricIIRFilterTest, DeferredControlTakesEffectAtTheNextRefreshingCall)
     EXPECT_TRUE(filter.hookCalls.empty());
 
     filter.setParameter(1, 0.2f, true);
+    filter.publishPendingCoefficients();
     EXPECT_EQ(filter.updates, 2);
     ASSERT_EQ(filter.hookCalls.size(), 1u);
     EXPECT_EQ(filter.hookCalls[0].index, 1);
@@ -83,6 +85,7 @@ TEST(ParametricIIRFilterTest, CoefficientUpdateKeepsTheStateAndDoesNotAllocate)
     {
         testing::ScopedAllocationCounter allocations;
         filter.setParameter(0, 0.1f, true);
+        filter.publishPendingCoefficients();
         EXPECT_EQ(allocations.count(), 0u);
     }
     EXPECT_EQ(filter.structure.state, state);

@@ -11,7 +11,7 @@ namespace Vantor {
 
     Control 0 is the input mode (0..1; 0.5 or more selects the high-impedance input). The analog coefficients
     (ascending powers of s) live in the inherited analogDenominator / analogNumerator; the owner processes the filter
-    directly. Coefficient updates run on the thread that changes the control and allocate nothing.
+    directly and calls publishPendingCoefficients at its block entry; the control may be written from any thread.
 */
 class Amp1InputFilter : public ParametricIIRFilter<double, 4, 1, TDFII, 0>
 {

@@ -60,12 +60,8 @@ bool Amp1PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
 {
     if (!isUsableSpeakerLoad(load))
         return false;
-    const SpeakerLoad previous = speakerLoad;
-    speakerLoad = load;
-    if (recomputeCoefficients())
-        return true;
-    speakerLoad = previous;
-    return false;
+    postSpeakerLoad(load);
+    return true;
 }
 
 bool Amp1PowerAmpReactive::isUsableSpeakerLoad(const SpeakerLoad& load) noexcept

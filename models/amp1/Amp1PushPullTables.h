@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BasePentodeStage.h"
+#include "dsp/PushPullTableSet.h"
 
 #include <array>
 #include <string>
@@ -33,23 +34,21 @@ PentodeStageParameters stageParameters() noexcept;
 /** Both tubes' records (identical). */
 std::array<PentodeStageParameters, 2> bothStageParameters() noexcept;
 
-/** Lowest and highest grid input (V) of stage 0 (first tube) or 1 (second tube). */
-struct Grid
-{
-    double low;
-    double high;
-};
-Grid grid(int stage) noexcept;
+/** Grid of stage 0 (first tube: -283 .. 147 V, table C from -1.9 V) or 1 (second tube: -308 .. 132 V, table C
+    from -2.1 V). The table-C starts are where the procedure itself puts them. */
+PushPullTableGrid grid(int stage) noexcept;
+
+/** Everything the tables depend on: both records, the tube set, bias, phase gain and the two grids. */
+PushPullTableSpec spec() noexcept;
 
 /** One table: x ascending at 0.1 V as accumulated by the solve walk, y the solved quantity. */
-struct Table
-{
-    std::vector<double> xs;
-    std::vector<double> ys;
-};
+using Table = PushPullTableSet::Table;
 
 /** The six tables in the order first C, second C, first A, second A, first B, second B. */
-using TableSet = std::array<Table, 6>;
+using TableSet = std::array<Table, PushPullTableSet::tableCount>;
+
+/** The names the generated header uses. */
+PushPullHeaderNames headerNames();
 
 /** Runs the table procedure for both stages of the selected tube set on their grids. Slow (about ten thousand
     Newton solves); allocates. */

@@ -17,10 +17,11 @@ Amp1Tonestack::Amp1Tonestack(double sourceResistanceOhms, float sampleRateHz)
     : ParametricIIRFilter<double, 6, 6, TDFII, 0>(sampleRateHz), sourceResistance(sourceResistanceOhms)
 {
     // The stored programs' defaults are reached through the same control path a processor uses.
-    parameters = {0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f};
+    presetParameters({0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f});
     updateCoefficients();
     setParameter(5, 0.25f, true);
     setParameter(0, 1.0f, true);
+    publishPendingCoefficients();
     for (int i = 0; i < numControls; ++i)
         parameterWillChange(i, parameters[static_cast<std::size_t>(i)], true);
     updateCoefficients();

@@ -41,7 +41,8 @@ public:
     Amp1Tonestack(double sourceResistanceOhms, float sampleRateHz);
 
     /** Recomputes D0..D6 and N0..N6 (N0, N1 and N6 always 0) from the controls, transforms them at getSampleRate()
-        and tells the listeners; runs even when no control changed. Control thread; no allocation. */
+        and tells the listeners; runs even when no control changed. The publishing thread (see ParametricIIRFilter); no
+       allocation. */
     void updateCoefficients() override;
 
     /** Source resistance in ohms (in series with the fixed 470 kOhm), fixed at construction. */

@@ -74,9 +74,10 @@ Amp2PowerAmpReactive::Amp2PowerAmpReactive(double sourceResistanceOhms, Position
     : PowerAmpFilter<double, 8, 2, TDFII, 0>(static_cast<std::int32_t>(filterPosition), sampleRateHz),
       sourceResistance(sourceResistanceOhms)
 {
-    parameters = {0.1f, 0.5f};
+    presetParameters({0.1f, 0.5f});
     updateCoefficients();
     setParameter(1, 0.0f, true);
+    publishPendingCoefficients();
     for (int i = 0; i < numControls; ++i)
         parameterWillChange(i, parameters[static_cast<std::size_t>(i)], true);
     updateCoefficients();
@@ -122,12 +123,8 @@ bool Amp2PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
 {
     if (!isUsableSpeakerLoad(load))
         return false;
-    const SpeakerLoad previous = speakerLoad;
-    speakerLoad = load;
-    if (recomputeCoefficients())
-        return true;
-    speakerLoad = previous;
-    return false;
+    postSpeakerLoad(load);
+    return true;
 }
 
 double Amp2PowerAmpReactive::dampingResistance(float damping) noexcept

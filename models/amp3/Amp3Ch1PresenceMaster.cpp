@@ -5,9 +5,10 @@ namespace Vantor {
 Amp3Ch1PresenceMaster::Amp3Ch1PresenceMaster(double sourceResistanceOhms, float sampleRateHz)
     : ParametricIIRFilter<double, 7, 3, TDFII, 0>(sampleRateHz), sourceResistance(sourceResistanceOhms)
 {
-    parameters = {0.5f, 0.5f, 0.25f};
+    presetParameters({0.5f, 0.5f, 0.25f});
     updateCoefficients();
     setParameter(0, 0.0f, true);
+    publishPendingCoefficients();
     for (int i = 0; i < numControls; ++i)
         parameterWillChange(i, parameters[static_cast<std::size_t>(i)], true);
     updateCoefficients();

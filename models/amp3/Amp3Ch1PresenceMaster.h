@@ -37,7 +37,8 @@ public:
     Amp3Ch1PresenceMaster(double sourceResistanceOhms, float sampleRateHz);
 
     /** Recomputes D0..D7 and N0..N7 (N0, N6 and N7 always 0) from the controls, transforms them at getSampleRate()
-        and tells the listeners; runs even when no control changed. Control thread; no allocation. */
+        and tells the listeners; runs even when no control changed. The publishing thread (see ParametricIIRFilter); no
+       allocation. */
     void updateCoefficients() override;
 
     /** Five-point master taper through 0, 0.01, 0.15, 0.5, 1 at 0, 0.25, 0.5, 0.75, 1, in single precision;

@@ -123,12 +123,8 @@ bool Amp3PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
 {
     if (!isUsableSpeakerLoad(load))
         return false;
-    const SpeakerLoad previous = speakerLoad;
-    speakerLoad = load;
-    if (recomputeCoefficients())
-        return true;
-    speakerLoad = previous;
-    return false;
+    postSpeakerLoad(load);
+    return true;
 }
 
 bool Amp3PowerAmpReactive::isUsableSpeakerLoad(const SpeakerLoad& load) noexcept

@@ -45,20 +45,20 @@ public:
         builds, and are left out of the network. Allocates (the base's state and listener storage). */
     Amp3PowerAmpReactive(double constructionValue, Variant variant, float sampleRateHz);
 
-    /** recomputeCoefficients(), for the base's control path. Control thread; no allocation. */
+    /** recomputeCoefficients(), for the base's control path. The publishing thread; no allocation. */
     void updateCoefficients() override;
 
     /** Recomputes the analog coefficients into temporaries; when the load is usable and they form a finite, stable
         transfer function they replace the stored ones, are transformed at getSampleRate() and the listeners are
         told, and the result is true. Otherwise nothing changes (no transform, no notification) and the result is
-        false. A variant other than 0 or 2 computes nothing and only transforms the stored arrays. Control thread;
-        no allocation. */
-    bool recomputeCoefficients() noexcept;
+        false. A variant other than 0 or 2 computes nothing and only transforms the stored arrays. The
+        publishing thread; no allocation. */
+    bool recomputeCoefficients() noexcept override;
 
-    /** Replaces the speaker load and recomputes. A load whose read elements ("R1" to "R4", "C1", "L1" to "L3",
-        entries 1 to 4 and 7 to 10) are not all finite and positive, or that gives no stable filter, is refused: load
-        and coefficients stay as they were and the call returns false, so the owner publishes nothing. Control
-        thread; no allocation. */
+    /** Posts the speaker load for the publishing thread (see PowerAmpFilter), which recomputes with it at its next
+        publishPendingCoefficients; a load that then gives no finite, stable filter is refused there and the previous
+        load and coefficients stay. A load whose read entries (1 to 4 and 7 to 10) are not all finite and positive is
+        refused at once: nothing is posted and the result is false. Any thread; no allocation, no lock. */
     [[nodiscard]] bool setSpeakerLoad(const SpeakerLoad& load) noexcept;
 
     /** True when every entry the filter reads (1 to 4 and 7 to 10) is finite and positive. */

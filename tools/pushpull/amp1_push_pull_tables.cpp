@@ -6,18 +6,8 @@
 
 #include "models/amp1/Amp1PushPullTables.h"
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
-    const std::string text = Vantor::Amp1PushPullTables::emitHeader(Vantor::Amp1PushPullTables::compute());
-    FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stdout;
-    if (out == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (out != stdout)
-        written = std::fclose(out) == 0 && written;
-    return written ? 0 : 1;
+    namespace Tables = Vantor::Amp1PushPullTables;
+    return Vantor::PushPullTableSet::runGenerator(Tables::spec(), Tables::headerNames(), argc, argv);
 }

@@ -49,6 +49,7 @@ TEST(Amp1InputFilterTest, InputModeThresholdIsExactlyOneHalf)
     EXPECT_DOUBLE_EQ(highImpedanceLoad, 39576.3606735518 * 1.0e7);
 
     f.setParameter(0, std::nextafter(0.5f, 0.0f), true);
+    f.publishPendingCoefficients();
     EXPECT_DOUBLE_EQ(f.analogNumerator[1], 39576.3606735518 * 22000.0);
 }
 
@@ -69,6 +70,7 @@ TEST(Amp1InputFilterTest, MatchesReferenceGainsOfBothInputModes)
     for (const auto& row : rows) {
         Amp1InputFilter f(44100.0f);
         f.setParameter(0, row.inputMode, true);
+        f.publishPendingCoefficients();
         EXPECT_NEAR(magnitudeDb(f, row.hz), row.expectedDb, row.tolerance)
             << "mode " << row.inputMode << " at " << row.hz << " Hz";
     }
@@ -79,8 +81,10 @@ TEST(Amp1InputFilterTest, UpdateFlagControlsRecomputation)
     Amp1InputFilter f(44100.0f);
     const auto before = f.analogDenominator;
     f.setParameter(0, 0.0f, false);
+    f.publishPendingCoefficients();
     EXPECT_EQ(f.analogDenominator, before);
     f.setParameter(0, 0.0f, true);
+    f.publishPendingCoefficients();
     EXPECT_NE(f.analogDenominator, before);
 }
 
@@ -89,6 +93,7 @@ TEST(Amp1InputFilterTest, BilinearResponseFollowsAnalogBelowFiveKilohertz)
     for (float mode : {0.0f, 1.0f}) {
         Amp1InputFilter f(44100.0f);
         f.setParameter(0, mode, true);
+        f.publishPendingCoefficients();
         EXPECT_LT(Vantor::testing::filterDigitalDeviationDb(f, 5000.0), 0.1);
     }
 }
@@ -98,7 +103,9 @@ TEST(Amp1InputFilterTest, ControlChangesDoNotAllocate)
     Amp1InputFilter f(44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
     f.setParameter(0, 0.1f, true);
+    f.publishPendingCoefficients();
     f.setParameter(0, 0.9f, true);
+    f.publishPendingCoefficients();
     EXPECT_EQ(counter.count(), 0u);
 }
 

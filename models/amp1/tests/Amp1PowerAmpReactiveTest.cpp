@@ -40,8 +40,11 @@ std::unique_ptr<Amp1PowerAmpReactive> makeFilter(const Setting& s, float rateHz 
 {
     auto f = std::make_unique<Amp1PowerAmpReactive>(s.stage, circuitConstant, rateHz);
     f->setParameter(0, s.presence, true);
+    f->publishPendingCoefficients();
     f->setParameter(1, s.resonance, true);
+    f->publishPendingCoefficients();
     f->setParameter(2, s.masterScale, true);
+    f->publishPendingCoefficients();
     return f;
 }
 
@@ -118,6 +121,7 @@ TEST(Amp1PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
             for (double bad : {nan, inf, -inf, 0.0, -1.0}) {
                 Amp1PowerAmpReactive f(stage, circuitConstant, rate44);
                 ASSERT_TRUE(f.setSpeakerLoad(otherLoad));
+                f.publishPendingCoefficients();
                 const auto den = f.analogDenominator;
                 const auto digital = f.digitalDenominator;
                 Load load = defaultLoad;
@@ -145,6 +149,7 @@ TEST(Amp1PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
         changed[5] = std::numeric_limits<double>::infinity();
         changed[6] = 0.0;
         EXPECT_TRUE(f.setSpeakerLoad(changed));
+        f.publishPendingCoefficients();
         EXPECT_EQ(f.analogDenominator, den);
         EXPECT_EQ(f.analogNumerator, num);
     }

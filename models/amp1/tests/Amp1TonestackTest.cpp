@@ -126,8 +126,10 @@ Amp1Tonestack::Controls controlsOf(const Amp1Tonestack& t)
 std::unique_ptr<Amp1Tonestack> makeTonestack(const Amp1Tonestack::Controls& controls, float rateHz = 44100.0f)
 {
     auto t = std::make_unique<Amp1Tonestack>(12000.0, rateHz);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         t->setParameter(i, controls[static_cast<std::size_t>(i)], true);
+        t->publishPendingCoefficients();
+    }
     return t;
 }
 
@@ -246,21 +248,28 @@ TEST(Amp1TonestackTest, ChannelSelectsWhichPostGainActs)
 {
     Amp1Tonestack t(12000.0, 44100.0f);
     t.setParameter(4, 0.8f, true);
+    t.publishPendingCoefficients();
     t.setParameter(5, 0.3f, true);
+    t.publishPendingCoefficients();
 
     t.setParameter(0, 0.5f, true);
+    t.publishPendingCoefficients();
     const auto lead = t.analogNumerator;
     t.setParameter(4, 0.1f, true); // the rhythm post gain is not selected
+    t.publishPendingCoefficients();
     EXPECT_EQ(t.analogNumerator, lead);
     EXPECT_EQ(t.analogDenominator[0], makeTonestack({0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.3f})->analogDenominator[0]);
 
     t.setParameter(0, 0.4999f, true);
+    t.publishPendingCoefficients();
     EXPECT_EQ(t.analogNumerator, makeTonestack({1.0f, 0.5f, 0.5f, 0.5f, 0.3f, 0.1f})->analogNumerator);
 
     // With equal post gains the channel switch changes nothing.
     t.setParameter(4, 0.3f, true);
+    t.publishPendingCoefficients();
     const auto rhythm = t.analogDenominator;
     t.setParameter(0, 1.0f, true);
+    t.publishPendingCoefficients();
     EXPECT_EQ(t.analogDenominator, rhythm);
 }
 
@@ -269,9 +278,12 @@ TEST(Amp1TonestackTest, UpdateFlagControlsRecomputation)
     Amp1Tonestack t(12000.0, 44100.0f);
     const auto before = t.analogDenominator;
     t.setParameter(1, 0.9f, false);
+    t.publishPendingCoefficients();
     t.setParameter(3, 0.1f, false);
+    t.publishPendingCoefficients();
     EXPECT_EQ(t.analogDenominator, before);
     t.setParameter(3, 0.1f, true);
+    t.publishPendingCoefficients();
     EXPECT_EQ(t.analogDenominator, makeTonestack({1.0f, 0.9f, 0.5f, 0.1f, 0.25f, 0.25f})->analogDenominator);
 }
 
@@ -306,8 +318,10 @@ TEST(Amp1TonestackTest, ControlChangesDoNotAllocate)
 {
     Amp1Tonestack t(12000.0, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         t.setParameter(i, 0.1f * static_cast<float>(i), true);
+        t.publishPendingCoefficients();
+    }
     EXPECT_EQ(counter.count(), 0u);
 }
 

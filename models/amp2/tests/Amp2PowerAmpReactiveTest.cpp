@@ -30,8 +30,11 @@ std::unique_ptr<Amp2PowerAmpReactive> makeFilter(Position position, float master
 {
     auto f = std::make_unique<Amp2PowerAmpReactive>(sourceResistance, position, 44100.0f);
     EXPECT_TRUE(f->setSpeakerLoad(load));
+    f->publishPendingCoefficients();
     f->setParameter(0, master, false);
+    f->publishPendingCoefficients();
     f->setParameter(1, damping, false);
+    f->publishPendingCoefficients();
     EXPECT_TRUE(f->recomputeCoefficients());
     return f;
 }
@@ -191,6 +194,7 @@ TEST(Amp2PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
         changed[5] = -3.0;
         changed[6] = std::numeric_limits<double>::quiet_NaN();
         EXPECT_TRUE(f->setSpeakerLoad(changed));
+        f->publishPendingCoefficients();
         EXPECT_EQ(f->analogDenominator, den);
         EXPECT_EQ(f->analogNumerator, num);
     }
@@ -211,6 +215,7 @@ TEST(Amp2PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
             EXPECT_EQ(f->speakerLoad, processorDefaultLoad);
             // The filter keeps working with the previous load.
             f->setParameter(0, 0.2f, false);
+            f->publishPendingCoefficients();
             EXPECT_TRUE(f->recomputeCoefficients());
             EXPECT_NE(f->analogDenominator, den);
         }
@@ -221,6 +226,7 @@ TEST(Amp2PowerAmpReactiveTest, RefusesControlsThatGiveNoFiniteFilter)
     auto f = makeFilter(Position::preStage, 0.5f, 0.0f, constructorLoad);
     const auto den = f->analogDenominator;
     f->setParameter(0, std::numeric_limits<float>::quiet_NaN(), true);
+    f->publishPendingCoefficients();
     EXPECT_FALSE(f->recomputeCoefficients());
     EXPECT_EQ(f->analogDenominator, den);
 }
@@ -230,7 +236,9 @@ TEST(Amp2PowerAmpReactiveTest, UpdateFlagControlsRecomputationAndPositionsShareI
     auto f = makeFilter(Position::preStage, 0.5f, 0.0f, constructorLoad);
     const auto den = f->analogDenominator;
     f->setParameter(0, 0.8f, false);
+    f->publishPendingCoefficients();
     f->setParameter(1, 0.9f, false);
+    f->publishPendingCoefficients();
     EXPECT_EQ(f->analogDenominator, den);
     EXPECT_TRUE(f->recomputeCoefficients());
     const auto again = makeFilter(Position::preStage, 0.8f, 0.9f, constructorLoad);
@@ -243,8 +251,10 @@ TEST(Amp2PowerAmpReactiveTest, UpdatesDoNotAllocate)
     auto f = std::make_unique<Amp2PowerAmpReactive>(sourceResistance, Position::preStage, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
     f->setParameter(0, 0.7f, false);
+    f->publishPendingCoefficients();
     EXPECT_TRUE(f->recomputeCoefficients());
     EXPECT_TRUE(f->setSpeakerLoad(processorDefaultLoad));
+    f->publishPendingCoefficients();
     Load bad = processorDefaultLoad;
     bad[3] = -1.0;
     EXPECT_FALSE(f->setSpeakerLoad(bad));

@@ -21,8 +21,11 @@ std::unique_ptr<Amp3Ch1PresenceMaster> makeFilter(float mode, float presence, fl
 {
     auto f = std::make_unique<Amp3Ch1PresenceMaster>(sourceResistance, rateHz);
     f->setParameter(0, mode, true);
+    f->publishPendingCoefficients();
     f->setParameter(1, presence, true);
+    f->publishPendingCoefficients();
     f->setParameter(2, master, true);
+    f->publishPendingCoefficients();
     return f;
 }
 
@@ -113,8 +116,10 @@ TEST(Amp3Ch1PresenceMasterTest, UpdateFlagControlsRecomputation)
     auto f = std::make_unique<Amp3Ch1PresenceMaster>(sourceResistance, 44100.0f);
     const auto before = f->analogDenominator;
     f->setParameter(1, 0.9f, false);
+    f->publishPendingCoefficients();
     EXPECT_EQ(f->analogDenominator, before);
     f->setParameter(1, 0.9f, true);
+    f->publishPendingCoefficients();
     EXPECT_EQ(f->analogDenominator, makeFilter(0.0f, 0.9f, 0.25f)->analogDenominator);
 }
 
@@ -211,7 +216,9 @@ TEST(Amp3Ch1PresenceMasterTest, ControlChangesDoNotAllocate)
     auto f = std::make_unique<Amp3Ch1PresenceMaster>(sourceResistance, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
     f->setParameter(2, 0.8f, true);
+    f->publishPendingCoefficients();
     f->setParameter(0, 1.0f, true);
+    f->publishPendingCoefficients();
     EXPECT_EQ(counter.count(), 0u);
 }
 

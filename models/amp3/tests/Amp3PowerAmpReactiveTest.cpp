@@ -30,8 +30,10 @@ std::unique_ptr<Amp3PowerAmpReactive> makeFilter(Variant variant, const Controls
 {
     auto f = std::make_unique<Amp3PowerAmpReactive>(0.0, variant, 44100.0f);
     EXPECT_TRUE(f->setSpeakerLoad(load));
+    f->publishPendingCoefficients();
     for (int i = 0; i < 4; ++i) {
         f->setParameter(i, controls[static_cast<std::size_t>(i)], false);
+        f->publishPendingCoefficients();
         EXPECT_TRUE(f->recomputeCoefficients());
     }
     return f;
@@ -163,6 +165,7 @@ TEST(Amp3PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
         changed[5] = std::numeric_limits<double>::infinity();
         changed[6] = 0.0;
         EXPECT_TRUE(f->setSpeakerLoad(changed));
+        f->publishPendingCoefficients();
         EXPECT_EQ(f->analogDenominator, den);
         EXPECT_EQ(f->analogNumerator, num);
     }
@@ -191,6 +194,7 @@ TEST(Amp3PowerAmpReactiveTest, RefusesAMasterValueThatShortsTheLoadSection)
     auto f = makeFilter(Variant::beforePushPull, {0.5f, 0.5f, 0.5f, 0.5f});
     const auto den = f->analogDenominator;
     f->setParameter(3, 0.0f, true);
+    f->publishPendingCoefficients();
     EXPECT_FALSE(f->recomputeCoefficients());
     EXPECT_EQ(f->analogDenominator, den);
 }
@@ -200,6 +204,7 @@ TEST(Amp3PowerAmpReactiveTest, UpdateFlagControlsRecomputation)
     auto f = makeFilter(Variant::afterPushPull, {0.5f, 0.5f, 0.5f, 0.5f});
     const auto den = f->analogDenominator;
     f->setParameter(3, 0.2f, false);
+    f->publishPendingCoefficients();
     EXPECT_EQ(f->analogDenominator, den);
     EXPECT_TRUE(f->recomputeCoefficients());
     EXPECT_EQ(f->analogDenominator, makeFilter(Variant::afterPushPull, {0.5f, 0.5f, 0.5f, 0.2f})->analogDenominator);
@@ -210,8 +215,10 @@ TEST(Amp3PowerAmpReactiveTest, UpdatesDoNotAllocate)
     auto f = std::make_unique<Amp3PowerAmpReactive>(0.0, Variant::beforePushPull, 44100.0f);
     Vantor::testing::ScopedAllocationCounter counter;
     f->setParameter(1, 0.8f, false);
+    f->publishPendingCoefficients();
     EXPECT_TRUE(f->recomputeCoefficients());
     EXPECT_TRUE(f->setSpeakerLoad(transparentLoad));
+    f->publishPendingCoefficients();
     EXPECT_EQ(counter.count(), 0u);
 }
 
