@@ -2,6 +2,7 @@
 
 #include "core/ConsoleLogger.h"
 #include "core/StringBuilder.h"
+#include "dsp/ControlValue.h"
 #include "models/amp2/Amp2Tapers.h"
 
 #include <algorithm>
@@ -31,19 +32,6 @@ constexpr double highPassCutoffHz = 10.0;
 constexpr double driveRestVoltage = 203.7262991523232;
 constexpr double cleanRestVoltage = -1.958873e-16;
 
-// Normalised values outside 0..1 are clamped; NaN counts as 0, so no NaN reaches a resistance or a control.
-float unitValue(float v) noexcept
-{
-    return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
-}
-
-// trunc(3 v) in single precision, with v = 1 folded onto the last position.
-int32_t threeWaySelector(float v) noexcept
-{
-    const int32_t n = static_cast<int32_t>(3.0f * unitValue(v));
-    return n >= 3 ? n - 1 : n;
-}
-
 // The input filter called without a virtual dispatch per sample.
 struct DirectInputFilter
 {
@@ -53,13 +41,6 @@ struct DirectInputFilter
 };
 
 } // namespace
-
-template <int Count>
-void Amp2::DeferredControls<Count>::set(int control, float value) noexcept
-{
-    values[static_cast<std::size_t>(control)].store(value, std::memory_order_relaxed);
-    dirty.fetch_or(1u << control, std::memory_order_release);
-}
 
 Amp2::Amp2(const String& name, float sampleRate) : AmpSimulatorProcessor<double>(name, numParameters, 1, 1, sampleRate)
 {
@@ -92,7 +73,7 @@ Amp2::Amp2(const String& name, float sampleRate) : AmpSimulatorProcessor<double>
     variants[static_cast<std::size_t>(Variant::PowerAmpOnly)].gain = 0.00015;
 
     applyAllValues();
-    publishDeferredChanges();
+    publishPendingCoefficients();
     // The wrappers were built on the reactive filters' own construction controls; the defaults applied since then
     // are taken over here without a crossfade, so the first 150 ms do not blend in a cascade nobody selected.
     for (ReactiveWrapper* wrapper : {preStageFilter.get(), postStageFilter.get()}) {
@@ -150,14 +131,13 @@ String Amp2::CleanOperatingPoint::toString() const
     return text.toString();
 }
 
-void Amp2::setSpeakerLoad(const double* load)
+void Amp2::applySpeakerLoad(const double* load) noexcept
 {
-    for (int i = 0; i < speakerLoadSize; ++i)
-        if (!(std::isfinite(load[i]) && load[i] >= 0.0))
-            return;
-    for (int i = 0; i < speakerLoadSize; ++i)
-        speakerLoad[static_cast<std::size_t>(i)].store(load[i], std::memory_order_relaxed);
-    speakerLoadChanged.store(true, std::memory_order_release);
+    Amp2PowerAmpReactive::SpeakerLoad values;
+    std::copy_n(load, values.size(), values.begin());
+    // A load the filters refuse (an element of the network not positive) leaves them as they were.
+    (void)preStageReactive->setSpeakerLoad(values);
+    (void)postStageReactive->setSpeakerLoad(values);
 }
 
 float Amp2::getProcessingLatency() const
@@ -167,14 +147,13 @@ float Amp2::getProcessingLatency() const
 
 void Amp2::applyParameterValue(int index, float value) noexcept
 {
-    const float v = unitValue(value);
+    const float v = ControlValue::clampNormalised(value);
     switch (index) {
     case statusIndex:
-        // NaN compares false, so it bypasses like any value below 0.5.
-        setProcessingMode(value >= 0.5f ? ProcessingMode::Active : ProcessingMode::Bypassed);
+        setProcessingMode(ControlValue::isSwitchOn(value) ? ProcessingMode::Active : ProcessingMode::Bypassed);
         break;
     case channelIndex:
-        channel.store(threeWaySelector(value), std::memory_order_relaxed);
+        channel.store(ControlValue::steppedSelector(value, 3), std::memory_order_relaxed);
         break;
     case cleanBassIndex:
         cleanChannel.getCircuit1().setComponent(Amp2CleanCircuit1Netlist::bassPot, Amp2Tapers::cleanBassOhms(v));
@@ -202,43 +181,21 @@ void Amp2::applyParameterValue(int index, float value) noexcept
         break;
     case masterIndex:
     case dampingIndex:
-        reactiveControls.set(index - masterIndex, v);
+        preStageFilter->setParameter(index - masterIndex, v);
+        postStageFilter->setParameter(index - masterIndex, v);
         break;
     case circuitModeIndex:
-        currentVariant.store(threeWaySelector(value), std::memory_order_relaxed);
+        currentVariant.store(ControlValue::steppedSelector(value, 3), std::memory_order_relaxed);
         break;
     default:
         break;
     }
 }
 
-void Amp2::publishDeferredChanges() noexcept
+void Amp2::publishPendingCoefficients() noexcept
 {
-    if (uint32_t dirty = reactiveControls.dirty.exchange(0, std::memory_order_acquire); dirty != 0) {
-        for (int i = 0; i < Amp2PowerAmpReactive::numControls; ++i) {
-            if ((dirty & (1u << i)) == 0)
-                continue;
-            const float v = reactiveControls.values[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
-            preStageFilter->setParameter(i, v);
-            postStageFilter->setParameter(i, v);
-        }
-    }
-    if (speakerLoadChanged.exchange(false, std::memory_order_acquire)) {
-        Amp2PowerAmpReactive::SpeakerLoad load;
-        for (std::size_t i = 0; i < load.size(); ++i)
-            load[i] = speakerLoad[i].load(std::memory_order_relaxed);
-        // A load the filters refuse leaves their coefficients as they were; they are republished all the same.
-        (void)preStageReactive->setSpeakerLoad(load);
-        (void)postStageReactive->setSpeakerLoad(load);
-        preStageFilter->publishCoefficients();
-        postStageFilter->publishCoefficients();
-    }
-}
-
-void Amp2::processMono(const double* input, double* output, int32_t numSamples) noexcept
-{
-    publishDeferredChanges();
-    AmpSimulatorProcessor<double>::processMono(input, output, numSamples);
+    preStageFilter->publishPendingCoefficients();
+    postStageFilter->publishPendingCoefficients();
 }
 
 void Amp2::processPreamp(const double* in, double* out, int32_t n) noexcept

@@ -32,10 +32,11 @@ namespace Vantor {
     Mode". Values outside 0..1 are clamped and NaN counts as 0 (as below 0.5 for "Status").
 
     Threads: applyParameterValue and setSpeakerLoad may run on any thread while blocks run. Resistances, the channel,
-    the variant, the filter controls and the speaker load are relaxed atomics; the order-8 filters are recomputed
+    the variant, the filter controls and the speaker load are stored atomically; the order-8 filters are recomputed
     and republished only by the audio thread at the start of its next block (by the calling thread at construction
-    and in prepareSampleRate), so no coefficient set is computed by two threads at once. Processing allocates
-    nothing. Instances are 32-byte aligned.
+    and in prepareSampleRate), so no coefficient set is computed by two threads at once. Speaker loads with a
+    non-finite or negative entry are refused (the base's setSpeakerLoad). Processing allocates nothing. Instances
+    are 32-byte aligned.
 */
 class alignas(32) Amp2 : public AmpSimulatorProcessor<double>
 {
@@ -105,11 +106,6 @@ public:
         Message thread; allocates. */
     ~Amp2() override;
 
-    /** Takes the cabinets' speaker load (speakerLoadSize values). A load with a non-finite or negative entry is
-        refused and the last good one kept. Both reactive filters recompute and republish at the start of the next
-        block, even when the values did not change. Any thread; allocates nothing. */
-    void setSpeakerLoad(const double* load) override;
-
     /** 2 samples on the crunch and ultra channels (the preamp's lane hand-overs), 0 on clean, in every variant. */
     float getProcessingLatency() const override;
 
@@ -142,9 +138,14 @@ protected:
         the speaker load stay. Not while processing. */
     void resetState() noexcept override;
 
-    /** Republishes changed filter controls and a new speaker load, then runs the selected variant. Audio thread. */
-    void processMono(const double* input, double* output, int32_t numSamples) noexcept override;
-    using AmpSimulatorProcessor<double>::processMono;
+    /** Hands an accepted speaker load to both reactive filters; they recompute and republish at the next block,
+        even when the values did not change. Any thread; allocates nothing. */
+    void applySpeakerLoad(const double* load) noexcept override;
+
+    /** Lets the four filter wrappers recompute from the controls and the speaker load written since the previous
+        block and publish what changed. Audio thread at every block entry; the calling thread at construction and
+        in prepareSampleRate. */
+    void publishPendingCoefficients() noexcept override;
 
     /** The channel's preamp, the channel read once per block. Audio thread; in may equal out. */
     void processPreamp(const double* in, double* out, int32_t n) noexcept override;
@@ -157,19 +158,8 @@ protected:
     void applyParameterValue(int index, float value) noexcept override;
 
 private:
-    /** A filter's controls as written by any thread, with one dirty bit per control for the audio thread. */
-    template <int Count>
-    struct DeferredControls
-    {
-        std::array<std::atomic<float>, Count> values{};
-        std::atomic<uint32_t> dirty{0};
-
-        void set(int control, float value) noexcept;
-    };
-
     void createPowerStages();
     void createInputAndReactiveFilters();
-    void publishDeferredChanges() noexcept;
     void processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass, const double* in,
                              double* out, int32_t n) noexcept;
 
@@ -186,10 +176,6 @@ private:
     std::unique_ptr<ParametricPushPullPentodeCoupledStages> pushPullStages;
     OnePoleHighPassFilter crunchHighPass;
     OnePoleHighPassFilter ultraHighPass;
-
-    DeferredControls<Amp2PowerAmpReactive::numControls> reactiveControls;
-    std::array<std::atomic<double>, speakerLoadSize> speakerLoad{};
-    std::atomic<bool> speakerLoadChanged{false};
 };
 
 } // namespace Vantor

@@ -72,9 +72,8 @@ TEST(Amp2ConcurrencyTest, ControlsAndLoadChangeWhileBlocksRunWithoutTornCoeffici
 
         for (const Vantor::Amp2PowerAmpReactive* filter : {&amp.getPreStageReactive(), &amp.getPostStageReactive()}) {
             Vantor::Amp2PowerAmpReactive::Coefficients denominator{}, numerator{};
-            Vantor::Amp2PowerAmpReactive::computeCoefficients(filter->getPosition(), 0.35f, 0.5f,
-                                                              Amp2::reactiveSourceResistance, finalLoad, denominator,
-                                                              numerator);
+            Vantor::Amp2PowerAmpReactive::computeCoefficients(
+                filter->getPosition(), 0.35f, 0.5f, Amp2::reactiveSourceResistance, finalLoad, denominator, numerator);
             for (int k = 0; k <= 8; ++k) {
                 EXPECT_EQ(filter->analogDenominator[k], denominator[k]) << k;
                 EXPECT_EQ(filter->analogNumerator[k], numerator[k]) << k;

@@ -14,6 +14,7 @@
 namespace {
 
 namespace Tables = Vantor::Amp2PushPullTables;
+using Vantor::PushPullTableSet;
 
 enum Index
 {
@@ -25,14 +26,14 @@ enum Index
     SecondB
 };
 
-const Tables::TableSet& storedTables()
+const std::array<PushPullTableSet::Table, PushPullTableSet::tableCount>& storedTables()
 {
-    static const Tables::TableSet tables = Tables::stored();
-    return tables;
+    static const PushPullTableSet set = PushPullTableSet::fromViews(Tables::stored());
+    return set.tables;
 }
 
 // The table's value at grid point x, when x lies on the table's grid.
-std::optional<double> at(const Tables::Table& t, double x)
+std::optional<double> at(const PushPullTableSet::Table& t, double x)
 {
     const double position = (x - t.xs.front()) / 0.1;
     const long k = std::lround(position);
@@ -129,9 +130,12 @@ TEST(Amp2PushPullTablesTest, ScreenCurrentIsZeroUpToCutOffAndPlateVoltageNeverRi
 
 TEST(Amp2PushPullTablesTest, StoredTablesEqualTheProcedureBitForBit)
 {
-    const Tables::TableSet computed = Tables::compute();
-    for (std::size_t t = 0; t < computed.size(); ++t) {
-        const auto& a = computed[t];
+    const PushPullTableSet computed = PushPullTableSet::compute(Tables::spec());
+    // The grids' table C starts are where the procedure puts them.
+    EXPECT_FALSE(computed.gridCurrentStartMoved[0]);
+    EXPECT_FALSE(computed.gridCurrentStartMoved[1]);
+    for (std::size_t t = 0; t < computed.tables.size(); ++t) {
+        const auto& a = computed.tables[t];
         const auto& b = storedTables()[t];
         ASSERT_EQ(a.xs.size(), b.xs.size()) << t;
         EXPECT_EQ(std::memcmp(a.xs.data(), b.xs.data(), a.xs.size() * sizeof(double)), 0) << t;
@@ -140,7 +144,7 @@ TEST(Amp2PushPullTablesTest, StoredTablesEqualTheProcedureBitForBit)
     std::ifstream file(std::string(VANTOR_SOURCE_DIR) + "/models/amp2/Amp2PushPullTableData.h", std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_EQ(Tables::emitHeader(computed), text.str());
+    EXPECT_EQ(computed.emitHeader(Tables::headerNames()), text.str());
 }
 
 TEST(Amp2PushPullTablesTest, StageRecordsAreDefinedThroughout)
