@@ -97,6 +97,10 @@ struct OversampledAmp1
         wrapper.setBlockSize(blockSize);
         applyAmp1DefaultProgram(*amp);
         wrapper.reset();
+        // Past the crossfades that applying the program started, so the timed blocks run the steady state.
+        std::vector<double> silence(blockSize, 0.0), out(blockSize);
+        for (int i = 0; i < static_cast<int>(0.25 * rate) / blockSize; ++i)
+            process(silence.data(), out.data());
     }
 
     void process(const double* in, double* out) noexcept { wrapper.processMonoDouble(in, out, blockSize); }

@@ -266,18 +266,44 @@ void FactorizedCascade<T, N>::runCascadeBlock(TBaseFilter<T>* const* sections, i
             output[i] = input[i] * gain;
         return;
     }
+    // The section's coefficients and history are held in locals for the block: stores to the output could alias the
+    // history vectors, which would otherwise force a reload of every state value per sample. The arithmetic is the
+    // sections' own processSample, term for term.
     for (int k = 0; k < count; ++k) {
         const T* source = k == 0 ? input : output;
         TBaseFilter<T>* s = sections[k];
+        T* xh = s->inputHistory.data();
+        T* yh = s->outputHistory.data();
+        const T* b = s->digitalNumerator.data();
+        const T* a = s->digitalDenominator.data();
+        const T b0 = b[0], b1 = b[1], a1 = a[1];
+        T x1 = xh[1], x2 = xh[2], y1 = yh[1], y2 = yh[2];
         if (s->order == 2) {
-            auto* biquad = static_cast<TBiquadraticFilter<T>*>(s);
-            for (int i = 0; i < n; ++i)
-                output[i] = biquad->TBiquadraticFilter<T>::processSample(source[i]);
+            const T b2 = b[2], a2 = a[2];
+            for (int i = 0; i < n; ++i) {
+                const T x = source[i];
+                const T y = b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2;
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+                output[i] = y;
+            }
         } else {
-            auto* first = static_cast<TBilinearFilterExtended<T>*>(s);
-            for (int i = 0; i < n; ++i)
-                output[i] = first->TBilinearFilterExtended<T>::processSample(source[i]);
+            for (int i = 0; i < n; ++i) {
+                const T x = source[i];
+                const T y = (b0 * x + b1 * x1) - a1 * y1;
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+                output[i] = y;
+            }
         }
+        xh[1] = x1;
+        xh[2] = x2;
+        yh[1] = y1;
+        yh[2] = y2;
     }
 }
 

@@ -35,9 +35,13 @@ struct PowerAmpFilters
     Amp1::Reactive& reactiveB;
 };
 
+// The filter gets the construction load and the default master scale before its first cascade is built, so a new
+// processor starts on its own filter instead of crossfading for 150 ms from the filter's built-in load.
 std::unique_ptr<Amp1::Reactive> makeReactive(int stage, float sampleRate)
 {
     auto filter = std::make_unique<Amp1PowerAmpReactive>(stage, Amp1::reactiveCircuitConstant, sampleRate);
+    (void)filter->setSpeakerLoad(Amp1::constructionSpeakerLoad);
+    filter->setParameter(2, Amp1Tapers::masterScaleTaper(declarations[Amp1::leadPostGain].defaultValue), true);
     auto wrapper = std::make_unique<Amp1::Reactive>(filter, 1, 0, 0, 1, 1000.0);
     wrapper->crossfadePosition = 0.0;
     wrapper->crossfadeLength = static_cast<std::int32_t>(

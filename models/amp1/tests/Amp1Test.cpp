@@ -1,0 +1,480 @@
+#include "models/amp1/Amp1.h"
+
+#include "app_framework/ProgrammableComponent.h"
+#include "testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Vantor::Amp1;
+using Vantor::Amp1LeadCircuit;
+using Vantor::Amp1RhythmCircuit;
+using Variant = Vantor::AmpSimulatorProcessor<double>::Variant;
+
+constexpr int blockSize = 64;
+
+std::unique_ptr<Amp1> makeAmp(float rate = 44100.0f)
+{
+    auto amp = std::make_unique<Amp1>(Vantor::String("Amp 1"), rate);
+    amp->setBlockSize(blockSize);
+    return amp;
+}
+
+// A plucked-string-like test signal, peak about `peak` volts.
+std::vector<double> guitar(int n, double peak, double rate = 44100.0)
+{
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double t = i / rate;
+        x[static_cast<std::size_t>(i)] =
+            peak * std::exp(-3.0 * t) *
+            (0.7 * std::sin(2.0 * M_PI * 110.0 * t) + 0.3 * std::sin(2.0 * M_PI * 330.0 * t));
+    }
+    return x;
+}
+
+// Runs the signal through in blocks and returns the output.
+std::vector<double> run(Amp1& amp, const std::vector<double>& in)
+{
+    std::vector<double> out(in.size());
+    for (std::size_t i = 0; i < in.size(); i += blockSize) {
+        const int n = static_cast<int>(std::min<std::size_t>(blockSize, in.size() - i));
+        amp.processMonoDouble(in.data() + i, out.data() + i, n);
+    }
+    return out;
+}
+
+// One silent block: lets the processor take up pending control changes.
+void settle(Amp1& amp)
+{
+    run(amp, std::vector<double>(blockSize, 0.0));
+}
+
+std::array<double, 11> reactiveLoad(const Amp1::Reactive& wrapper)
+{
+    std::array<double, 11> load{};
+    for (std::size_t i = 0; i < load.size(); ++i)
+        load[i] = wrapper.filter->speakerLoad[i];
+    return load;
+}
+
+TEST(Amp1Test, NewProcessorHasItsDeclaredParametersAndSettings)
+{
+    const struct
+    {
+        const char* name;
+        float defaultValue;
+    } expected[] = {
+        {"Status", 1.0f},        {"Channel", 1.0f},       {"Input Mode", 1.0f},        {"Rhythm Pre Gain", 0.5f},
+        {"Rhythm Bright", 0.0f}, {"Rhythm Crunch", 1.0f}, {"Lead Pre Gain", 0.5f},     {"Low", 0.5f},
+        {"Mid", 0.5f},           {"High", 0.5f},          {"Rhythm Post Gain", 0.25f}, {"Lead Post Gain", 0.25f},
+        {"Presence", 0.5f},      {"Resonance", 0.5f},     {"Circuit Mode", 0.0f},      {"Load Mix", 1.0f},
+    };
+    const auto amp = makeAmp();
+    ASSERT_EQ(amp->getNumParameters(), 16);
+    for (int index = 0; index < 16; ++index) {
+        EXPECT_EQ(amp->getParameter(index).name.toStdString(), expected[index].name) << index;
+        EXPECT_EQ(amp->getParameterDefaultValue(index), expected[index].defaultValue) << index;
+        EXPECT_EQ(amp->getParameterValue(index), expected[index].defaultValue) << index;
+        EXPECT_EQ(amp->getParameterRange(index), Vantor::ParameterRange<float>()) << index;
+    }
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(amp.get()) % 32, 0u);
+    EXPECT_EQ(amp->getProcessingLatency(), 3.0f);
+    EXPECT_EQ(amp->getLatency(), 3.0f);
+    EXPECT_EQ(amp->getProcessingMode(), static_cast<int32_t>(Vantor::ProcessingMode::Active));
+    EXPECT_EQ(amp->getProcessingVariant(), Variant::FullAmp);
+    EXPECT_EQ(amp->getChannel(), 1);
+    EXPECT_EQ(amp->getVariantGain(Variant::FullAmp), 0.0025);
+    EXPECT_EQ(amp->getVariantGain(Variant::PreampOnly), 1.0);
+    EXPECT_EQ(amp->getVariantGain(Variant::PowerAmpOnly), 0.00015);
+
+    const std::array<float, 6> toneStack{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f};
+    for (std::size_t i = 0; i < toneStack.size(); ++i)
+        EXPECT_EQ(amp->getToneStack().filter->parameters[i], toneStack[i]) << i;
+    EXPECT_EQ(amp->getInputFilter().parameters[0], 1.0f);
+    const std::array<double, 11> load{32.0, 4.1, 117.5, 117.5, 1e-12, 14382.0, 0.0105, 0.0002, 0.000135, 0.0135, 1.0};
+    for (const Amp1::Reactive* reactive : {&amp->getReactiveFilterA(), &amp->getReactiveFilterB()}) {
+        EXPECT_EQ(reactive->filter->parameters[0], 0.5f);
+        EXPECT_EQ(reactive->filter->parameters[1], 0.5f);
+        EXPECT_EQ(reactive->filter->parameters[2], 1.0f);
+        EXPECT_EQ(reactiveLoad(*reactive), load);
+        EXPECT_EQ(reactive->crossfadeLength, 6615);
+        EXPECT_EQ(reactive->sectionStateMode, 2);
+        EXPECT_EQ(reactive->crossfadeMode, 2);
+        EXPECT_EQ(reactive->rootChangeThreshold, 2.0);
+    }
+    EXPECT_EQ(amp->getReactiveFilterA().filter->variantSelector, 0);
+    EXPECT_EQ(amp->getReactiveFilterB().filter->variantSelector, 2);
+    EXPECT_EQ(amp->getToneStack().crossfadeLength, 441);
+
+    // Rhythm lane 0 at the taper's 0.05, bright off, crunch on; lead lane 0 at 0.125.
+    const auto& rhythm = amp->getPreamp().getRhythmStages();
+    EXPECT_DOUBLE_EQ(1.0 / rhythm.getComponent(Amp1RhythmCircuit::rl, 0), 0.05000000074505806 * 1e6 + 1.0);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::cb, 0), 0.0);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::ra, 0), 4.545454545454545e-07);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::ca, 0), 4.7e-10);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::cs, 0), 0.0);
+    EXPECT_DOUBLE_EQ(1.0 / amp->getPreamp().getLeadStages().getComponent(Amp1LeadCircuit::rl, 0), 125001.0);
+}
+
+TEST(Amp1Test, ChannelSwitchesAtTheMiddleAndPassesTheRawValueToTheToneStack)
+{
+    const struct
+    {
+        float value;
+        int channel;
+    } cases[] = {{0.49f, 0}, {0.5f, 1}, {1.0f, 1}, {0.0f, 0}};
+    const auto amp = makeAmp();
+    for (const auto& c : cases) {
+        amp->setParameterValue(Amp1::channel, c.value);
+        settle(*amp);
+        EXPECT_EQ(amp->getChannel(), c.channel) << c.value;
+        EXPECT_EQ(amp->getToneStack().filter->parameters[0], c.value) << c.value;
+    }
+}
+
+TEST(Amp1Test, CircuitModeSelectsTheVariantAndItsGain)
+{
+    const struct
+    {
+        float value;
+        Variant variant;
+        double gain;
+    } cases[] = {{0.0f, Variant::FullAmp, 0.0025},
+                 {0.5f, Variant::PreampOnly, 1.0},
+                 {0.7f, Variant::PowerAmpOnly, 0.00015},
+                 {1.0f, Variant::PowerAmpOnly, 0.00015},
+                 {0.2f, Variant::FullAmp, 0.0025}};
+    const auto amp = makeAmp();
+    for (const auto& c : cases) {
+        amp->setParameterValue(Amp1::circuitMode, c.value);
+        EXPECT_EQ(amp->getProcessingVariant(), c.variant) << c.value;
+        EXPECT_EQ(amp->getVariantGain(amp->getProcessingVariant()), c.gain) << c.value;
+    }
+}
+
+TEST(Amp1Test, PreGainPotentiometersGiveTheirExactResistances)
+{
+    const struct
+    {
+        int parameter;
+        float value;
+        double upperOhms;
+        double lowerOhms;
+    } cases[] = {
+        {Amp1::rhythmPreGain, 0.0f, 1000001.0, 1.0},
+        {Amp1::rhythmPreGain, 0.5f, 950000.9992549419, 50001.00074505806},
+        {Amp1::rhythmPreGain, 1.0f, 1.0, 1000001.0},
+        {Amp1::leadPreGain, 0.0f, 500000.249999875, 1.0},
+        {Amp1::leadPreGain, 0.5f, 875001.0 * 1e6 / (875001.0 + 1e6), 125001.0},
+        {Amp1::leadPreGain, 1.0f, 0.999999000001, 1000001.0},
+    };
+    const auto amp = makeAmp();
+    for (const auto& c : cases) {
+        amp->setParameterValue(c.parameter, c.value);
+        settle(*amp);
+        const bool rhythm = c.parameter == Amp1::rhythmPreGain;
+        const double gu = rhythm ? amp->getPreamp().getRhythmStages().getComponent(Amp1RhythmCircuit::ru, 0)
+                                 : amp->getPreamp().getLeadStages().getComponent(Amp1LeadCircuit::ru, 0);
+        const double gl = rhythm ? amp->getPreamp().getRhythmStages().getComponent(Amp1RhythmCircuit::rl, 0)
+                                 : amp->getPreamp().getLeadStages().getComponent(Amp1LeadCircuit::rl, 0);
+        EXPECT_NEAR(1.0 / gu, c.upperOhms, 1e-9 * c.upperOhms) << c.parameter << " at " << c.value;
+        EXPECT_NEAR(1.0 / gl, c.lowerOhms, 1e-9 * c.lowerOhms) << c.parameter << " at " << c.value;
+    }
+}
+
+TEST(Amp1Test, MasterScaleFollowsTheSelectedChannelsPostGain)
+{
+    const struct
+    {
+        float postGain;
+        double masterScale;
+    } cases[] = {{0.0f, 1.0},
+                 {0.25f, 1.0},
+                 {0.35f, 1.0},
+                 {0.5f, 1.0},
+                 {0.6f, 0.5249998569488525},
+                 {0.7f, 0.05000000074505806},
+                 {0.75f, 0.03500000014901161},
+                 {0.8f, 0.019999999552965164},
+                 {1.0f, 0.009999999776482582}};
+    const auto amp = makeAmp();
+    for (const int channel : {0, 1}) {
+        amp->setParameterValue(Amp1::channel, static_cast<float>(channel));
+        const int postGain = channel == 0 ? Amp1::rhythmPostGain : Amp1::leadPostGain;
+        for (const auto& c : cases) {
+            amp->setParameterValue(postGain, c.postGain);
+            settle(*amp);
+            EXPECT_EQ(static_cast<double>(amp->getReactiveFilterA().filter->parameters[2]), c.masterScale)
+                << channel << " " << c.postGain;
+            EXPECT_EQ(static_cast<double>(amp->getReactiveFilterB().filter->parameters[2]), c.masterScale)
+                << channel << " " << c.postGain;
+        }
+    }
+}
+
+TEST(Amp1Test, UnselectedPostGainMovesOnlyItsToneStackControlUntilTheChannelSwitches)
+{
+    const auto amp = makeAmp();
+    amp->setParameterValue(Amp1::leadPostGain, 0.8f);
+    settle(*amp);
+    ASSERT_EQ(amp->getReactiveFilterA().filter->parameters[2], 0.02f);
+
+    amp->setParameterValue(Amp1::rhythmPostGain, 0.7f);
+    settle(*amp);
+    EXPECT_EQ(amp->getToneStack().filter->parameters[4], 0.7f);
+    EXPECT_EQ(amp->getToneStack().filter->parameters[5], 0.8f);
+    EXPECT_EQ(amp->getReactiveFilterA().filter->parameters[2], 0.02f);
+    EXPECT_EQ(amp->getReactiveFilterB().filter->parameters[2], 0.02f);
+
+    amp->setParameterValue(Amp1::channel, 0.0f);
+    settle(*amp);
+    EXPECT_EQ(static_cast<double>(amp->getReactiveFilterA().filter->parameters[2]), 0.05000000074505806);
+    EXPECT_EQ(static_cast<double>(amp->getReactiveFilterB().filter->parameters[2]), 0.05000000074505806);
+}
+
+TEST(Amp1Test, ChannelControlsWriteLaneZeroOnly)
+{
+    const struct
+    {
+        int parameter;
+        float value;
+        bool rhythm;
+        std::vector<int> components;
+    } cases[] = {
+        {Amp1::rhythmCrunch, 0.0f, true, {Amp1RhythmCircuit::ra, Amp1RhythmCircuit::ca, Amp1RhythmCircuit::cs}},
+        {Amp1::rhythmBright, 1.0f, true, {Amp1RhythmCircuit::cb}},
+        {Amp1::rhythmPreGain, 0.9f, true, {Amp1RhythmCircuit::ru, Amp1RhythmCircuit::rl}},
+        {Amp1::leadPreGain, 0.9f, false, {Amp1LeadCircuit::ru, Amp1LeadCircuit::rl}},
+    };
+    for (const auto& c : cases) {
+        const auto amp = makeAmp();
+        const auto component = [&](int index, int lane) {
+            return c.rhythm ? amp->getPreamp().getRhythmStages().getComponent(index, lane)
+                            : amp->getPreamp().getLeadStages().getComponent(index, lane);
+        };
+        std::vector<std::array<double, 4>> before;
+        for (const int index : c.components)
+            before.push_back({component(index, 0), component(index, 1), component(index, 2), component(index, 3)});
+        amp->setParameterValue(c.parameter, c.value);
+        settle(*amp);
+        for (std::size_t k = 0; k < c.components.size(); ++k) {
+            EXPECT_NE(component(c.components[k], 0), before[k][0]) << c.parameter << " component " << k;
+            for (int lane = 1; lane < 4; ++lane)
+                EXPECT_EQ(component(c.components[k], lane), before[k][static_cast<std::size_t>(lane)])
+                    << c.parameter << " component " << k << " lane " << lane;
+        }
+    }
+}
+
+TEST(Amp1Test, CrunchAndBrightSwitchesWriteTheirComponentValues)
+{
+    const auto amp = makeAmp();
+    const auto& rhythm = amp->getPreamp().getRhythmStages();
+    amp->setParameterValue(Amp1::rhythmCrunch, 0.3f);
+    amp->setParameterValue(Amp1::rhythmBright, 0.5f);
+    settle(*amp);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::ra, 0), 2.1276595744680853e-06);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::ca, 0), 2.7e-10);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::cs, 0), 1e-07);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::cb, 0), 4.7e-10);
+    amp->setParameterValue(Amp1::rhythmCrunch, 0.5f);
+    amp->setParameterValue(Amp1::rhythmBright, 0.49f);
+    settle(*amp);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::ra, 0), 4.545454545454545e-07);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::ca, 0), 4.7e-10);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::cs, 0), 0.0);
+    EXPECT_EQ(rhythm.getComponent(Amp1RhythmCircuit::cb, 0), 0.0);
+}
+
+TEST(Amp1Test, LoadMixChangesNothing)
+{
+    const auto a = makeAmp();
+    const auto b = makeAmp();
+    const std::vector<double> in = guitar(2048, 0.5);
+    for (const float v : {0.0f, 0.3f, 0.5f, 1.0f}) {
+        a->setParameterValue(Amp1::loadMix, v);
+        const std::vector<double> outA = run(*a, in);
+        const std::vector<double> outB = run(*b, in);
+        ASSERT_EQ(std::memcmp(outA.data(), outB.data(), outA.size() * sizeof(double)), 0) << v;
+    }
+}
+
+TEST(Amp1Test, BypassCopiesTheInputWithoutLatencyAndResumesFromTheHeldState)
+{
+    const auto bypassed = makeAmp();
+    const auto reference = makeAmp();
+    const std::vector<double> first = guitar(1024, 0.5);
+    const std::vector<double> second = guitar(1024, 0.3);
+    run(*bypassed, first);
+    run(*reference, first);
+
+    bypassed->setParameterValue(Amp1::status, 0.2f);
+    EXPECT_EQ(bypassed->getLatency(), 0.0f);
+    const std::vector<double> dry = guitar(512, 0.8);
+    EXPECT_EQ(run(*bypassed, dry), dry);
+
+    bypassed->setParameterValue(Amp1::status, 1.0f);
+    EXPECT_EQ(bypassed->getLatency(), 3.0f);
+    const std::vector<double> resumed = run(*bypassed, second);
+    const std::vector<double> expected = run(*reference, second);
+    EXPECT_EQ(std::memcmp(resumed.data(), expected.data(), resumed.size() * sizeof(double)), 0);
+}
+
+TEST(Amp1Test, RateChangeKeepsCrossfadeDurationsAndRetunesTheHighPasses)
+{
+    const auto amp = makeAmp();
+    amp->setSampleRate(88200.0f);
+    EXPECT_EQ(amp->getReactiveFilterA().crossfadeLength, 13230);
+    EXPECT_EQ(amp->getReactiveFilterB().crossfadeLength, 13230);
+    EXPECT_EQ(amp->getToneStack().crossfadeLength, 882);
+    const double k = 88200.0 / 62.831853;
+    EXPECT_EQ(amp->getPreamp().getOutputHighPass().coef, k / (1.0 + k));
+    EXPECT_EQ(amp->getPowerAmp().getInputHighPass().coef, k / (1.0 + k));
+    Vantor::OnePoleHighPassFilter coupling;
+    coupling.init(10.0, 88200.0);
+    EXPECT_EQ(amp->getPreamp().getCouplingHighPass().coefficient, coupling.coefficient);
+    EXPECT_EQ(amp->getPreamp().getRhythmStages().getSolver().getSampleRate(), 88200.0f);
+    EXPECT_EQ(amp->getPreamp().getSharedStages().getSolver().getSampleRate(), 88200.0f);
+}
+
+// The coupling high-pass once took its coefficient from a fixed 44100 Hz; a processor built at another rate kept it,
+// because the rate never changed afterwards.
+TEST(Amp1Test, ProcessorBuiltAtAnotherRateTunesEveryFilterToIt)
+{
+    const auto built = makeAmp(96000.0f);
+    const auto moved = makeAmp(44100.0f);
+    moved->setSampleRate(96000.0f);
+    Vantor::OnePoleHighPassFilter coupling;
+    coupling.init(10.0, 96000.0);
+    EXPECT_EQ(built->getPreamp().getCouplingHighPass().coefficient, coupling.coefficient);
+    EXPECT_EQ(built->getPreamp().getCouplingHighPass().coefficient,
+              moved->getPreamp().getCouplingHighPass().coefficient);
+    EXPECT_EQ(built->getPreamp().getOutputHighPass().coef, moved->getPreamp().getOutputHighPass().coef);
+    EXPECT_EQ(built->getReactiveFilterA().crossfadeLength, 14400);
+    EXPECT_EQ(built->getPreamp().getLeadStages().getSolver().getSampleRate(), 96000.0f);
+}
+
+TEST(Amp1Test, ResetAfterLoudInputRestoresEveryRestState)
+{
+    const auto amp = makeAmp();
+    amp->setParameterValue(Amp1::leadPreGain, 0.9f);
+    amp->setParameterValue(Amp1::channel, 0.0f);
+    amp->setParameterValue(Amp1::circuitMode, 0.0f);
+    run(*amp, guitar(4096, 3.0));
+    amp->setParameterValue(Amp1::channel, 1.0f);
+    run(*amp, guitar(4096, 3.0));
+    amp->reset();
+
+    const auto fresh = makeAmp();
+    fresh->setParameterValue(Amp1::leadPreGain, 0.9f);
+    settle(*fresh);
+    fresh->reset();
+
+    const auto& preamp = amp->getPreamp();
+    EXPECT_EQ(preamp.getOutputHighPass().x1, 4.079101373538514);
+    EXPECT_EQ(preamp.getOutputHighPass().y1, 0.0);
+    EXPECT_EQ(amp->getPowerAmp().getInputHighPass().x1, 272.18717367338684);
+    EXPECT_EQ(amp->getPowerAmp().getInputHighPass().y1, 0.0);
+    EXPECT_EQ(preamp.getCouplingHighPass().previousInput, 233.02866021403835);
+    EXPECT_EQ(preamp.getCouplingHighPass().previousOutput, 0.0);
+    for (int lane = 0; lane < 4; ++lane) {
+        for (int node = 0; node < Amp1RhythmCircuit::nodeCount; ++node)
+            EXPECT_EQ(preamp.getRhythmStages().getNodeVoltage(node, lane),
+                      Vantor::Amp1RhythmStages::storedRestVoltages(lane)[static_cast<std::size_t>(node)]);
+        for (int node = 0; node < Amp1LeadCircuit::nodeCount; ++node)
+            EXPECT_EQ(preamp.getLeadStages().getNodeVoltage(node, lane),
+                      Vantor::Amp1LeadStages::storedRestVoltages(lane)[static_cast<std::size_t>(node)]);
+    }
+    for (int node = 0; node < Vantor::Amp1SharedStages::nodeCount; ++node)
+        EXPECT_EQ(preamp.getSharedStages().getNodeVoltage(node),
+                  Vantor::Amp1SharedStages::storedRestVoltages()[static_cast<std::size_t>(node)]);
+    EXPECT_EQ(amp->getChannel(), 1);
+    EXPECT_EQ(amp->getProcessingVariant(), Variant::FullAmp);
+    EXPECT_EQ(amp->getParameterValue(Amp1::leadPreGain), 0.9f);
+
+    // From rest, the reset processor and a fresh one at the same settings give the same output.
+    const std::vector<double> in = guitar(2048, 0.5);
+    const std::vector<double> a = run(*amp, in);
+    const std::vector<double> b = run(*fresh, in);
+    EXPECT_FALSE(fresh->getReactiveFilterA().crossfading);
+    EXPECT_FALSE(fresh->getReactiveFilterB().crossfading);
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
+}
+
+TEST(Amp1Test, SilenceGivesSilenceInEveryVariant)
+{
+    const struct
+    {
+        float circuitMode;
+        double bound;
+    } cases[] = {{0.0f, 1e-9}, {0.5f, 1e-9}, {1.0f, 0.0}};
+    for (const auto& c : cases) {
+        const auto amp = makeAmp();
+        amp->setParameterValue(Amp1::circuitMode, c.circuitMode);
+        const std::vector<double> out = run(*amp, std::vector<double>(8192, 0.0));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_LE(std::abs(out[i]), c.bound) << c.circuitMode << " at " << i;
+    }
+}
+
+TEST(Amp1Test, FullAmpIsThePreampFollowedByThePowerAmp)
+{
+    const auto full = makeAmp();
+    const auto pre = makeAmp();
+    const auto power = makeAmp();
+    pre->setParameterValue(Amp1::circuitMode, 0.5f);
+    power->setParameterValue(Amp1::circuitMode, 1.0f);
+    const std::vector<double> in = guitar(4096, 0.5);
+    const std::vector<double> preOut = run(*pre, in);
+    const std::vector<double> powerOut = run(*power, preOut);
+    const std::vector<double> fullOut = run(*full, in);
+    double peak = 0.0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        ASSERT_NEAR(fullOut[i], powerOut[i] * 0.0025 / 0.00015, 1e-9) << i;
+        peak = std::max(peak, std::abs(fullOut[i]));
+    }
+    EXPECT_GT(peak, 0.01);
+}
+
+TEST(Amp1Test, ProcessingAndControlChangesAllocateNothing)
+{
+    const auto amp = makeAmp();
+    const std::vector<double> in = guitar(blockSize, 0.5);
+    std::vector<double> out(blockSize);
+    const std::array<double, 11> load{8.0, 5.0, 100.0, 90.0, 1e-9, 10000.0, 0.01, 0.0003, 0.0002, 0.01, 2.0};
+    Vantor::testing::ScopedAllocationCounter allocations;
+    for (int round = 0; round < 4; ++round) {
+        for (int index = 0; index < Amp1::numParameters; ++index) {
+            amp->setParameterValue(index, (round % 2 == 0) ? 0.8f : 0.3f);
+            amp->processMonoDouble(in.data(), out.data(), blockSize);
+        }
+        amp->setParameterValue(Amp1::status, 1.0f);
+        amp->setSpeakerLoad(round % 2 == 0 ? load.data() : Amp1::constructionSpeakerLoad.data());
+        amp->processMonoDouble(in.data(), out.data(), blockSize);
+        amp->setSampleRate(round % 2 == 0 ? 88200.0f : 44100.0f);
+        amp->reset();
+        amp->processMonoDouble(in.data(), out.data(), blockSize);
+    }
+    EXPECT_EQ(allocations.count(), 0u);
+}
+
+TEST(Amp1Test, DeletingThroughEitherBaseReleasesTheProcessor)
+{
+    std::unique_ptr<Vantor::AudioProcessor> asProcessor = makeAmp();
+    asProcessor.reset();
+    std::unique_ptr<Vantor::ProgrammableComponent> asComponent = makeAmp();
+    EXPECT_EQ(asComponent->getNumParameters(), 16);
+    asComponent.reset();
+}
+
+} // namespace
