@@ -103,14 +103,13 @@ double largestStepDuringSweep(MakeWrapper makeWrapper, int index, float from, fl
     return largest;
 }
 
-/** The owner's side of a speaker-load change: store it in the filter and publish only a load the filter accepted. */
+/** The owner's side of a speaker-load change: hand it to the filter, which refuses an unusable one at once; the
+    wrapper applies and publishes an accepted one at its next processing call (always, even when unchanged). */
 template <typename Filter, typename Wrapper, typename Load>
 bool handOverSpeakerLoad(Filter& filter, Wrapper& wrapper, const Load& load)
 {
-    if (!filter.setSpeakerLoad(load))
-        return false;
-    wrapper.publishCoefficients();
-    return true;
+    static_cast<void>(wrapper);
+    return filter.setSpeakerLoad(load);
 }
 
 /** The settings the amplifiers give each wrapper of their power-amp pair: a 150 ms curved crossfade from cleared

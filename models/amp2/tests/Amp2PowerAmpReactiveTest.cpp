@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -351,6 +354,39 @@ TEST(Amp2PowerAmpReactiveTest, WrappedUpdatesAndProcessingDoNotAllocate)
         wrapper->processBlock(block.data(), block.data(), 128);
     }
     EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST(Amp2PowerAmpReactiveTest, ControlsAndLoadsFromOtherThreadsReachTheAudioThreadAsWholeSets)
+{
+    auto wrapper = makeWrapper(Position::preStage, 0.5f, 0.0f);
+    const Load loads[2] = {constructorLoad, processorDefaultLoad};
+    std::atomic<bool> stop{false};
+    std::thread controls([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+            wrapper->setParameter(i % 2, static_cast<float>(i % 5) / 4.0f);
+    });
+    std::thread cabinet([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+            EXPECT_TRUE(filterOf(*wrapper).setSpeakerLoad(loads[i % 2]));
+    });
+    std::vector<double> block(64);
+    int inconsistent = 0;
+    for (int b = 0; b < 1500 && inconsistent < 5; ++b) {
+        for (int i = 0; i < 64; ++i)
+            block[static_cast<std::size_t>(i)] = 0.2 * std::sin(0.03 * (b * 64 + i));
+        wrapper->processBlock(block.data(), block.data(), 64);
+        const Amp2PowerAmpReactive& f = filterOf(*wrapper);
+        Amp2PowerAmpReactive::Coefficients den{}, num{};
+        Amp2PowerAmpReactive::computeCoefficients(Position::preStage, f.parameters[0], f.parameters[1],
+                                                  sourceResistance, f.speakerLoad, den, num);
+        const bool whole = (f.speakerLoad == loads[0] || f.speakerLoad == loads[1]) && f.analogDenominator == den &&
+                           f.analogNumerator == num && std::isfinite(block.back());
+        inconsistent += whole ? 0 : 1;
+        EXPECT_TRUE(whole) << "block " << b;
+    }
+    stop.store(true, std::memory_order_relaxed);
+    controls.join();
+    cabinet.join();
 }
 
 } // namespace
