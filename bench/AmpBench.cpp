@@ -1,12 +1,14 @@
 // The amplifiers as the chain runs them: alone inside the chain's oversampler at factor 4, 128-sample blocks, one
 // thread, the full-amp variant at the default program's settings. Counters: real-time factor (audio seconds per
 // wall second at the base rate), nanoseconds per oversampled sample, Newton iterations per oversampled sample and
-// failed samples. With JUCE, a reference runs beside it: JUCE's polyphase IIR oversampler at factor 4 around a
-// std::tanh stage, the cost of an oversampled frame alone, and the ratio of the amplifier's cost to it.
+// failed samples. Beside it: the chain's oversampler with nothing inside (the frame alone) and, with JUCE, a
+// reference: JUCE's polyphase IIR oversampler at factor 4 around a std::tanh stage, and the ratio of the amplifier's
+// cost to it.
 
 #include "core/Array.h"
 #include "dsp/PolyphaseIIROversamplerWrapper.h"
 #include "dsp/PolyphaseIIRPrototype.h"
+#include "dsp/SpecializedAudioProcessor.h"
 #include "models/amp1/Amp1.h"
 #include "models/amp2/Amp2.h"
 
@@ -18,6 +20,7 @@
 #include <juce_dsp/juce_dsp.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -177,6 +180,43 @@ BENCHMARK(BM_Amp1Oversampled)
     ->Args({48000, plucked, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// Passes its input through, so that the chain's oversampler around it costs the frame alone.
+class PassThrough : public SpecializedAudioProcessor<double>
+{
+public:
+    explicit PassThrough(float rate) : SpecializedAudioProcessor<double>(1, 1, rate) {}
+
+protected:
+    using AudioProcessor::processMono;
+    void processMono(const double* in, double* out, std::int32_t n) noexcept override { std::copy_n(in, n, out); }
+};
+
+// The chain's oversampler at factor 4 with nothing inside: what the frame costs without an amplifier.
+void BM_ChainOversamplerFrame(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    PolyphaseIIROversamplerWrapper<double, 1> wrapper(chainPrototypes(), 44100.0f);
+    wrapper.getInnerProcessors().addLast(new PassThrough(44100.0f * 8.0f));
+    wrapper.setOversamplingFactor(factor);
+    wrapper.setSampleRate(static_cast<float>(rate));
+    wrapper.setBlockSize(blockSize);
+    const std::vector<double> signal = makeInput(bench::GuitarSignal::plucked, rate);
+    std::vector<double> out(blockSize);
+    std::size_t position = 0;
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        if (position + blockSize > signal.size())
+            position = 0;
+        wrapper.processMonoDouble(signal.data() + position, out.data(), blockSize);
+        benchmark::DoNotOptimize(out.data());
+        position += blockSize;
+        samples += blockSize;
+    }
+    reportAmp(state, rate, samples, 0, 0);
+}
+
+BENCHMARK(BM_ChainOversamplerFrame)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
+
 // The chain's oversampler with one Amp 2 inside at its parameter defaults (ultra channel, full amp).
 struct OversampledAmp2
 {
@@ -189,6 +229,9 @@ struct OversampledAmp2
         wrapper.setSampleRate(static_cast<float>(rate));
         wrapper.setBlockSize(blockSize);
         wrapper.reset();
+        std::vector<double> silence(blockSize, 0.0), out(blockSize);
+        for (int i = 0; i < static_cast<int>(0.25 * rate) / blockSize; ++i)
+            process(silence.data(), out.data());
     }
 
     void process(const double* in, double* out) noexcept { wrapper.processMonoDouble(in, out, blockSize); }

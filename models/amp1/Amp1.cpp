@@ -1,5 +1,6 @@
 #include "models/amp1/Amp1.h"
 
+#include "dsp/ControlValue.h"
 #include "models/amp1/Amp1Tapers.h"
 
 #include <cmath>
@@ -42,6 +43,7 @@ std::unique_ptr<Amp1::Reactive> makeReactive(int stage, float sampleRate)
     auto filter = std::make_unique<Amp1PowerAmpReactive>(stage, Amp1::reactiveCircuitConstant, sampleRate);
     (void)filter->setSpeakerLoad(Amp1::constructionSpeakerLoad);
     filter->setParameter(2, Amp1Tapers::masterScaleTaper(declarations[Amp1::leadPostGain].defaultValue), true);
+    filter->publishPendingCoefficients();
     auto wrapper = std::make_unique<Amp1::Reactive>(filter, 1, 0, 0, 1, 1000.0);
     wrapper->crossfadePosition = 0.0;
     wrapper->crossfadeLength = static_cast<std::int32_t>(
@@ -75,24 +77,37 @@ Amp1::Amp1(const String& name, float sampleRate)
 
     setSpeakerLoad(constructionSpeakerLoad.data());
     applyAllValues();
+    // No block runs yet, so the constructing thread computes the first coefficient sets.
+    publishPendingCoefficients();
 }
 
 Amp1::~Amp1() = default;
 
-void Amp1::setSpeakerLoad(const double* load)
+void Amp1::applySpeakerLoad(const double* load) noexcept
 {
     Amp1PowerAmpReactive::SpeakerLoad values{};
     for (int i = 0; i < speakerLoadSize; ++i)
         values[static_cast<std::size_t>(i)] = load[i];
-    for (Reactive* wrapper : {reactiveA.get(), reactiveB.get()}) {
-        // A refused load keeps the previous coefficients; they are published all the same, as a load always is.
-        (void)wrapper->filter->setSpeakerLoad(values);
-        wrapper->publishCoefficients();
-    }
+    // Each filter also refuses a load it cannot use (an entry it reads at 0) and keeps its last one.
+    (void)reactiveA->filter->setSpeakerLoad(values);
+    (void)reactiveB->filter->setSpeakerLoad(values);
+}
+
+void Amp1::publishPendingCoefficients() noexcept
+{
+    inputFilter->publishPendingCoefficients();
+    toneStack->publishPendingCoefficients();
+    int republished = 0;
+    for (Reactive* wrapper : {reactiveA.get(), reactiveB.get()})
+        if (wrapper->publishPendingCoefficients() == PendingCoefficients::republish)
+            ++republished;
+    if (republished > 0)
+        loadPublications.store(loadPublications.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void Amp1::prepareSampleRate(float rate)
 {
+    publishPendingCoefficients();
     inputFilter->setSampleRate(rate);
     fxLoop->setSampleRate(rate);
     toneStack->setSampleRate(rate);
@@ -127,13 +142,16 @@ void Amp1::processPowerAmp(const double* in, double* out, int32_t n) noexcept
 
 void Amp1::applyParameterValue(int index, float value) noexcept
 {
-    const bool on = value >= 0.5f;
+    // Hosts and stored programs may hand over anything: every reading goes through the clamped control rules, so no
+    // selector leaves its table and no NaN reaches a resistance or a filter control.
+    const bool on = ControlValue::isSwitchOn(value);
+    value = ControlValue::clampNormalised(value);
     switch (index) {
     case status:
         setProcessingMode(on ? ProcessingMode::Active : ProcessingMode::Bypassed);
         break;
     case channel:
-        preamp.setChannel(on ? 1 : 0);
+        preamp.setChannel(ControlValue::steppedSelector(value, 2));
         toneStack->setParameter(0, value);
         updateMasterScale();
         break;
@@ -178,11 +196,9 @@ void Amp1::applyParameterValue(int index, float value) noexcept
         reactiveA->setParameter(index - presence, value);
         reactiveB->setParameter(index - presence, value);
         break;
-    case circuitMode: {
-        const int t = static_cast<int>(3.0f * value);
-        currentVariant.store(t >= 3 ? 2 : t, std::memory_order_relaxed);
+    case circuitMode:
+        currentVariant.store(ControlValue::steppedSelector(value, 3), std::memory_order_relaxed);
         break;
-    }
     default:
         break;
     }
@@ -190,8 +206,8 @@ void Amp1::applyParameterValue(int index, float value) noexcept
 
 void Amp1::updateMasterScale() noexcept
 {
-    const float selected =
-        getParameterValue(channel) >= 0.5f ? getParameterValue(leadPostGain) : getParameterValue(rhythmPostGain);
+    const bool lead = ControlValue::steppedSelector(getParameterValue(channel), 2) == 1;
+    const float selected = ControlValue::clampNormalised(getParameterValue(lead ? leadPostGain : rhythmPostGain));
     const float m = Amp1Tapers::masterScaleTaper(selected);
     reactiveA->setParameter(2, m);
     reactiveB->setParameter(2, m);

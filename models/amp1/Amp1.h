@@ -10,6 +10,7 @@
 #include "models/amp1/Amp1Tonestack.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -89,11 +90,6 @@ public:
     /** Deletes the owned filters and stages. */
     ~Amp1() override;
 
-    /** Takes the eleven speaker-load values; a load with a non-finite or negative entry is refused and the last good
-        one stays. The reactive filters republish their coefficients at the next block even when nothing changed.
-        Any thread; allocates nothing. */
-    void setSpeakerLoad(const double* load) override;
-
     /** Always latencySamples, whatever the channel and variant. */
     float getProcessingLatency() const override { return latencySamples; }
 
@@ -107,6 +103,12 @@ public:
     const Reactive& getReactiveFilterB() const noexcept { return *reactiveB; }
     /** The channel selector: 0 rhythm, 1 lead. */
     int getChannel() const noexcept { return preamp.getChannel(); }
+    /** Blocks (or preparations) at whose start a posted speaker load was published; the reactive filters publish
+        every posted load, changed or not. Any thread. */
+    std::uint64_t getSpeakerLoadPublications() const noexcept
+    {
+        return loadPublications.load(std::memory_order_relaxed);
+    }
     /** The variant gains in use (full amp, preamp only, power amp only). */
     double getVariantGain(Variant variant) const noexcept { return variants[static_cast<std::size_t>(variant)].gain; }
 
@@ -116,6 +118,11 @@ protected:
     void processPreamp(const double* in, double* out, int32_t n) noexcept override;
     void processPowerAmp(const double* in, double* out, int32_t n) noexcept override;
     void applyParameterValue(int index, float value) noexcept override;
+    /** Posts an accepted load (see AmpSimulatorProcessor::setSpeakerLoad) to both reactive filters. Any thread. */
+    void applySpeakerLoad(const double* load) noexcept override;
+    /** The input filter, tone stack and both reactive filters take their written controls and loads and publish.
+        Audio thread at block start; the constructing or preparing thread otherwise. */
+    void publishPendingCoefficients() noexcept override;
 
 private:
     void updateMasterScale() noexcept;
@@ -127,6 +134,7 @@ private:
     std::unique_ptr<Reactive> reactiveB;
     Amp1Preamp preamp;
     std::unique_ptr<Amp1PowerAmp> powerAmp;
+    std::atomic<std::uint64_t> loadPublications{0};
 };
 
 } // namespace Vantor

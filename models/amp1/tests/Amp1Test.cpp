@@ -330,6 +330,127 @@ TEST(Amp1Test, BypassCopiesTheInputWithoutLatencyAndResumesFromTheHeldState)
     EXPECT_EQ(std::memcmp(resumed.data(), expected.data(), resumed.size() * sizeof(double)), 0);
 }
 
+TEST(Amp1Test, EverySpeakerLoadIsPublishedAtTheNextBlockEvenWhenUnchanged)
+{
+    const auto amp = makeAmp();
+    const std::uint64_t start = amp->getSpeakerLoadPublications();
+    ASSERT_TRUE(amp->setSpeakerLoad(Amp1::constructionSpeakerLoad.data()));
+    settle(*amp);
+    EXPECT_EQ(amp->getSpeakerLoadPublications(), start + 1);
+    ASSERT_TRUE(amp->setSpeakerLoad(Amp1::constructionSpeakerLoad.data()));
+    settle(*amp);
+    EXPECT_EQ(amp->getSpeakerLoadPublications(), start + 2);
+    settle(*amp);
+    EXPECT_EQ(amp->getSpeakerLoadPublications(), start + 2) << "no load posted, nothing published";
+
+    // Loads posted between two blocks collapse into the newest.
+    std::array<double, 11> other = Amp1::constructionSpeakerLoad;
+    other[2] = 80.0;
+    ASSERT_TRUE(amp->setSpeakerLoad(Amp1::constructionSpeakerLoad.data()));
+    ASSERT_TRUE(amp->setSpeakerLoad(other.data()));
+    settle(*amp);
+    EXPECT_EQ(amp->getSpeakerLoadPublications(), start + 3);
+    EXPECT_EQ(reactiveLoad(amp->getReactiveFilterA()), other);
+    EXPECT_EQ(reactiveLoad(amp->getReactiveFilterB()), other);
+}
+
+TEST(Amp1Test, UnusableSpeakerLoadsAreRefusedAndTheLastGoodOneStays)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        int entry;
+        double value;
+        bool accepted;
+    } cases[] = {{2, nan, false}, {3, inf, false}, {7, -1.0, false}, {0, -inf, false},
+                 {1, 0.0, true},  {6, nan, false}, {9, 1e-3, true}};
+    for (const auto& c : cases) {
+        const auto amp = makeAmp();
+        std::array<double, 11> good = Amp1::constructionSpeakerLoad;
+        good[2] = 90.0;
+        ASSERT_TRUE(amp->setSpeakerLoad(good.data()));
+        settle(*amp);
+        std::array<double, 11> load = good;
+        load[static_cast<std::size_t>(c.entry)] = c.value;
+        EXPECT_EQ(amp->setSpeakerLoad(load.data()), c.accepted) << c.entry << " = " << c.value;
+        const std::vector<double> out = run(*amp, guitar(1024, 0.5));
+        // An entry the filters read at 0 passes the processor's check but is refused by the filters themselves.
+        const bool used = c.accepted && !(c.entry == 1 && c.value == 0.0);
+        EXPECT_EQ(reactiveLoad(amp->getReactiveFilterA()), used ? load : good) << c.entry << " = " << c.value;
+        EXPECT_EQ(reactiveLoad(amp->getReactiveFilterB()), used ? load : good) << c.entry << " = " << c.value;
+        for (const double v : out)
+            ASSERT_TRUE(std::isfinite(v)) << c.entry << " = " << c.value;
+    }
+    const auto amp = makeAmp();
+    EXPECT_FALSE(amp->setSpeakerLoad(nullptr));
+}
+
+TEST(Amp1Test, OutOfRangeAndNaNControlsStayInsideEveryTable)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {-1.0f, 2.0f, nan, inf, -inf, 1.0f};
+    for (const float v : values) {
+        const auto amp = makeAmp();
+        for (int index = 0; index < Amp1::numParameters; ++index)
+            amp->setParameterValue(index, index == Amp1::status ? 1.0f : v);
+        const std::vector<double> out = run(*amp, guitar(2048, 0.5));
+        for (const double y : out)
+            ASSERT_TRUE(std::isfinite(y)) << v;
+        EXPECT_GE(amp->getChannel(), 0) << v;
+        EXPECT_LE(amp->getChannel(), 1) << v;
+        const int variant = static_cast<int>(amp->getProcessingVariant());
+        EXPECT_GE(variant, 0) << v;
+        EXPECT_LE(variant, 2) << v;
+        const auto inRange = [](float p) { return p >= 0.0f && p <= 1.0f; };
+        for (const float p : amp->getToneStack().filter->parameters)
+            EXPECT_TRUE(inRange(p)) << v << " gives " << p;
+        for (const Amp1::Reactive* reactive : {&amp->getReactiveFilterA(), &amp->getReactiveFilterB()})
+            for (const float p : reactive->filter->parameters)
+                EXPECT_TRUE(inRange(p)) << v << " gives " << p;
+        EXPECT_TRUE(inRange(amp->getInputFilter().parameters[0])) << v;
+        for (int c = 0; c < Amp1RhythmCircuit::componentCount; ++c)
+            EXPECT_TRUE(std::isfinite(amp->getPreamp().getRhythmStages().getComponent(c, 0))) << v << " " << c;
+        for (int c = 0; c < Amp1LeadCircuit::componentCount; ++c)
+            EXPECT_TRUE(std::isfinite(amp->getPreamp().getLeadStages().getComponent(c, 0))) << v << " " << c;
+    }
+
+    // NaN reads as 0 (below the middle for switches); above 1 reads as 1.
+    const auto amp = makeAmp();
+    amp->setParameterValue(Amp1::channel, nan);
+    amp->setParameterValue(Amp1::circuitMode, 2.0f);
+    amp->setParameterValue(Amp1::rhythmPreGain, nan);
+    amp->setParameterValue(Amp1::leadPreGain, 7.0f);
+    settle(*amp);
+    EXPECT_EQ(amp->getChannel(), 0);
+    EXPECT_EQ(amp->getToneStack().filter->parameters[0], 0.0f);
+    EXPECT_EQ(amp->getProcessingVariant(), Variant::PowerAmpOnly);
+    EXPECT_DOUBLE_EQ(1.0 / amp->getPreamp().getRhythmStages().getComponent(Amp1RhythmCircuit::rl, 0), 1.0);
+    EXPECT_DOUBLE_EQ(1.0 / amp->getPreamp().getLeadStages().getComponent(Amp1LeadCircuit::rl, 0), 1000001.0);
+    amp->setParameterValue(Amp1::circuitMode, nan);
+    EXPECT_EQ(amp->getProcessingVariant(), Variant::FullAmp);
+    amp->setParameterValue(Amp1::status, nan);
+    EXPECT_EQ(amp->getProcessingMode(), static_cast<int32_t>(Vantor::ProcessingMode::Bypassed));
+}
+
+TEST(Amp1Test, NonFiniteInputSamplesAreCountedAndDoNotPoisonTheCircuit)
+{
+    const auto amp = makeAmp();
+    std::vector<double> in = guitar(4096, 0.5);
+    in[10] = std::numeric_limits<double>::quiet_NaN();
+    in[300] = std::numeric_limits<double>::infinity();
+    in[301] = -std::numeric_limits<double>::infinity();
+    const std::vector<double> out = run(*amp, in);
+    EXPECT_EQ(amp->getNonFiniteInputCount(), 3);
+    double peak = 0.0;
+    for (const double y : out) {
+        ASSERT_TRUE(std::isfinite(y));
+        peak = std::max(peak, std::abs(y));
+    }
+    EXPECT_GT(peak, 0.01);
+}
+
 TEST(Amp1Test, RateChangeKeepsCrossfadeDurationsAndRetunesTheHighPasses)
 {
     const auto amp = makeAmp();
