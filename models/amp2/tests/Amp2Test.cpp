@@ -115,6 +115,11 @@ TEST(Amp2Test, ThreeWaySelectorsSplitAtTheSinglePrecisionThirds)
                           {-0.2f, 0},
                           {std::numeric_limits<float>::quiet_NaN(), 0}};
     Probe amp;
+    // Indices outside the table change nothing.
+    amp.applyParameterValue(-1, 0.0f);
+    amp.applyParameterValue(Amp2::numParameters, 0.0f);
+    EXPECT_EQ(amp.getChannel(), Amp2::Channel::ultra);
+    EXPECT_EQ(amp.variant(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         amp.applyParameterValue(Amp2::channelIndex, c.value);
