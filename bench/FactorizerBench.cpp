@@ -71,8 +71,8 @@ std::unique_ptr<Wrapper> makeWrapper(bool allPolesReal, int crossfadeMode, doubl
     return std::make_unique<Wrapper>(filter, 1, 0, 0, crossfadeMode, threshold);
 }
 
-// Time of the processing call that takes a new set and refactorises, in microseconds; the publication on the
-// control side is not timed. Reports the mean and the worst case.
+// Time of the processing call that takes a new control, recomputes and publishes the set and refactorises, in
+// microseconds; only storing the control is not timed. Reports the mean and the worst case.
 void BM_RefactoriseOrder9(benchmark::State& state)
 {
     const bool allPolesReal = state.range(0) != 0;

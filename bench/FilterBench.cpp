@@ -99,6 +99,7 @@ void coefficientRefresh(benchmark::State& state)
     for (auto _ : state) {
         position = position > 0.9f ? 0.0f : position + 0.01f;
         filter.setParameter(0, position, true);
+        filter.publishPendingCoefficients();
         benchmark::DoNotOptimize(filter.digitalNumerator.data());
     }
 }

@@ -134,17 +134,19 @@ void PushPullTableSet::install(ParametricPushPullPentodeCoupledStages& stages, i
 {
     auto& variant = stages.getVariant(variantIndex);
     PushPullPentodeStage* pair[2] = {&variant.getFirstStage(), &variant.getSecondStage()};
-    auto install = [&](std::size_t s, Index first,
-                       void (PushPullPentodeStage::*set)(const double*, const double*, int)) {
-        const PushPullTableView& v = views[first + s];
-        (pair[s]->*set)(v.xs, v.ys, static_cast<int>(v.count));
-    };
-    for (std::size_t s = 0; s < 2; ++s)
-        install(s, firstGridCurrent, &PushPullPentodeStage::setTransferTableC);
-    for (std::size_t s = 0; s < 2; ++s)
-        install(s, firstScreenCurrent, &PushPullPentodeStage::setTransferTableA);
-    for (std::size_t s = 0; s < 2; ++s)
-        install(s, firstPlateVoltage, &PushPullPentodeStage::setTransferTableB);
+    const auto count = [&](std::size_t t) { return static_cast<int>(views[t].count); };
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::size_t t = firstGridCurrent + s;
+        pair[s]->setTransferTableC(views[t].xs, views[t].ys, count(t));
+    }
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::size_t t = firstScreenCurrent + s;
+        pair[s]->setTransferTableA(views[t].xs, views[t].ys, count(t));
+    }
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::size_t t = firstPlateVoltage + s;
+        pair[s]->setTransferTableB(views[t].xs, views[t].ys, count(t));
+    }
     stages.updateOperatingPoints();
 }
 
