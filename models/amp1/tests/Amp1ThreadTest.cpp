@@ -58,7 +58,7 @@ TEST(Amp1ThreadTest, ControlsAndLoadsFromOtherThreadsNeverTearACoefficientSet)
     std::thread automation([&] {
         unsigned state = 12345u;
         while (!stop.load(std::memory_order_relaxed)) {
-            for (int index = 1; index < Amp1::numParameters; ++index) {
+            for (int index = 0; index < Amp1::numParameters; ++index) {
                 state = state * 1664525u + 1013904223u;
                 amp->setParameterValue(index, static_cast<float>(state >> 8) / 16777216.0f);
             }
@@ -87,10 +87,11 @@ TEST(Amp1ThreadTest, ControlsAndLoadsFromOtherThreadsNeverTearACoefficientSet)
     cabinets.join();
     EXPECT_TRUE(finite);
 
-    // The last load written wins; post it again so both processors end on a known one. The full amp keeps every
-    // filter running, so that the crossfades below can end.
+    // The last load written wins; post it again so both processors end on a known one. The active full amp keeps
+    // every filter running, so that the crossfades below can end.
     ASSERT_TRUE(amp->setSpeakerLoad(loadB.data()));
     amp->setParameterValue(Amp1::circuitMode, 0.0f);
+    amp->setParameterValue(Amp1::status, 1.0f);
     const auto reference = std::make_unique<Amp1>(Vantor::String("Amp 1"), 44100.0f);
     reference->setBlockSize(blockSize);
     for (int index = 0; index < Amp1::numParameters; ++index)
