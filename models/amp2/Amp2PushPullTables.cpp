@@ -1,6 +1,5 @@
 #include "models/amp2/Amp2PushPullTables.h"
 
-#include "dsp/ParametricPushPullPentodeCoupledStages.h"
 #include "models/amp2/Amp2PushPullTableData.h"
 
 namespace Vantor::Amp2PushPullTables {
@@ -53,26 +52,7 @@ std::array<PushPullTableView, PushPullTableSet::tableCount> stored() noexcept
 
 void install(ParametricPushPullPentodeCoupledStages& stages)
 {
-    // Spelled out per stage rather than through PushPullTableSet::install: GCC 12 with -fsanitize=bounds drops the
-    // second stage's tables in that helper's loop, which would leave the sanitizer builds without a push-pull stage.
-    const auto views = stored();
-    auto& variant = stages.getVariant(selectedVariant);
-    PushPullPentodeStage& first = variant.getFirstStage();
-    PushPullPentodeStage& second = variant.getSecondStage();
-    auto count = [](const PushPullTableView& v) { return static_cast<int>(v.count); };
-    const PushPullTableView& c1 = views[PushPullTableSet::firstGridCurrent];
-    const PushPullTableView& c2 = views[PushPullTableSet::secondGridCurrent];
-    const PushPullTableView& a1 = views[PushPullTableSet::firstScreenCurrent];
-    const PushPullTableView& a2 = views[PushPullTableSet::secondScreenCurrent];
-    const PushPullTableView& b1 = views[PushPullTableSet::firstPlateVoltage];
-    const PushPullTableView& b2 = views[PushPullTableSet::secondPlateVoltage];
-    first.setTransferTableC(c1.xs, c1.ys, count(c1));
-    second.setTransferTableC(c2.xs, c2.ys, count(c2));
-    first.setTransferTableA(a1.xs, a1.ys, count(a1));
-    second.setTransferTableA(a2.xs, a2.ys, count(a2));
-    first.setTransferTableB(b1.xs, b1.ys, count(b1));
-    second.setTransferTableB(b2.xs, b2.ys, count(b2));
-    stages.updateOperatingPoints();
+    PushPullTableSet::install(stages, selectedVariant, stored());
 }
 
 } // namespace Vantor::Amp2PushPullTables
