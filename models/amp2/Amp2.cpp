@@ -54,6 +54,7 @@ Amp2::Amp2(const String& name, float sampleRate) : AmpSimulatorProcessor<double>
 
     createPowerStages();
     createInputAndReactiveFilters();
+    createToneStacks();
 
     channel.store(static_cast<int32_t>(Channel::ultra), std::memory_order_relaxed);
     for (int32_t i = 0; i < numParameters; ++i) {
@@ -88,6 +89,8 @@ Amp2::Amp2(const String& name, float sampleRate) : AmpSimulatorProcessor<double>
 Amp2::~Amp2()
 {
     inputFilter.reset();
+    crunchToneStack.reset();
+    ultraToneStack.reset();
     triodePreStage.reset();
     preStageReactive = nullptr;
     postStageReactive = nullptr;
@@ -179,6 +182,18 @@ void Amp2::applyParameterValue(int index, float value) noexcept
     case ultraGainIndex:
         ultraPreamp.setGainResistance(Amp2Tapers::gainOhms(v));
         break;
+    case crunchBassIndex:
+    case crunchMidIndex:
+    case crunchTrebleIndex:
+    case crunchVolumeIndex:
+        crunchToneStack->setParameter(index - crunchBassIndex, v);
+        break;
+    case ultraBassIndex:
+    case ultraMidIndex:
+    case ultraTrebleIndex:
+    case ultraVolumeIndex:
+        ultraToneStack->setParameter(index - ultraBassIndex, v);
+        break;
     case masterIndex:
     case dampingIndex:
         preStageFilter->setParameter(index - masterIndex, v);
@@ -194,6 +209,8 @@ void Amp2::applyParameterValue(int index, float value) noexcept
 
 void Amp2::publishPendingCoefficients() noexcept
 {
+    crunchToneStack->publishPendingCoefficients();
+    ultraToneStack->publishPendingCoefficients();
     preStageFilter->publishPendingCoefficients();
     postStageFilter->publishPendingCoefficients();
 }
@@ -208,22 +225,22 @@ void Amp2::processPreamp(const double* in, double* out, int32_t n) noexcept
         break;
     }
     case Channel::crunch:
-        processDriveChannel(crunchPreamp, crunchHighPass, in, out, n);
+        processDriveChannel(crunchPreamp, crunchHighPass, *crunchToneStack, in, out, n);
         break;
     default:
-        processDriveChannel(ultraPreamp, ultraHighPass, in, out, n);
+        processDriveChannel(ultraPreamp, ultraHighPass, *ultraToneStack, in, out, n);
         break;
     }
 }
 
-void Amp2::processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass, const double* in,
-                               double* out, int32_t n) noexcept
+void Amp2::processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
+                               ToneStackWrapper& toneStack, const double* in, double* out, int32_t n) noexcept
 {
     DirectInputFilter filter{*inputFilter};
     for (int32_t i = 0; i < n; ++i) {
         preamp.processSample(filter.processSample(in[i]));
         preamp.handOverGridVoltages();
-        out[i] = highPass.process(preamp.getOutputVoltage());
+        out[i] = toneStack.processSample(highPass.process(preamp.getOutputVoltage()));
     }
 }
 
@@ -240,8 +257,10 @@ void Amp2::processPowerAmp(const double* in, double* out, int32_t n) noexcept
 void Amp2::prepareSampleRate(float newRate)
 {
     inputFilter->setSampleRate(newRate);
-    for (ReactiveWrapper* wrapper : {preStageFilter.get(), postStageFilter.get()})
-        wrapper->setSampleRate(newRate);
+    crunchToneStack->setSampleRate(newRate);
+    ultraToneStack->setSampleRate(newRate);
+    preStageFilter->setSampleRate(newRate);
+    postStageFilter->setSampleRate(newRate);
     cleanChannel.setSampleRate(newRate);
     crunchPreamp.setSampleRate(newRate);
     ultraPreamp.setSampleRate(newRate);
@@ -254,6 +273,8 @@ void Amp2::prepareSampleRate(float newRate)
 void Amp2::resetState() noexcept
 {
     inputFilter->reset();
+    crunchToneStack->reset();
+    ultraToneStack->reset();
     preStageFilter->reset();
     postStageFilter->reset();
     cleanChannel.reset();

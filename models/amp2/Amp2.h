@@ -8,6 +8,7 @@
 #include "dsp/TriodeStage.h"
 #include "models/amp2/Amp2CleanChannel.h"
 #include "models/amp2/Amp2CrunchUltraPreamp.h"
+#include "models/amp2/Amp2CrunchUltraTonestack.h"
 #include "models/amp2/Amp2InputFilter.h"
 #include "models/amp2/Amp2PowerAmpReactive.h"
 
@@ -23,9 +24,9 @@ namespace Vantor {
 
     Preamp, per sample: clean runs the input filter, the two clean circuits, a 10 Hz high-pass and the output shaper;
     crunch and ultra run the input filter, the channel's four-lane triode cascade (two samples of latency from its
-    lane hand-overs), the channel's 10 Hz high-pass and the channel's tone stack. Power amp, per block: the triode
-    pre-stage, the pre-stage reactive filter, a gain of 0.5, the table-driven push-pull stage and the post-stage
-    reactive filter. The variants' gains are 0.01 (full amp), 0.5 (preamp only) and 0.00015 (power amp only).
+    lane hand-overs), the channel's 10 Hz high-pass and the channel's tone stack with its volume. Power amp, per block:
+   the triode pre-stage, the pre-stage reactive filter, a gain of 0.5, the table-driven push-pull stage and the
+   post-stage reactive filter. The variants' gains are 0.01 (full amp), 0.5 (preamp only) and 0.00015 (power amp only).
 
     Parameters (normalised 0..1): 0 "Status", 1 "Channel", 2 to 5 the clean bass, mid, treble and volume, 6 to 10 the
     crunch gain, bass, mid, treble and volume, 11 to 15 the same for ultra, 16 "Master", 17 "Damping", 18 "Circuit
@@ -77,6 +78,8 @@ public:
         ultra = 2
     };
 
+    /** The tone stacks' wrapper, playing the order-8 tone stack as factorised sections. */
+    using ToneStackWrapper = FilterFactorizerWrapper<double, ParametricIIRFilter<double, 8, 4, TDFII, 0>, 8>;
     /** The reactive filters' wrapper, playing an order-8 filter as factorised sections. */
     using ReactiveWrapper = FilterFactorizerWrapper<double, ParametricIIRFilter<double, 8, 2, TDFII, 0>, 8>;
 
@@ -124,6 +127,8 @@ public:
     const Amp2InputFilter& getInputFilter() const noexcept { return *inputFilter; }
     TriodeStage& getTriodePreStage() noexcept { return *triodePreStage; }
     ParametricPushPullPentodeCoupledStages& getPushPullStages() noexcept { return *pushPullStages; }
+    ToneStackWrapper& getCrunchToneStack() noexcept { return *crunchToneStack; }
+    ToneStackWrapper& getUltraToneStack() noexcept { return *ultraToneStack; }
     ReactiveWrapper& getPreStageFilter() noexcept { return *preStageFilter; }
     ReactiveWrapper& getPostStageFilter() noexcept { return *postStageFilter; }
     const Amp2PowerAmpReactive& getPreStageReactive() const noexcept { return *preStageReactive; }
@@ -160,11 +165,14 @@ protected:
 private:
     void createPowerStages();
     void createInputAndReactiveFilters();
-    void processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass, const double* in,
-                             double* out, int32_t n) noexcept;
+    void createToneStacks();
+    void processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
+                             ToneStackWrapper& toneStack, const double* in, double* out, int32_t n) noexcept;
 
     std::atomic<int32_t> channel{static_cast<int32_t>(Channel::ultra)};
     std::unique_ptr<Amp2InputFilter> inputFilter;
+    std::unique_ptr<ToneStackWrapper> crunchToneStack;
+    std::unique_ptr<ToneStackWrapper> ultraToneStack;
     std::unique_ptr<ReactiveWrapper> preStageFilter;
     std::unique_ptr<ReactiveWrapper> postStageFilter;
     Amp2PowerAmpReactive* preStageReactive = nullptr;

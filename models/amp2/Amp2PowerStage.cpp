@@ -1,5 +1,5 @@
-// The power-amplifier construction steps of Amp2: the triode pre-stage, the table-driven push-pull stage, the input
-// filter and the two reactive filters with their crossfading wrappers.
+// The construction steps of Amp2 that build its filters and power stages: the triode pre-stage, the table-driven
+// push-pull stage, the input filter, the two reactive filters with their crossfading wrappers and the tone stacks.
 
 #include "models/amp2/Amp2.h"
 
@@ -86,6 +86,18 @@ void Amp2::createInputAndReactiveFilters()
     postStageFilter = makeReactiveWrapper(Amp2PowerAmpReactive::Position::postStage, rate, postStageReactive);
     setReactiveCrossfade(*preStageFilter);
     setReactiveCrossfade(*postStageFilter);
+}
+
+void Amp2::createToneStacks()
+{
+    const float rate = getSampleRate();
+    auto make = [rate] {
+        std::unique_ptr<ParametricIIRFilter<double, 8, 4, TDFII, 0>> filter =
+            std::make_unique<Amp2CrunchUltraTonestack>(rate);
+        return std::make_unique<ToneStackWrapper>(filter, 1, 0, 0, 1, 1000.0);
+    };
+    ultraToneStack = make();
+    crunchToneStack = make();
 }
 
 } // namespace Vantor

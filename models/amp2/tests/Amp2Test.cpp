@@ -252,6 +252,9 @@ TEST(Amp2Test, RateChangesKeepTheReactiveCrossfadeDuration)
         EXPECT_EQ(amp.getPreStageFilter().crossfadeLength, s.length) << s.rate;
         EXPECT_EQ(amp.getPostStageFilter().crossfadeLength, s.length) << s.rate;
         EXPECT_EQ(amp.getPreStageFilter().sampleRate, s.rate);
+        // The tone stacks keep their 10 ms crossfade.
+        EXPECT_EQ(amp.getUltraToneStack().crossfadeLength, static_cast<int32_t>(std::ceil(s.rate * 0.01)));
+        EXPECT_EQ(amp.getCrunchToneStack().crossfadeLength, static_cast<int32_t>(std::ceil(s.rate * 0.01)));
         EXPECT_EQ(amp.getCrunchHighPass().sampleRate, s.rate);
         EXPECT_EQ(amp.getCleanChannel().getCircuit2().getSampleRate(), s.rate);
         EXPECT_EQ(amp.getInputFilter().getSampleRate(), s.rate);
@@ -424,6 +427,76 @@ TEST(Amp2Test, ProcessingAllocatesNothingWithControlAndLoadChanges)
     EXPECT_EQ(counter.count(), 0u);
     for (double v : out)
         ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(Amp2Test, ToneStackControlsReachTheirChannelsToneStack)
+{
+    Probe amp;
+    struct Case
+    {
+        int index;
+        bool crunch;
+        int control;
+    };
+    const Case cases[] = {{Amp2::crunchBassIndex, true, 0},   {Amp2::crunchMidIndex, true, 1},
+                          {Amp2::crunchTrebleIndex, true, 2}, {Amp2::crunchVolumeIndex, true, 3},
+                          {Amp2::ultraBassIndex, false, 0},   {Amp2::ultraMidIndex, false, 1},
+                          {Amp2::ultraTrebleIndex, false, 2}, {Amp2::ultraVolumeIndex, false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        amp.applyParameterValue(c.index, 0.8f);
+        auto& mine = c.crunch ? amp.getCrunchToneStack() : amp.getUltraToneStack();
+        auto& other = c.crunch ? amp.getUltraToneStack() : amp.getCrunchToneStack();
+        EXPECT_EQ(mine.filter->getParameter(c.control), 0.8f);
+        EXPECT_EQ(other.filter->getParameter(c.control), 0.5f);
+        amp.applyParameterValue(c.index, 0.5f);
+    }
+    // A NaN control reaches the tone stack as 0.
+    amp.applyParameterValue(Amp2::ultraTrebleIndex, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(amp.getUltraToneStack().filter->getParameter(2), 0.0f);
+}
+
+TEST(Amp2Test, UnchangedToneStackControlPublishesNothing)
+{
+    Probe amp;
+    amp.setBlockSize(64);
+    runSilence(amp, 64);
+    auto& wrapper = amp.getUltraToneStack();
+    const auto* start = wrapper.activeSections[0];
+    amp.applyParameterValue(Amp2::ultraBassIndex, 0.5f);
+    amp.applyParameterValue(Amp2::ultraVolumeIndex, 0.5f);
+    runSilence(amp, 64);
+    EXPECT_EQ(wrapper.activeSections[0], start);
+    amp.applyParameterValue(Amp2::ultraBassIndex, 0.9f);
+    runSilence(amp, 64);
+    EXPECT_NE(wrapper.activeSections[0], start);
+    EXPECT_EQ(wrapper.filter->parameters[0], 0.9f);
+}
+
+TEST(Amp2Test, ChannelVolumeScalesTheDriveChannelsOutput)
+{
+    // Preamp only, so the tone stack's output is the block's output.
+    auto energy = [](float channel, int volumeIndex, float volume) {
+        Probe amp;
+        amp.setBlockSize(256);
+        amp.applyParameterValue(Amp2::circuitModeIndex, 0.5f);
+        amp.applyParameterValue(Amp2::channelIndex, channel);
+        amp.applyParameterValue(volumeIndex, volume);
+        std::vector<double> out;
+        run(amp, pluck(4096), out, 256);
+        double sum = 0.0;
+        for (std::size_t i = 2048; i < out.size(); ++i)
+            sum += out[i] * out[i];
+        return sum;
+    };
+    for (const auto& [channel, index] : {std::pair{0.5f, Amp2::crunchVolumeIndex}, {1.0f, Amp2::ultraVolumeIndex}}) {
+        const double full = energy(channel, index, 1.0f);
+        const double half = energy(channel, index, 0.5f);
+        const double off = energy(channel, index, 0.0f);
+        EXPECT_GT(full, half) << channel;
+        EXPECT_GT(half, 0.0) << channel;
+        EXPECT_LT(off, 1e-3 * half) << channel;
+    }
 }
 
 } // namespace
