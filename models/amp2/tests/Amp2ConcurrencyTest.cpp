@@ -61,6 +61,11 @@ TEST(Amp2ConcurrencyTest, ControlsAndLoadChangeWhileBlocksRunWithoutTornCoeffici
         // The final values, then blocks that pick them up.
         amp.applyParameterValue(Amp2::masterIndex, 0.35f);
         amp.applyParameterValue(Amp2::dampingIndex, 0.5f);
+        const float toneControls[4] = {0.3f, 0.6f, 0.7f, 0.4f};
+        for (int i = 0; i < 4; ++i) {
+            amp.applyParameterValue(Amp2::crunchBassIndex + i, toneControls[i]);
+            amp.applyParameterValue(Amp2::ultraBassIndex + i, toneControls[3 - i]);
+        }
         auto finalLoad = Amp2::defaultSpeakerLoad;
         finalLoad[2] = 90.0;
         amp.setSpeakerLoad(finalLoad.data());
@@ -70,6 +75,20 @@ TEST(Amp2ConcurrencyTest, ControlsAndLoadChangeWhileBlocksRunWithoutTornCoeffici
         std::vector<double> last(64, 0.0);
         amp.processMonoDouble(last.data(), last.data(), 64);
 
+        Vantor::Amp2CrunchUltraTonestack crunchReference(44100.0f), ultraReference(44100.0f);
+        for (int i = 0; i < 4; ++i) {
+            crunchReference.setParameter(i, toneControls[i], true);
+            ultraReference.setParameter(i, toneControls[3 - i], true);
+        }
+        crunchReference.publishPendingCoefficients();
+        ultraReference.publishPendingCoefficients();
+        const std::pair<Amp2::ToneStackWrapper*, Vantor::Amp2CrunchUltraTonestack*> toneStacks[] = {
+            {&amp.getCrunchToneStack(), &crunchReference}, {&amp.getUltraToneStack(), &ultraReference}};
+        for (const auto& [wrapper, reference] : toneStacks)
+            for (int k = 0; k <= 8; ++k) {
+                EXPECT_EQ(wrapper->filter->analogDenominator[k], reference->analogDenominator[k]) << k;
+                EXPECT_EQ(wrapper->filter->analogNumerator[k], reference->analogNumerator[k]) << k;
+            }
         for (const Vantor::Amp2PowerAmpReactive* filter : {&amp.getPreStageReactive(), &amp.getPostStageReactive()}) {
             Vantor::Amp2PowerAmpReactive::Coefficients denominator{}, numerator{};
             Vantor::Amp2PowerAmpReactive::computeCoefficients(
