@@ -10,6 +10,7 @@
 #include "dsp/PolyphaseIIRPrototype.h"
 #include "dsp/SpecializedAudioProcessor.h"
 #include "models/amp1/Amp1.h"
+#include "models/amp2/Amp2.h"
 #include "models/amp3/Amp3.h"
 
 #include "bench/SyntheticGuitar.h"
@@ -281,6 +282,96 @@ void BM_ChainOversamplerFrame(benchmark::State& state)
 
 BENCHMARK(BM_ChainOversamplerFrame)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
+// The chain's oversampler with one Amp 2 inside at its parameter defaults (ultra channel, full amp).
+struct OversampledAmp2
+{
+    explicit OversampledAmp2(double rate) : wrapper(chainPrototypes(), 44100.0f)
+    {
+        amp = new Amp2(String("Amp 2"), 44100.0f);
+        wrapper.getInnerProcessors().addLast(amp);
+        amp->setSampleRate(44100.0f * static_cast<float>(wrapper.getOversamplingFactor()));
+        wrapper.setOversamplingFactor(factor);
+        wrapper.setSampleRate(static_cast<float>(rate));
+        wrapper.setBlockSize(blockSize);
+        wrapper.reset();
+        std::vector<double> silence(blockSize, 0.0), out(blockSize);
+        for (int i = 0; i < static_cast<int>(0.25 * rate) / blockSize; ++i)
+            process(silence.data(), out.data());
+    }
+
+    void process(const double* in, double* out) noexcept { wrapper.processMonoDouble(in, out, blockSize); }
+
+    PolyphaseIIROversamplerWrapper<double, 1> wrapper;
+    Amp2* amp = nullptr; // owned by the wrapper
+};
+
+std::uint64_t amp2Iterations(const Amp2& amp)
+{
+    const Amp2CleanChannel& clean = amp.getCleanChannel();
+    return amp.getCrunchPreamp().getSolver().getIterationCount() +
+           amp.getUltraPreamp().getSolver().getIterationCount() + clean.getCircuit1().getSolver().getIterationCount() +
+           clean.getCircuit2().getSolver().getIterationCount();
+}
+
+std::uint64_t amp2Failures(Amp2& amp)
+{
+    const Amp2CleanChannel& clean = amp.getCleanChannel();
+    return amp.getCrunchPreamp().getSolver().getFailureCount() + amp.getUltraPreamp().getSolver().getFailureCount() +
+           clean.getCircuit1().getSolver().getFailureCount() + clean.getCircuit2().getSolver().getFailureCount() +
+           amp.getTriodePreStage().getFailedSolveCount();
+}
+
+// range(0): base rate in Hz; range(1): the signal (GuitarSignal); range(2): 1 keeps a reactive crossfade running by
+// moving "Master" whenever the previous crossfade has ended.
+void BM_Amp2Oversampled(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const auto kind = static_cast<bench::GuitarSignal>(state.range(1));
+    const bool crossfading = state.range(2) != 0;
+    auto chain = std::make_unique<OversampledAmp2>(rate);
+    const std::vector<double> signal = makeInput(kind, rate);
+    std::vector<double> out(blockSize);
+    const std::uint64_t iterationsBefore = amp2Iterations(*chain->amp);
+    const std::uint64_t failuresBefore = amp2Failures(*chain->amp);
+    std::size_t position = 0;
+    std::int64_t samples = 0;
+    std::int64_t crossfadeBlocks = 0;
+    bool masterHigh = false;
+    for (auto _ : state) {
+        if (position + blockSize > signal.size())
+            position = 0;
+        if (crossfading) {
+            if (chain->amp->getPreStageFilter().crossfading)
+                ++crossfadeBlocks;
+            else {
+                masterHigh = !masterHigh;
+                chain->amp->setParameterValue(Amp2::masterIndex, masterHigh ? 0.6f : 0.2f);
+            }
+        }
+        chain->process(signal.data() + position, out.data());
+        benchmark::DoNotOptimize(out.data());
+        position += blockSize;
+        samples += blockSize;
+    }
+    reportAmp(state, rate, samples, amp2Iterations(*chain->amp) - iterationsBefore,
+              amp2Failures(*chain->amp) - failuresBefore);
+    if (crossfading)
+        state.counters["crossfading share"] =
+            static_cast<double>(crossfadeBlocks) / static_cast<double>(std::max<std::int64_t>(1, samples / blockSize));
+}
+
+BENCHMARK(BM_Amp2Oversampled)
+    ->ArgNames({"rate", "signal", "crossfade"})
+    ->Args({44100, plucked, 0})
+    ->Args({48000, plucked, 0})
+    ->Args({44100, silence, 0})
+    ->Args({48000, silence, 0})
+    ->Args({44100, hardDriven, 0})
+    ->Args({48000, hardDriven, 0})
+    ->Args({44100, plucked, 1})
+    ->Args({48000, plucked, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 #if VANTOR_BENCH_JUCE_REFERENCE
 
 // JUCE's polyphase IIR oversampler at factor 4 around std::tanh, mono, 128-sample blocks.
@@ -371,6 +462,43 @@ void BM_Amp1OverTanhReference(benchmark::State& state)
 }
 
 BENCHMARK(BM_Amp1OverTanhReference)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
+
+void BM_Amp2OverTanhReference(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const double rate = static_cast<double>(state.range(0));
+    auto chain = std::make_unique<OversampledAmp2>(rate);
+    JuceReference reference(rate);
+    const std::vector<double> signal = makeInput(bench::GuitarSignal::plucked, rate);
+    std::vector<double> out(blockSize), buffer(blockSize);
+    std::size_t position = 0;
+    Clock::duration ampTime{}, referenceTime{};
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        if (position + blockSize > signal.size())
+            position = 0;
+        const auto t0 = Clock::now();
+        chain->process(signal.data() + position, out.data());
+        const auto t1 = Clock::now();
+        std::copy_n(signal.data() + position, blockSize, buffer.data());
+        reference.process(buffer.data());
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(buffer.data());
+        ampTime += t1 - t0;
+        referenceTime += t2 - t1;
+        position += blockSize;
+        samples += blockSize;
+    }
+    const double oversampled = static_cast<double>(samples) * factor;
+    const double ampNs = std::chrono::duration<double, std::nano>(ampTime).count();
+    const double referenceNs = std::chrono::duration<double, std::nano>(referenceTime).count();
+    state.counters["amp ns/oversampled sample"] = ampNs / oversampled;
+    state.counters["reference ns/oversampled sample"] = referenceNs / oversampled;
+    state.counters["amp/reference"] = referenceNs > 0.0 ? ampNs / referenceNs : 0.0;
+}
+
+BENCHMARK(BM_Amp2OverTanhReference)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
 #endif
 
