@@ -33,6 +33,7 @@ std::unique_ptr<Amp2CrunchUltraTonestack> makeTonestack(const Controls& controls
     auto t = std::make_unique<Amp2CrunchUltraTonestack>(rateHz);
     for (int i = 0; i < 4; ++i)
         t->setParameter(i, controls[static_cast<std::size_t>(i)], true);
+    t->publishPendingCoefficients();
     return t;
 }
 
@@ -224,16 +225,20 @@ TEST(Amp2CrunchUltraTonestackTest, DeferredAndRepeatedUpdatesBehave)
     const auto beforeNumerator = t.analogNumerator;
     t.setParameter(0, 0.9f, false);
     t.setParameter(2, 0.1f, false);
+    t.publishPendingCoefficients();
     EXPECT_EQ(t.analogDenominator, before);
     EXPECT_EQ(t.analogNumerator, beforeNumerator);
 
     t.setParameter(3, 0.5f, true); // same value, but the stored bass and treble now take effect
+    t.publishPendingCoefficients();
+    EXPECT_NE(t.analogDenominator, before);
     const auto reference = makeTonestack({0.9f, 0.5f, 0.1f, 0.5f});
     EXPECT_EQ(t.analogDenominator, reference->analogDenominator);
     EXPECT_EQ(t.analogNumerator, reference->analogNumerator);
 
     const auto again = t.analogDenominator;
     t.setParameter(3, 0.5f, true);
+    t.publishPendingCoefficients();
     EXPECT_EQ(t.analogDenominator, again);
     EXPECT_EQ(t.digitalDenominator[0], 1.0);
 }
@@ -274,6 +279,7 @@ TEST(Amp2CrunchUltraTonestackTest, UpdatesAndWrappedProcessingDoNotAllocate)
     Vantor::testing::ScopedAllocationCounter counter;
     for (int i = 0; i < 4; ++i)
         t.setParameter(i, 0.2f * static_cast<float>(i), true);
+    t.publishPendingCoefficients();
     double y = 0.0;
     for (int step = 0; step < 40; ++step) {
         wrapper->setParameter(step % 4, 0.05f * static_cast<float>(step % 21));
