@@ -2,6 +2,7 @@
 
 #include "app_framework/ProgrammableComponent.h"
 #include "testing/AllocationCounter.h"
+#include "testing/AmpTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -29,28 +30,9 @@ std::unique_ptr<Amp1> makeAmp(float rate = 44100.0f)
     return amp;
 }
 
-// A plucked-string-like test signal, peak about `peak` volts.
-std::vector<double> guitar(int n, double peak, double rate = 44100.0)
-{
-    std::vector<double> x(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const double t = i / rate;
-        x[static_cast<std::size_t>(i)] =
-            peak * std::exp(-3.0 * t) *
-            (0.7 * std::sin(2.0 * M_PI * 110.0 * t) + 0.3 * std::sin(2.0 * M_PI * 330.0 * t));
-    }
-    return x;
-}
-
-// Runs the signal through in blocks and returns the output.
 std::vector<double> run(Amp1& amp, const std::vector<double>& in)
 {
-    std::vector<double> out(in.size());
-    for (std::size_t i = 0; i < in.size(); i += blockSize) {
-        const int n = static_cast<int>(std::min<std::size_t>(blockSize, in.size() - i));
-        amp.processMonoDouble(in.data() + i, out.data() + i, n);
-    }
-    return out;
+    return Vantor::testing::runInBlocks(amp, in, blockSize);
 }
 
 // One silent block: lets the processor take up pending control changes.
@@ -300,7 +282,7 @@ TEST(Amp1Test, LoadMixChangesNothing)
 {
     const auto a = makeAmp();
     const auto b = makeAmp();
-    const std::vector<double> in = guitar(2048, 0.5);
+    const std::vector<double> in = Vantor::testing::decayingGuitarSignal(2048, 0.5);
     for (const float v : {0.0f, 0.3f, 0.5f, 1.0f}) {
         a->setParameterValue(Amp1::loadMix, v);
         const std::vector<double> outA = run(*a, in);
@@ -313,14 +295,14 @@ TEST(Amp1Test, BypassCopiesTheInputWithoutLatencyAndResumesFromTheHeldState)
 {
     const auto bypassed = makeAmp();
     const auto reference = makeAmp();
-    const std::vector<double> first = guitar(1024, 0.5);
-    const std::vector<double> second = guitar(1024, 0.3);
+    const std::vector<double> first = Vantor::testing::decayingGuitarSignal(1024, 0.5);
+    const std::vector<double> second = Vantor::testing::decayingGuitarSignal(1024, 0.3);
     run(*bypassed, first);
     run(*reference, first);
 
     bypassed->setParameterValue(Amp1::status, 0.2f);
     EXPECT_EQ(bypassed->getLatency(), 0.0f);
-    const std::vector<double> dry = guitar(512, 0.8);
+    const std::vector<double> dry = Vantor::testing::decayingGuitarSignal(512, 0.8);
     EXPECT_EQ(run(*bypassed, dry), dry);
 
     bypassed->setParameterValue(Amp1::status, 1.0f);
@@ -374,7 +356,7 @@ TEST(Amp1Test, UnusableSpeakerLoadsAreRefusedAndTheLastGoodOneStays)
         std::array<double, 11> load = good;
         load[static_cast<std::size_t>(c.entry)] = c.value;
         EXPECT_EQ(amp->setSpeakerLoad(load.data()), c.accepted) << c.entry << " = " << c.value;
-        const std::vector<double> out = run(*amp, guitar(1024, 0.5));
+        const std::vector<double> out = run(*amp, Vantor::testing::decayingGuitarSignal(1024, 0.5));
         // An entry the filters read at 0 passes the processor's check but is refused by the filters themselves.
         const bool used = c.accepted && !(c.entry == 1 && c.value == 0.0);
         EXPECT_EQ(reactiveLoad(amp->getReactiveFilterA()), used ? load : good) << c.entry << " = " << c.value;
@@ -395,7 +377,7 @@ TEST(Amp1Test, OutOfRangeAndNaNControlsStayInsideEveryTable)
         const auto amp = makeAmp();
         for (int index = 0; index < Amp1::numParameters; ++index)
             amp->setParameterValue(index, index == Amp1::status ? 1.0f : v);
-        const std::vector<double> out = run(*amp, guitar(2048, 0.5));
+        const std::vector<double> out = run(*amp, Vantor::testing::decayingGuitarSignal(2048, 0.5));
         for (const double y : out)
             ASSERT_TRUE(std::isfinite(y)) << v;
         EXPECT_GE(amp->getChannel(), 0) << v;
@@ -437,7 +419,7 @@ TEST(Amp1Test, OutOfRangeAndNaNControlsStayInsideEveryTable)
 TEST(Amp1Test, NonFiniteInputSamplesAreCountedAndDoNotPoisonTheCircuit)
 {
     const auto amp = makeAmp();
-    std::vector<double> in = guitar(4096, 0.5);
+    std::vector<double> in = Vantor::testing::decayingGuitarSignal(4096, 0.5);
     in[10] = std::numeric_limits<double>::quiet_NaN();
     in[300] = std::numeric_limits<double>::infinity();
     in[301] = -std::numeric_limits<double>::infinity();
@@ -491,9 +473,9 @@ TEST(Amp1Test, ResetAfterLoudInputRestoresEveryRestState)
     amp->setParameterValue(Amp1::leadPreGain, 0.9f);
     amp->setParameterValue(Amp1::channel, 0.0f);
     amp->setParameterValue(Amp1::circuitMode, 0.0f);
-    run(*amp, guitar(4096, 3.0));
+    run(*amp, Vantor::testing::decayingGuitarSignal(4096, 3.0));
     amp->setParameterValue(Amp1::channel, 1.0f);
-    run(*amp, guitar(4096, 3.0));
+    run(*amp, Vantor::testing::decayingGuitarSignal(4096, 3.0));
     amp->reset();
 
     const auto fresh = makeAmp();
@@ -524,7 +506,7 @@ TEST(Amp1Test, ResetAfterLoudInputRestoresEveryRestState)
     EXPECT_EQ(amp->getParameterValue(Amp1::leadPreGain), 0.9f);
 
     // From rest, the reset processor and a fresh one at the same settings give the same output.
-    const std::vector<double> in = guitar(2048, 0.5);
+    const std::vector<double> in = Vantor::testing::decayingGuitarSignal(2048, 0.5);
     const std::vector<double> a = run(*amp, in);
     const std::vector<double> b = run(*fresh, in);
     EXPECT_FALSE(fresh->getReactiveFilterA().crossfading);
@@ -555,7 +537,7 @@ TEST(Amp1Test, FullAmpIsThePreampFollowedByThePowerAmp)
     const auto power = makeAmp();
     pre->setParameterValue(Amp1::circuitMode, 0.5f);
     power->setParameterValue(Amp1::circuitMode, 1.0f);
-    const std::vector<double> in = guitar(4096, 0.5);
+    const std::vector<double> in = Vantor::testing::decayingGuitarSignal(4096, 0.5);
     const std::vector<double> preOut = run(*pre, in);
     const std::vector<double> powerOut = run(*power, preOut);
     const std::vector<double> fullOut = run(*full, in);
@@ -570,7 +552,7 @@ TEST(Amp1Test, FullAmpIsThePreampFollowedByThePowerAmp)
 TEST(Amp1Test, ProcessingAndControlChangesAllocateNothing)
 {
     const auto amp = makeAmp();
-    const std::vector<double> in = guitar(blockSize, 0.5);
+    const std::vector<double> in = Vantor::testing::decayingGuitarSignal(blockSize, 0.5);
     std::vector<double> out(blockSize);
     const std::array<double, 11> load{8.0, 5.0, 100.0, 90.0, 1e-9, 10000.0, 0.01, 0.0003, 0.0002, 0.01, 2.0};
     Vantor::testing::ScopedAllocationCounter allocations;

@@ -1,5 +1,7 @@
 #include "models/amp1/Amp1.h"
 
+#include "testing/AmpTestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,10 +20,7 @@ constexpr int blockSize = 64;
 
 std::vector<double> run(Amp1& amp, const std::vector<double>& in)
 {
-    std::vector<double> out(in.size());
-    for (std::size_t i = 0; i < in.size(); i += blockSize)
-        amp.processMonoDouble(in.data() + i, out.data() + i, blockSize);
-    return out;
+    return Vantor::testing::runInBlocks(amp, in, blockSize);
 }
 
 std::vector<double> tone(int n, double peak)

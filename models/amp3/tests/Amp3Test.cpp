@@ -2,6 +2,7 @@
 
 #include "app_framework/ProgrammableComponent.h"
 #include "testing/AllocationCounter.h"
+#include "testing/AmpTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +40,9 @@ std::unique_ptr<Amp3Probe> makeAmp(float rate = 44100.0f)
     return amp;
 }
 
-std::vector<double> guitar(int n, double peak, double rate = 44100.0)
-{
-    std::vector<double> x(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const double t = i / rate;
-        x[static_cast<std::size_t>(i)] =
-            peak * std::exp(-3.0 * t) *
-            (0.7 * std::sin(2.0 * M_PI * 110.0 * t) + 0.3 * std::sin(2.0 * M_PI * 330.0 * t));
-    }
-    return x;
-}
-
 std::vector<double> run(Amp3& amp, const std::vector<double>& in)
 {
-    std::vector<double> out(in.size());
-    for (std::size_t i = 0; i < in.size(); i += blockSize) {
-        const int n = static_cast<int>(std::min<std::size_t>(blockSize, in.size() - i));
-        amp.processMonoDouble(in.data() + i, out.data() + i, n);
-    }
-    return out;
+    return Vantor::testing::runInBlocks(amp, in, blockSize);
 }
 
 float reactiveControl(Amp3& amp, int index, bool second = false)
@@ -332,14 +316,14 @@ TEST(Amp3Test, OtherChannelsModeWaitsUntilThatChannelIsSelectedWhichThenResetsIt
 {
     const auto amp = makeAmp();
     amp->setParameterValue(Amp3::channel, 1.0f);
-    run(*amp, guitar(2048, 1.0));
+    run(*amp, Vantor::testing::decayingGuitarSignal(2048, 1.0));
     amp->setParameterValue(Amp3::channel, 0.5f);
-    run(*amp, guitar(512, 1.0));
+    run(*amp, Vantor::testing::decayingGuitarSignal(512, 1.0));
     ASSERT_FALSE(atRest(amp->getPreamp().getHighPass(2), Vantor::Amp3Preamp::fourLaneRestOutput));
     const double laneOutput = amp->getPreamp().getChannel3Network().getLaneOutput(3);
 
     amp->setParameterValue(Amp3::ch3Mode, 1.0f);
-    run(*amp, guitar(256, 1.0));
+    run(*amp, Vantor::testing::decayingGuitarSignal(256, 1.0));
     EXPECT_EQ(amp->getChannelMode(2), 1);
     EXPECT_EQ(amp->getTonestack(2).filter->getParameter(0), 0.0f);
     EXPECT_DOUBLE_EQ(
@@ -368,7 +352,7 @@ TEST(Amp3Test, OtherChannelsModeWaitsUntilThatChannelIsSelectedWhichThenResetsIt
 TEST(Amp3Test, ReselectingTheChannelRerunsItsSetUpAndResetsNothing)
 {
     const auto amp = makeAmp();
-    run(*amp, guitar(1024, 1.0));
+    run(*amp, Vantor::testing::decayingGuitarSignal(1024, 1.0));
     const Vantor::OnePoleHighPassFilter before = amp->getPreamp().getHighPass(1);
     amp->getPowerAmp().setReactiveControl(1, 0.9f);
     amp->getPowerAmp().setReactiveControl(0, 1.0f);
@@ -433,7 +417,7 @@ TEST(Amp3Test, RectifierModeIsStoredAndChangesNothing)
     const auto b = makeAmp();
     a->setParameterValue(Amp3::rectifierMode, 0.0f);
     EXPECT_EQ(a->getParameterValue(Amp3::rectifierMode), 0.0f);
-    const std::vector<double> in = guitar(2048, 0.5);
+    const std::vector<double> in = Vantor::testing::decayingGuitarSignal(2048, 0.5);
     const std::vector<double> outA = run(*a, in);
     const std::vector<double> outB = run(*b, in);
     EXPECT_EQ(std::memcmp(outA.data(), outB.data(), outA.size() * sizeof(double)), 0);
@@ -465,7 +449,7 @@ TEST(Amp3Test, ResetKeepsSettingsAndRestoresTheHighPasses)
     amp->setParameterValue(Amp3::ch2Bass, 0.8f);
     for (const float channel : {0.0f, 1.0f, 0.5f}) {
         amp->setParameterValue(Amp3::channel, channel);
-        run(*amp, guitar(1024, 1.0));
+        run(*amp, Vantor::testing::decayingGuitarSignal(1024, 1.0));
     }
     // Crossfades between section sets (queued ones included) are not state a reset clears; let them end first.
     run(*amp, std::vector<double>(32768, 0.0));
@@ -485,7 +469,7 @@ TEST(Amp3Test, ResetKeepsSettingsAndRestoresTheHighPasses)
     fresh->setParameterValue(Amp3::ch2Bass, 0.8f);
     run(*fresh, std::vector<double>(32768, 0.0));
     fresh->reset();
-    const std::vector<double> in = guitar(1024, 0.5);
+    const std::vector<double> in = Vantor::testing::decayingGuitarSignal(1024, 0.5);
     const std::vector<double> afterReset = run(*amp, in);
     const std::vector<double> expected = run(*fresh, in);
     for (std::size_t i = 0; i < in.size(); ++i)
@@ -495,7 +479,7 @@ TEST(Amp3Test, ResetKeepsSettingsAndRestoresTheHighPasses)
 TEST(Amp3Test, ProcessingAndControlChangesDoNotAllocate)
 {
     const auto amp = makeAmp();
-    const std::vector<double> in = guitar(512, 0.5);
+    const std::vector<double> in = Vantor::testing::decayingGuitarSignal(512, 0.5);
     std::vector<double> out(in.size());
     Vantor::testing::ScopedAllocationCounter counter;
     for (const float channel : {0.0f, 0.5f, 1.0f}) {

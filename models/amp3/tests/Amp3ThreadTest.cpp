@@ -1,5 +1,7 @@
 #include "models/amp3/Amp3.h"
 
+#include "testing/AmpTestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,10 +18,7 @@ constexpr int blockSize = 64;
 
 std::vector<double> run(Amp3& amp, const std::vector<double>& in)
 {
-    std::vector<double> out(in.size());
-    for (std::size_t i = 0; i < in.size(); i += blockSize)
-        amp.processMonoDouble(in.data() + i, out.data() + i, blockSize);
-    return out;
+    return Vantor::testing::runInBlocks(amp, in, blockSize);
 }
 
 template <typename Wrapper>
