@@ -83,14 +83,15 @@ const char* PushPullTableSet::tableName(int t) noexcept
     return t >= 0 && t < tableCount ? tableNames[t] : "";
 }
 
-PushPullTableSet PushPullTableSet::compute(const PushPullTableSpec& spec)
+PushPullTableSet PushPullTableSet::compute(const PushPullTableRecipe& recipe)
 {
-    ParametricPushPullPentodeCoupledStages stages(spec.stages, spec.variant, spec.bias, spec.phaseGain, 44100.0, false);
-    auto& variant = stages.getVariant(spec.variant);
+    ParametricPushPullPentodeCoupledStages stages(recipe.stages, recipe.variant, recipe.bias, recipe.phaseGain, 44100.0,
+                                                  false);
+    auto& variant = stages.getVariant(recipe.variant);
     PushPullPentodeStage* pair[2] = {&variant.getFirstStage(), &variant.getSecondStage()};
     PushPullTableSet set;
     for (std::size_t s = 0; s < 2; ++s) {
-        const PushPullTableGrid& g = spec.grids[s];
+        const PushPullTableGrid& g = recipe.grids[s];
         pair[s]->buildTransferTables(g.low, g.high, step);
         set.tables[firstGridCurrent + s] = fromTransferTable(pair[s]->getTransferTableC());
         set.tables[firstScreenCurrent + s] = fromTransferTable(pair[s]->getTransferTableA());
@@ -150,14 +151,14 @@ void PushPullTableSet::install(ParametricPushPullPentodeCoupledStages& stages, i
     stages.updateOperatingPoints();
 }
 
-int PushPullTableSet::runGenerator(const PushPullTableSpec& spec, const PushPullHeaderNames& names, int argc,
+int PushPullTableSet::runGenerator(const PushPullTableRecipe& recipe, const PushPullHeaderNames& names, int argc,
                                    char** argv)
 {
-    const PushPullTableSet set = compute(spec);
+    const PushPullTableSet set = compute(recipe);
     for (std::size_t s = 0; s < 2; ++s)
         if (set.gridCurrentStartMoved[s])
             std::fprintf(stderr, "note: table C of tube %zu starts at %.17g V, where the grid puts it\n", s + 1,
-                         spec.grids[s].gridCurrentStart);
+                         recipe.grids[s].gridCurrentStart);
     const std::string text = set.emitHeader(names);
     FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stdout;
     if (out == nullptr) {

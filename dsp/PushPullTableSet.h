@@ -25,7 +25,7 @@ struct PushPullTableGrid
 /** Everything a push-pull table set depends on: the two stage records (first and second tube), the tube set whose
     two stages are tabulated, the grid bias and phase gain the push-pull stages are built with, and one grid per
     tube. */
-struct PushPullTableSpec
+struct PushPullTableRecipe
 {
     std::array<PentodeStageParameters, 2> stages{};
     int variant = 1;
@@ -86,9 +86,9 @@ public:
         points with no grid current added as 0, or dropped). */
     std::array<bool, 2> gridCurrentStartMoved{};
 
-    /** Runs the table procedure for both stages of spec.variant on their grids. Slow (one Newton solve per grid
+    /** Runs the table procedure for both stages of recipe.variant on their grids. Slow (one Newton solve per grid
         point); allocates. */
-    static PushPullTableSet compute(const PushPullTableSpec& spec);
+    static PushPullTableSet compute(const PushPullTableRecipe& recipe);
 
     /** Copies stored tables (in Index order). Allocates. */
     static PushPullTableSet fromViews(const std::array<PushPullTableView, tableCount>& views);
@@ -103,7 +103,7 @@ public:
 
     /** The body of a generator tool: computes the set, writes its header to argv[1] (standard output without an
         argument) and notes a moved table-C start on standard error. Returns the process exit code. */
-    static int runGenerator(const PushPullTableSpec& spec, const PushPullHeaderNames& names, int argc, char** argv);
+    static int runGenerator(const PushPullTableRecipe& recipe, const PushPullHeaderNames& names, int argc, char** argv);
 
     /** The base name of table t (without the prefix and the "X" / "Y" ending). */
     static const char* tableName(int t) noexcept;

@@ -30,7 +30,7 @@ PentodeStageParameters outputTube()
 }
 
 // Short grids around cut-off and the start of grid current, so that every table has both zero and rising parts.
-PushPullTableSpec shortSpec(double firstStart, double secondStart)
+PushPullTableRecipe shortSpec(double firstStart, double secondStart)
 {
     return {{outputTube(), outputTube()},
             1,

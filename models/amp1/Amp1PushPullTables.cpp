@@ -44,7 +44,7 @@ PushPullTableGrid grid(int stage) noexcept
     return stage == 0 ? PushPullTableGrid{-283.0, 147.0, -1.9} : PushPullTableGrid{-308.0, 132.0, -2.1};
 }
 
-PushPullTableSpec spec() noexcept
+PushPullTableRecipe recipe() noexcept
 {
     return {bothStageParameters(), selectedVariant, bias, phaseGain, {grid(0), grid(1)}};
 }
@@ -56,7 +56,7 @@ PushPullHeaderNames headerNames()
 
 TableSet compute()
 {
-    return PushPullTableSet::compute(spec()).tables;
+    return PushPullTableSet::compute(recipe()).tables;
 }
 
 TableSet stored()

@@ -39,7 +39,7 @@ std::array<PentodeStageParameters, 2> bothStageParameters() noexcept;
 PushPullTableGrid grid(int stage) noexcept;
 
 /** Everything the tables depend on: both records, the tube set, bias, phase gain and the two grids. */
-PushPullTableSpec spec() noexcept;
+PushPullTableRecipe recipe() noexcept;
 
 /** One table: x ascending at 0.1 V as accumulated by the solve walk, y the solved quantity. */
 using Table = PushPullTableSet::Table;

@@ -26,9 +26,9 @@ std::array<PentodeStageParameters, 2> bothStageParameters() noexcept
     return {stageParameters(), stageParameters()};
 }
 
-PushPullTableSpec spec() noexcept
+PushPullTableRecipe recipe() noexcept
 {
-    PushPullTableSpec s;
+    PushPullTableRecipe s;
     s.stages = bothStageParameters();
     s.variant = selectedVariant;
     s.bias = bias;

@@ -28,7 +28,7 @@ std::array<PentodeStageParameters, 2> bothStageParameters() noexcept;
 
 /** Records, tube set, bias, phase gain and grids: first tube -270..466 V with table C from -1.9 V, second tube
     -294..386 V with table C from -2.1 V. */
-PushPullTableSpec spec() noexcept;
+PushPullTableRecipe recipe() noexcept;
 
 /** How the generated header names itself (generator, namespace, array prefix). */
 PushPullHeaderNames headerNames();

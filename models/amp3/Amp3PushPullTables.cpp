@@ -58,7 +58,7 @@ PushPullTableGrid grid(Supply supply, int side) noexcept
     return side == 0 ? PushPullTableGrid{-231.0, 119.0, -1.9} : PushPullTableGrid{-252.0, 109.0, -2.2};
 }
 
-PushPullTableSpec spec(Supply supply) noexcept
+PushPullTableRecipe recipe(Supply supply) noexcept
 {
     return {bothStageParameters(supply), selectedVariant, bias(supply), phaseGain, {grid(supply, 0), grid(supply, 1)}};
 }
@@ -78,7 +78,7 @@ const char* dataHeaderPath(Supply supply) noexcept
 
 TableSet compute(Supply supply)
 {
-    return PushPullTableSet::compute(spec(supply)).tables;
+    return PushPullTableSet::compute(recipe(supply)).tables;
 }
 
 TableSet stored(Supply supply)

@@ -49,7 +49,7 @@ std::array<PentodeStageParameters, 2> bothStageParameters(Supply supply) noexcep
 PushPullTableGrid grid(Supply supply, int side) noexcept;
 
 /** Everything a supply's tables depend on: both records, the tube set, bias, phase gain and the two grids. */
-PushPullTableSpec spec(Supply supply) noexcept;
+PushPullTableRecipe recipe(Supply supply) noexcept;
 
 /** The names the supply's generated header uses. */
 PushPullHeaderNames headerNames(Supply supply);

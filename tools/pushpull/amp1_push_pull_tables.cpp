@@ -9,5 +9,5 @@
 int main(int argc, char** argv)
 {
     namespace Tables = Vantor::Amp1PushPullTables;
-    return Vantor::PushPullTableSet::runGenerator(Tables::spec(), Tables::headerNames(), argc, argv);
+    return Vantor::PushPullTableSet::runGenerator(Tables::recipe(), Tables::headerNames(), argc, argv);
 }

@@ -9,5 +9,5 @@
 int main(int argc, char** argv)
 {
     using namespace Vantor;
-    return PushPullTableSet::runGenerator(Amp2PushPullTables::spec(), Amp2PushPullTables::headerNames(), argc, argv);
+    return PushPullTableSet::runGenerator(Amp2PushPullTables::recipe(), Amp2PushPullTables::headerNames(), argc, argv);
 }

@@ -19,6 +19,6 @@ int main(int argc, char** argv)
     }
     const auto supply = std::strcmp(argv[1], "nominal") == 0 ? Tables::Supply::nominal : Tables::Supply::reduced;
     // The generator takes the output path as its first argument.
-    return Vantor::PushPullTableSet::runGenerator(Tables::spec(supply), Tables::headerNames(supply), argc - 1,
+    return Vantor::PushPullTableSet::runGenerator(Tables::recipe(supply), Tables::headerNames(supply), argc - 1,
                                                   argv + 1);
 }

@@ -130,7 +130,7 @@ TEST(Amp2PushPullTablesTest, ScreenCurrentIsZeroUpToCutOffAndPlateVoltageNeverRi
 
 TEST(Amp2PushPullTablesTest, StoredTablesEqualTheProcedureBitForBit)
 {
-    const PushPullTableSet computed = PushPullTableSet::compute(Tables::spec());
+    const PushPullTableSet computed = PushPullTableSet::compute(Tables::recipe());
     // The grids' table C starts are where the procedure puts them.
     EXPECT_FALSE(computed.gridCurrentStartMoved[0]);
     EXPECT_FALSE(computed.gridCurrentStartMoved[1]);

@@ -158,7 +158,7 @@ TEST(Amp3PushPullTablesTest, StoredTablesEqualTheProcedureBitForBit)
 TEST(Amp3PushPullTablesTest, TheGridsPutTableCWhereTheProcedureDoes)
 {
     for (Supply supply : {Supply::nominal, Supply::reduced}) {
-        const Vantor::PushPullTableSet set = Vantor::PushPullTableSet::compute(Tables::spec(supply));
+        const Vantor::PushPullTableSet set = Vantor::PushPullTableSet::compute(Tables::recipe(supply));
         EXPECT_FALSE(set.gridCurrentStartMoved[0]);
         EXPECT_FALSE(set.gridCurrentStartMoved[1]);
     }
