@@ -10,6 +10,30 @@ ProgrammableComponent::ProgrammableComponent(const String& name_, int numParamet
       referenceProgram("Default", numParameters, name_, String())
 {}
 
+namespace {
+
+// The notifications running on this thread, innermost first; frames live on the notifying stack, so keeping the
+// chain allocates nothing. A listener change uses it to tell its own enclosing notifications, which it must not wait
+// for, from those of other threads.
+struct NotificationFrame
+{
+    const ProgrammableComponent* component;
+    NotificationFrame* outer;
+};
+
+thread_local NotificationFrame* innermostNotification = nullptr;
+
+int notificationsOnThisThread(const ProgrammableComponent* component) noexcept
+{
+    int count = 0;
+    for (const NotificationFrame* frame = innermostNotification; frame != nullptr; frame = frame->outer)
+        if (frame->component == component)
+            ++count;
+    return count;
+}
+
+} // namespace
+
 ProgrammableComponent::~ProgrammableComponent()
 {
     delete listeners.load(std::memory_order_relaxed);
@@ -28,11 +52,15 @@ void ProgrammableComponent::storeAndApply(int index, float value, bool notify) n
     if (!notify)
         return;
     // Counted before the list is read, so that a replacement on the message thread waits until this round is over.
+    NotificationFrame frame{this, innermostNotification};
+    innermostNotification = &frame;
     notifying.fetch_add(1, std::memory_order_seq_cst);
     if (const auto* list = listeners.load(std::memory_order_seq_cst))
         for (ParameterChangeListener* listener : *list)
-            listener->parameterChanged(*this, index, value);
+            if (list == listeners.load(std::memory_order_seq_cst) || isRegistered(listener))
+                listener->parameterChanged(*this, index, value);
     notifying.fetch_sub(1, std::memory_order_seq_cst);
+    innermostNotification = frame.outer;
 }
 
 bool ProgrammableComponent::setParameterValue(int index, float value) noexcept
@@ -217,15 +245,24 @@ void ProgrammableComponent::addMetadata(const String& key, const Variant& value)
     referenceProgram.addMetadata(key, value);
 }
 
+bool ProgrammableComponent::isRegistered(const ParameterChangeListener* listener) const noexcept
+{
+    const auto* current = listeners.load(std::memory_order_seq_cst);
+    return current != nullptr && std::find(current->begin(), current->end(), listener) != current->end();
+}
+
 void ProgrammableComponent::replaceListeners(std::unique_ptr<const std::vector<ParameterChangeListener*>> next)
 {
-    const std::vector<ParameterChangeListener*>* previous =
-        listeners.exchange(next.release(), std::memory_order_seq_cst);
-    // A notification that read the previous list counted itself before reading it; once the count has been zero
-    // after the exchange, every later one reads the new list.
-    while (notifying.load(std::memory_order_seq_cst) != 0)
+    retiredListeners.emplace_back(listeners.exchange(next.release(), std::memory_order_seq_cst));
+    // A notification that read the previous list counted itself before reading it; once the count of other threads'
+    // notifications has been zero after the exchange, every later one reads the new list. A change made from a
+    // listener's own callback must not wait for the notification it runs in, and the lists that notification may
+    // still walk go only once none of this thread's notifications runs.
+    const int own = notificationsOnThisThread(this);
+    while (notifying.load(std::memory_order_seq_cst) > own)
         std::this_thread::yield();
-    delete previous;
+    if (own == 0)
+        retiredListeners.clear();
 }
 
 void ProgrammableComponent::addParameterChangeListener(ParameterChangeListener* listener)

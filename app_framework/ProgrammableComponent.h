@@ -32,8 +32,8 @@ namespace Vantor {
     belongs to the message thread; metadata copies Variants and may allocate. Listeners may be registered and
     removed while another thread changes values (a slot change while the host automates the module): the list is an
     immutable copy that registration replaces, and once removeParameterChangeListener returns no notification still
-    reaches the removed listener. A listener must not register or remove listeners of the same component from its
-    own callbacks.
+    reaches the removed listener. A listener may register or remove listeners of the same component from its own
+    callbacks: a listener removed that way gets no further call from the running notification.
 */
 class ProgrammableComponent
 {
@@ -155,12 +155,16 @@ private:
     void storeAndApply(int index, float value, bool notify) noexcept;
     /** Publishes `next` as the listener list, then frees the previous list once no notification reads it. */
     void replaceListeners(std::unique_ptr<const std::vector<ParameterChangeListener*>> next);
+    /** True when listener is in the published list. Any thread. */
+    bool isRegistered(const ParameterChangeListener* listener) const noexcept;
 
     String name;
     /** The registered listeners, never changed in place; null while there are none. */
     std::atomic<const std::vector<ParameterChangeListener*>*> listeners{nullptr};
     /** Notifications reading the list right now, on any thread. */
     std::atomic<int> notifying{0};
+    /** Replaced lists that a notification of the message thread, further up its own stack, may still walk. */
+    std::vector<std::unique_ptr<const std::vector<ParameterChangeListener*>>> retiredListeners;
 
 protected:
     /** The live values. Subclasses may set its attributes (read-only, temporary); its declarations stay. */

@@ -93,3 +93,58 @@ TEST(ProgrammableComponentThreadTest, AListenerIsHeldOnceAndHearsNothingAfterIts
 }
 
 } // namespace
+
+namespace {
+
+// A listener that, on its first call, removes a victim listener (which its owner may delete at once) and itself,
+// and registers a newcomer: the change must not wait for the notification it runs in, and the rest of that
+// notification must skip the removed ones.
+class RewiringListener : public ProgrammableComponent::ParameterChangeListener
+{
+public:
+    RewiringListener(ProgrammableComponent& c, MarkedListener& v, MarkedListener& n)
+        : component(c), victim(v), newcomer(n)
+    {}
+
+    void parameterChanged(ProgrammableComponent&, int, float) noexcept override
+    {
+        ++calls;
+        if (calls > 1)
+            return;
+        component.removeParameterChangeListener(&victim);
+        victim.removed = true;
+        component.removeParameterChangeListener(this);
+        component.addParameterChangeListener(&newcomer);
+    }
+    void metadataChanged(ProgrammableComponent&, const Vantor::String&, const Vantor::Variant&) override {}
+
+    int calls = 0;
+
+private:
+    ProgrammableComponent& component;
+    MarkedListener& victim;
+    MarkedListener& newcomer;
+};
+
+TEST(ProgrammableComponentThreadTest, ListenersMayRewireTheListFromTheirOwnCallbacks)
+{
+    ProgrammableComponent component(Vantor::String("Module"), 2);
+    MarkedListener victim;
+    MarkedListener newcomer;
+    RewiringListener rewiring(component, victim, newcomer);
+    component.addParameterChangeListener(&rewiring);
+    component.addParameterChangeListener(&victim);
+    const int before = MarkedListener::callsAfterRemoval.load();
+
+    ASSERT_TRUE(component.setParameterValue(0, 0.25f));
+    EXPECT_EQ(rewiring.calls, 1);
+    EXPECT_EQ(victim.calls.load(), 0);
+    EXPECT_EQ(MarkedListener::callsAfterRemoval.load(), before);
+
+    ASSERT_TRUE(component.setParameterValue(1, 0.75f));
+    EXPECT_EQ(rewiring.calls, 1);
+    EXPECT_EQ(victim.calls.load(), 0);
+    EXPECT_GE(newcomer.calls.load(), 1);
+}
+
+} // namespace
