@@ -172,7 +172,7 @@ namespace {
 // VST3 host may not exceed the size it set up; the product processor itself splits longer blocks, tested there.)
 TEST_F(PluginPlaybackTest, EveryRateAndBlockSizeGivesCleanOutput)
 {
-    constexpr int preparedSize = 512;
+    constexpr int preparedSize = 1024;
     for (const double rate : {44100.0, 48000.0, 96000.0}) {
         instance->releaseResources();
         instance->prepareToPlay(rate, preparedSize);
@@ -182,7 +182,7 @@ TEST_F(PluginPlaybackTest, EveryRateAndBlockSizeGivesCleanOutput)
         int position = 0;
         int bad = 0;
         double energy = 0.0;
-        for (const int size : {64, 333, 512, 64}) {
+        for (const int size : {64, 333, 1024, 128, 512, 64}) {
             juce::AudioBuffer<float> buffer(numChannels, size);
             for (int channel = 0; channel < numChannels; ++channel)
                 for (int i = 0; i < size; ++i)
