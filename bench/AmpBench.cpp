@@ -88,20 +88,22 @@ std::uint64_t amp1Failures(const Amp1& amp)
            p.getSharedStages().getSolver().getFailureCount();
 }
 
-// The chain's oversampler with one Amp 1 inside, prepared as the chain prepares it.
-struct OversampledAmp1
+// The chain's oversampler with one amplifier inside, prepared as the chain prepares it; setUp applies the settings
+// under test before the processor settles past the crossfades they start, so the timed blocks run the steady state.
+template <typename Amp>
+struct OversampledAmp
 {
-    explicit OversampledAmp1(double rate) : wrapper(chainPrototypes(), 44100.0f)
+    OversampledAmp(double rate, const char* name, void (*setUp)(Amp&)) : wrapper(chainPrototypes(), 44100.0f)
     {
-        amp = new Amp1(String("Amp 1"), 44100.0f);
+        amp = new Amp(String(name), 44100.0f);
         wrapper.getInnerProcessors().addLast(amp);
         amp->setSampleRate(44100.0f * static_cast<float>(wrapper.getOversamplingFactor()));
         wrapper.setOversamplingFactor(factor);
         wrapper.setSampleRate(static_cast<float>(rate));
         wrapper.setBlockSize(blockSize);
-        applyAmp1DefaultProgram(*amp);
+        if (setUp != nullptr)
+            setUp(*amp);
         wrapper.reset();
-        // Past the crossfades that applying the program started, so the timed blocks run the steady state.
         std::vector<double> silence(blockSize, 0.0), out(blockSize);
         for (int i = 0; i < static_cast<int>(0.25 * rate) / blockSize; ++i)
             process(silence.data(), out.data());
@@ -110,59 +112,124 @@ struct OversampledAmp1
     void process(const double* in, double* out) noexcept { wrapper.processMonoDouble(in, out, blockSize); }
 
     PolyphaseIIROversamplerWrapper<double, 1> wrapper;
-    Amp1* amp = nullptr; // owned by the wrapper
+    Amp* amp = nullptr; // owned by the wrapper
 };
+
+// Runs blocks of the looping signal for as long as the benchmark asks, calling step(input block) for each, and
+// answers the number of base-rate samples processed.
+template <typename Step>
+std::int64_t runBlocks(benchmark::State& state, const std::vector<double>& signal, Step step)
+{
+    std::size_t position = 0;
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        if (position + blockSize > signal.size())
+            position = 0;
+        step(signal.data() + position);
+        position += blockSize;
+        samples += blockSize;
+    }
+    return samples;
+}
+
+void reportSpeed(benchmark::State& state, double rate, std::int64_t baseSamples)
+{
+    state.SetItemsProcessed(baseSamples);
+    state.counters["real-time factor"] =
+        benchmark::Counter(static_cast<double>(baseSamples) / rate, benchmark::Counter::kIsRate);
+    state.counters["ns/oversampled sample"] = benchmark::Counter(
+        static_cast<double>(baseSamples) * factor * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 void reportAmp(benchmark::State& state, double rate, std::int64_t baseSamples, std::uint64_t iterations,
                std::uint64_t failures)
 {
     const double oversampled = static_cast<double>(baseSamples) * factor;
-    state.SetItemsProcessed(baseSamples);
-    state.counters["real-time factor"] =
-        benchmark::Counter(static_cast<double>(baseSamples) / rate, benchmark::Counter::kIsRate);
-    state.counters["ns/oversampled sample"] =
-        benchmark::Counter(oversampled * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportSpeed(state, rate, baseSamples);
     state.counters["iterations/sample"] = static_cast<double>(iterations) / oversampled;
     state.counters["failures"] = static_cast<double>(failures);
+}
+
+using OversampledAmp1 = OversampledAmp<Amp1>;
+using OversampledAmp2 = OversampledAmp<Amp2>;
+using OversampledAmp3 = OversampledAmp<Amp3>;
+
+std::unique_ptr<OversampledAmp1> makeAmp1(double rate)
+{
+    return std::make_unique<OversampledAmp1>(rate, "Amp 1", applyAmp1DefaultProgram);
+}
+
+// Amp 2 at its parameter defaults (ultra channel, full amp).
+std::unique_ptr<OversampledAmp2> makeAmp2(double rate)
+{
+    return std::make_unique<OversampledAmp2>(rate, "Amp 2", nullptr);
+}
+
+// Amp 3 at its defaults (channel 2, mode 1) or on channel 3 in mode 2.
+std::unique_ptr<OversampledAmp3> makeAmp3(double rate, bool channel3Mode2)
+{
+    const auto toChannel3Mode2 = [](Amp3& amp) {
+        amp.setParameterValue(Amp3::channel, 1.0f);
+        amp.setParameterValue(Amp3::ch3Mode, 1.0f);
+    };
+    return std::make_unique<OversampledAmp3>(rate, "Amp 3", channel3Mode2 ? +toChannel3Mode2 : nullptr);
+}
+
+std::uint64_t amp2Iterations(const Amp2& amp)
+{
+    const Amp2CleanChannel& clean = amp.getCleanChannel();
+    return amp.getCrunchPreamp().getSolver().getIterationCount() +
+           amp.getUltraPreamp().getSolver().getIterationCount() + clean.getCircuit1().getSolver().getIterationCount() +
+           clean.getCircuit2().getSolver().getIterationCount();
+}
+
+std::uint64_t amp2Failures(Amp2& amp)
+{
+    const Amp2CleanChannel& clean = amp.getCleanChannel();
+    return amp.getCrunchPreamp().getSolver().getFailureCount() + amp.getUltraPreamp().getSolver().getFailureCount() +
+           clean.getCircuit1().getSolver().getFailureCount() + clean.getCircuit2().getSolver().getFailureCount() +
+           amp.getTriodePreStage().getFailedSolveCount();
+}
+
+// Runs the amplifier on its signal; with `crossfading`, moves one reactive control (`control` between `low` and
+// `high`) whenever the previous crossfade of `isCrossfading` has ended, so a crossfade keeps running.
+template <typename Amp, typename Crossfading, typename Iterations, typename Failures>
+void runAmp(benchmark::State& state, OversampledAmp<Amp>& chain, bool crossfading, Crossfading isCrossfading,
+            int control, float low, float high, Iterations iterations, Failures failures)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const std::vector<double> signal = makeInput(static_cast<bench::GuitarSignal>(state.range(1)), rate);
+    std::vector<double> out(blockSize);
+    const std::uint64_t iterationsBefore = iterations(*chain.amp);
+    const std::uint64_t failuresBefore = failures(*chain.amp);
+    std::int64_t crossfadeBlocks = 0;
+    bool atHigh = false;
+    const std::int64_t samples = runBlocks(state, signal, [&](const double* in) {
+        if (crossfading) {
+            if (isCrossfading(*chain.amp))
+                ++crossfadeBlocks;
+            else {
+                atHigh = !atHigh;
+                chain.amp->setParameterValue(control, atHigh ? high : low);
+            }
+        }
+        chain.process(in, out.data());
+        benchmark::DoNotOptimize(out.data());
+    });
+    reportAmp(state, rate, samples, iterations(*chain.amp) - iterationsBefore, failures(*chain.amp) - failuresBefore);
+    if (crossfading)
+        state.counters["crossfading share"] =
+            static_cast<double>(crossfadeBlocks) / static_cast<double>(std::max<std::int64_t>(1, samples / blockSize));
 }
 
 // range(0): base rate in Hz; range(1): the signal (GuitarSignal); range(2): 1 keeps a reactive crossfade running by
 // moving "Presence" whenever the previous crossfade has ended.
 void BM_Amp1Oversampled(benchmark::State& state)
 {
-    const double rate = static_cast<double>(state.range(0));
-    const auto kind = static_cast<bench::GuitarSignal>(state.range(1));
-    const bool crossfading = state.range(2) != 0;
-    auto chain = std::make_unique<OversampledAmp1>(rate);
-    const std::vector<double> signal = makeInput(kind, rate);
-    std::vector<double> out(blockSize);
-    const std::uint64_t iterationsBefore = amp1Iterations(*chain->amp);
-    const std::uint64_t failuresBefore = amp1Failures(*chain->amp);
-    std::size_t position = 0;
-    std::int64_t samples = 0;
-    std::int64_t crossfadeBlocks = 0;
-    bool presenceHigh = false;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
-        if (crossfading) {
-            if (chain->amp->getReactiveFilterA().crossfading)
-                ++crossfadeBlocks;
-            else {
-                presenceHigh = !presenceHigh;
-                chain->amp->setParameterValue(Amp1::presence, presenceHigh ? 0.9f : 0.2f);
-            }
-        }
-        chain->process(signal.data() + position, out.data());
-        benchmark::DoNotOptimize(out.data());
-        position += blockSize;
-        samples += blockSize;
-    }
-    reportAmp(state, rate, samples, amp1Iterations(*chain->amp) - iterationsBefore,
-              amp1Failures(*chain->amp) - failuresBefore);
-    if (crossfading)
-        state.counters["crossfading share"] =
-            static_cast<double>(crossfadeBlocks) / static_cast<double>(std::max<std::int64_t>(1, samples / blockSize));
+    auto chain = makeAmp1(static_cast<double>(state.range(0)));
+    runAmp<Amp1>(
+        state, *chain, state.range(2) != 0, [](const Amp1& amp) { return amp.getReactiveFilterA().crossfading; },
+        Amp1::presence, 0.2f, 0.9f, amp1Iterations, amp1Failures);
 }
 
 constexpr int silence = static_cast<int>(bench::GuitarSignal::silence);
@@ -181,57 +248,19 @@ BENCHMARK(BM_Amp1Oversampled)
     ->Args({48000, plucked, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// The chain's oversampler with one Amp 3 inside at its defaults (channel 2, mode 1) or on channel 3 in mode 2.
-struct OversampledAmp3
-{
-    OversampledAmp3(double rate, bool channel3Mode2) : wrapper(chainPrototypes(), 44100.0f)
-    {
-        amp = new Amp3(String("Amp 3"), 44100.0f);
-        wrapper.getInnerProcessors().addLast(amp);
-        amp->setSampleRate(44100.0f * static_cast<float>(wrapper.getOversamplingFactor()));
-        wrapper.setOversamplingFactor(factor);
-        wrapper.setSampleRate(static_cast<float>(rate));
-        wrapper.setBlockSize(blockSize);
-        if (channel3Mode2) {
-            amp->setParameterValue(Amp3::channel, 1.0f);
-            amp->setParameterValue(Amp3::ch3Mode, 1.0f);
-        }
-        wrapper.reset();
-        std::vector<double> silence(blockSize, 0.0), out(blockSize);
-        for (int i = 0; i < static_cast<int>(0.25 * rate) / blockSize; ++i)
-            process(silence.data(), out.data());
-    }
-
-    void process(const double* in, double* out) noexcept { wrapper.processMonoDouble(in, out, blockSize); }
-
-    PolyphaseIIROversamplerWrapper<double, 1> wrapper;
-    Amp3* amp = nullptr; // owned by the wrapper
-};
-
 // range(0): base rate in Hz; range(1): the signal (GuitarSignal); range(2): 1 plays channel 3 in mode 2. The Amp 3
 // solvers keep no running iteration counts, so only the speed counters are reported.
 void BM_Amp3Oversampled(benchmark::State& state)
 {
     const double rate = static_cast<double>(state.range(0));
-    const auto kind = static_cast<bench::GuitarSignal>(state.range(1));
-    auto chain = std::make_unique<OversampledAmp3>(rate, state.range(2) != 0);
-    const std::vector<double> signal = makeInput(kind, rate);
+    auto chain = makeAmp3(rate, state.range(2) != 0);
+    const std::vector<double> signal = makeInput(static_cast<bench::GuitarSignal>(state.range(1)), rate);
     std::vector<double> out(blockSize);
-    std::size_t position = 0;
-    std::int64_t samples = 0;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
-        chain->process(signal.data() + position, out.data());
+    const std::int64_t samples = runBlocks(state, signal, [&](const double* in) {
+        chain->process(in, out.data());
         benchmark::DoNotOptimize(out.data());
-        position += blockSize;
-        samples += blockSize;
-    }
-    state.SetItemsProcessed(samples);
-    state.counters["real-time factor"] =
-        benchmark::Counter(static_cast<double>(samples) / rate, benchmark::Counter::kIsRate);
-    state.counters["ns/oversampled sample"] = benchmark::Counter(
-        static_cast<double>(samples) * factor * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
+    reportSpeed(state, rate, samples);
 }
 
 BENCHMARK(BM_Amp3Oversampled)
@@ -267,97 +296,23 @@ void BM_ChainOversamplerFrame(benchmark::State& state)
     wrapper.setBlockSize(blockSize);
     const std::vector<double> signal = makeInput(bench::GuitarSignal::plucked, rate);
     std::vector<double> out(blockSize);
-    std::size_t position = 0;
-    std::int64_t samples = 0;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
-        wrapper.processMonoDouble(signal.data() + position, out.data(), blockSize);
+    const std::int64_t samples = runBlocks(state, signal, [&](const double* in) {
+        wrapper.processMonoDouble(in, out.data(), blockSize);
         benchmark::DoNotOptimize(out.data());
-        position += blockSize;
-        samples += blockSize;
-    }
+    });
     reportAmp(state, rate, samples, 0, 0);
 }
 
 BENCHMARK(BM_ChainOversamplerFrame)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
-// The chain's oversampler with one Amp 2 inside at its parameter defaults (ultra channel, full amp).
-struct OversampledAmp2
-{
-    explicit OversampledAmp2(double rate) : wrapper(chainPrototypes(), 44100.0f)
-    {
-        amp = new Amp2(String("Amp 2"), 44100.0f);
-        wrapper.getInnerProcessors().addLast(amp);
-        amp->setSampleRate(44100.0f * static_cast<float>(wrapper.getOversamplingFactor()));
-        wrapper.setOversamplingFactor(factor);
-        wrapper.setSampleRate(static_cast<float>(rate));
-        wrapper.setBlockSize(blockSize);
-        wrapper.reset();
-        std::vector<double> silence(blockSize, 0.0), out(blockSize);
-        for (int i = 0; i < static_cast<int>(0.25 * rate) / blockSize; ++i)
-            process(silence.data(), out.data());
-    }
-
-    void process(const double* in, double* out) noexcept { wrapper.processMonoDouble(in, out, blockSize); }
-
-    PolyphaseIIROversamplerWrapper<double, 1> wrapper;
-    Amp2* amp = nullptr; // owned by the wrapper
-};
-
-std::uint64_t amp2Iterations(const Amp2& amp)
-{
-    const Amp2CleanChannel& clean = amp.getCleanChannel();
-    return amp.getCrunchPreamp().getSolver().getIterationCount() +
-           amp.getUltraPreamp().getSolver().getIterationCount() + clean.getCircuit1().getSolver().getIterationCount() +
-           clean.getCircuit2().getSolver().getIterationCount();
-}
-
-std::uint64_t amp2Failures(Amp2& amp)
-{
-    const Amp2CleanChannel& clean = amp.getCleanChannel();
-    return amp.getCrunchPreamp().getSolver().getFailureCount() + amp.getUltraPreamp().getSolver().getFailureCount() +
-           clean.getCircuit1().getSolver().getFailureCount() + clean.getCircuit2().getSolver().getFailureCount() +
-           amp.getTriodePreStage().getFailedSolveCount();
-}
-
 // range(0): base rate in Hz; range(1): the signal (GuitarSignal); range(2): 1 keeps a reactive crossfade running by
 // moving "Master" whenever the previous crossfade has ended.
 void BM_Amp2Oversampled(benchmark::State& state)
 {
-    const double rate = static_cast<double>(state.range(0));
-    const auto kind = static_cast<bench::GuitarSignal>(state.range(1));
-    const bool crossfading = state.range(2) != 0;
-    auto chain = std::make_unique<OversampledAmp2>(rate);
-    const std::vector<double> signal = makeInput(kind, rate);
-    std::vector<double> out(blockSize);
-    const std::uint64_t iterationsBefore = amp2Iterations(*chain->amp);
-    const std::uint64_t failuresBefore = amp2Failures(*chain->amp);
-    std::size_t position = 0;
-    std::int64_t samples = 0;
-    std::int64_t crossfadeBlocks = 0;
-    bool masterHigh = false;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
-        if (crossfading) {
-            if (chain->amp->getPreStageFilter().crossfading)
-                ++crossfadeBlocks;
-            else {
-                masterHigh = !masterHigh;
-                chain->amp->setParameterValue(Amp2::masterIndex, masterHigh ? 0.6f : 0.2f);
-            }
-        }
-        chain->process(signal.data() + position, out.data());
-        benchmark::DoNotOptimize(out.data());
-        position += blockSize;
-        samples += blockSize;
-    }
-    reportAmp(state, rate, samples, amp2Iterations(*chain->amp) - iterationsBefore,
-              amp2Failures(*chain->amp) - failuresBefore);
-    if (crossfading)
-        state.counters["crossfading share"] =
-            static_cast<double>(crossfadeBlocks) / static_cast<double>(std::max<std::int64_t>(1, samples / blockSize));
+    auto chain = makeAmp2(static_cast<double>(state.range(0)));
+    runAmp<Amp2>(
+        state, *chain, state.range(2) != 0, [](Amp2& amp) { return amp.getPreStageFilter().crossfading; },
+        Amp2::masterIndex, 0.2f, 0.6f, amp2Iterations, amp2Failures);
 }
 
 BENCHMARK(BM_Amp2Oversampled)
@@ -377,10 +332,8 @@ BENCHMARK(BM_Amp2Oversampled)
 // JUCE's polyphase IIR oversampler at factor 4 around std::tanh, mono, 128-sample blocks.
 struct JuceReference
 {
-    explicit JuceReference(double rate)
-        : oversampling(1, 2, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, true, false)
+    JuceReference() : oversampling(1, 2, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, true, false)
     {
-        juce::ignoreUnused(rate);
         oversampling.initProcessing(blockSize);
         oversampling.reset();
     }
@@ -402,100 +355,59 @@ struct JuceReference
 void BM_OversampledTanhReference(benchmark::State& state)
 {
     const double rate = static_cast<double>(state.range(0));
-    JuceReference reference(rate);
+    JuceReference reference;
     const std::vector<double> signal = makeInput(bench::GuitarSignal::plucked, rate);
     std::vector<double> buffer(blockSize);
-    std::size_t position = 0;
-    std::int64_t samples = 0;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
-        std::copy_n(signal.data() + position, blockSize, buffer.data());
+    const std::int64_t samples = runBlocks(state, signal, [&](const double* in) {
+        std::copy_n(in, blockSize, buffer.data());
         reference.process(buffer.data());
         benchmark::DoNotOptimize(buffer.data());
-        position += blockSize;
-        samples += blockSize;
-    }
-    state.SetItemsProcessed(samples);
-    state.counters["real-time factor"] =
-        benchmark::Counter(static_cast<double>(samples) / rate, benchmark::Counter::kIsRate);
-    state.counters["ns/oversampled sample"] = benchmark::Counter(
-        static_cast<double>(samples) * factor * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
+    reportSpeed(state, rate, samples);
 }
 
 BENCHMARK(BM_OversampledTanhReference)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
-// Both in one loop, alternating block by block on the same signal, so that the ratio compares like with like.
-void BM_Amp1OverTanhReference(benchmark::State& state)
+// The amplifier and the reference in one loop, alternating block by block on the same signal, so that the ratio
+// compares like with like.
+template <typename Chain>
+void compareWithReference(benchmark::State& state, Chain& chain)
 {
     using Clock = std::chrono::steady_clock;
-    const double rate = static_cast<double>(state.range(0));
-    auto chain = std::make_unique<OversampledAmp1>(rate);
-    JuceReference reference(rate);
-    const std::vector<double> signal = makeInput(bench::GuitarSignal::plucked, rate);
+    JuceReference reference;
+    const std::vector<double> signal = makeInput(bench::GuitarSignal::plucked, static_cast<double>(state.range(0)));
     std::vector<double> out(blockSize), buffer(blockSize);
-    std::size_t position = 0;
     Clock::duration ampTime{}, referenceTime{};
-    std::int64_t samples = 0;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
+    const std::int64_t samples = runBlocks(state, signal, [&](const double* in) {
         const auto t0 = Clock::now();
-        chain->process(signal.data() + position, out.data());
+        chain.process(in, out.data());
         const auto t1 = Clock::now();
-        std::copy_n(signal.data() + position, blockSize, buffer.data());
+        std::copy_n(in, blockSize, buffer.data());
         reference.process(buffer.data());
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(out.data());
         benchmark::DoNotOptimize(buffer.data());
         ampTime += t1 - t0;
         referenceTime += t2 - t1;
-        position += blockSize;
-        samples += blockSize;
-    }
+    });
     const double oversampled = static_cast<double>(samples) * factor;
     const double ampNs = std::chrono::duration<double, std::nano>(ampTime).count();
     const double referenceNs = std::chrono::duration<double, std::nano>(referenceTime).count();
     state.counters["amp ns/oversampled sample"] = ampNs / oversampled;
     state.counters["reference ns/oversampled sample"] = referenceNs / oversampled;
     state.counters["amp/reference"] = referenceNs > 0.0 ? ampNs / referenceNs : 0.0;
+}
+
+void BM_Amp1OverTanhReference(benchmark::State& state)
+{
+    compareWithReference(state, *makeAmp1(static_cast<double>(state.range(0))));
 }
 
 BENCHMARK(BM_Amp1OverTanhReference)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
 void BM_Amp2OverTanhReference(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    const double rate = static_cast<double>(state.range(0));
-    auto chain = std::make_unique<OversampledAmp2>(rate);
-    JuceReference reference(rate);
-    const std::vector<double> signal = makeInput(bench::GuitarSignal::plucked, rate);
-    std::vector<double> out(blockSize), buffer(blockSize);
-    std::size_t position = 0;
-    Clock::duration ampTime{}, referenceTime{};
-    std::int64_t samples = 0;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
-        const auto t0 = Clock::now();
-        chain->process(signal.data() + position, out.data());
-        const auto t1 = Clock::now();
-        std::copy_n(signal.data() + position, blockSize, buffer.data());
-        reference.process(buffer.data());
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(out.data());
-        benchmark::DoNotOptimize(buffer.data());
-        ampTime += t1 - t0;
-        referenceTime += t2 - t1;
-        position += blockSize;
-        samples += blockSize;
-    }
-    const double oversampled = static_cast<double>(samples) * factor;
-    const double ampNs = std::chrono::duration<double, std::nano>(ampTime).count();
-    const double referenceNs = std::chrono::duration<double, std::nano>(referenceTime).count();
-    state.counters["amp ns/oversampled sample"] = ampNs / oversampled;
-    state.counters["reference ns/oversampled sample"] = referenceNs / oversampled;
-    state.counters["amp/reference"] = referenceNs > 0.0 ? ampNs / referenceNs : 0.0;
+    compareWithReference(state, *makeAmp2(static_cast<double>(state.range(0))));
 }
 
 BENCHMARK(BM_Amp2OverTanhReference)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
