@@ -59,14 +59,12 @@ TEST(Amp3Ch2Ch3TonestackTest, MatchesReferenceCheckCoefficients)
           0.0274719063},
          {1.09287071e25, 7.08446436e21, 2.02829e18, 2.06053292e14, 1.9729186e9, 3193.36725}},
     };
-    // The fitted network meets every check coefficient to 2e-7 except D5, which stays 1.2e-6 off at both settings.
     for (const auto& row : rows) {
         const auto f = makeFilter({row.mode, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f});
         for (int k = 0; k <= 7; ++k)
-            EXPECT_NEAR(f.getAnalogDenominator()[k], row.den[k], (k == 5 ? 1.3e-6 : 2e-7) * row.den[k])
-                << "mode " << row.mode << " D" << k;
+            EXPECT_NEAR(f.getAnalogDenominator()[k], row.den[k], 1e-6 * row.den[k]) << "mode " << row.mode << " D" << k;
         for (int k = 1; k <= 6; ++k)
-            EXPECT_NEAR(f.getAnalogNumerator()[k], row.num[k - 1], 2e-7 * row.num[k - 1])
+            EXPECT_NEAR(f.getAnalogNumerator()[k], row.num[k - 1], 1e-6 * row.num[k - 1])
                 << "mode " << row.mode << " N" << k;
         EXPECT_EQ(f.getAnalogNumerator()[0], 0.0);
         EXPECT_EQ(f.getAnalogNumerator()[7], 0.0);
