@@ -341,7 +341,8 @@ def report(denominator, numerator):
              "load: with the wiper as the output, the admittance they imply has a residue at its upper pole of the",
              "sign no resistor-capacitor branch gives, and the earlier passive equivalent (output behind a fitted",
              "two-port) left D5 1.2e-6 off. Every coefficient is now within the rounding of the nine-digit check",
-             "values.", "",
+             "values. Channel 1's presence/master filter, whose D0 is 3.43110431582e23 + 1.5483040754e17 Rb, implies",
+             "the same grid leak (2216040.357 ohms) and the same normalisation, each to 1e-8.", "",
              "## Fixed values", "", "| element | value |", "|---|---|"]
     for name, value in FIXED.items():
         lines.append("| %s | %.10g |" % (name, float(value)))
