@@ -6,9 +6,9 @@
 
 namespace Vantor {
 
-/** The Amp 3 channel-2/3 tone stack with its presence shunt and channel master: a passive order-7 network whose
-    analog transfer function H(s) = N(s)/D(s) is recomputed from six controls and the resistance of the stage that
-    drives it.
+/** The Amp 3 channel-2/3 tone stack with its presence shunt and channel master, loaded by the following stage's
+    grid: an order-7 network whose analog transfer function H(s) = N(s)/D(s) is recomputed from six controls and the
+    resistance of the stage that drives it.
 
     Controls (0..1): 0 mode switch (0.5 or more selects the larger treble capacitor and brings the presence control
     into the shunt), 1 bass, 2 mid, 3 treble, 4 presence, 5 master. The analog coefficients (ascending powers of s, in

@@ -16,1207 +16,1207 @@ void Amp3Ch2Ch3Tonestack::evaluatePolynomials(const CircuitValues& v, Coefficien
     const double rMasterLower = v.rMasterLower;
     const double rPresence = v.rPresence;
     const double cTreble = v.cTreble;
-    denominator[0] = 1.548594521e+17 * rBass * rMasterLower
-        + 3.4311012839282971e+23 * rBass
-        + 1.548594521e+17 * rMid * rMasterLower
-        + 3.4311012839282971e+23 * rMid
-        + 1.548594521e+17 * rTrebleLower * rMasterLower
-        + 3.4311012839282971e+23 * rTrebleLower
-        + 1.548594521e+17 * rMasterUpper * rMasterLower
-        + 3.4311012839282971e+23 * rMasterUpper
-        + 3.4311012839282971e+23 * rMasterLower;
-    denominator[1] = 1.548594521e+17 * rSrc * rBass * rMasterLower * cTreble
-        + 6813821053.8655386 * rSrc * rBass * rMasterLower
-        + 3.4311012839282971e+23 * rSrc * rBass * cTreble
-        + 15096857085145086.0 * rSrc * rBass
-        + 1.548594521e+17 * rSrc * rMid * rMasterLower * cTreble
-        + 6813821053.8655386 * rSrc * rMid * rMasterLower
-        + 3.4311012839282971e+23 * rSrc * rMid * cTreble
-        + 15096857085145086.0 * rSrc * rMid
-        + 1.548594521e+17 * rSrc * rTrebleLower * rMasterLower * cTreble
-        + 6813821053.8655386 * rSrc * rTrebleLower * rMasterLower
-        + 3.4311012839282971e+23 * rSrc * rTrebleLower * cTreble
-        + 15096857085145086.0 * rSrc * rTrebleLower
-        + 1.548594521e+17 * rSrc * rMasterUpper * rMasterLower * cTreble
-        + 6813821053.8655386 * rSrc * rMasterUpper * rMasterLower
-        + 3.4311012839282971e+23 * rSrc * rMasterUpper * cTreble
-        + 15096857085145086.0 * rSrc * rMasterUpper
-        + 3.4311012839282971e+23 * rSrc * rMasterLower * cTreble
-        + 15096857085145086.0 * rSrc * rMasterLower
-        + 3406910063.1287103 * rBass * rMid * rMasterLower
-        + 7548427514957709.0 * rBass * rMid
-        + 1.548594521e+17 * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 3.4311012839282971e+23 * rBass * rTrebleUpper * cTreble
-        + 3406910990.7368283 * rBass * rTrebleLower * rMasterLower
-        + 7548429570187378.0 * rBass * rTrebleLower
-        + 1.548594521e+17 * rBass * rMasterUpper * rMasterLower * cTreble
-        + 3917947364.9364033 * rBass * rMasterUpper * rMasterLower
-        + 3.4311012839282971e+23 * rBass * rMasterUpper * cTreble
-        + 8680693397724337.0 * rBass * rMasterUpper
-        + 511036374.19957513 * rBass * rMasterLower * rPresence
-        + 3.4311012839282971e+23 * rBass * rMasterLower * cTreble
-        + 9005314961492107.0 * rBass * rMasterLower
-        + 1132263827536959.2 * rBass * rPresence
-        + 7.1329046198013618e+20 * rBass
-        + 1.548594521e+17 * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 3.4311012839282971e+23 * rMid * rTrebleUpper * cTreble
-        + 6813821053.8655386 * rMid * rTrebleLower * rMasterLower
-        + 15096857085145086.0 * rMid * rTrebleLower
-        + 1.548594521e+17 * rMid * rMasterUpper * rMasterLower * cTreble
-        + 7324857428.065114 * rMid * rMasterUpper * rMasterLower
-        + 3.4311012839282971e+23 * rMid * rMasterUpper * cTreble
-        + 16229120912682046.0 * rMid * rMasterUpper
-        + 511036374.19957513 * rMid * rMasterLower * rPresence
-        + 3.4311012839282971e+23 * rMid * rMasterLower * cTreble
-        + 16553742476449816.0 * rMid * rMasterLower
-        + 1132263827536959.2 * rMid * rPresence
-        + 7.1329046198013618e+20 * rMid
-        + 1.548594521e+17 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 3.4311012839282971e+23 * rTrebleUpper * rTrebleLower * cTreble
-        + 1.548594521e+17 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 3.4311012839282971e+23 * rTrebleUpper * rMasterUpper * cTreble
-        + 3.4311012839282971e+23 * rTrebleUpper * rMasterLower * cTreble
-        + 1.548594521e+17 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 511036374.19957513 * rTrebleLower * rMasterUpper * rMasterLower
-        + 3.4311012839282971e+23 * rTrebleLower * rMasterUpper * cTreble
-        + 1132263827536959.2 * rTrebleLower * rMasterUpper
-        + 511036374.19957513 * rTrebleLower * rMasterLower * rPresence
-        + 3.4311012839282971e+23 * rTrebleLower * rMasterLower * cTreble
-        + 1456885391304729.0 * rTrebleLower * rMasterLower
-        + 1132263827536959.2 * rTrebleLower * rPresence
-        + 7.1329046198013618e+20 * rTrebleLower
-        + 511036374.19957513 * rMasterUpper * rMasterLower * rPresence
-        + 324621563767769.88 * rMasterUpper * rMasterLower
-        + 1132263827536959.2 * rMasterUpper * rPresence
-        + 7.1329046198013618e+20 * rMasterUpper
-        + 1132263827536959.2 * rMasterLower * rPresence
-        + 7.1329046198013618e+20 * rMasterLower;
-    denominator[2] = 3406910063.1287103 * rSrc * rBass * rMid * rMasterLower * cTreble
-        + 74.952088368683462 * rSrc * rBass * rMid * rMasterLower
-        + 7548427514957709.0 * rSrc * rBass * rMid * cTreble
-        + 166065553.73115453 * rSrc * rBass * rMid
-        + 6813821053.8655386 * rSrc * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 15096857085145086.0 * rSrc * rBass * rTrebleUpper * cTreble
-        + 3406910990.7368283 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
-        + 74.952088368683462 * rSrc * rBass * rTrebleLower * rMasterLower
-        + 7548429570187378.0 * rSrc * rBass * rTrebleLower * cTreble
-        + 166065553.73115453 * rSrc * rBass * rTrebleLower
-        + 3917946437.3282852 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
-        + 97.437705866307127 * rSrc * rBass * rMasterUpper * rMasterLower
-        + 8680691342494668.0 * rSrc * rBass * rMasterUpper * cTreble
-        + 215885199.88113412 * rSrc * rBass * rMasterUpper
-        + 511036374.19957513 * rSrc * rBass * rMasterLower * rPresence * cTreble
-        + 22.485617497623657 * rSrc * rBass * rMasterLower * rPresence
-        + 9005312906262438.0 * rSrc * rBass * rMasterLower * cTreble
-        + 216077556.52886519 * rSrc * rBass * rMasterLower
-        + 1132263827536959.2 * rSrc * rBass * rPresence * cTreble
-        + 49819646.149979576 * rSrc * rBass * rPresence
-        + 7.1329046198013618e+20 * rSrc * rBass * cTreble
-        + 164457036094.68927 * rSrc * rBass
-        + 6813821053.8655386 * rSrc * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 15096857085145086.0 * rSrc * rMid * rTrebleUpper * cTreble
-        + 6813821053.8655386 * rSrc * rMid * rTrebleLower * rMasterLower * cTreble
-        + 15096857085145086.0 * rSrc * rMid * rTrebleLower * cTreble
-        + 511036374.19957513 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
-        + 22.485617497623657 * rSrc * rMid * rMasterUpper * rMasterLower
-        + 1132263827536959.2 * rSrc * rMid * rMasterUpper * cTreble
-        + 49819646.149979576 * rSrc * rMid * rMasterUpper
-        + 511036374.19957513 * rSrc * rMid * rMasterLower * rPresence * cTreble
-        + 22.485617497623657 * rSrc * rMid * rMasterLower * rPresence
-        + 1456885391304729.0 * rSrc * rMid * rMasterLower * cTreble
-        + 50012002.797710635 * rSrc * rMid * rMasterLower
-        + 1132263827536959.2 * rSrc * rMid * rPresence * cTreble
-        + 49819646.149979576 * rSrc * rMid * rPresence
-        + 7.1329046198013618e+20 * rSrc * rMid * cTreble
-        + 164457036094.68927 * rSrc * rMid
-        + 6813821053.8655386 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 15096857085145086.0 * rSrc * rTrebleUpper * rTrebleLower * cTreble
-        + 6813821053.8655386 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 15096857085145086.0 * rSrc * rTrebleUpper * rMasterUpper * cTreble
-        + 15096857085145086.0 * rSrc * rTrebleUpper * rMasterLower * cTreble
-        + 7324857428.065114 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 22.485617497623657 * rSrc * rTrebleLower * rMasterUpper * rMasterLower
-        + 16229120912682046.0 * rSrc * rTrebleLower * rMasterUpper * cTreble
-        + 49819646.149979576 * rSrc * rTrebleLower * rMasterUpper
-        + 511036374.19957513 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 22.485617497623657 * rSrc * rTrebleLower * rMasterLower * rPresence
-        + 16553742476449816.0 * rSrc * rTrebleLower * rMasterLower * cTreble
-        + 50012002.797710635 * rSrc * rTrebleLower * rMasterLower
-        + 1132263827536959.2 * rSrc * rTrebleLower * rPresence * cTreble
-        + 49819646.149979576 * rSrc * rTrebleLower * rPresence
-        + 7.1329046198013618e+20 * rSrc * rTrebleLower * cTreble
-        + 164457036094.68927 * rSrc * rTrebleLower
-        + 511036374.19957513 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 22.485617497623657 * rSrc * rMasterUpper * rMasterLower * rPresence
-        + 324621563767769.88 * rSrc * rMasterUpper * rMasterLower * cTreble
-        + 192356.64773106159 * rSrc * rMasterUpper * rMasterLower
-        + 1132263827536959.2 * rSrc * rMasterUpper * rPresence * cTreble
-        + 49819646.149979576 * rSrc * rMasterUpper * rPresence
-        + 7.1329046198013618e+20 * rSrc * rMasterUpper * cTreble
-        + 164457036094.68927 * rSrc * rMasterUpper
-        + 1132263827536959.2 * rSrc * rMasterLower * rPresence * cTreble
-        + 49819646.149979576 * rSrc * rMasterLower * rPresence
-        + 7.1329046198013618e+20 * rSrc * rMasterLower * cTreble
-        + 164457036094.68927 * rSrc * rMasterLower
-        + 3406910063.1287103 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 7548427514957709.0 * rBass * rMid * rTrebleUpper * cTreble
-        + 74.952088368683462 * rBass * rMid * rTrebleLower * rMasterLower
-        + 166065553.73115453 * rBass * rMid * rTrebleLower
-        + 3406910063.1287103 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 86.194895586941357 * rBass * rMid * rMasterUpper * rMasterLower
-        + 7548427514957709.0 * rBass * rMid * rMasterUpper * cTreble
-        + 190975373.41501418 * rBass * rMid * rMasterUpper
-        + 11.242807218257887 * rBass * rMid * rMasterLower * rPresence
-        + 7548427514957709.0 * rBass * rMid * rMasterLower * cTreble
-        + 194594302.47020817 * rBass * rMid * rMasterLower
-        + 24909819.683859624 * rBass * rMid * rPresence
-        + 7887315273103.5176 * rBass * rMid
-        + 3406910990.7368283 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 7548429570187378.0 * rBass * rTrebleUpper * rTrebleLower * cTreble
-        + 3917947364.9364033 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 8680693397724337.0 * rBass * rTrebleUpper * rMasterUpper * cTreble
-        + 511036374.19957513 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 9005314961492107.0 * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 1132263827536959.2 * rBass * rTrebleUpper * rPresence * cTreble
-        + 7.1329046198013618e+20 * rBass * rTrebleUpper * cTreble
-        + 3406910990.7368283 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 11.24281027936577 * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 7548429570187378.0 * rBass * rTrebleLower * rMasterUpper * cTreble
-        + 24909826.466119952 * rBass * rTrebleLower * rMasterUpper
-        + 11.24281027936577 * rBass * rTrebleLower * rMasterLower * rPresence
-        + 7548429570187378.0 * rBass * rTrebleLower * rMasterLower * cTreble
-        + 28528755.547500659 * rBass * rTrebleLower * rMasterLower
-        + 24909826.466119952 * rBass * rTrebleLower * rPresence
-        + 7887315295492.083 * rBass * rTrebleLower
-        + 511036374.19957513 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 11.24281027936577 * rBass * rMasterUpper * rMasterLower * rPresence
-        + 324621563767769.88 * rBass * rMasterUpper * rMasterLower * cTreble
-        + 4690180.6238939269 * rBass * rMasterUpper * rMasterLower
-        + 1132263827536959.2 * rBass * rMasterUpper * rPresence * cTreble
-        + 24909826.466119952 * rBass * rMasterUpper * rPresence
-        + 7.1329046198013618e+20 * rBass * rMasterUpper * cTreble
-        + 10241174659569.406 * rBass * rMasterUpper
-        + 1132263827536959.2 * rBass * rMasterLower * rPresence * cTreble
-        + 25981078.008633174 * rBass * rMasterLower * rPresence
-        + 7.1329046198013618e+20 * rBass * rMasterLower * cTreble
-        + 10250230920738.279 * rBass * rMasterLower
-        + 2353859364077.3232 * rBass * rPresence
-        + 7735393248848006.0 * rBass
-        + 6813821053.8655386 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 15096857085145086.0 * rMid * rTrebleUpper * rTrebleLower * cTreble
-        + 7324857428.065114 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 16229120912682046.0 * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 511036374.19957513 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 16553742476449816.0 * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 1132263827536959.2 * rMid * rTrebleUpper * rPresence * cTreble
-        + 7.1329046198013618e+20 * rMid * rTrebleUpper * cTreble
-        + 6813821053.8655386 * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 22.485617497623657 * rMid * rTrebleLower * rMasterUpper * rMasterLower
-        + 15096857085145086.0 * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 49819646.149979576 * rMid * rTrebleLower * rMasterUpper
-        + 22.485617497623657 * rMid * rTrebleLower * rMasterLower * rPresence
-        + 15096857085145086.0 * rMid * rTrebleLower * rMasterLower * cTreble
-        + 50012002.797710635 * rMid * rTrebleLower * rMasterLower
-        + 49819646.149979576 * rMid * rTrebleLower * rPresence
-        + 164457036094.68927 * rMid * rTrebleLower
-        + 511036374.19957513 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 22.485617497623657 * rMid * rMasterUpper * rMasterLower * rPresence
-        + 324621563767769.88 * rMid * rMasterUpper * rMasterLower * cTreble
-        + 1263608.1902442826 * rMid * rMasterUpper * rMasterLower
-        + 1132263827536959.2 * rMid * rMasterUpper * rPresence * cTreble
-        + 49819646.149979576 * rMid * rMasterUpper * rPresence
-        + 7.1329046198013618e+20 * rMid * rMasterUpper * cTreble
-        + 2518316400172.0127 * rMid * rMasterUpper
-        + 1132263827536959.2 * rMid * rMasterLower * rPresence * cTreble
-        + 50890897.692492798 * rMid * rMasterLower * rPresence
-        + 7.1329046198013618e+20 * rMid * rMasterLower * cTreble
-        + 2527372661340.8848 * rMid * rMasterLower
-        + 2353859364077.3232 * rMid * rPresence
-        + 7735393248848006.0 * rMid
-        + 511036374.19957513 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 1132263827536959.2 * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 511036374.19957513 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 1456885391304729.0 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 1132263827536959.2 * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 7.1329046198013618e+20 * rTrebleUpper * rTrebleLower * cTreble
-        + 511036374.19957513 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 324621563767769.88 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 1132263827536959.2 * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 7.1329046198013618e+20 * rTrebleUpper * rMasterUpper * cTreble
-        + 1132263827536959.2 * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 7.1329046198013618e+20 * rTrebleUpper * rMasterLower * cTreble
-        + 511036374.19957513 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 324621563767769.88 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 1071251.542513221 * rTrebleLower * rMasterUpper * rMasterLower
-        + 1132263827536959.2 * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 7.1329046198013618e+20 * rTrebleLower * rMasterUpper * cTreble
-        + 2353859364077.3232 * rTrebleLower * rMasterUpper
-        + 1132263827536959.2 * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 1071251.542513221 * rTrebleLower * rMasterLower * rPresence
-        + 7.1329046198013618e+20 * rTrebleLower * rMasterLower * cTreble
-        + 2362915625246.1953 * rTrebleLower * rMasterLower
-        + 2353859364077.3232 * rTrebleLower * rPresence
-        + 7735393248848006.0 * rTrebleLower
-        + 1071251.542513221 * rMasterUpper * rMasterLower * rPresence
-        + 9056261168.872261 * rMasterUpper * rMasterLower
-        + 2353859364077.3232 * rMasterUpper * rPresence
-        + 7735393248848006.0 * rMasterUpper
-        + 2353859364077.3232 * rMasterLower * rPresence
-        + 7735393248848006.0 * rMasterLower;
-    denominator[3] = 74.952088368683462 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 166065553.73115453 * rSrc * rBass * rMid * rTrebleUpper * cTreble
-        + 74.952088368683462 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 166065553.73115453 * rSrc * rBass * rMid * rTrebleLower * cTreble
-        + 11.242807218257887 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rMid * rMasterUpper * rMasterLower
-        + 24909819.683859624 * rSrc * rBass * rMid * rMasterUpper * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rMid * rMasterUpper
-        + 11.242807218257887 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rMid * rMasterLower * rPresence
-        + 28528748.739053614 * rSrc * rBass * rMid * rMasterLower * cTreble
-        + 0.55013244749982015 * rSrc * rBass * rMid * rMasterLower
-        + 24909819.683859624 * rSrc * rBass * rMid * rPresence * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rMid * rPresence
-        + 7887315273103.5176 * rSrc * rBass * rMid * cTreble
-        + 1809.0287673798018 * rSrc * rBass * rMid
-        + 74.952088368683462 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 166065553.73115453 * rSrc * rBass * rTrebleUpper * rTrebleLower * cTreble
-        + 97.437705866307127 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 215885199.88113412 * rSrc * rBass * rTrebleUpper * rMasterUpper * cTreble
-        + 22.485617497623657 * rSrc * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 216077556.52886519 * rSrc * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rSrc * rBass * rTrebleUpper * rPresence * cTreble
-        + 164457036094.68927 * rSrc * rBass * rTrebleUpper * cTreble
-        + 86.194898648049232 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 190975380.19727448 * rSrc * rBass * rTrebleLower * rMasterUpper * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rTrebleLower * rMasterUpper
-        + 11.24281027936577 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence
-        + 194594309.2786552 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
-        + 0.55013244749982015 * rSrc * rBass * rTrebleLower * rMasterLower
-        + 24909826.466119952 * rSrc * rBass * rTrebleLower * rPresence * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rTrebleLower * rPresence
-        + 7887315295492.083 * rSrc * rBass * rTrebleLower * cTreble
-        + 1809.0287673798018 * rSrc * rBass * rTrebleLower
-        + 11.242807218257887 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence
-        + 4690180.597707212 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
-        + 0.0027507018917696832 * rSrc * rBass * rMasterUpper * rMasterLower
-        + 24909819.683859624 * rSrc * rBass * rMasterUpper * rPresence * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rMasterUpper * rPresence
-        + 10241174637180.84 * rSrc * rBass * rMasterUpper * cTreble
-        + 2351.7371800582077 * rSrc * rBass * rMasterUpper
-        + 25981071.226372845 * rSrc * rBass * rMasterLower * rPresence * cTreble
-        + 0.54865129993588302 * rSrc * rBass * rMasterLower * rPresence
-        + 10250230898349.713 * rSrc * rBass * rMasterLower * cTreble
-        + 2352.4188319072532 * rSrc * rBass * rMasterLower
-        + 2353859364077.3232 * rSrc * rBass * rPresence * cTreble
-        + 542.70841267840615 * rSrc * rBass * rPresence
-        + 7735393248848006.0 * rSrc * rBass * cTreble
-        + 259902.35006224344 * rSrc * rBass
-        + 22.485617497623657 * rSrc * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rSrc * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 22.485617497623657 * rSrc * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 50012002.797710635 * rSrc * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rSrc * rMid * rTrebleUpper * rPresence * cTreble
-        + 164457036094.68927 * rSrc * rMid * rTrebleUpper * cTreble
-        + 22.485617497623657 * rSrc * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rSrc * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 22.485617497623657 * rSrc * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 50012002.797710635 * rSrc * rMid * rTrebleLower * rMasterLower * cTreble
-        + 49819646.149979576 * rSrc * rMid * rTrebleLower * rPresence * cTreble
-        + 164457036094.68927 * rSrc * rMid * rTrebleLower * cTreble
-        + 1071251.542513221 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
-        + 0.00063477716391627768 * rSrc * rMid * rMasterUpper * rMasterLower
-        + 2353859364077.3232 * rSrc * rMid * rMasterUpper * cTreble
-        + 542.70841267840615 * rSrc * rMid * rMasterUpper
-        + 1071251.542513221 * rSrc * rMid * rMasterLower * rPresence * cTreble
-        + 0.00063477716391627768 * rSrc * rMid * rMasterLower * rPresence
-        + 2362915625246.1953 * rSrc * rMid * rMasterLower * cTreble
-        + 543.39006452745127 * rSrc * rMid * rMasterLower
-        + 2353859364077.3232 * rSrc * rMid * rPresence * cTreble
-        + 542.70841267840615 * rSrc * rMid * rPresence
-        + 7735393248848006.0 * rSrc * rMid * cTreble
-        + 259902.35006224344 * rSrc * rMid
-        + 22.485617497623657 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 22.485617497623657 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 50012002.797710635 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 49819646.149979576 * rSrc * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 164457036094.68927 * rSrc * rTrebleUpper * rTrebleLower * cTreble
-        + 22.485617497623657 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 192356.64773106159 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rSrc * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 164457036094.68927 * rSrc * rTrebleUpper * rMasterUpper * cTreble
-        + 49819646.149979576 * rSrc * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 164457036094.68927 * rSrc * rTrebleUpper * rMasterLower * cTreble
-        + 22.485617497623657 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1263608.1902442826 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.00063477716391627768 * rSrc * rTrebleLower * rMasterUpper * rMasterLower
-        + 49819646.149979576 * rSrc * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 2518316400172.0127 * rSrc * rTrebleLower * rMasterUpper * cTreble
-        + 542.70841267840615 * rSrc * rTrebleLower * rMasterUpper
-        + 50890897.692492798 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.00063477716391627768 * rSrc * rTrebleLower * rMasterLower * rPresence
-        + 2527372661340.8848 * rSrc * rTrebleLower * rMasterLower * cTreble
-        + 543.39006452745127 * rSrc * rTrebleLower * rMasterLower
-        + 2353859364077.3232 * rSrc * rTrebleLower * rPresence * cTreble
-        + 542.70841267840615 * rSrc * rTrebleLower * rPresence
-        + 7735393248848006.0 * rSrc * rTrebleLower * cTreble
-        + 259902.35006224344 * rSrc * rTrebleLower
-        + 1071251.542513221 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.00063477716391627768 * rSrc * rMasterUpper * rMasterLower * rPresence
-        + 9056261168.872261 * rSrc * rMasterUpper * rMasterLower * cTreble
-        + 0.68165184904521758 * rSrc * rMasterUpper * rMasterLower
-        + 2353859364077.3232 * rSrc * rMasterUpper * rPresence * cTreble
-        + 542.70841267840615 * rSrc * rMasterUpper * rPresence
-        + 7735393248848006.0 * rSrc * rMasterUpper * cTreble
-        + 259902.35006224344 * rSrc * rMasterUpper
-        + 2353859364077.3232 * rSrc * rMasterLower * rPresence * cTreble
-        + 542.70841267840615 * rSrc * rMasterLower * rPresence
-        + 7735393248848006.0 * rSrc * rMasterLower * cTreble
-        + 259902.35006224344 * rSrc * rMasterLower
-        + 74.952088368683462 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 166065553.73115453 * rBass * rMid * rTrebleUpper * rTrebleLower * cTreble
-        + 86.194895586941357 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 190975373.41501418 * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 11.242807218257887 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 194594302.47020817 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 24909819.683859624 * rBass * rMid * rTrebleUpper * rPresence * cTreble
-        + 7887315273103.5176 * rBass * rMid * rTrebleUpper * cTreble
-        + 74.952088368683462 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.4734197983526345e-07 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower
-        + 166065553.73115453 * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 0.54801652277196677 * rBass * rMid * rTrebleLower * rMasterUpper
-        + 2.4734197983526345e-07 * rBass * rMid * rTrebleLower * rMasterLower * rPresence
-        + 166065553.73115453 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 0.55013244749982015 * rBass * rMid * rTrebleLower * rMasterLower
-        + 0.54801652277196677 * rBass * rMid * rTrebleLower * rPresence
-        + 1809.0287673798018 * rBass * rMid * rTrebleLower
-        + 11.242807218257887 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.4734197983526345e-07 * rBass * rMid * rMasterUpper * rMasterLower * rPresence
-        + 3618929.0551939914 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 0.014058394869473075 * rBass * rMid * rMasterUpper * rMasterLower
-        + 24909819.683859624 * rBass * rMid * rMasterUpper * rPresence * cTreble
-        + 0.54801652277196677 * rBass * rMid * rMasterUpper * rPresence
-        + 7887315273103.5176 * rBass * rMid * rMasterUpper * cTreble
-        + 27837.178451991487 * rBass * rMid * rMasterUpper
-        + 24909819.683859624 * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 0.55995899291358642 * rBass * rMid * rMasterLower * rPresence
-        + 7887315273103.5176 * rBass * rMid * rMasterLower * cTreble
-        + 27936.967813226238 * rBass * rMid * rMasterLower
-        + 26028.149684611682 * rBass * rMid * rPresence
-        + 85154365.762315229 * rBass * rMid
-        + 11.24281027936577 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 24909826.466119952 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 11.24281027936577 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 28528755.547500659 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 24909826.466119952 * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 7887315295492.083 * rBass * rTrebleUpper * rTrebleLower * cTreble
-        + 11.24281027936577 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 4690180.6238939269 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 24909826.466119952 * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 10241174659569.406 * rBass * rTrebleUpper * rMasterUpper * cTreble
-        + 25981078.008633174 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 10250230920738.279 * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 2353859364077.3232 * rBass * rTrebleUpper * rPresence * cTreble
-        + 7735393248848006.0 * rBass * rTrebleUpper * cTreble
-        + 11.24281027936577 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 3618929.0813807058 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.011942470228035858 * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 24909826.466119952 * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 7887315295492.083 * rBass * rTrebleLower * rMasterUpper * cTreble
-        + 26028.149758493979 * rBass * rTrebleLower * rMasterUpper
-        + 24909826.466119952 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.011942470228035858 * rBass * rTrebleLower * rMasterLower * rPresence
-        + 7887315295492.083 * rBass * rTrebleLower * rMasterLower * cTreble
-        + 26127.939119821527 * rBass * rTrebleLower * rMasterLower
-        + 26028.149758493979 * rBass * rTrebleLower * rPresence
-        + 85154365.797697365 * rBass * rTrebleLower
-        + 1071251.542513221 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.011942470228035858 * rBass * rMasterUpper * rMasterLower * rPresence
-        + 9056261168.872261 * rBass * rMasterUpper * rMasterLower * cTreble
-        + 129.67503384404714 * rBass * rMasterUpper * rMasterLower
-        + 2353859364077.3232 * rBass * rMasterUpper * rPresence * cTreble
-        + 26028.149758493979 * rBass * rMasterUpper * rPresence
-        + 7735393248848006.0 * rBass * rMasterUpper * cTreble
-        + 110681172.62345363 * rBass * rMasterUpper
-        + 2353859364077.3232 * rBass * rMasterLower * rPresence * cTreble
-        + 26058.035431010478 * rBass * rMasterLower * rPresence
-        + 7735393248848006.0 * rBass * rMasterLower * cTreble
-        + 110713224.18243617 * rBass * rMasterLower
-        + 25526806.825756274 * rBass * rPresence
-        + 12215419437.749683 * rBass
-        + 22.485617497623657 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 22.485617497623657 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 50012002.797710635 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 49819646.149979576 * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 164457036094.68927 * rMid * rTrebleUpper * rTrebleLower * cTreble
-        + 22.485617497623657 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1263608.1902442826 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 2518316400172.0127 * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 50890897.692492798 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 2527372661340.8848 * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 2353859364077.3232 * rMid * rTrebleUpper * rPresence * cTreble
-        + 7735393248848006.0 * rMid * rTrebleUpper * cTreble
-        + 22.485617497623657 * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 192356.64773106159 * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.00063477716391627768 * rMid * rTrebleLower * rMasterUpper * rMasterLower
-        + 49819646.149979576 * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 164457036094.68927 * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 542.70841267840615 * rMid * rTrebleLower * rMasterUpper
-        + 49819646.149979576 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.00063477716391627768 * rMid * rTrebleLower * rMasterLower * rPresence
-        + 164457036094.68927 * rMid * rTrebleLower * rMasterLower * cTreble
-        + 543.39006452745127 * rMid * rTrebleLower * rMasterLower
-        + 542.70841267840615 * rMid * rTrebleLower * rPresence
-        + 259902.35006224344 * rMid * rTrebleLower
-        + 1071251.542513221 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.00063477716391627768 * rMid * rMasterUpper * rMasterLower * rPresence
-        + 9056261168.872261 * rMid * rMasterUpper * rMasterLower * cTreble
-        + 30.567324365543072 * rMid * rMasterUpper * rMasterLower
-        + 2353859364077.3232 * rMid * rMasterUpper * rPresence * cTreble
-        + 542.70841267840615 * rMid * rMasterUpper * rPresence
-        + 7735393248848006.0 * rMid * rMasterUpper * cTreble
-        + 25786709.175818514 * rMid * rMasterUpper
-        + 2353859364077.3232 * rMid * rMasterLower * rPresence * cTreble
-        + 572.59408519490398 * rMid * rMasterLower * rPresence
-        + 7735393248848006.0 * rMid * rMasterLower * cTreble
-        + 25818760.73480105 * rMid * rMasterLower
-        + 25526806.825756274 * rMid * rPresence
-        + 12215419437.749683 * rMid
-        + 1071251.542513221 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2353859364077.3232 * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 1071251.542513221 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2362915625246.1953 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 2353859364077.3232 * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 7735393248848006.0 * rTrebleUpper * rTrebleLower * cTreble
-        + 1071251.542513221 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 9056261168.872261 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 2353859364077.3232 * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 7735393248848006.0 * rTrebleUpper * rMasterUpper * cTreble
-        + 2353859364077.3232 * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 7735393248848006.0 * rTrebleUpper * rMasterLower * cTreble
-        + 1071251.542513221 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 9056261168.872261 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 29.885672516497856 * rTrebleLower * rMasterUpper * rMasterLower
-        + 2353859364077.3232 * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 7735393248848006.0 * rTrebleLower * rMasterUpper * cTreble
-        + 25526806.825756274 * rTrebleLower * rMasterUpper
-        + 2353859364077.3232 * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 29.885672516497856 * rTrebleLower * rMasterLower * rPresence
-        + 7735393248848006.0 * rTrebleLower * rMasterLower * cTreble
-        + 25558858.384738807 * rTrebleLower * rMasterLower
-        + 25526806.825756274 * rTrebleLower * rPresence
-        + 12215419437.749683 * rTrebleLower
-        + 29.885672516497856 * rMasterUpper * rMasterLower * rPresence
-        + 32051.558982535389 * rMasterUpper * rMasterLower
-        + 25526806.825756274 * rMasterUpper * rPresence
-        + 12215419437.749683 * rMasterUpper
-        + 25526806.825756274 * rMasterLower * rPresence
-        + 12215419437.749683 * rMasterLower;
-    denominator[4] = 2.4734197983526345e-07 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 0.55013244749982015 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rMid * rTrebleUpper * rPresence * cTreble
-        + 1809.0287673798018 * rSrc * rBass * rMid * rTrebleUpper * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.55013244749982015 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rMid * rTrebleLower * rPresence * cTreble
-        + 1809.0287673798018 * rSrc * rBass * rMid * rTrebleLower * cTreble
-        + 0.011942470141619669 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rMid * rMasterUpper * rMasterLower
-        + 26028.149684611682 * rSrc * rBass * rMid * rMasterUpper * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rMid * rMasterUpper
-        + 0.011942470141619669 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rMid * rMasterLower * rPresence
-        + 26127.939045846437 * rSrc * rBass * rMid * rMasterLower * cTreble
-        + 5.9772952375995663e-06 * rSrc * rBass * rMid * rMasterLower
-        + 26028.149684611682 * rSrc * rBass * rMid * rPresence * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rMid * rPresence
-        + 85154365.762315229 * rSrc * rBass * rMid * cTreble
-        + 0.0028589280163209569 * rSrc * rBass * rMid
-        + 2.4734197983526345e-07 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.55013244749982015 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 1809.0287673798018 * rSrc * rBass * rTrebleUpper * rTrebleLower * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.0027507018917696832 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 0.54801652277196677 * rSrc * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 2351.7371800582077 * rSrc * rBass * rTrebleUpper * rMasterUpper * cTreble
-        + 0.54865129993588302 * rSrc * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 2352.4188319072532 * rSrc * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 542.70841267840615 * rSrc * rBass * rTrebleUpper * rPresence * cTreble
-        + 259902.35006224344 * rSrc * rBass * rTrebleUpper * cTreble
-        + 2.4734197983526345e-07 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.014058394955889264 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 0.54801652277196677 * rSrc * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 27837.17852587378 * rSrc * rBass * rTrebleLower * rMasterUpper * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rTrebleLower * rMasterUpper
-        + 0.55995899300000262 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence
-        + 27936.967887201328 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
-        + 5.9772952375995663e-06 * rSrc * rBass * rTrebleLower * rMasterLower
-        + 26028.149758493979 * rSrc * rBass * rTrebleLower * rPresence * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rTrebleLower * rPresence
-        + 85154365.797697365 * rSrc * rBass * rTrebleLower * cTreble
-        + 0.0028589280163209569 * rSrc * rBass * rTrebleLower
-        + 0.011942470141619669 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence
-        + 129.6750337512496 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
-        + 9.747627923514731e-09 * rSrc * rBass * rMasterUpper * rMasterLower
-        + 26028.149684611682 * rSrc * rBass * rMasterUpper * rPresence * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rMasterUpper * rPresence
-        + 110681172.5880715 * rSrc * rBass * rMasterUpper * cTreble
-        + 0.0037166060774314262 * rSrc * rBass * rMasterUpper
-        + 26058.035357128181 * rSrc * rBass * rMasterLower * rPresence * cTreble
-        + 5.9720465134843582e-06 * rSrc * rBass * rMasterLower * rPresence
-        + 110713224.14705403 * rSrc * rBass * rMasterLower * cTreble
-        + 0.0037172176124537163 * rSrc * rBass * rMasterLower
-        + 25526806.825756274 * rSrc * rBass * rPresence * cTreble
-        + 0.0008576780611104694 * rSrc * rBass * rPresence
-        + 12215419437.749683 * rSrc * rBass * cTreble
-        + 0.00063477716391627768 * rSrc * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 542.70841267840615 * rSrc * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 0.00063477716391627768 * rSrc * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 543.39006452745127 * rSrc * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 542.70841267840615 * rSrc * rMid * rTrebleUpper * rPresence * cTreble
-        + 259902.35006224344 * rSrc * rMid * rTrebleUpper * cTreble
-        + 0.00063477716391627768 * rSrc * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 542.70841267840615 * rSrc * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 0.00063477716391627768 * rSrc * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 543.39006452745127 * rSrc * rMid * rTrebleLower * rMasterLower * cTreble
-        + 542.70841267840615 * rSrc * rMid * rTrebleLower * rPresence * cTreble
-        + 259902.35006224344 * rSrc * rMid * rTrebleLower * cTreble
-        + 29.885672516497856 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
-        + 2.2494519041534444e-09 * rSrc * rMid * rMasterUpper * rMasterLower
-        + 25526806.825756274 * rSrc * rMid * rMasterUpper * cTreble
-        + 0.0008576780611104694 * rSrc * rMid * rMasterUpper
-        + 29.885672516497856 * rSrc * rMid * rMasterLower * rPresence * cTreble
-        + 2.2494519041534444e-09 * rSrc * rMid * rMasterLower * rPresence
-        + 25558858.384738807 * rSrc * rMid * rMasterLower * cTreble
-        + 0.00085828959613275951 * rSrc * rMid * rMasterLower
-        + 25526806.825756274 * rSrc * rMid * rPresence * cTreble
-        + 0.0008576780611104694 * rSrc * rMid * rPresence
-        + 12215419437.749683 * rSrc * rMid * cTreble
-        + 0.00063477716391627768 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 542.70841267840615 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 0.00063477716391627768 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 543.39006452745127 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 542.70841267840615 * rSrc * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 259902.35006224344 * rSrc * rTrebleUpper * rTrebleLower * cTreble
-        + 0.00063477716391627768 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.68165184904521758 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 542.70841267840615 * rSrc * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 259902.35006224344 * rSrc * rTrebleUpper * rMasterUpper * cTreble
-        + 542.70841267840615 * rSrc * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 259902.35006224344 * rSrc * rTrebleUpper * rMasterLower * cTreble
-        + 0.00063477716391627768 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 30.567324365543072 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.2494519041534444e-09 * rSrc * rTrebleLower * rMasterUpper * rMasterLower
-        + 542.70841267840615 * rSrc * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 25786709.175818514 * rSrc * rTrebleLower * rMasterUpper * cTreble
-        + 0.0008576780611104694 * rSrc * rTrebleLower * rMasterUpper
-        + 572.59408519490398 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.2494519041534444e-09 * rSrc * rTrebleLower * rMasterLower * rPresence
-        + 25818760.73480105 * rSrc * rTrebleLower * rMasterLower * cTreble
-        + 0.00085828959613275951 * rSrc * rTrebleLower * rMasterLower
-        + 25526806.825756274 * rSrc * rTrebleLower * rPresence * cTreble
-        + 0.0008576780611104694 * rSrc * rTrebleLower * rPresence
-        + 12215419437.749683 * rSrc * rTrebleLower * cTreble
-        + 29.885672516497856 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.2494519041534444e-09 * rSrc * rMasterUpper * rMasterLower * rPresence
-        + 32051.558982535389 * rSrc * rMasterUpper * rMasterLower * cTreble
-        + 6.1153502229015196e-07 * rSrc * rMasterUpper * rMasterLower
-        + 25526806.825756274 * rSrc * rMasterUpper * rPresence * cTreble
-        + 0.0008576780611104694 * rSrc * rMasterUpper * rPresence
-        + 12215419437.749683 * rSrc * rMasterUpper * cTreble
-        + 25526806.825756274 * rSrc * rMasterLower * rPresence * cTreble
-        + 0.0008576780611104694 * rSrc * rMasterLower * rPresence
-        + 12215419437.749683 * rSrc * rMasterLower * cTreble
-        + 2.4734197983526345e-07 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.54801652277196677 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 2.4734197983526345e-07 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.55013244749982015 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 0.54801652277196677 * rBass * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 1809.0287673798018 * rBass * rMid * rTrebleUpper * rTrebleLower * cTreble
-        + 2.4734197983526345e-07 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.014058394869473075 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 0.54801652277196677 * rBass * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 27837.178451991487 * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 0.55995899291358642 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 27936.967813226238 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 26028.149684611682 * rBass * rMid * rTrebleUpper * rPresence * cTreble
-        + 85154365.762315229 * rBass * rMid * rTrebleUpper * cTreble
-        + 2.4734197983526345e-07 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.0021159247278534055 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 6.9825540923596436e-12 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower
-        + 0.54801652277196677 * rBass * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 1809.0287673798018 * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 5.9697970615802051e-06 * rBass * rMid * rTrebleLower * rMasterUpper
-        + 0.54801652277196677 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 6.9825540923596436e-12 * rBass * rMid * rTrebleLower * rMasterLower * rPresence
-        + 1809.0287673798018 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 5.9772952375995663e-06 * rBass * rMid * rTrebleLower * rMasterLower
-        + 5.9697970615802051e-06 * rBass * rMid * rTrebleLower * rPresence
-        + 0.0028589280163209569 * rBass * rMid * rTrebleLower
-        + 0.011942470141619669 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 6.9825540923596436e-12 * rBass * rMid * rMasterUpper * rMasterLower * rPresence
-        + 99.789361234751752 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 3.3680318554612022e-07 * rBass * rMid * rMasterUpper * rMasterLower
-        + 26028.149684611682 * rBass * rMid * rMasterUpper * rPresence * cTreble
-        + 5.9697970615802051e-06 * rBass * rMid * rMasterUpper * rPresence
-        + 85154365.762315229 * rBass * rMid * rMasterUpper * cTreble
-        + 0.28386843525864969 * rBass * rMid * rMasterUpper
-        + 26028.149684611682 * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 6.2991020711069641e-06 * rBass * rMid * rMasterLower * rPresence
-        + 85154365.762315229 * rBass * rMid * rMasterLower * cTreble
-        + 0.28422115555824112 * rBass * rMid * rMasterLower
-        + 0.28100950724232876 * rBass * rMid * rPresence
-        + 134.3697156002265 * rBass * rMid
-        + 0.011942470228035858 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 26028.149758493979 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 0.011942470228035858 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 26127.939119821527 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 26028.149758493979 * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 85154365.797697365 * rBass * rTrebleUpper * rTrebleLower * cTreble
-        + 0.011942470228035858 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 129.67503384404714 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 26028.149758493979 * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 110681172.62345363 * rBass * rTrebleUpper * rMasterUpper * cTreble
-        + 26058.035431010478 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 110713224.18243617 * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 25526806.825756274 * rBass * rTrebleUpper * rPresence * cTreble
-        + 12215419437.749683 * rBass * rTrebleUpper * cTreble
-        + 0.011942470228035858 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 99.789361327549287 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 3.2930500983299092e-07 * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 26028.149758493979 * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 85154365.797697365 * rBass * rTrebleLower * rMasterUpper * cTreble
-        + 0.28100950735908981 * rBass * rTrebleLower * rMasterUpper
-        + 26028.149758493979 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 3.2930500983299092e-07 * rBass * rTrebleLower * rMasterLower * rPresence
-        + 85154365.797697365 * rBass * rTrebleLower * rMasterLower * cTreble
-        + 0.28136222765876451 * rBass * rTrebleLower * rMasterLower
-        + 0.28100950735908981 * rBass * rTrebleLower * rPresence
-        + 134.3697156002265 * rBass * rTrebleLower
-        + 29.885672516497856 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 3.2930500983299092e-07 * rBass * rMasterUpper * rMasterLower * rPresence
-        + 32051.558982535389 * rBass * rMasterUpper * rMasterLower * cTreble
-        + 0.0004584904820417483 * rBass * rMasterUpper * rMasterLower
-        + 25526806.825756274 * rBass * rMasterUpper * rPresence * cTreble
-        + 0.28100950735908981 * rBass * rMasterUpper * rPresence
-        + 12215419437.749683 * rBass * rMasterUpper * cTreble
-        + 174.68061412234911 * rBass * rMasterUpper
-        + 25526806.825756274 * rBass * rMasterLower * rPresence * cTreble
-        + 0.28111527754145688 * rBass * rMasterLower * rPresence
-        + 12215419437.749683 * rBass * rMasterLower * cTreble
-        + 174.70935628953754 * rBass * rMasterLower
-        + 40.310898522122635 * rBass * rPresence
-        + 0.00063477716391627768 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 542.70841267840615 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 0.00063477716391627768 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 543.39006452745127 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 542.70841267840615 * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 259902.35006224344 * rMid * rTrebleUpper * rTrebleLower * cTreble
-        + 0.00063477716391627768 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 30.567324365543072 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 542.70841267840615 * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 25786709.175818514 * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 572.59408519490398 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 25818760.73480105 * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 25526806.825756274 * rMid * rTrebleUpper * rPresence * cTreble
-        + 12215419437.749683 * rMid * rTrebleUpper * cTreble
-        + 0.00063477716391627768 * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.68165184904521758 * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.2494519041534444e-09 * rMid * rTrebleLower * rMasterUpper * rMasterLower
-        + 542.70841267840615 * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 259902.35006224344 * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 0.0008576780611104694 * rMid * rTrebleLower * rMasterUpper
-        + 542.70841267840615 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.2494519041534444e-09 * rMid * rTrebleLower * rMasterLower * rPresence
-        + 259902.35006224344 * rMid * rTrebleLower * rMasterLower * cTreble
-        + 0.00085828959613275951 * rMid * rTrebleLower * rMasterLower
-        + 0.0008576780611104694 * rMid * rTrebleLower * rPresence
-        + 29.885672516497856 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.2494519041534444e-09 * rMid * rMasterUpper * rMasterLower * rPresence
-        + 32051.558982535389 * rMid * rMasterUpper * rMasterLower * cTreble
-        + 0.00010638171738934186 * rMid * rMasterUpper * rMasterLower
-        + 25526806.825756274 * rMid * rMasterUpper * rPresence * cTreble
-        + 0.0008576780611104694 * rMid * rMasterUpper * rPresence
-        + 12215419437.749683 * rMid * rMasterUpper * cTreble
-        + 40.310898522122635 * rMid * rMasterUpper
-        + 25526806.825756274 * rMid * rMasterLower * rPresence * cTreble
-        + 0.00096344824347752113 * rMid * rMasterLower * rPresence
-        + 12215419437.749683 * rMid * rMasterLower * cTreble
-        + 40.33964068931104 * rMid * rMasterLower
-        + 40.310898522122635 * rMid * rPresence
-        + 29.885672516497856 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 25526806.825756274 * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 29.885672516497856 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 25558858.384738807 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 25526806.825756274 * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 12215419437.749683 * rTrebleUpper * rTrebleLower * cTreble
-        + 29.885672516497856 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 32051.558982535389 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 25526806.825756274 * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 12215419437.749683 * rTrebleUpper * rMasterUpper * cTreble
-        + 25526806.825756274 * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 12215419437.749683 * rTrebleUpper * rMasterLower * cTreble
-        + 29.885672516497856 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 32051.558982535389 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.00010577018236705172 * rTrebleLower * rMasterUpper * rMasterLower
-        + 25526806.825756274 * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 12215419437.749683 * rTrebleLower * rMasterUpper * cTreble
-        + 40.310898522122635 * rTrebleLower * rMasterUpper
-        + 25526806.825756274 * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.00010577018236705172 * rTrebleLower * rMasterLower * rPresence
-        + 12215419437.749683 * rTrebleLower * rMasterLower * cTreble
-        + 40.33964068931104 * rTrebleLower * rMasterLower
-        + 40.310898522122635 * rTrebleLower * rPresence
-        + 0.00010577018236705172 * rMasterUpper * rMasterLower * rPresence
-        + 0.028742167188402865 * rMasterUpper * rMasterLower
-        + 40.310898522122635 * rMasterUpper * rPresence
-        + 40.310898522122635 * rMasterLower * rPresence;
-    denominator[5] = 6.9825540923596436e-12 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 5.9772952375995663e-06 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rMid * rTrebleUpper * rPresence * cTreble
-        + 0.0028589280163209569 * rSrc * rBass * rMid * rTrebleUpper * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 5.9772952375995663e-06 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rMid * rTrebleLower * rPresence * cTreble
-        + 0.0028589280163209569 * rSrc * rBass * rMid * rTrebleLower * cTreble
-        + 3.2930500952675897e-07 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rMid * rMasterUpper * rMasterLower
-        + 0.28100950724232876 * rSrc * rBass * rMid * rMasterUpper * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rMid * rMasterUpper
-        + 3.2930500952675897e-07 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rMid * rMasterLower * rPresence
-        + 0.2813622275419202 * rSrc * rBass * rMid * rMasterLower * cTreble
-        + 9.4411927091582404e-12 * rSrc * rBass * rMid * rMasterLower
-        + 0.28100950724232876 * rSrc * rBass * rMid * rPresence * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rMid * rPresence
-        + 134.3697156002265 * rSrc * rBass * rMid * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 5.9772952375995663e-06 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 0.0028589280163209569 * rSrc * rBass * rTrebleUpper * rTrebleLower * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 9.747627923514731e-09 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rSrc * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 0.0037166060774314262 * rSrc * rBass * rTrebleUpper * rMasterUpper * cTreble
-        + 5.9720465134843582e-06 * rSrc * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 0.0037172176124537163 * rSrc * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 0.0008576780611104694 * rSrc * rBass * rTrebleUpper * rPresence * cTreble
-        + 6.9825540923596436e-12 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 3.3680318585235222e-07 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 5.9697970615802051e-06 * rSrc * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 0.28386843537541079 * rSrc * rBass * rTrebleLower * rMasterUpper * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rTrebleLower * rMasterUpper
-        + 6.2991020714131962e-06 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence
-        + 0.28422115567508549 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
-        + 9.4411927091582404e-12 * rSrc * rBass * rTrebleLower * rMasterLower
-        + 0.28100950735908981 * rSrc * rBass * rTrebleLower * rPresence * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rTrebleLower * rPresence
-        + 134.3697156002265 * rSrc * rBass * rTrebleLower * cTreble
-        + 3.2930500952675897e-07 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence
-        + 0.00045849048195849621 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
-        + 8.7449566341413429e-15 * rSrc * rBass * rMasterUpper * rMasterLower
-        + 0.28100950724232876 * rSrc * rBass * rMasterUpper * rPresence * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rMasterUpper * rPresence
-        + 174.68061412234911 * rSrc * rBass * rMasterUpper * cTreble
-        + 0.28111527742469578 * rSrc * rBass * rMasterLower * rPresence * cTreble
-        + 9.4364838851107664e-12 * rSrc * rBass * rMasterLower * rPresence
-        + 174.70935628953754 * rSrc * rBass * rMasterLower * cTreble
-        + 40.310898522122635 * rSrc * rBass * rPresence * cTreble
-        + 2.2494519041534444e-09 * rSrc * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 0.0008576780611104694 * rSrc * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 2.2494519041534444e-09 * rSrc * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 0.00085828959613275951 * rSrc * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 0.0008576780611104694 * rSrc * rMid * rTrebleUpper * rPresence * cTreble
-        + 2.2494519041534444e-09 * rSrc * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.0008576780611104694 * rSrc * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 2.2494519041534444e-09 * rSrc * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.00085828959613275951 * rSrc * rMid * rTrebleLower * rMasterLower * cTreble
-        + 0.0008576780611104694 * rSrc * rMid * rTrebleLower * rPresence * cTreble
-        + 0.00010577018236705172 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
-        + 2.0180662933342227e-15 * rSrc * rMid * rMasterUpper * rMasterLower
-        + 40.310898522122635 * rSrc * rMid * rMasterUpper * cTreble
-        + 0.00010577018236705172 * rSrc * rMid * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rSrc * rMid * rMasterLower * rPresence
-        + 40.33964068931104 * rSrc * rMid * rMasterLower * cTreble
-        + 40.310898522122635 * rSrc * rMid * rPresence * cTreble
-        + 2.2494519041534444e-09 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.0008576780611104694 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 2.2494519041534444e-09 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.00085828959613275951 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 0.0008576780611104694 * rSrc * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 2.2494519041534444e-09 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 6.1153502229015196e-07 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 0.0008576780611104694 * rSrc * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 0.0008576780611104694 * rSrc * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 2.2494519041534444e-09 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.00010638171738934186 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.0180662933342227e-15 * rSrc * rTrebleLower * rMasterUpper * rMasterLower
-        + 0.0008576780611104694 * rSrc * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 40.310898522122635 * rSrc * rTrebleLower * rMasterUpper * cTreble
-        + 0.00096344824347752113 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rSrc * rTrebleLower * rMasterLower * rPresence
-        + 40.33964068931104 * rSrc * rTrebleLower * rMasterLower * cTreble
-        + 40.310898522122635 * rSrc * rTrebleLower * rPresence * cTreble
-        + 0.00010577018236705172 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rSrc * rMasterUpper * rMasterLower * rPresence
-        + 0.028742167188402865 * rSrc * rMasterUpper * rMasterLower * cTreble
-        + 40.310898522122635 * rSrc * rMasterUpper * rPresence * cTreble
-        + 40.310898522122635 * rSrc * rMasterLower * rPresence * cTreble
-        + 6.9825540923596436e-12 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 6.9825540923596436e-12 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 5.9772952375995663e-06 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rBass * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 0.0028589280163209569 * rBass * rMid * rTrebleUpper * rTrebleLower * cTreble
-        + 6.9825540923596436e-12 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 3.3680318554612022e-07 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 5.9697970615802051e-06 * rBass * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 0.28386843525864969 * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 6.2991020711069641e-06 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 0.28422115555824112 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 0.28100950724232876 * rBass * rMid * rTrebleUpper * rPresence * cTreble
-        + 134.3697156002265 * rBass * rMid * rTrebleUpper * cTreble
-        + 6.9825540923596436e-12 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 7.4981760193612858e-09 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.4743989689245418e-17 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower
-        + 5.9697970615802051e-06 * rBass * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 0.0028589280163209569 * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 9.4344658188174327e-12 * rBass * rMid * rTrebleLower * rMasterUpper
-        + 5.9697970615802051e-06 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rBass * rMid * rTrebleLower * rMasterLower * rPresence
-        + 0.0028589280163209569 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 9.4411927091582404e-12 * rBass * rMid * rTrebleLower * rMasterLower
-        + 9.4344658188174327e-12 * rBass * rMid * rTrebleLower * rPresence
-        + 3.2930500952675897e-07 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rBass * rMid * rMasterUpper * rMasterLower * rPresence
-        + 0.00035272029959144448 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 1.1707042941443665e-12 * rBass * rMid * rMasterUpper * rMasterLower
-        + 0.28100950724232876 * rBass * rMid * rMasterUpper * rPresence * cTreble
-        + 9.4344658188174327e-12 * rBass * rMid * rMasterUpper * rPresence
-        + 134.3697156002265 * rBass * rMid * rMasterUpper * cTreble
-        + 4.4342021963390271e-07 * rBass * rMid * rMasterUpper
-        + 0.28100950724232876 * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 1.0598443222620993e-11 * rBass * rMid * rMasterLower * rPresence
-        + 134.3697156002265 * rBass * rMid * rMasterLower * cTreble
-        + 4.437363837124692e-07 * rBass * rMid * rMasterLower
-        + 4.4342021963390271e-07 * rBass * rMid * rPresence
-        + 3.2930500983299092e-07 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.28100950735908981 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 3.2930500983299092e-07 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.28136222765876451 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 0.28100950735908981 * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 134.3697156002265 * rBass * rTrebleUpper * rTrebleLower * cTreble
-        + 3.2930500983299092e-07 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.0004584904820417483 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 0.28100950735908981 * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 174.68061412234911 * rBass * rTrebleUpper * rMasterUpper * cTreble
-        + 0.28111527754145688 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 174.70935628953754 * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 40.310898522122635 * rBass * rTrebleUpper * rPresence * cTreble
-        + 3.2930500983299092e-07 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.00035272029967469657 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 1.1639774040782914e-12 * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 0.28100950735908981 * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 134.3697156002265 * rBass * rTrebleLower * rMasterUpper * cTreble
-        + 4.4342021963390271e-07 * rBass * rTrebleLower * rMasterUpper
-        + 0.28100950735908981 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 1.1639774040782914e-12 * rBass * rTrebleLower * rMasterLower * rPresence
-        + 134.3697156002265 * rBass * rTrebleLower * rMasterLower * cTreble
-        + 4.437363837124692e-07 * rBass * rTrebleLower * rMasterLower
-        + 4.4342021963390271e-07 * rBass * rTrebleLower * rPresence
-        + 0.00010577018236705172 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.1639774040782914e-12 * rBass * rMasterUpper * rMasterLower * rPresence
-        + 0.028742167188402865 * rBass * rMasterUpper * rMasterLower * cTreble
-        + 4.1101326411779397e-10 * rBass * rMasterUpper * rMasterLower
-        + 40.310898522122635 * rBass * rMasterUpper * rPresence * cTreble
-        + 4.4342021963390271e-07 * rBass * rMasterUpper * rPresence
-        + 40.310898522122635 * rBass * rMasterLower * rPresence * cTreble
-        + 4.4351506881945397e-07 * rBass * rMasterLower * rPresence
-        + 2.2494519041534444e-09 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 0.0008576780611104694 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 2.2494519041534444e-09 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.00085828959613275951 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 0.0008576780611104694 * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 2.2494519041534444e-09 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.00010638171738934186 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 0.0008576780611104694 * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 40.310898522122635 * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 0.00096344824347752113 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 40.33964068931104 * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 40.310898522122635 * rMid * rTrebleUpper * rPresence * cTreble
-        + 2.2494519041534444e-09 * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 6.1153502229015196e-07 * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.0180662933342227e-15 * rMid * rTrebleLower * rMasterUpper * rMasterLower
-        + 0.0008576780611104694 * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 0.0008576780611104694 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rMid * rTrebleLower * rMasterLower * rPresence
-        + 0.00010577018236705172 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rMid * rMasterUpper * rMasterLower * rPresence
-        + 0.028742167188402865 * rMid * rMasterUpper * rMasterLower * cTreble
-        + 9.4849185551260227e-11 * rMid * rMasterUpper * rMasterLower
-        + 40.310898522122635 * rMid * rMasterUpper * rPresence * cTreble
-        + 40.310898522122635 * rMid * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rMid * rMasterLower * rPresence
-        + 0.00010577018236705172 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 40.310898522122635 * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 0.00010577018236705172 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 40.33964068931104 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 40.310898522122635 * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 0.00010577018236705172 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.028742167188402865 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 40.310898522122635 * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 40.310898522122635 * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 0.00010577018236705172 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 0.028742167188402865 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 9.4849185551260227e-11 * rTrebleLower * rMasterUpper * rMasterLower
-        + 40.310898522122635 * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 40.310898522122635 * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rTrebleLower * rMasterLower * rPresence
-        + 9.4849185551260227e-11 * rMasterUpper * rMasterLower * rPresence;
-    denominator[6] = 2.4743989689245418e-17 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 9.4411927091582404e-12 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rMid * rTrebleUpper * rPresence * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 9.4411927091582404e-12 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rMid * rTrebleLower * rPresence * cTreble
-        + 1.1639774038035594e-12 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rMid * rMasterUpper * rMasterLower
-        + 4.4342021963390271e-07 * rSrc * rBass * rMid * rMasterUpper * cTreble
-        + 1.1639774038035594e-12 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rMid * rMasterLower * rPresence
-        + 4.437363837124692e-07 * rSrc * rBass * rMid * rMasterLower * cTreble
-        + 4.4342021963390271e-07 * rSrc * rBass * rMid * rPresence * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 9.4411927091582404e-12 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 8.7449566341413429e-15 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rSrc * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 9.4364838851107664e-12 * rSrc * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.1707042944190985e-12 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 9.4344658188174327e-12 * rSrc * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 4.4342021963390271e-07 * rSrc * rBass * rTrebleLower * rMasterUpper * cTreble
-        + 1.0598443222895723e-11 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence
-        + 4.437363837124692e-07 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
-        + 4.4342021963390271e-07 * rSrc * rBass * rTrebleLower * rPresence * cTreble
-        + 1.1639774038035594e-12 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence
-        + 4.1101326411779397e-10 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
-        + 4.4342021963390271e-07 * rSrc * rBass * rMasterUpper * rPresence * cTreble
-        + 4.4351506881945397e-07 * rSrc * rBass * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rSrc * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 2.0180662933342227e-15 * rSrc * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rSrc * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.0180662933342227e-15 * rSrc * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
-        + 9.4849185551260227e-11 * rSrc * rMid * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.0180662933342227e-15 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 9.4849185551260227e-11 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 2.4743989689245418e-17 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 9.4411927091582404e-12 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rBass * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 2.4743989689245418e-17 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.1707042941443665e-12 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 9.4344658188174327e-12 * rBass * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 4.4342021963390271e-07 * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
-        + 1.0598443222620993e-11 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 4.437363837124692e-07 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 4.4342021963390271e-07 * rBass * rMid * rTrebleUpper * rPresence * cTreble
-        + 2.4743989689245418e-17 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 6.7268903408071205e-15 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.2198746042213427e-23 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower
-        + 9.4344658188174327e-12 * rBass * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 9.4344658188174327e-12 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rBass * rMid * rTrebleLower * rMasterLower * rPresence
-        + 1.1639774038035594e-12 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rBass * rMid * rMasterUpper * rMasterLower * rPresence
-        + 3.1616407856653374e-10 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 1.0433418313946818e-18 * rBass * rMid * rMasterUpper * rMasterLower
-        + 4.4342021963390271e-07 * rBass * rMid * rMasterUpper * rPresence * cTreble
-        + 4.4342021963390271e-07 * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rBass * rMid * rMasterLower * rPresence
-        + 1.1639774040782914e-12 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 4.4342021963390271e-07 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
-        + 1.1639774040782914e-12 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 4.437363837124692e-07 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
-        + 4.4342021963390271e-07 * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
-        + 1.1639774040782914e-12 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 4.1101326411779397e-10 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 4.4342021963390271e-07 * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
-        + 4.4351506881945397e-07 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 1.1639774040782914e-12 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 3.1616407856653374e-10 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 1.0433418313946818e-18 * rBass * rTrebleLower * rMasterUpper * rMasterLower
-        + 4.4342021963390271e-07 * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
-        + 4.4342021963390271e-07 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rBass * rTrebleLower * rMasterLower * rPresence
-        + 9.4849185551260227e-11 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rBass * rMasterUpper * rMasterLower * rPresence
-        + 2.0180662933342227e-15 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.0180662933342227e-15 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 9.4849185551260227e-11 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 2.0180662933342227e-15 * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 9.4849185551260227e-11 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 9.4849185551260227e-11 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble;
-    denominator[7] = 2.2198746042213427e-23 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
-        + 1.0433418313946818e-18 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 1.0433418313946818e-18 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 2.2198746042213427e-23 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
-        + 1.0433418313946818e-18 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 2.2198746042213427e-23 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
-        + 1.0433418313946818e-18 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
-        + 1.0433418313946818e-18 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble;
+    denominator[0] = 1.5483040649661088e+17 * rBass * rMasterLower
+        + 3.4311043129999998e+23 * rBass
+        + 1.5483040649661088e+17 * rMid * rMasterLower
+        + 3.4311043129999998e+23 * rMid
+        + 1.5483040649661088e+17 * rTrebleLower * rMasterLower
+        + 3.4311043129999998e+23 * rTrebleLower
+        + 1.5483040649661088e+17 * rMasterUpper * rMasterLower
+        + 3.4311043129999998e+23 * rMasterUpper
+        + 3.4311043129999998e+23 * rMasterLower;
+    denominator[1] = 1.5483040649661088e+17 * rSrc * rBass * rMasterLower * cTreble
+        + 6812537885.8508787 * rSrc * rBass * rMasterLower
+        + 3.4311043129999998e+23 * rSrc * rBass * cTreble
+        + 15096858977200000.0 * rSrc * rBass
+        + 1.5483040649661088e+17 * rSrc * rMid * rMasterLower * cTreble
+        + 6812537885.8508787 * rSrc * rMid * rMasterLower
+        + 3.4311043129999998e+23 * rSrc * rMid * cTreble
+        + 15096858977200000.0 * rSrc * rMid
+        + 1.5483040649661088e+17 * rSrc * rTrebleLower * rMasterLower * cTreble
+        + 6812537885.8508787 * rSrc * rTrebleLower * rMasterLower
+        + 3.4311043129999998e+23 * rSrc * rTrebleLower * cTreble
+        + 15096858977200000.0 * rSrc * rTrebleLower
+        + 1.5483040649661088e+17 * rSrc * rMasterUpper * rMasterLower * cTreble
+        + 6812537885.8508787 * rSrc * rMasterUpper * rMasterLower
+        + 3.4311043129999998e+23 * rSrc * rMasterUpper * cTreble
+        + 15096858977200000.0 * rSrc * rMasterUpper
+        + 3.4311043129999998e+23 * rSrc * rMasterLower * cTreble
+        + 15096858977200000.0 * rSrc * rMasterLower
+        + 3406268942.9254394 * rBass * rMid * rMasterLower
+        + 7548429488600000.0 * rBass * rMid
+        + 1.5483040649661088e+17 * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 3.4311043129999998e+23 * rBass * rTrebleUpper * cTreble
+        + 3406268942.9254394 * rBass * rTrebleLower * rMasterLower
+        + 7548429488600000.0 * rBass * rTrebleLower
+        + 1.5483040649661088e+17 * rBass * rMasterUpper * rMasterLower * cTreble
+        + 3917209284.3642554 * rBass * rMasterUpper * rMasterLower
+        + 3.4311043129999998e+23 * rBass * rMasterUpper * cTreble
+        + 8680693911890000.0 * rBass * rMasterUpper
+        + 510940341.43881595 * rBass * rMasterLower * rPresence
+        + 3.4311043129999998e+23 * rBass * rMasterLower * cTreble
+        + 9020457845901522.0 * rBass * rMasterLower
+        + 1132264423290000.0 * rBass * rPresence
+        + 7.1314099012722059e+20 * rBass
+        + 1.5483040649661088e+17 * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 3.4311043129999998e+23 * rMid * rTrebleUpper * cTreble
+        + 6812537885.8508787 * rMid * rTrebleLower * rMasterLower
+        + 15096858977200000.0 * rMid * rTrebleLower
+        + 1.5483040649661088e+17 * rMid * rMasterUpper * rMasterLower * cTreble
+        + 7323478227.2896948 * rMid * rMasterUpper * rMasterLower
+        + 3.4311043129999998e+23 * rMid * rMasterUpper * cTreble
+        + 16229123400490000.0 * rMid * rMasterUpper
+        + 510940341.43881595 * rMid * rMasterLower * rPresence
+        + 3.4311043129999998e+23 * rMid * rMasterLower * cTreble
+        + 16568887334501522.0 * rMid * rMasterLower
+        + 1132264423290000.0 * rMid * rPresence
+        + 7.1314099012722059e+20 * rMid
+        + 1.5483040649661088e+17 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 3.4311043129999998e+23 * rTrebleUpper * rTrebleLower * cTreble
+        + 1.5483040649661088e+17 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 3.4311043129999998e+23 * rTrebleUpper * rMasterUpper * cTreble
+        + 3.4311043129999998e+23 * rTrebleUpper * rMasterLower * cTreble
+        + 1.5483040649661088e+17 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 510940341.43881595 * rTrebleLower * rMasterUpper * rMasterLower
+        + 3.4311043129999998e+23 * rTrebleLower * rMasterUpper * cTreble
+        + 1132264423290000.0 * rTrebleLower * rMasterUpper
+        + 510940341.43881595 * rTrebleLower * rMasterLower * rPresence
+        + 3.4311043129999998e+23 * rTrebleLower * rMasterLower * cTreble
+        + 1472028357301522.0 * rTrebleLower * rMasterLower
+        + 1132264423290000.0 * rTrebleLower * rPresence
+        + 7.1314099012722059e+20 * rTrebleLower
+        + 510940341.43881595 * rMasterUpper * rMasterLower * rPresence
+        + 339763934011521.94 * rMasterUpper * rMasterLower
+        + 1132264423290000.0 * rMasterUpper * rPresence
+        + 7.1314099012722059e+20 * rMasterUpper
+        + 1132264423290000.0 * rMasterLower * rPresence
+        + 7.1314099012722059e+20 * rMasterLower;
+    denominator[2] = 3406268942.9254394 * rSrc * rBass * rMid * rMasterLower * cTreble
+        + 74.937916744359669 * rSrc * rBass * rMid * rMasterLower
+        + 7548429488600000.0 * rSrc * rBass * rMid * cTreble
+        + 166065448.74919999 * rSrc * rBass * rMid
+        + 6812537885.8508787 * rSrc * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 15096858977200000.0 * rSrc * rBass * rTrebleUpper * cTreble
+        + 3406268942.9254394 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
+        + 74.937916744359669 * rSrc * rBass * rTrebleLower * rMasterLower
+        + 7548429488600000.0 * rSrc * rBass * rTrebleLower * cTreble
+        + 166065448.74919999 * rSrc * rBass * rTrebleLower
+        + 3917209284.3642554 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
+        + 97.419291767667573 * rSrc * rBass * rMasterUpper * rMasterLower
+        + 8680693911890000.0 * rSrc * rBass * rMasterUpper * cTreble
+        + 215885083.37395999 * rSrc * rBass * rMasterUpper
+        + 510940341.43881595 * rSrc * rBass * rMasterLower * rPresence * cTreble
+        + 22.481375023307901 * rSrc * rBass * rMasterLower * rPresence
+        + 9020457845901522.0 * rSrc * rBass * rMasterLower * cTreble
+        + 216746338.11738548 * rSrc * rBass * rMasterLower
+        + 1132264423290000.0 * rSrc * rBass * rPresence * cTreble
+        + 49819634.624760002 * rSrc * rBass * rPresence
+        + 7.1314099012722059e+20 * rSrc * rBass * cTreble
+        + 157832708142.42596 * rSrc * rBass
+        + 6812537885.8508787 * rSrc * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 15096858977200000.0 * rSrc * rMid * rTrebleUpper * cTreble
+        + 6812537885.8508787 * rSrc * rMid * rTrebleLower * rMasterLower * cTreble
+        + 15096858977200000.0 * rSrc * rMid * rTrebleLower * cTreble
+        + 510940341.43881595 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
+        + 22.481375023307901 * rSrc * rMid * rMasterUpper * rMasterLower
+        + 1132264423290000.0 * rSrc * rMid * rMasterUpper * cTreble
+        + 49819634.624760002 * rSrc * rMid * rMasterUpper
+        + 510940341.43881595 * rSrc * rMid * rMasterLower * rPresence * cTreble
+        + 22.481375023307901 * rSrc * rMid * rMasterLower * rPresence
+        + 1472028357301522.0 * rSrc * rMid * rMasterLower * cTreble
+        + 50680889.368185483 * rSrc * rMid * rMasterLower
+        + 1132264423290000.0 * rSrc * rMid * rPresence * cTreble
+        + 49819634.624760002 * rSrc * rMid * rPresence
+        + 7.1314099012722059e+20 * rSrc * rMid * cTreble
+        + 157832708142.42596 * rSrc * rMid
+        + 6812537885.8508787 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 15096858977200000.0 * rSrc * rTrebleUpper * rTrebleLower * cTreble
+        + 6812537885.8508787 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 15096858977200000.0 * rSrc * rTrebleUpper * rMasterUpper * cTreble
+        + 15096858977200000.0 * rSrc * rTrebleUpper * rMasterLower * cTreble
+        + 7323478227.2896948 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 22.481375023307901 * rSrc * rTrebleLower * rMasterUpper * rMasterLower
+        + 16229123400490000.0 * rSrc * rTrebleLower * rMasterUpper * cTreble
+        + 49819634.624760002 * rSrc * rTrebleLower * rMasterUpper
+        + 510940341.43881595 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 22.481375023307901 * rSrc * rTrebleLower * rMasterLower * rPresence
+        + 16568887334501522.0 * rSrc * rTrebleLower * rMasterLower * cTreble
+        + 50680889.368185483 * rSrc * rTrebleLower * rMasterLower
+        + 1132264423290000.0 * rSrc * rTrebleLower * rPresence * cTreble
+        + 49819634.624760002 * rSrc * rTrebleLower * rPresence
+        + 7.1314099012722059e+20 * rSrc * rTrebleLower * cTreble
+        + 157832708142.42596 * rSrc * rTrebleLower
+        + 510940341.43881595 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 22.481375023307901 * rSrc * rMasterUpper * rMasterLower * rPresence
+        + 339763934011521.94 * rSrc * rMasterUpper * rMasterLower * cTreble
+        + 861254.74342548172 * rSrc * rMasterUpper * rMasterLower
+        + 1132264423290000.0 * rSrc * rMasterUpper * rPresence * cTreble
+        + 49819634.624760002 * rSrc * rMasterUpper * rPresence
+        + 7.1314099012722059e+20 * rSrc * rMasterUpper * cTreble
+        + 157832708142.42596 * rSrc * rMasterUpper
+        + 1132264423290000.0 * rSrc * rMasterLower * rPresence * cTreble
+        + 49819634.624760002 * rSrc * rMasterLower * rPresence
+        + 7.1314099012722059e+20 * rSrc * rMasterLower * cTreble
+        + 157832708142.42596 * rSrc * rMasterLower
+        + 3406268942.9254394 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 7548429488600000.0 * rBass * rMid * rTrebleUpper * cTreble
+        + 74.937916744359669 * rBass * rMid * rTrebleLower * rMasterLower
+        + 166065448.74919999 * rBass * rMid * rTrebleLower
+        + 3406268942.9254394 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 86.178604256013628 * rBass * rMid * rMasterUpper * rMasterLower
+        + 7548429488600000.0 * rBass * rMid * rMasterUpper * cTreble
+        + 190975266.06158 * rBass * rMid * rMasterUpper
+        + 11.240687511653951 * rBass * rMid * rMasterLower * rPresence
+        + 7548429488600000.0 * rBass * rMid * rMasterLower * cTreble
+        + 194927983.02156311 * rBass * rMid * rMasterLower
+        + 24909817.312380001 * rBass * rMid * rPresence
+        + 7884009068435.0332 * rBass * rMid
+        + 3406268942.9254394 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 7548429488600000.0 * rBass * rTrebleUpper * rTrebleLower * cTreble
+        + 3917209284.3642554 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 8680693911890000.0 * rBass * rTrebleUpper * rMasterUpper * cTreble
+        + 510940341.43881595 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 9020457845901522.0 * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 1132264423290000.0 * rBass * rTrebleUpper * rPresence * cTreble
+        + 7.1314099012722059e+20 * rBass * rTrebleUpper * cTreble
+        + 3406268942.9254394 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 11.240687511653951 * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 7548429488600000.0 * rBass * rTrebleLower * rMasterUpper * cTreble
+        + 24909817.312380001 * rBass * rTrebleLower * rMasterUpper
+        + 11.240687511653951 * rBass * rTrebleLower * rMasterLower * rPresence
+        + 7548429488600000.0 * rBass * rTrebleLower * rMasterLower * cTreble
+        + 28862534.272363111 * rBass * rTrebleLower * rMasterLower
+        + 24909817.312380001 * rBass * rTrebleLower * rPresence
+        + 7884009068435.0332 * rBass * rTrebleLower
+        + 510940341.43881595 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 11.240687511653951 * rBass * rMasterUpper * rMasterLower * rPresence
+        + 339763934011521.94 * rBass * rMasterUpper * rMasterLower * cTreble
+        + 5073937.942221134 * rBass * rMasterUpper * rMasterLower
+        + 1132264423290000.0 * rBass * rMasterUpper * rPresence * cTreble
+        + 24909817.312380001 * rBass * rMasterUpper * rPresence
+        + 7.1314099012722059e+20 * rBass * rMasterUpper * cTreble
+        + 10237374335854.861 * rBass * rMasterUpper
+        + 1132264423290000.0 * rBass * rMasterLower * rPresence * cTreble
+        + 26031038.294618022 * rBass * rMasterLower * rPresence
+        + 7.1314099012722059e+20 * rBass * rMasterLower * cTreble
+        + 10277868887020.766 * rBass * rMasterLower
+        + 2353365267419.8281 * rBass * rPresence
+        + 7424059954344589.0 * rBass
+        + 6812537885.8508787 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 15096858977200000.0 * rMid * rTrebleUpper * rTrebleLower * cTreble
+        + 7323478227.2896948 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 16229123400490000.0 * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 510940341.43881595 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 16568887334501522.0 * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 1132264423290000.0 * rMid * rTrebleUpper * rPresence * cTreble
+        + 7.1314099012722059e+20 * rMid * rTrebleUpper * cTreble
+        + 6812537885.8508787 * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 22.481375023307901 * rMid * rTrebleLower * rMasterUpper * rMasterLower
+        + 15096858977200000.0 * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 49819634.624760002 * rMid * rTrebleLower * rMasterUpper
+        + 22.481375023307901 * rMid * rTrebleLower * rMasterLower * rPresence
+        + 15096858977200000.0 * rMid * rTrebleLower * rMasterLower * cTreble
+        + 50680889.368185483 * rMid * rTrebleLower * rMasterLower
+        + 49819634.624760002 * rMid * rTrebleLower * rPresence
+        + 157832708142.42596 * rMid * rTrebleLower
+        + 510940341.43881595 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 22.481375023307901 * rMid * rMasterUpper * rMasterLower * rPresence
+        + 339763934011521.94 * rMid * rMasterUpper * rMasterLower * cTreble
+        + 1982475.7256635039 * rMid * rMasterUpper * rMasterLower
+        + 1132264423290000.0 * rMid * rMasterUpper * rPresence * cTreble
+        + 49819634.624760002 * rMid * rMasterUpper * rPresence
+        + 7.1314099012722059e+20 * rMid * rMasterUpper * cTreble
+        + 2511197975562.2539 * rMid * rMasterUpper
+        + 1132264423290000.0 * rMid * rMasterLower * rPresence * cTreble
+        + 50940855.606998019 * rMid * rMasterLower * rPresence
+        + 7.1314099012722059e+20 * rMid * rMasterLower * cTreble
+        + 2551692526728.1582 * rMid * rMasterLower
+        + 2353365267419.8281 * rMid * rPresence
+        + 7424059954344589.0 * rMid
+        + 510940341.43881595 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 1132264423290000.0 * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 510940341.43881595 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1472028357301522.0 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 1132264423290000.0 * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 7.1314099012722059e+20 * rTrebleUpper * rTrebleLower * cTreble
+        + 510940341.43881595 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 339763934011521.94 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 1132264423290000.0 * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 7.1314099012722059e+20 * rTrebleUpper * rMasterUpper * cTreble
+        + 1132264423290000.0 * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 7.1314099012722059e+20 * rTrebleUpper * rMasterLower * cTreble
+        + 510940341.43881595 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 339763934011521.94 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 1121220.9822380224 * rTrebleLower * rMasterUpper * rMasterLower
+        + 1132264423290000.0 * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 7.1314099012722059e+20 * rTrebleLower * rMasterUpper * cTreble
+        + 2353365267419.8281 * rTrebleLower * rMasterUpper
+        + 1132264423290000.0 * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1121220.9822380224 * rTrebleLower * rMasterLower * rPresence
+        + 7.1314099012722059e+20 * rTrebleLower * rMasterLower * cTreble
+        + 2393859818585.7324 * rTrebleLower * rMasterLower
+        + 2353365267419.8281 * rTrebleLower * rPresence
+        + 7424059954344589.0 * rTrebleLower
+        + 1121220.9822380224 * rMasterUpper * rMasterLower * rPresence
+        + 40494551165.904388 * rMasterUpper * rMasterLower
+        + 2353365267419.8281 * rMasterUpper * rPresence
+        + 7424059954344589.0 * rMasterUpper
+        + 2353365267419.8281 * rMasterLower * rPresence
+        + 7424059954344589.0 * rMasterLower;
+    denominator[3] = 74.937916744359669 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 166065448.74919999 * rSrc * rBass * rMid * rTrebleUpper * cTreble
+        + 74.937916744359669 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 166065448.74919999 * rSrc * rBass * rMid * rTrebleLower * cTreble
+        + 11.240687511653951 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rMid * rMasterUpper * rMasterLower
+        + 24909817.312380001 * rSrc * rBass * rMid * rMasterUpper * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rMid * rMasterUpper
+        + 11.240687511653951 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rMid * rMasterLower * rPresence
+        + 28862534.272363111 * rSrc * rBass * rMid * rMasterLower * cTreble
+        + 0.55748978305004027 * rSrc * rBass * rMid * rMasterLower
+        + 24909817.312380001 * rSrc * rBass * rMid * rPresence * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rMid * rPresence
+        + 7884009068435.0332 * rSrc * rBass * rMid * cTreble
+        + 1736.1597895666857 * rSrc * rBass * rMid
+        + 74.937916744359669 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 166065448.74919999 * rSrc * rBass * rTrebleUpper * rTrebleLower * cTreble
+        + 97.419291767667573 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 215885083.37395999 * rSrc * rBass * rTrebleUpper * rMasterUpper * cTreble
+        + 22.481375023307901 * rSrc * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 216746338.11738548 * rSrc * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rSrc * rBass * rTrebleUpper * rPresence * cTreble
+        + 157832708142.42596 * rSrc * rBass * rTrebleUpper * cTreble
+        + 86.178604256013628 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 190975266.06158 * rSrc * rBass * rTrebleLower * rMasterUpper * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rTrebleLower * rMasterUpper
+        + 11.240687511653951 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence
+        + 194927983.02156311 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
+        + 0.55748978305004027 * rSrc * rBass * rTrebleLower * rMasterLower
+        + 24909817.312380001 * rSrc * rBass * rTrebleLower * rPresence * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rTrebleLower * rPresence
+        + 7884009068435.0332 * rSrc * rBass * rTrebleLower * cTreble
+        + 1736.1597895666857 * rSrc * rBass * rTrebleLower
+        + 11.240687511653951 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence
+        + 5073937.942221134 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
+        + 0.012315942830984387 * rSrc * rBass * rMasterUpper * rMasterLower
+        + 24909817.312380001 * rSrc * rBass * rMasterUpper * rPresence * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rMasterUpper * rPresence
+        + 10237374335854.861 * rSrc * rBass * rMasterUpper * cTreble
+        + 2257.0077264366914 * rSrc * rBass * rMasterUpper
+        + 26031038.294618022 * rSrc * rBass * rMasterLower * rPresence * cTreble
+        + 0.55085812152566405 * rSrc * rBass * rMasterLower * rPresence
+        + 10277868887020.766 * rSrc * rBass * rMasterLower * cTreble
+        + 2257.6893750221961 * rSrc * rBass * rMasterLower
+        + 2353365267419.8281 * rSrc * rBass * rPresence * cTreble
+        + 520.8479368700057 * rSrc * rBass * rPresence
+        + 7424059954344589.0 * rSrc * rBass * cTreble
+        + 259902.39424529843 * rSrc * rBass
+        + 22.481375023307901 * rSrc * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rSrc * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 22.481375023307901 * rSrc * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 50680889.368185483 * rSrc * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rSrc * rMid * rTrebleUpper * rPresence * cTreble
+        + 157832708142.42596 * rSrc * rMid * rTrebleUpper * cTreble
+        + 22.481375023307901 * rSrc * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rSrc * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 22.481375023307901 * rSrc * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 50680889.368185483 * rSrc * rMid * rTrebleLower * rMasterLower * cTreble
+        + 49819634.624760002 * rSrc * rMid * rTrebleLower * rPresence * cTreble
+        + 157832708142.42596 * rSrc * rMid * rTrebleLower * cTreble
+        + 1121220.9822380224 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
+        + 0.0028421406533040896 * rSrc * rMid * rMasterUpper * rMasterLower
+        + 2353365267419.8281 * rSrc * rMid * rMasterUpper * cTreble
+        + 520.8479368700057 * rSrc * rMid * rMasterUpper
+        + 1121220.9822380224 * rSrc * rMid * rMasterLower * rPresence * cTreble
+        + 0.0028421406533040896 * rSrc * rMid * rMasterLower * rPresence
+        + 2393859818585.7324 * rSrc * rMid * rMasterLower * cTreble
+        + 521.52958545551064 * rSrc * rMid * rMasterLower
+        + 2353365267419.8281 * rSrc * rMid * rPresence * cTreble
+        + 520.8479368700057 * rSrc * rMid * rPresence
+        + 7424059954344589.0 * rSrc * rMid * cTreble
+        + 259902.39424529843 * rSrc * rMid
+        + 22.481375023307901 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 22.481375023307901 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 50680889.368185483 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 49819634.624760002 * rSrc * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 157832708142.42596 * rSrc * rTrebleUpper * rTrebleLower * cTreble
+        + 22.481375023307901 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 861254.74342548172 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rSrc * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 157832708142.42596 * rSrc * rTrebleUpper * rMasterUpper * cTreble
+        + 49819634.624760002 * rSrc * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 157832708142.42596 * rSrc * rTrebleUpper * rMasterLower * cTreble
+        + 22.481375023307901 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1982475.7256635039 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.0028421406533040896 * rSrc * rTrebleLower * rMasterUpper * rMasterLower
+        + 49819634.624760002 * rSrc * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 2511197975562.2539 * rSrc * rTrebleLower * rMasterUpper * cTreble
+        + 520.8479368700057 * rSrc * rTrebleLower * rMasterUpper
+        + 50940855.606998019 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.0028421406533040896 * rSrc * rTrebleLower * rMasterLower * rPresence
+        + 2551692526728.1582 * rSrc * rTrebleLower * rMasterLower * cTreble
+        + 521.52958545551064 * rSrc * rTrebleLower * rMasterLower
+        + 2353365267419.8281 * rSrc * rTrebleLower * rPresence * cTreble
+        + 520.8479368700057 * rSrc * rTrebleLower * rPresence
+        + 7424059954344589.0 * rSrc * rTrebleLower * cTreble
+        + 259902.39424529843 * rSrc * rTrebleLower
+        + 1121220.9822380224 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.0028421406533040896 * rSrc * rMasterUpper * rMasterLower * rPresence
+        + 40494551165.904388 * rSrc * rMasterUpper * rMasterLower * cTreble
+        + 0.68164858550499718 * rSrc * rMasterUpper * rMasterLower
+        + 2353365267419.8281 * rSrc * rMasterUpper * rPresence * cTreble
+        + 520.8479368700057 * rSrc * rMasterUpper * rPresence
+        + 7424059954344589.0 * rSrc * rMasterUpper * cTreble
+        + 259902.39424529843 * rSrc * rMasterUpper
+        + 2353365267419.8281 * rSrc * rMasterLower * rPresence * cTreble
+        + 520.8479368700057 * rSrc * rMasterLower * rPresence
+        + 7424059954344589.0 * rSrc * rMasterLower * cTreble
+        + 259902.39424529843 * rSrc * rMasterLower
+        + 74.937916744359669 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 166065448.74919999 * rBass * rMid * rTrebleUpper * rTrebleLower * cTreble
+        + 86.178604256013628 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 190975266.06158 * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 11.240687511653951 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 194927983.02156311 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 24909817.312380001 * rBass * rMid * rTrebleUpper * rPresence * cTreble
+        + 7884009068435.0332 * rBass * rMid * rTrebleUpper * cTreble
+        + 74.937916744359669 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.4729512525638692e-07 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower
+        + 166065448.74919999 * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 0.54801598087236003 * rBass * rMid * rTrebleLower * rMasterUpper
+        + 2.4729512525638692e-07 * rBass * rMid * rTrebleLower * rMasterLower * rPresence
+        + 166065448.74919999 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 0.55748978305004027 * rBass * rMid * rTrebleLower * rMasterLower
+        + 0.54801598087236003 * rBass * rMid * rTrebleLower * rPresence
+        + 1736.1597895666857 * rBass * rMid * rTrebleLower
+        + 11.240687511653951 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.4729512525638692e-07 * rBass * rMid * rMasterUpper * rMasterLower * rPresence
+        + 3952716.9599831114 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 0.022517768145624565 * rBass * rMid * rMasterUpper * rMasterLower
+        + 24909817.312380001 * rBass * rMid * rMasterUpper * rPresence * cTreble
+        + 0.54801598087236003 * rBass * rMid * rMasterUpper * rPresence
+        + 7884009068435.0332 * rBass * rMid * rMasterUpper * cTreble
+        + 27753.389715402292 * rBass * rMid * rMasterUpper
+        + 24909817.312380001 * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 0.56105994684030425 * rBass * rMid * rMasterLower * rPresence
+        + 7884009068435.0332 * rBass * rMid * rMasterLower * cTreble
+        + 28199.000190373619 * rBass * rMid * rMasterLower
+        + 26017.229925835607 * rBass * rMid * rPresence
+        + 81729635.096351802 * rBass * rMid
+        + 11.240687511653951 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 24909817.312380001 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 11.240687511653951 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 28862534.272363111 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 24909817.312380001 * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 7884009068435.0332 * rBass * rTrebleUpper * rTrebleLower * cTreble
+        + 11.240687511653951 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 5073937.942221134 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 24909817.312380001 * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 10237374335854.861 * rBass * rTrebleUpper * rMasterUpper * cTreble
+        + 26031038.294618022 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 10277868887020.766 * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 2353365267419.8281 * rBass * rTrebleUpper * rPresence * cTreble
+        + 7424059954344589.0 * rBass * rTrebleUpper * cTreble
+        + 11.240687511653951 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 3952716.9599831114 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.013043965967944268 * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 24909817.312380001 * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 7884009068435.0332 * rBass * rTrebleLower * rMasterUpper * cTreble
+        + 26017.229925835607 * rBass * rTrebleLower * rMasterUpper
+        + 24909817.312380001 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.013043965967944268 * rBass * rTrebleLower * rMasterLower * rPresence
+        + 7884009068435.0332 * rBass * rTrebleLower * rMasterLower * cTreble
+        + 26462.840400806934 * rBass * rTrebleLower * rMasterLower
+        + 26017.229925835607 * rBass * rTrebleLower * rPresence
+        + 81729635.096351802 * rBass * rTrebleLower
+        + 1121220.9822380224 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.013043965967944268 * rBass * rMasterUpper * rMasterLower * rPresence
+        + 40494551165.904388 * rBass * rMasterUpper * rMasterLower * cTreble
+        + 579.24249381880895 * rBass * rMasterUpper * rMasterLower
+        + 2353365267419.8281 * rBass * rMasterUpper * rPresence * cTreble
+        + 26017.229925835607 * rBass * rMasterUpper * rPresence
+        + 7424059954344589.0 * rBass * rMasterUpper * cTreble
+        + 106229032.94568895 * rBass * rMasterUpper
+        + 2353365267419.8281 * rBass * rMasterLower * rPresence * cTreble
+        + 26150.861944683093 * rBass * rMasterLower * rPresence
+        + 7424059954344589.0 * rBass * rMasterLower * cTreble
+        + 106261084.39596449 * rBass * rMasterLower
+        + 24499397.849337146 * rBass * rPresence
+        + 12215438545.75869 * rBass
+        + 22.481375023307901 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 22.481375023307901 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 50680889.368185483 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 49819634.624760002 * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 157832708142.42596 * rMid * rTrebleUpper * rTrebleLower * cTreble
+        + 22.481375023307901 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1982475.7256635039 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 2511197975562.2539 * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 50940855.606998019 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 2551692526728.1582 * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 2353365267419.8281 * rMid * rTrebleUpper * rPresence * cTreble
+        + 7424059954344589.0 * rMid * rTrebleUpper * cTreble
+        + 22.481375023307901 * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 861254.74342548172 * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.0028421406533040896 * rMid * rTrebleLower * rMasterUpper * rMasterLower
+        + 49819634.624760002 * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 157832708142.42596 * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 520.8479368700057 * rMid * rTrebleLower * rMasterUpper
+        + 49819634.624760002 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.0028421406533040896 * rMid * rTrebleLower * rMasterLower * rPresence
+        + 157832708142.42596 * rMid * rTrebleLower * rMasterLower * cTreble
+        + 521.52958545551064 * rMid * rTrebleLower * rMasterLower
+        + 520.8479368700057 * rMid * rTrebleLower * rPresence
+        + 259902.39424529843 * rMid * rTrebleLower
+        + 1121220.9822380224 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.0028421406533040896 * rMid * rMasterUpper * rMasterLower * rPresence
+        + 40494551165.904388 * rMid * rMasterUpper * rMasterLower * cTreble
+        + 134.31366743298946 * rMid * rMasterUpper * rMasterLower
+        + 2353365267419.8281 * rMid * rMasterUpper * rPresence * cTreble
+        + 520.8479368700057 * rMid * rMasterUpper * rPresence
+        + 7424059954344589.0 * rMid * rMasterUpper * cTreble
+        + 24759300.243582442 * rMid * rMasterUpper
+        + 2353365267419.8281 * rMid * rMasterLower * rPresence * cTreble
+        + 654.47995571749016 * rMid * rMasterLower * rPresence
+        + 7424059954344589.0 * rMid * rMasterLower * cTreble
+        + 24791351.693857986 * rMid * rMasterLower
+        + 24499397.849337146 * rMid * rPresence
+        + 12215438545.75869 * rMid
+        + 1121220.9822380224 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2353365267419.8281 * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 1121220.9822380224 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2393859818585.7324 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 2353365267419.8281 * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 7424059954344589.0 * rTrebleUpper * rTrebleLower * cTreble
+        + 1121220.9822380224 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 40494551165.904388 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 2353365267419.8281 * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 7424059954344589.0 * rTrebleUpper * rMasterUpper * cTreble
+        + 2353365267419.8281 * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 7424059954344589.0 * rTrebleUpper * rMasterLower * cTreble
+        + 1121220.9822380224 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 40494551165.904388 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 133.63201884748449 * rTrebleLower * rMasterUpper * rMasterLower
+        + 2353365267419.8281 * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 7424059954344589.0 * rTrebleLower * rMasterUpper * cTreble
+        + 24499397.849337146 * rTrebleLower * rMasterUpper
+        + 2353365267419.8281 * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 133.63201884748449 * rTrebleLower * rMasterLower * rPresence
+        + 7424059954344589.0 * rTrebleLower * rMasterLower * cTreble
+        + 24531449.299612686 * rTrebleLower * rMasterLower
+        + 24499397.849337146 * rTrebleLower * rPresence
+        + 12215438545.75869 * rTrebleLower
+        + 133.63201884748449 * rMasterUpper * rMasterLower * rPresence
+        + 32051.450275541465 * rMasterUpper * rMasterLower
+        + 24499397.849337146 * rMasterUpper * rPresence
+        + 12215438545.75869 * rMasterUpper
+        + 24499397.849337146 * rMasterLower * rPresence
+        + 12215438545.75869 * rMasterLower;
+    denominator[4] = 2.4729512525638692e-07 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 0.55748978305004027 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rMid * rTrebleUpper * rPresence * cTreble
+        + 1736.1597895666857 * rSrc * rBass * rMid * rTrebleUpper * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.55748978305004027 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rMid * rTrebleLower * rPresence * cTreble
+        + 1736.1597895666857 * rSrc * rBass * rMid * rTrebleLower * cTreble
+        + 0.013043965967944268 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rMid * rMasterUpper * rMasterLower
+        + 26017.229925835607 * rSrc * rBass * rMid * rMasterUpper * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rMid * rMasterUpper
+        + 0.013043965967944268 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rMid * rMasterLower * rPresence
+        + 26462.840400806934 * rSrc * rBass * rMid * rMasterLower * cTreble
+        + 5.7368254400106174e-06 * rSrc * rBass * rMid * rMasterLower
+        + 26017.229925835607 * rSrc * rBass * rMid * rPresence * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rMid * rPresence
+        + 81729635.096351802 * rSrc * rBass * rMid * cTreble
+        + 0.0028589263366982825 * rSrc * rBass * rMid
+        + 2.4729512525638692e-07 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.55748978305004027 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 1736.1597895666857 * rSrc * rBass * rTrebleUpper * rTrebleLower * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.012315942830984387 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 0.54801598087236003 * rSrc * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 2257.0077264366914 * rSrc * rBass * rTrebleUpper * rMasterUpper * cTreble
+        + 0.55085812152566405 * rSrc * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 2257.6893750221961 * rSrc * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rSrc * rBass * rTrebleUpper * rPresence * cTreble
+        + 259902.39424529843 * rSrc * rBass * rTrebleUpper * cTreble
+        + 2.4729512525638692e-07 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.022517768145624565 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 0.54801598087236003 * rSrc * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 27753.389715402292 * rSrc * rBass * rTrebleLower * rMasterUpper * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rTrebleLower * rMasterUpper
+        + 0.56105994684030425 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence
+        + 28199.000190373619 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
+        + 5.7368254400106174e-06 * rSrc * rBass * rTrebleLower * rMasterLower
+        + 26017.229925835607 * rSrc * rBass * rTrebleLower * rPresence * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rTrebleLower * rPresence
+        + 81729635.096351802 * rSrc * rBass * rTrebleLower * cTreble
+        + 0.0028589263366982825 * rSrc * rBass * rTrebleLower
+        + 0.013043965967944268 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence
+        + 579.24249381880895 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
+        + 9.7475747727214602e-09 * rSrc * rBass * rMasterUpper * rMasterLower
+        + 26017.229925835607 * rSrc * rBass * rMasterUpper * rPresence * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rMasterUpper * rPresence
+        + 106229032.94568895 * rSrc * rBass * rMasterUpper * cTreble
+        + 0.0037166042377077676 * rSrc * rBass * rMasterUpper
+        + 26150.861944683093 * rSrc * rBass * rMasterLower * rPresence * cTreble
+        + 5.7315767459022291e-06 * rSrc * rBass * rMasterLower * rPresence
+        + 106261084.39596449 * rSrc * rBass * rMasterLower * cTreble
+        + 0.0037172157727542276 * rSrc * rBass * rMasterLower
+        + 24499397.849337146 * rSrc * rBass * rPresence * cTreble
+        + 0.00085767790100948484 * rSrc * rBass * rPresence
+        + 12215438545.75869 * rSrc * rBass * cTreble
+        + 0.0028421406533040896 * rSrc * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rSrc * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 0.0028421406533040896 * rSrc * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 521.52958545551064 * rSrc * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rSrc * rMid * rTrebleUpper * rPresence * cTreble
+        + 259902.39424529843 * rSrc * rMid * rTrebleUpper * cTreble
+        + 0.0028421406533040896 * rSrc * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rSrc * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 0.0028421406533040896 * rSrc * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 521.52958545551064 * rSrc * rMid * rTrebleLower * rMasterLower * cTreble
+        + 520.8479368700057 * rSrc * rMid * rTrebleLower * rPresence * cTreble
+        + 259902.39424529843 * rSrc * rMid * rTrebleLower * cTreble
+        + 133.63201884748449 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
+        + 2.2494403321664907e-09 * rSrc * rMid * rMasterUpper * rMasterLower
+        + 24499397.849337146 * rSrc * rMid * rMasterUpper * cTreble
+        + 0.00085767790100948484 * rSrc * rMid * rMasterUpper
+        + 133.63201884748449 * rSrc * rMid * rMasterLower * rPresence * cTreble
+        + 2.2494403321664907e-09 * rSrc * rMid * rMasterLower * rPresence
+        + 24531449.299612686 * rSrc * rMid * rMasterLower * cTreble
+        + 0.00085828943605594508 * rSrc * rMid * rMasterLower
+        + 24499397.849337146 * rSrc * rMid * rPresence * cTreble
+        + 0.00085767790100948484 * rSrc * rMid * rPresence
+        + 12215438545.75869 * rSrc * rMid * cTreble
+        + 0.0028421406533040896 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 0.0028421406533040896 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 521.52958545551064 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 520.8479368700057 * rSrc * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 259902.39424529843 * rSrc * rTrebleUpper * rTrebleLower * cTreble
+        + 0.0028421406533040896 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.68164858550499718 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rSrc * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 259902.39424529843 * rSrc * rTrebleUpper * rMasterUpper * cTreble
+        + 520.8479368700057 * rSrc * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 259902.39424529843 * rSrc * rTrebleUpper * rMasterLower * cTreble
+        + 0.0028421406533040896 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 134.31366743298946 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.2494403321664907e-09 * rSrc * rTrebleLower * rMasterUpper * rMasterLower
+        + 520.8479368700057 * rSrc * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 24759300.243582442 * rSrc * rTrebleLower * rMasterUpper * cTreble
+        + 0.00085767790100948484 * rSrc * rTrebleLower * rMasterUpper
+        + 654.47995571749016 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.2494403321664907e-09 * rSrc * rTrebleLower * rMasterLower * rPresence
+        + 24791351.693857986 * rSrc * rTrebleLower * rMasterLower * cTreble
+        + 0.00085828943605594508 * rSrc * rTrebleLower * rMasterLower
+        + 24499397.849337146 * rSrc * rTrebleLower * rPresence * cTreble
+        + 0.00085767790100948484 * rSrc * rTrebleLower * rPresence
+        + 12215438545.75869 * rSrc * rTrebleLower * cTreble
+        + 133.63201884748449 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.2494403321664907e-09 * rSrc * rMasterUpper * rMasterLower * rPresence
+        + 32051.450275541465 * rSrc * rMasterUpper * rMasterLower * cTreble
+        + 6.1153504646026009e-07 * rSrc * rMasterUpper * rMasterLower
+        + 24499397.849337146 * rSrc * rMasterUpper * rPresence * cTreble
+        + 0.00085767790100948484 * rSrc * rMasterUpper * rPresence
+        + 12215438545.75869 * rSrc * rMasterUpper * cTreble
+        + 24499397.849337146 * rSrc * rMasterLower * rPresence * cTreble
+        + 0.00085767790100948484 * rSrc * rMasterLower * rPresence
+        + 12215438545.75869 * rSrc * rMasterLower * cTreble
+        + 2.4729512525638692e-07 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.54801598087236003 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 2.4729512525638692e-07 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.55748978305004027 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 0.54801598087236003 * rBass * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 1736.1597895666857 * rBass * rMid * rTrebleUpper * rTrebleLower * cTreble
+        + 2.4729512525638692e-07 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.022517768145624565 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 0.54801598087236003 * rBass * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 27753.389715402292 * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 0.56105994684030425 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 28199.000190373619 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 26017.229925835607 * rBass * rMid * rTrebleUpper * rPresence * cTreble
+        + 81729635.096351802 * rBass * rMid * rTrebleUpper * cTreble
+        + 2.4729512525638692e-07 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.0094738021776802975 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 3.1263547186344983e-11 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower
+        + 0.54801598087236003 * rBass * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 1736.1597895666857 * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 5.7293273055700623e-06 * rBass * rMid * rTrebleLower * rMasterUpper
+        + 0.54801598087236003 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 3.1263547186344983e-11 * rBass * rMid * rTrebleLower * rMasterLower * rPresence
+        + 1736.1597895666857 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 5.7368254400106174e-06 * rBass * rMid * rTrebleLower * rMasterLower
+        + 5.7293273055700623e-06 * rBass * rMid * rTrebleLower * rPresence
+        + 0.0028589263366982825 * rBass * rMid * rTrebleLower
+        + 0.013043965967944268 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 3.1263547186344983e-11 * rBass * rMid * rMasterUpper * rMasterLower * rPresence
+        + 445.61047497132449 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 1.4780127018459258e-06 * rBass * rMid * rMasterUpper * rMasterLower
+        + 26017.229925835607 * rBass * rMid * rMasterUpper * rPresence * cTreble
+        + 5.7293273055700623e-06 * rBass * rMid * rMasterUpper * rPresence
+        + 81729635.096351802 * rBass * rMid * rMasterUpper * cTreble
+        + 0.27256672215465927 * rBass * rMid * rMasterUpper
+        + 26017.229925835607 * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 7.1998418729754333e-06 * rBass * rMid * rMasterLower * rPresence
+        + 81729635.096351802 * rBass * rMid * rMasterLower * cTreble
+        + 0.27291944099145182 * rBass * rMid * rMasterLower
+        + 0.26970779581796095 * rBass * rMid * rPresence
+        + 134.3698240033456 * rBass * rMid
+        + 0.013043965967944268 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 26017.229925835607 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 0.013043965967944268 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 26462.840400806934 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 26017.229925835607 * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 81729635.096351802 * rBass * rTrebleUpper * rTrebleLower * cTreble
+        + 0.013043965967944268 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 579.24249381880895 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 26017.229925835607 * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 106229032.94568895 * rBass * rTrebleUpper * rMasterUpper * cTreble
+        + 26150.861944683093 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 106261084.39596449 * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 24499397.849337146 * rBass * rTrebleUpper * rPresence * cTreble
+        + 12215438545.75869 * rBass * rTrebleUpper * cTreble
+        + 0.013043965967944268 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 445.61047497132449 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 1.4705145674053709e-06 * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 26017.229925835607 * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 81729635.096351802 * rBass * rTrebleLower * rMasterUpper * cTreble
+        + 0.26970779581796095 * rBass * rTrebleLower * rMasterUpper
+        + 26017.229925835607 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1.4705145674053709e-06 * rBass * rTrebleLower * rMasterLower * rPresence
+        + 81729635.096351802 * rBass * rTrebleLower * rMasterLower * cTreble
+        + 0.27006051465475356 * rBass * rTrebleLower * rMasterLower
+        + 0.26970779581796095 * rBass * rTrebleLower * rPresence
+        + 134.3698240033456 * rBass * rTrebleLower
+        + 133.63201884748449 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.4705145674053709e-06 * rBass * rMasterUpper * rMasterLower * rPresence
+        + 32051.450275541465 * rBass * rMasterUpper * rMasterLower * cTreble
+        + 0.00045848862270185802 * rBass * rMasterUpper * rMasterLower
+        + 24499397.849337146 * rBass * rMasterUpper * rPresence * cTreble
+        + 0.26970779581796095 * rBass * rMasterUpper * rPresence
+        + 12215438545.75869 * rBass * rMasterUpper * cTreble
+        + 174.68077120434927 * rBass * rMasterUpper
+        + 24499397.849337146 * rBass * rMasterLower * rPresence * cTreble
+        + 0.26981356560387026 * rBass * rMasterLower * rPresence
+        + 12215438545.75869 * rBass * rMasterLower * cTreble
+        + 174.70951341274755 * rBass * rMasterLower
+        + 40.310947201003678 * rBass * rPresence
+        + 0.0028421406533040896 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 0.0028421406533040896 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 521.52958545551064 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 520.8479368700057 * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 259902.39424529843 * rMid * rTrebleUpper * rTrebleLower * cTreble
+        + 0.0028421406533040896 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 134.31366743298946 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 24759300.243582442 * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 654.47995571749016 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 24791351.693857986 * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 24499397.849337146 * rMid * rTrebleUpper * rPresence * cTreble
+        + 12215438545.75869 * rMid * rTrebleUpper * cTreble
+        + 0.0028421406533040896 * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.68164858550499718 * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.2494403321664907e-09 * rMid * rTrebleLower * rMasterUpper * rMasterLower
+        + 520.8479368700057 * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 259902.39424529843 * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 0.00085767790100948484 * rMid * rTrebleLower * rMasterUpper
+        + 520.8479368700057 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.2494403321664907e-09 * rMid * rTrebleLower * rMasterLower * rPresence
+        + 259902.39424529843 * rMid * rTrebleLower * rMasterLower * cTreble
+        + 0.00085828943605594508 * rMid * rTrebleLower * rMasterLower
+        + 0.00085767790100948484 * rMid * rTrebleLower * rPresence
+        + 133.63201884748449 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.2494403321664907e-09 * rMid * rMasterUpper * rMasterLower * rPresence
+        + 32051.450275541465 * rMid * rMasterUpper * rMasterLower * cTreble
+        + 0.0001063813209557471 * rMid * rMasterUpper * rMasterLower
+        + 24499397.849337146 * rMid * rMasterUpper * rPresence * cTreble
+        + 0.00085767790100948484 * rMid * rMasterUpper * rPresence
+        + 12215438545.75869 * rMid * rMasterUpper * cTreble
+        + 40.310947201003678 * rMid * rMasterUpper
+        + 24499397.849337146 * rMid * rMasterLower * rPresence * cTreble
+        + 0.00096344768691877163 * rMid * rMasterLower * rPresence
+        + 12215438545.75869 * rMid * rMasterLower * cTreble
+        + 40.33968940940197 * rMid * rMasterLower
+        + 40.310947201003678 * rMid * rPresence
+        + 133.63201884748449 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 24499397.849337146 * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 133.63201884748449 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 24531449.299612686 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 24499397.849337146 * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 12215438545.75869 * rTrebleUpper * rTrebleLower * cTreble
+        + 133.63201884748449 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 32051.450275541465 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 24499397.849337146 * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 12215438545.75869 * rTrebleUpper * rMasterUpper * cTreble
+        + 24499397.849337146 * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 12215438545.75869 * rTrebleUpper * rMasterLower * cTreble
+        + 133.63201884748449 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 32051.450275541465 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.00010576978590928684 * rTrebleLower * rMasterUpper * rMasterLower
+        + 24499397.849337146 * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 12215438545.75869 * rTrebleLower * rMasterUpper * cTreble
+        + 40.310947201003678 * rTrebleLower * rMasterUpper
+        + 24499397.849337146 * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.00010576978590928684 * rTrebleLower * rMasterLower * rPresence
+        + 12215438545.75869 * rTrebleLower * rMasterLower * cTreble
+        + 40.33968940940197 * rTrebleLower * rMasterLower
+        + 40.310947201003678 * rTrebleLower * rPresence
+        + 0.00010576978590928684 * rMasterUpper * rMasterLower * rPresence
+        + 0.028742208398290375 * rMasterUpper * rMasterLower
+        + 40.310947201003678 * rMasterUpper * rPresence
+        + 40.310947201003678 * rMasterLower * rPresence;
+    denominator[5] = 3.1263547186344983e-11 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 5.7368254400106174e-06 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rMid * rTrebleUpper * rPresence * cTreble
+        + 0.0028589263366982825 * rSrc * rBass * rMid * rTrebleUpper * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 5.7368254400106174e-06 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rMid * rTrebleLower * rPresence * cTreble
+        + 0.0028589263366982825 * rSrc * rBass * rMid * rTrebleLower * cTreble
+        + 1.4705145674053709e-06 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rMid * rMasterUpper * rMasterLower
+        + 0.26970779581796095 * rSrc * rBass * rMid * rMasterUpper * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rMid * rMasterUpper
+        + 1.4705145674053709e-06 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rMid * rMasterLower * rPresence
+        + 0.27006051465475356 * rSrc * rBass * rMid * rMasterLower * cTreble
+        + 9.4411837966153952e-12 * rSrc * rBass * rMid * rMasterLower
+        + 0.26970779581796095 * rSrc * rBass * rMid * rPresence * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rMid * rPresence
+        + 134.3698240033456 * rSrc * rBass * rMid * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 5.7368254400106174e-06 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 0.0028589263366982825 * rSrc * rBass * rTrebleUpper * rTrebleLower * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 9.7475747727214602e-09 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rSrc * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 0.0037166042377077676 * rSrc * rBass * rTrebleUpper * rMasterUpper * cTreble
+        + 5.7315767459022291e-06 * rSrc * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 0.0037172157727542276 * rSrc * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 0.00085767790100948484 * rSrc * rBass * rTrebleUpper * rPresence * cTreble
+        + 3.1263547186344983e-11 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.4780127018459258e-06 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 5.7293273055700623e-06 * rSrc * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 0.27256672215465927 * rSrc * rBass * rTrebleLower * rMasterUpper * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rTrebleLower * rMasterUpper
+        + 7.1998418729754333e-06 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence
+        + 0.27291944099145182 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
+        + 9.4411837966153952e-12 * rSrc * rBass * rTrebleLower * rMasterLower
+        + 0.26970779581796095 * rSrc * rBass * rTrebleLower * rPresence * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rTrebleLower * rPresence
+        + 134.3698240033456 * rSrc * rBass * rTrebleLower * cTreble
+        + 1.4705145674053709e-06 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence
+        + 0.00045848862270185802 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
+        + 8.7449511643817192e-15 * rSrc * rBass * rMasterUpper * rMasterLower
+        + 0.26970779581796095 * rSrc * rBass * rMasterUpper * rPresence * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rMasterUpper * rPresence
+        + 174.68077120434927 * rSrc * rBass * rMasterUpper * cTreble
+        + 0.26981356560387026 * rSrc * rBass * rMasterLower * rPresence * cTreble
+        + 9.4364749767576523e-12 * rSrc * rBass * rMasterLower * rPresence
+        + 174.70951341274755 * rSrc * rBass * rMasterLower * cTreble
+        + 40.310947201003678 * rSrc * rBass * rPresence * cTreble
+        + 2.2494403321664907e-09 * rSrc * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 0.00085767790100948484 * rSrc * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 2.2494403321664907e-09 * rSrc * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 0.00085828943605594508 * rSrc * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 0.00085767790100948484 * rSrc * rMid * rTrebleUpper * rPresence * cTreble
+        + 2.2494403321664907e-09 * rSrc * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.00085767790100948484 * rSrc * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 2.2494403321664907e-09 * rSrc * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.00085828943605594508 * rSrc * rMid * rTrebleLower * rMasterLower * cTreble
+        + 0.00085767790100948484 * rSrc * rMid * rTrebleLower * rPresence * cTreble
+        + 0.00010576978590928684 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
+        + 2.0180656533188582e-15 * rSrc * rMid * rMasterUpper * rMasterLower
+        + 40.310947201003678 * rSrc * rMid * rMasterUpper * cTreble
+        + 0.00010576978590928684 * rSrc * rMid * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rSrc * rMid * rMasterLower * rPresence
+        + 40.33968940940197 * rSrc * rMid * rMasterLower * cTreble
+        + 40.310947201003678 * rSrc * rMid * rPresence * cTreble
+        + 2.2494403321664907e-09 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.00085767790100948484 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 2.2494403321664907e-09 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.00085828943605594508 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 0.00085767790100948484 * rSrc * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 2.2494403321664907e-09 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 6.1153504646026009e-07 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 0.00085767790100948484 * rSrc * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 0.00085767790100948484 * rSrc * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 2.2494403321664907e-09 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.0001063813209557471 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.0180656533188582e-15 * rSrc * rTrebleLower * rMasterUpper * rMasterLower
+        + 0.00085767790100948484 * rSrc * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 40.310947201003678 * rSrc * rTrebleLower * rMasterUpper * cTreble
+        + 0.00096344768691877163 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rSrc * rTrebleLower * rMasterLower * rPresence
+        + 40.33968940940197 * rSrc * rTrebleLower * rMasterLower * cTreble
+        + 40.310947201003678 * rSrc * rTrebleLower * rPresence * cTreble
+        + 0.00010576978590928684 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rSrc * rMasterUpper * rMasterLower * rPresence
+        + 0.028742208398290375 * rSrc * rMasterUpper * rMasterLower * cTreble
+        + 40.310947201003678 * rSrc * rMasterUpper * rPresence * cTreble
+        + 40.310947201003678 * rSrc * rMasterLower * rPresence * cTreble
+        + 3.1263547186344983e-11 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 3.1263547186344983e-11 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 5.7368254400106174e-06 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rBass * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 0.0028589263366982825 * rBass * rMid * rTrebleUpper * rTrebleLower * cTreble
+        + 3.1263547186344983e-11 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.4780127018459258e-06 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rBass * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 0.27256672215465927 * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 7.1998418729754333e-06 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 0.27291944099145182 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 0.26970779581796095 * rBass * rMid * rTrebleUpper * rPresence * cTreble
+        + 134.3698240033456 * rBass * rMid * rTrebleUpper * cTreble
+        + 3.1263547186344983e-11 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 7.4981344405549683e-09 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.4743843653831397e-17 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower
+        + 5.7293273055700623e-06 * rBass * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 0.0028589263366982825 * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 9.4344569111043335e-12 * rBass * rMid * rTrebleLower * rMasterUpper
+        + 5.7293273055700623e-06 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rBass * rMid * rTrebleLower * rMasterLower * rPresence
+        + 0.0028589263366982825 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 9.4411837966153952e-12 * rBass * rMid * rTrebleLower * rMasterLower
+        + 9.4344569111043335e-12 * rBass * rMid * rTrebleLower * rPresence
+        + 1.4705145674053709e-06 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rBass * rMid * rMasterUpper * rMasterLower * rPresence
+        + 0.00035271883679257118 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 1.1706990469265477e-12 * rBass * rMid * rMasterUpper * rMasterLower
+        + 0.26970779581796095 * rBass * rMid * rMasterUpper * rPresence * cTreble
+        + 9.4344569111043335e-12 * rBass * rMid * rMasterUpper * rPresence
+        + 134.3698240033456 * rBass * rMid * rMasterUpper * cTreble
+        + 4.4342041921104045e-07 * rBass * rMid * rMasterUpper
+        + 0.26970779581796095 * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 1.0598429072519818e-11 * rBass * rMid * rMasterLower * rPresence
+        + 134.3698240033456 * rBass * rMid * rMasterLower * cTreble
+        + 4.4373658350342161e-07 * rBass * rMid * rMasterLower
+        + 4.4342041921104045e-07 * rBass * rMid * rPresence
+        + 1.4705145674053709e-06 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.26970779581796095 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 1.4705145674053709e-06 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.27006051465475356 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 0.26970779581796095 * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 134.3698240033456 * rBass * rTrebleUpper * rTrebleLower * cTreble
+        + 1.4705145674053709e-06 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.00045848862270185802 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 0.26970779581796095 * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 174.68077120434927 * rBass * rTrebleUpper * rMasterUpper * cTreble
+        + 0.26981356560387026 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 174.70951341274755 * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 40.310947201003678 * rBass * rTrebleUpper * rPresence * cTreble
+        + 1.4705145674053709e-06 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.00035271883679257118 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 1.1639721614154848e-12 * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 0.26970779581796095 * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 134.3698240033456 * rBass * rTrebleLower * rMasterUpper * cTreble
+        + 4.4342041921104045e-07 * rBass * rTrebleLower * rMasterUpper
+        + 0.26970779581796095 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1.1639721614154848e-12 * rBass * rTrebleLower * rMasterLower * rPresence
+        + 134.3698240033456 * rBass * rTrebleLower * rMasterLower * cTreble
+        + 4.4373658350342161e-07 * rBass * rTrebleLower * rMasterLower
+        + 4.4342041921104045e-07 * rBass * rTrebleLower * rPresence
+        + 0.00010576978590928684 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.1639721614154848e-12 * rBass * rMasterUpper * rMasterLower * rPresence
+        + 0.028742208398290375 * rBass * rMasterUpper * rMasterLower * cTreble
+        + 4.1101358009555237e-10 * rBass * rMasterUpper * rMasterLower
+        + 40.310947201003678 * rBass * rMasterUpper * rPresence * cTreble
+        + 4.4342041921104045e-07 * rBass * rMasterUpper * rPresence
+        + 40.310947201003678 * rBass * rMasterLower * rPresence * cTreble
+        + 4.4351526849875479e-07 * rBass * rMasterLower * rPresence
+        + 2.2494403321664907e-09 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 0.00085767790100948484 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 2.2494403321664907e-09 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.00085828943605594508 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 0.00085767790100948484 * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 2.2494403321664907e-09 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.0001063813209557471 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 0.00085767790100948484 * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 40.310947201003678 * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 0.00096344768691877163 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 40.33968940940197 * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 40.310947201003678 * rMid * rTrebleUpper * rPresence * cTreble
+        + 2.2494403321664907e-09 * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 6.1153504646026009e-07 * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.0180656533188582e-15 * rMid * rTrebleLower * rMasterUpper * rMasterLower
+        + 0.00085767790100948484 * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 0.00085767790100948484 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rMid * rTrebleLower * rMasterLower * rPresence
+        + 0.00010576978590928684 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rMid * rMasterUpper * rMasterLower * rPresence
+        + 0.028742208398290375 * rMid * rMasterUpper * rMasterLower * cTreble
+        + 9.484928771435824e-11 * rMid * rMasterUpper * rMasterLower
+        + 40.310947201003678 * rMid * rMasterUpper * rPresence * cTreble
+        + 40.310947201003678 * rMid * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rMid * rMasterLower * rPresence
+        + 0.00010576978590928684 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 40.310947201003678 * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 0.00010576978590928684 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 40.33968940940197 * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 40.310947201003678 * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 0.00010576978590928684 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.028742208398290375 * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 40.310947201003678 * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 40.310947201003678 * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 0.00010576978590928684 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 0.028742208398290375 * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 9.484928771435824e-11 * rTrebleLower * rMasterUpper * rMasterLower
+        + 40.310947201003678 * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 40.310947201003678 * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rTrebleLower * rMasterLower * rPresence
+        + 9.484928771435824e-11 * rMasterUpper * rMasterLower * rPresence;
+    denominator[6] = 2.4743843653831397e-17 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 9.4411837966153952e-12 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rMid * rTrebleUpper * rPresence * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 9.4411837966153952e-12 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rMid * rTrebleLower * rPresence * cTreble
+        + 1.1639721614154848e-12 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rMid * rMasterUpper * rMasterLower
+        + 4.4342041921104045e-07 * rSrc * rBass * rMid * rMasterUpper * cTreble
+        + 1.1639721614154848e-12 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rMid * rMasterLower * rPresence
+        + 4.4373658350342161e-07 * rSrc * rBass * rMid * rMasterLower * cTreble
+        + 4.4342041921104045e-07 * rSrc * rBass * rMid * rPresence * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 9.4411837966153952e-12 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 8.7449511643817192e-15 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rSrc * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 9.4364749767576523e-12 * rSrc * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.1706990469265477e-12 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 9.4344569111043335e-12 * rSrc * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 4.4342041921104045e-07 * rSrc * rBass * rTrebleLower * rMasterUpper * cTreble
+        + 1.0598429072519818e-11 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence
+        + 4.4373658350342161e-07 * rSrc * rBass * rTrebleLower * rMasterLower * cTreble
+        + 4.4342041921104045e-07 * rSrc * rBass * rTrebleLower * rPresence * cTreble
+        + 1.1639721614154848e-12 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence
+        + 4.1101358009555237e-10 * rSrc * rBass * rMasterUpper * rMasterLower * cTreble
+        + 4.4342041921104045e-07 * rSrc * rBass * rMasterUpper * rPresence * cTreble
+        + 4.4351526849875479e-07 * rSrc * rBass * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rSrc * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 2.0180656533188582e-15 * rSrc * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rSrc * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.0180656533188582e-15 * rSrc * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rSrc * rMid * rMasterUpper * rMasterLower * cTreble
+        + 9.484928771435824e-11 * rSrc * rMid * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rSrc * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.0180656533188582e-15 * rSrc * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rSrc * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rSrc * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 9.484928771435824e-11 * rSrc * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rSrc * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 2.4743843653831397e-17 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 9.4411837966153952e-12 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rBass * rMid * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 2.4743843653831397e-17 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.1706990469265477e-12 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 9.4344569111043335e-12 * rBass * rMid * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 4.4342041921104045e-07 * rBass * rMid * rTrebleUpper * rMasterUpper * cTreble
+        + 1.0598429072519818e-11 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 4.4373658350342161e-07 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 4.4342041921104045e-07 * rBass * rMid * rTrebleUpper * rPresence * cTreble
+        + 2.4743843653831397e-17 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 6.7268855110628607e-15 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.219872218650744e-23 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower
+        + 9.4344569111043335e-12 * rBass * rMid * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 9.4344569111043335e-12 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rBass * rMid * rTrebleLower * rMasterLower * rPresence
+        + 1.1639721614154848e-12 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rBass * rMid * rMasterUpper * rMasterLower * rPresence
+        + 3.1616429238119413e-10 * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 1.0433421648579406e-18 * rBass * rMid * rMasterUpper * rMasterLower
+        + 4.4342041921104045e-07 * rBass * rMid * rMasterUpper * rPresence * cTreble
+        + 4.4342041921104045e-07 * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rBass * rMid * rMasterLower * rPresence
+        + 1.1639721614154848e-12 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 4.4342041921104045e-07 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * cTreble
+        + 1.1639721614154848e-12 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 4.4373658350342161e-07 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * cTreble
+        + 4.4342041921104045e-07 * rBass * rTrebleUpper * rTrebleLower * rPresence * cTreble
+        + 1.1639721614154848e-12 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 4.1101358009555237e-10 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 4.4342041921104045e-07 * rBass * rTrebleUpper * rMasterUpper * rPresence * cTreble
+        + 4.4351526849875479e-07 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 1.1639721614154848e-12 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 3.1616429238119413e-10 * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 1.0433421648579406e-18 * rBass * rTrebleLower * rMasterUpper * rMasterLower
+        + 4.4342041921104045e-07 * rBass * rTrebleLower * rMasterUpper * rPresence * cTreble
+        + 4.4342041921104045e-07 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rBass * rTrebleLower * rMasterLower * rPresence
+        + 9.484928771435824e-11 * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rBass * rMasterUpper * rMasterLower * rPresence
+        + 2.0180656533188582e-15 * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.0180656533188582e-15 * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 9.484928771435824e-11 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 2.0180656533188582e-15 * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 9.484928771435824e-11 * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 9.484928771435824e-11 * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble;
+    denominator[7] = 2.219872218650744e-23 * rSrc * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rSrc * rBass * rMid * rMasterUpper * rMasterLower * cTreble
+        + 1.0433421648579406e-18 * rSrc * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rSrc * rBass * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 1.0433421648579406e-18 * rSrc * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rSrc * rBass * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 2.219872218650744e-23 * rBass * rMid * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rBass * rMid * rTrebleUpper * rMasterUpper * rMasterLower * cTreble
+        + 1.0433421648579406e-18 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 2.219872218650744e-23 * rBass * rMid * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rBass * rMid * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rBass * rTrebleUpper * rTrebleLower * rMasterUpper * rMasterLower * cTreble
+        + 1.0433421648579406e-18 * rBass * rTrebleUpper * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rBass * rTrebleUpper * rMasterUpper * rMasterLower * rPresence * cTreble
+        + 1.0433421648579406e-18 * rBass * rTrebleLower * rMasterUpper * rMasterLower * rPresence * cTreble;
     numerator[0] = 0.0;
-    numerator[1] = 3.4311012839282971e+23 * rBass * rMasterLower * cTreble
-        + 7548429570187378.0 * rBass * rMasterLower
-        + 3.4311012839282971e+23 * rMid * rMasterLower * cTreble
-        + 15096857085145086.0 * rMid * rMasterLower
-        + 3.4311012839282971e+23 * rTrebleLower * rMasterLower * cTreble;
-    numerator[2] = 7548427514957709.0 * rBass * rMid * rMasterLower * cTreble
-        + 166065553.73115453 * rBass * rMid * rMasterLower
-        + 7548429570187378.0 * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 7548429570187378.0 * rBass * rTrebleLower * rMasterLower * cTreble
-        + 1132263827536959.2 * rBass * rMasterLower * rPresence * cTreble
-        + 24909826.466119952 * rBass * rMasterLower * rPresence
-        + 7.1313990857139434e+20 * rBass * rMasterLower * cTreble
-        + 78916351289.427521 * rBass * rMasterLower
-        + 15096857085145086.0 * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 15096857085145086.0 * rMid * rTrebleLower * rMasterLower * cTreble
-        + 1132263827536959.2 * rMid * rMasterLower * rPresence * cTreble
-        + 49819646.149979576 * rMid * rMasterLower * rPresence
-        + 7.1313990857139434e+20 * rMid * rMasterLower * cTreble
-        + 157832681092.10406 * rMid * rMasterLower
-        + 1132263827536959.2 * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 7.1313990857139434e+20 * rTrebleLower * rMasterLower * cTreble;
-    numerator[3] = 166065553.73115453 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 166065553.73115453 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 24909819.683859624 * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 0.54801652277196677 * rBass * rMid * rMasterLower * rPresence
-        + 7884003096053.1328 * rBass * rMid * rMasterLower * cTreble
-        + 1736.1608071539276 * rBass * rMid * rMasterLower
-        + 24909826.466119952 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 78916351289.427521 * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 24909826.466119952 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 7884003117539.8838 * rBass * rTrebleLower * rMasterLower * cTreble
-        + 2353362537651.2739 * rBass * rMasterLower * rPresence * cTreble
-        + 260.42405213965628 * rBass * rMasterLower * rPresence
-        + 7424048334722548.0 * rBass * rMasterLower * cTreble
-        + 129951.19272218875 * rBass * rMasterLower
-        + 49819646.149979576 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 157832681092.10406 * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 49819646.149979576 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 157832681092.10406 * rMid * rTrebleLower * rMasterLower * cTreble
-        + 2353362537651.2739 * rMid * rMasterLower * rPresence * cTreble
-        + 520.848033373009 * rMid * rMasterLower * rPresence
-        + 7424048334722548.0 * rMid * rMasterLower * cTreble
-        + 259902.35006224344 * rMid * rMasterLower
-        + 2353362537651.2739 * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 7424048334722548.0 * rTrebleLower * rMasterLower * cTreble;
-    numerator[4] = 0.54801652277196677 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 1736.1608071539276 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 0.54801652277196677 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 1736.1608071539276 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 26017.219496446982 * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 5.7293327070692311e-06 * rBass * rMid * rMasterLower * rPresence
-        + 81729569.112653762 * rBass * rMid * rMasterLower * cTreble
-        + 0.0028589280163209569 * rBass * rMid * rMasterLower
-        + 260.42405213965628 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 129951.19272218875 * rBass * rTrebleUpper * rMasterLower * cTreble
-        + 26017.219567353284 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 81729569.148035884 * rBass * rTrebleLower * rMasterLower * cTreble
-        + 24499368.242689297 * rBass * rMasterLower * rPresence * cTreble
-        + 0.00042883908893577669 * rBass * rMasterLower * rPresence
-        + 12215419437.749683 * rBass * rMasterLower * cTreble
-        + 520.848033373009 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 259902.35006224344 * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 520.848033373009 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 259902.35006224344 * rMid * rTrebleLower * rMasterLower * cTreble
-        + 24499368.242689297 * rMid * rMasterLower * rPresence * cTreble
-        + 0.0008576780611104694 * rMid * rMasterLower * rPresence
-        + 12215419437.749683 * rMid * rMasterLower * cTreble
-        + 24499368.242689297 * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 12215419437.749683 * rTrebleLower * rMasterLower * cTreble;
-    numerator[5] = 5.7293327070692311e-06 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 0.0028589280163209569 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
-        + 5.7293327070692311e-06 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 0.0028589280163209569 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
-        + 0.26970767426746023 * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 9.4344658188174327e-12 * rBass * rMid * rMasterLower * rPresence
-        + 134.3697156002265 * rBass * rMid * rMasterLower * cTreble
-        + 0.00042883908893577669 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 0.26970767438422133 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 134.3697156002265 * rBass * rTrebleLower * rMasterLower * cTreble
-        + 40.310898522122635 * rBass * rMasterLower * rPresence * cTreble
-        + 0.0008576780611104694 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 0.0008576780611104694 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 40.310898522122635 * rMid * rMasterLower * rPresence * cTreble
-        + 40.310898522122635 * rTrebleLower * rMasterLower * rPresence * cTreble;
-    numerator[6] = 9.4344658188174327e-12 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
-        + 9.4344658188174327e-12 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
-        + 4.4342021963390271e-07 * rBass * rMid * rMasterLower * rPresence * cTreble
-        + 4.4342021963390271e-07 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble;
+    numerator[1] = 3.4311043129999998e+23 * rBass * rMasterLower * cTreble
+        + 7548429488600000.0 * rBass * rMasterLower
+        + 3.4311043129999998e+23 * rMid * rMasterLower * cTreble
+        + 15096858977200000.0 * rMid * rMasterLower
+        + 3.4311043129999998e+23 * rTrebleLower * rMasterLower * cTreble;
+    numerator[2] = 7548429488600000.0 * rBass * rMid * rMasterLower * cTreble
+        + 166065448.74919999 * rBass * rMid * rMasterLower
+        + 7548429488600000.0 * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 7548429488600000.0 * rBass * rTrebleLower * rMasterLower * cTreble
+        + 1132264423290000.0 * rBass * rMasterLower * rPresence * cTreble
+        + 24909817.312380001 * rBass * rMasterLower * rPresence
+        + 7.1314099012722059e+20 * rBass * rMasterLower * cTreble
+        + 78916354071.212982 * rBass * rMasterLower
+        + 15096858977200000.0 * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 15096858977200000.0 * rMid * rTrebleLower * rMasterLower * cTreble
+        + 1132264423290000.0 * rMid * rMasterLower * rPresence * cTreble
+        + 49819634.624760002 * rMid * rMasterLower * rPresence
+        + 7.1314099012722059e+20 * rMid * rMasterLower * cTreble
+        + 157832708142.42596 * rMid * rMasterLower
+        + 1132264423290000.0 * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 7.1314099012722059e+20 * rTrebleLower * rMasterLower * cTreble;
+    numerator[3] = 166065448.74919999 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 166065448.74919999 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 24909817.312380001 * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 0.54801598087236003 * rBass * rMid * rMasterLower * rPresence
+        + 7884009068435.0332 * rBass * rMid * rMasterLower * cTreble
+        + 1736.1597895666857 * rBass * rMid * rMasterLower
+        + 24909817.312380001 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 78916354071.212982 * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 24909817.312380001 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 7884009068435.0332 * rBass * rTrebleLower * rMasterLower * cTreble
+        + 2353365267419.8281 * rBass * rMasterLower * rPresence * cTreble
+        + 260.42396843500285 * rBass * rMasterLower * rPresence
+        + 7424059954344589.0 * rBass * rMasterLower * cTreble
+        + 129951.19712264922 * rBass * rMasterLower
+        + 49819634.624760002 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 157832708142.42596 * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 49819634.624760002 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 157832708142.42596 * rMid * rTrebleLower * rMasterLower * cTreble
+        + 2353365267419.8281 * rMid * rMasterLower * rPresence * cTreble
+        + 520.8479368700057 * rMid * rMasterLower * rPresence
+        + 7424059954344589.0 * rMid * rMasterLower * cTreble
+        + 259902.39424529843 * rMid * rMasterLower
+        + 2353365267419.8281 * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 7424059954344589.0 * rTrebleLower * rMasterLower * cTreble;
+    numerator[4] = 0.54801598087236003 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 1736.1597895666857 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 0.54801598087236003 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 1736.1597895666857 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 26017.229925835607 * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 5.7293273055700623e-06 * rBass * rMid * rMasterLower * rPresence
+        + 81729635.096351802 * rBass * rMid * rMasterLower * cTreble
+        + 0.0028589263366982825 * rBass * rMid * rMasterLower
+        + 260.42396843500285 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 129951.19712264922 * rBass * rTrebleUpper * rMasterLower * cTreble
+        + 26017.229925835607 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 81729635.096351802 * rBass * rTrebleLower * rMasterLower * cTreble
+        + 24499397.849337146 * rBass * rMasterLower * rPresence * cTreble
+        + 0.00042883895050474242 * rBass * rMasterLower * rPresence
+        + 12215438545.75869 * rBass * rMasterLower * cTreble
+        + 520.8479368700057 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 259902.39424529843 * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 520.8479368700057 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 259902.39424529843 * rMid * rTrebleLower * rMasterLower * cTreble
+        + 24499397.849337146 * rMid * rMasterLower * rPresence * cTreble
+        + 0.00085767790100948484 * rMid * rMasterLower * rPresence
+        + 12215438545.75869 * rMid * rMasterLower * cTreble
+        + 24499397.849337146 * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 12215438545.75869 * rTrebleLower * rMasterLower * cTreble;
+    numerator[5] = 5.7293273055700623e-06 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 0.0028589263366982825 * rBass * rMid * rTrebleUpper * rMasterLower * cTreble
+        + 5.7293273055700623e-06 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 0.0028589263366982825 * rBass * rMid * rTrebleLower * rMasterLower * cTreble
+        + 0.26970779581796095 * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 9.4344569111043335e-12 * rBass * rMid * rMasterLower * rPresence
+        + 134.3698240033456 * rBass * rMid * rMasterLower * cTreble
+        + 0.00042883895050474242 * rBass * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 0.26970779581796095 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 134.3698240033456 * rBass * rTrebleLower * rMasterLower * cTreble
+        + 40.310947201003678 * rBass * rMasterLower * rPresence * cTreble
+        + 0.00085767790100948484 * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 0.00085767790100948484 * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 40.310947201003678 * rMid * rMasterLower * rPresence * cTreble
+        + 40.310947201003678 * rTrebleLower * rMasterLower * rPresence * cTreble;
+    numerator[6] = 9.4344569111043335e-12 * rBass * rMid * rTrebleUpper * rMasterLower * rPresence * cTreble
+        + 9.4344569111043335e-12 * rBass * rMid * rTrebleLower * rMasterLower * rPresence * cTreble
+        + 4.4342041921104045e-07 * rBass * rMid * rMasterLower * rPresence * cTreble
+        + 4.4342041921104045e-07 * rBass * rTrebleLower * rMasterLower * rPresence * cTreble;
     numerator[7] = 0.0;
 }
 

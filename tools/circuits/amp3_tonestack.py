@@ -2,20 +2,22 @@
 """Derives the Amp 3 channel-2/3 tone-stack coefficient polynomials and emits them as C++.
 
 The network: the driving stage (source resistance R0) feeds node "input"; a treble capacitor (switched value Csw)
-runs to the top of the treble pot and a 47 kOhm slope resistor to node "slope", from which 22 nF capacitors run to
-the bass end ("bass") and to the mid pot's wiper ("midWiper"). The treble pot's lower leg joins "bass"; the bass leg
-(bass pot in series with the upper part of the mid pot) joins "midWiper", the mid leg runs to ground. From the treble
-wiper a presence shunt (switched resistance Rsw in series with 3.3 nF) goes to ground, and the master pot divides to
-"masterWiper". The load after the master wiper is a fitted passive equivalent of the following stage's input: 2.35 pF
-to ground, a divider branch to node "return" (Ra to it, Rs from it to ground), and the output node behind Rl || Ca
-with Cs from the output to "return".
+runs to the top of the treble pot and the slope resistor (47 kOhm) to node "slope", from which 22 nF capacitors run
+to the bass end ("bass") and to the mid pot's wiper ("midWiper"). The treble pot's lower leg joins "bass"; the bass
+leg (bass pot in series with the upper part of the mid pot) joins "midWiper", the mid leg runs to ground. From the
+treble wiper a presence shunt (switched resistance Rsw in series with 3.3 nF) goes to ground, and the master pot
+divides to "masterWiper", the output. The wiper is loaded by the following stage's grid: its grid leak, and its
+plate-grid capacitance multiplied by the stage's inverting gain (Miller), the gain falling off through two poles and a
+zero above the audio band. That load admittance Y(s) = P(s)/Q(s) has constant coefficients.
 
-The determinant is expanded by the matrix-tree theorem (source merged with ground): each spanning tree contributes
-the product of its capacitances (one power of s each) and of the resistances it leaves out, so every coefficient is a
-multilinear polynomial of the circuit values with positive weights. The numerator sums, the same way, over the
-spanning two-forests joining the source and the output in one tree and ground in the other. Fixed values are exact
-rationals, so the emitted weights carry one rounding only. A numeric nodal solve at a few complex frequencies
-cross-checks the expansion before anything is written.
+The tone stack's determinant A, its determinant with the wiper grounded B and its wiper numerator C are expanded by
+the matrix-tree theorem (source merged with ground): each spanning tree contributes the product of its capacitances
+(one power of s each) and of the resistances it leaves out; the numerator sums, the same way, over the spanning
+two-forests joining the source and the wiper in one tree and ground in the other. The loaded network's determinant is
+Q (A + Y B) = Q A + P B and its numerator Q C, so every coefficient stays a multilinear polynomial of the circuit
+values with positive weights. Fixed values are exact rationals, so the emitted weights carry one rounding only. A
+numeric nodal solve at a few complex frequencies cross-checks the expansion before anything is written; the fixed
+values come from amp3_tonestack_fit.py.
 
 Usage: amp3_tonestack.py            write the C++ to standard output
        amp3_tonestack.py --report   print the fit report (markdown) to standard output
@@ -36,54 +38,32 @@ def r(text):
 
 
 # Overall scale of the emitted polynomials, shared by numerator and denominator.
-NORMALISATION = r("154859452100000000")
+NORMALISATION = r("3.431104313e+23")
 
 Rsrc, Rbass, Rmid, Rtu, Rtl, Rma, Rmb, Rsw, Csw = sp.symbols("Rsrc Rbass Rmid Rtu Rtl Rma Rmb Rsw Csw", positive=True)
 VARIABLES = [Rsrc, Rbass, Rmid, Rtu, Rtl, Rma, Rmb, Rsw, Csw]
 CXX_NAMES = {Rsrc: "rSrc", Rbass: "rBass", Rmid: "rMid", Rtu: "rTrebleUpper", Rtl: "rTrebleLower",
              Rma: "rMasterUpper", Rmb: "rMasterLower", Rsw: "rPresence", Csw: "cTreble"}
 
-SOURCE, GROUND, OUTPUT = "source", "ground", "output"
-NODES = ["input", "slope", "trebleTop", "trebleWiper", "bass", "midWiper", "presence", "masterWiper", "return",
-         OUTPUT]
+SOURCE, GROUND, WIPER = "source", "ground", "masterWiper"
+NODES = ["input", "slope", "trebleTop", "trebleWiper", "bass", "midWiper", "presence", WIPER]
 
+# Fitted by amp3_tonestack_fit.py. The load constants: the following stage's grid leak (ohms), its plate-grid
+# capacitance (farads), the gain that multiplies it at low frequencies and the time constants (seconds) of the two
+# poles and the zero of that gain.
 FIXED = {
-    "slope": r("47000.03457"),
-    "bassCap": r("2.200001966e-8"),
-    "midCap": r("2.200001367e-8"),
-    "presenceCap": r("3.300001177e-9"),
-    "wiperCap": r("2.352941488e-12"),
-    "returnUpper": r("1333683.227"),
-    "returnLower": r("881939.5441"),
-    "series": r("48269.81006"),
-    "seriesCap": r("4.448645426e-11"),
-    "returnCap": r("1.510165677e-11"),
+    "slope": r("47000.1001"),
+    "bassCap": r("2.2e-8"),
+    "midCap": r("2.2e-8"),
+    "presenceCap": r("3.3e-9"),
+    "gridLeak": r("2216040.37"),
+    "millerCap": r("2.352941181e-12"),
+    "stageGain": r("21.24062337"),
+    "gainPole1": r("8.40686129e-06"),
+    "gainPole2": r("2.047810664e-06"),
+    "gainZero": r("2.557887925e-07"),
 }
 
-RESISTORS = [
-    (SOURCE, "input", Rsrc),
-    ("input", "slope", FIXED["slope"]),
-    ("trebleTop", "trebleWiper", Rtu),
-    ("trebleWiper", "bass", Rtl),
-    ("bass", "midWiper", Rbass),
-    ("midWiper", GROUND, Rmid),
-    ("trebleWiper", "presence", Rsw),
-    ("trebleWiper", "masterWiper", Rma),
-    ("masterWiper", GROUND, Rmb),
-    ("masterWiper", "return", FIXED["returnUpper"]),
-    ("return", GROUND, FIXED["returnLower"]),
-    ("masterWiper", OUTPUT, FIXED["series"]),
-]
-CAPACITORS = [
-    ("input", "trebleTop", Csw),
-    ("slope", "bass", FIXED["bassCap"]),
-    ("slope", "midWiper", FIXED["midCap"]),
-    ("presence", GROUND, FIXED["presenceCap"]),
-    ("masterWiper", GROUND, FIXED["wiperCap"]),
-    ("masterWiper", OUTPUT, FIXED["seriesCap"]),
-    ("return", OUTPUT, FIXED["returnCap"]),
-]
-EDGES = [(a, b, value, False) for a, b, value in RESISTORS] + [(a, b, value, True) for a, b, value in CAPACITORS]
 
 # Control settings (mode, bass, mid, treble, presence, master) and the coefficients they must give with R0 above.
 CHECKS = [
@@ -98,6 +78,45 @@ CHECKS = [
 ]
 
 
+def tone_stack_edges(fixed):
+    resistors = [
+        (SOURCE, "input", Rsrc),
+        ("input", "slope", fixed["slope"]),
+        ("trebleTop", "trebleWiper", Rtu),
+        ("trebleWiper", "bass", Rtl),
+        ("bass", "midWiper", Rbass),
+        ("midWiper", GROUND, Rmid),
+        ("trebleWiper", "presence", Rsw),
+        ("trebleWiper", WIPER, Rma),
+        (WIPER, GROUND, Rmb),
+    ]
+    capacitors = [
+        ("input", "trebleTop", Csw),
+        ("slope", "bass", fixed["bassCap"]),
+        ("slope", "midWiper", fixed["midCap"]),
+        ("presence", GROUND, fixed["presenceCap"]),
+    ]
+    return [(a, b, value, False) for a, b, value in resistors] + [(a, b, value, True) for a, b, value in capacitors]
+
+
+def load_polynomials(fixed):
+    """The load at the master wiper as Y(s) = P(s) / Q(s), coefficient lists in ascending powers of s.
+
+    Y(s) = 1/Rg + s Cm (1 + A(s)), A(s) = A0 (1 + s tz) / ((1 + s t1) (1 + s t2)): the grid leak, and the
+    plate-grid capacitance seen through the inverting gain of the following stage (Miller), which rolls off above
+    the audio band. The wiper node is the output.
+    """
+    t1, t2, tz = fixed["gainPole1"], fixed["gainPole2"], fixed["gainZero"]
+    cm, gain = fixed["millerCap"], fixed["stageGain"]
+    q = [sp.Integer(1), t1 + t2, t1 * t2]
+    p = [q[0] / fixed["gridLeak"], q[1] / fixed["gridLeak"], q[2] / fixed["gridLeak"], sp.Integer(0)]
+    for k in range(3):
+        p[k + 1] += cm * q[k]
+    p[1] += cm * gain
+    p[2] += cm * gain * tz
+    return p, q
+
+
 def find(parent, x):
     while parent[x] != x:
         parent[x] = parent[parent[x]]
@@ -105,18 +124,18 @@ def find(parent, x):
     return x
 
 
-def forests(merge_source_with_ground):
+def forests(edges, nodes, merge_source_with_ground, output):
     """Yields the edge sets of spanning trees (source merged with ground) or of the numerator's two-forests."""
-    vertices = NODES + [GROUND] + ([] if merge_source_with_ground else [SOURCE])
+    vertices = nodes + [GROUND] + ([] if merge_source_with_ground else [SOURCE])
 
     def vertex(name):
         return GROUND if merge_source_with_ground and name == SOURCE else name
 
-    for chosen in itertools.combinations(range(len(EDGES)), len(NODES)):
+    for chosen in itertools.combinations(range(len(edges)), len(nodes)):
         parent = {v: v for v in vertices}
         acyclic = True
         for i in chosen:
-            a, b = find(parent, vertex(EDGES[i][0])), find(parent, vertex(EDGES[i][1]))
+            a, b = find(parent, vertex(edges[i][0])), find(parent, vertex(edges[i][1]))
             if a == b:
                 acyclic = False
                 break
@@ -124,29 +143,65 @@ def forests(merge_source_with_ground):
         if not acyclic:
             continue
         if not merge_source_with_ground:
-            if find(parent, SOURCE) != find(parent, OUTPUT) or find(parent, SOURCE) == find(parent, GROUND):
+            if find(parent, SOURCE) != find(parent, output) or find(parent, SOURCE) == find(parent, GROUND):
                 continue
         yield chosen
 
 
-def polynomial(merge_source_with_ground):
-    """Returns {power of s: {monomial exponent tuple over VARIABLES: weight}}."""
-    result = {k: {} for k in range(ORDER + 1)}
-    for chosen in forests(merge_source_with_ground):
+def tree_polynomial(edges, nodes, merge_source_with_ground, output=None):
+    """Returns {power of s: {monomial exponent tuple over VARIABLES: weight}} of a passive network."""
+    result = {}
+    for chosen in forests(edges, nodes, merge_source_with_ground, output):
         inside = set(chosen)
-        weight = NORMALISATION
+        weight = sp.Integer(1)
         exponents = [0] * len(VARIABLES)
         power = 0
-        for i, (_, _, value, capacitor) in enumerate(EDGES):
+        for i, (_, _, value, capacitor) in enumerate(edges):
             if capacitor == (i in inside):
                 if value in VARIABLES:
                     exponents[VARIABLES.index(value)] += 1
                 else:
                     weight *= value
                 power += capacitor
+        terms = result.setdefault(power, {})
         key = tuple(exponents)
-        result[power][key] = result[power].get(key, 0) + weight
+        terms[key] = terms.get(key, 0) + weight
     return result
+
+
+def tone_stack_polynomials(fixed):
+    """The tone stack alone: its determinant, its determinant with the wiper grounded and the wiper's numerator."""
+    edges = tone_stack_edges(fixed)
+    grounded = [(GROUND if a == WIPER else a, GROUND if b == WIPER else b, v, c) for a, b, v, c in edges]
+    return (tree_polynomial(edges, NODES, True), tree_polynomial(grounded, NODES[:-1], True),
+            tree_polynomial(edges, NODES, False, WIPER))
+
+
+def combine(factors, normalisation):
+    """Sum over (constant polynomial, network polynomial) pairs of their product, scaled; {power: {monomial: w}}."""
+    result = {k: {} for k in range(ORDER + 1)}
+    for constants, poly in factors:
+        for j, constant in enumerate(constants):
+            for power, terms in poly.items():
+                if constant == 0:
+                    continue
+                if power + j > ORDER:
+                    raise SystemExit("the network's order exceeds %d" % ORDER)
+                for key, weight in terms.items():
+                    target = result[power + j]
+                    target[key] = target.get(key, 0) + normalisation * constant * weight
+    return result
+
+
+def polynomials(fixed=FIXED, normalisation=NORMALISATION):
+    """Denominator and numerator of the whole network, {power of s: {monomial: weight}} each.
+
+    Loading the wiper by Y = P/Q turns the determinant into Q (A + Y B) = Q A + P B, with A the tone stack's
+    determinant and B its determinant with the wiper grounded; the wiper's numerator becomes Q C.
+    """
+    a, b, c = tone_stack_polynomials(fixed)
+    p, q = load_polynomials(fixed)
+    return combine([(q, a), (p, b)], normalisation), combine([(q, c)], normalisation)
 
 
 def evaluate(poly, values, s=None):
@@ -217,14 +272,18 @@ def circuit_values(controls, source_resistance=R0_DEFAULT):
 
 
 def nodal_response(values, s):
-    """Solves the circuit numerically; returns (K * prod(R) * det Y, V_output) for a unit source."""
+    """Solves the loaded circuit numerically; returns (K * Q(s) * prod(R) * det Y, V_wiper) for a unit source."""
     import numpy as np
 
     index = {name: i for i, name in enumerate(NODES)}
     y = np.zeros((len(NODES), len(NODES)), dtype=complex)
     rhs = np.zeros(len(NODES), dtype=complex)
-    product = float(NORMALISATION)
-    for a, b, value, capacitor in EDGES:
+    p, q = load_polynomials(FIXED)
+    load_p = sum(float(c) * s**k for k, c in enumerate(p))
+    load_q = sum(float(c) * s**k for k, c in enumerate(q))
+    y[index[WIPER], index[WIPER]] += load_p / load_q
+    product = float(NORMALISATION) * load_q
+    for a, b, value, capacitor in tone_stack_edges(FIXED):
         numeric = float(values.get(value, value))
         admittance = s * numeric if capacitor else 1.0 / numeric
         if not capacitor:
@@ -237,7 +296,7 @@ def nodal_response(values, s):
                 elif q == SOURCE:
                     rhs[index[p]] += admittance
     voltages = np.linalg.solve(y, rhs)
-    return product * np.linalg.det(y), voltages[index[OUTPUT]]
+    return product * np.linalg.det(y), voltages[index[WIPER]]
 
 
 def cross_check(denominator, numerator):
@@ -248,7 +307,7 @@ def cross_check(denominator, numerator):
             det, output = nodal_response(values, s)
             d, n = evaluate(denominator, values, s), evaluate(numerator, values, s)
             if abs(d - det) > 1e-9 * abs(det) or abs(n / d - output) > 1e-9 * abs(output):
-                raise SystemExit("tree expansion disagrees with the nodal solve at %g Hz" % f)
+                raise SystemExit("the expansion disagrees with the nodal solve at %g Hz" % f)
 
 
 def check_errors(denominator, numerator):
@@ -273,12 +332,17 @@ def report(denominator, numerator):
 
     lines = ["# Fit report: Amp 3 channel-2/3 tone stack", "",
              "Generated by amp3_tonestack.py --report. Network and derivation: amp3_tonestack.py.", "",
-             "The fixed values and the normalisation were fitted by least squares on the logarithms of the 27",
-             "check coefficients (D0 is shared by both settings). The 47 kOhm, 22 nF, 22 nF and 3.3 nF parts come out",
-             "within 2e-6 of those round values; the load after the master wiper is a passive equivalent whose",
-             "values carry no meaning of their own. D5 keeps a deviation of 1.2e-6 at both settings, with opposite",
-             "signs, that no single added element and no minimax weighting removed; every other coefficient is",
-             "within 2e-7.", "",
+             "The slope resistor, the six load constants and the normalisation were fitted by",
+             "amp3_tonestack_fit.py: least squares on the logarithms of the 27 check coefficients (D0 is shared by both",
+             "settings), started from a linear solve. The capacitors are held at 22 nF, 22 nF and 3.3 nF (an",
+             "exploratory fit with them free moved none by more than 2e-8); the slope resistor comes out 2.1e-6 above",
+             "47 kOhm. The load is the following stage's grid: grid leak, plate-grid capacitance and the gain that",
+             "multiplies it (two poles and a zero, time constants in seconds). The check values ask for an active",
+             "load: with the wiper as the output, the admittance they imply has a residue at its upper pole of the",
+             "sign no resistor-capacitor branch gives, and the earlier passive equivalent (output behind a fitted",
+             "two-port) left D5 1.2e-6 off. Every coefficient is now within the rounding of the nine-digit check",
+             "values. Channel 1's presence/master filter, whose D0 is 3.43110431582e23 + 1.5483040754e17 Rb, implies",
+             "the same grid leak (2216040.357 ohms) and the same normalisation, each to 1e-8.", "",
              "## Fixed values", "", "| element | value |", "|---|---|"]
     for name, value in FIXED.items():
         lines.append("| %s | %.10g |" % (name, float(value)))
@@ -327,7 +391,7 @@ def emit(denominator, numerator):
 
 
 def main():
-    denominator, numerator = polynomial(True), polynomial(False)
+    denominator, numerator = polynomials()
     cross_check(denominator, numerator)
     if "--report" in sys.argv:
         sys.stdout.write(report(denominator, numerator))

@@ -1,5 +1,6 @@
 #include "models/amp3/Amp3Ch2Ch3Tonestack.h"
 
+#include "dsp/AnalogStability.h"
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
 
@@ -59,14 +60,12 @@ TEST(Amp3Ch2Ch3TonestackTest, MatchesReferenceCheckCoefficients)
           0.0274719063},
          {1.09287071e25, 7.08446436e21, 2.02829e18, 2.06053292e14, 1.9729186e9, 3193.36725}},
     };
-    // The fitted network meets every check coefficient to 2e-7 except D5, which stays 1.2e-6 off at both settings.
     for (const auto& row : rows) {
         const auto f = makeFilter({row.mode, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f});
         for (int k = 0; k <= 7; ++k)
-            EXPECT_NEAR(f.getAnalogDenominator()[k], row.den[k], (k == 5 ? 1.3e-6 : 2e-7) * row.den[k])
-                << "mode " << row.mode << " D" << k;
+            EXPECT_NEAR(f.getAnalogDenominator()[k], row.den[k], 1e-6 * row.den[k]) << "mode " << row.mode << " D" << k;
         for (int k = 1; k <= 6; ++k)
-            EXPECT_NEAR(f.getAnalogNumerator()[k], row.num[k - 1], 2e-7 * row.num[k - 1])
+            EXPECT_NEAR(f.getAnalogNumerator()[k], row.num[k - 1], 1e-6 * row.num[k - 1])
                 << "mode " << row.mode << " N" << k;
         EXPECT_EQ(f.getAnalogNumerator()[0], 0.0);
         EXPECT_EQ(f.getAnalogNumerator()[7], 0.0);
@@ -138,6 +137,32 @@ TEST(Amp3Ch2Ch3TonestackTest, ControlsMoveOnlyTheirCoefficients)
     const auto offOtherPresence = makeFilter({0.0f, 0.3f, 0.6f, 0.4f, 0.1f, 0.6f});
     EXPECT_EQ(off.getAnalogDenominator(), offOtherPresence.getAnalogDenominator());
     EXPECT_EQ(off.getAnalogNumerator(), offOtherPresence.getAnalogNumerator());
+}
+
+// The following stage's gain makes the load active, so passivity no longer guarantees stability: every setting of
+// a grid over the whole travel, with the usual and with other source resistances, keeps all poles in the left
+// half-plane, all denominator coefficients positive and the order at 7.
+TEST(Amp3Ch2Ch3TonestackTest, StaysStableOverAControlGrid)
+{
+    const float steps[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    const double sources[] = {sourceResistance, 100.0, 100000.0};
+    for (double source : sources)
+        for (float mode : {0.0f, 1.0f})
+            for (float bass : steps)
+                for (float mid : steps)
+                    for (float treble : steps)
+                        for (float presence : steps)
+                            for (float master : steps) {
+                                const Amp3Ch2Ch3Tonestack::Controls c{mode, bass, mid, treble, presence, master};
+                                Amp3Ch2Ch3Tonestack::Coefficients den{}, num{};
+                                Amp3Ch2Ch3Tonestack::evaluatePolynomials(
+                                    Amp3Ch2Ch3Tonestack::circuitValuesFor(c, source), den, num);
+                                for (double d : den)
+                                    ASSERT_GT(d, 0.0);
+                                ASSERT_TRUE(Vantor::isHurwitzStable(den.data(), Amp3Ch2Ch3Tonestack::order))
+                                    << "source " << source << " controls " << mode << ' ' << bass << ' ' << mid << ' '
+                                    << treble << ' ' << presence << ' ' << master;
+                            }
 }
 
 TEST(Amp3Ch2Ch3TonestackTest, ControlsShapeTheResponseInTheirBands)
