@@ -35,74 +35,101 @@ struct VectorizedQuadraticToLinearGridLaw
 
 namespace VectorizedTriodeKernels {
 
+/** Four lanes of Sample in one vector value. Written with vector types rather than lane loops: the compiler turned the
+    loops' region choices into one branch per lane, which mispredicts whenever a lane crosses a knee or cut-off. */
+template <typename Sample>
+using Pack [[gnu::vector_size(4 * sizeof(Sample))]] = Sample;
+
+// Loads and stores through pointers and references only: a vector passed by value would change the baseline
+// build's calling convention (the kernels are always inlined, so no call is ever made).
+template <typename Sample>
+[[gnu::always_inline]] inline void load(Pack<Sample>& v, const Sample* __restrict p) noexcept
+{
+    __builtin_memcpy(&v, p, sizeof(v));
+}
+
+template <typename Sample>
+[[gnu::always_inline]] inline void store(Sample* __restrict p, const Pack<Sample>& v) noexcept
+{
+    __builtin_memcpy(p, &v, sizeof(v));
+}
+
 /** The four-lane plate law on law's constants: current 0 and slopes 0 in every lane whose drive is not positive.
-    Written as one straight loop with every region choice a select, so it compiles to vector code wherever it is
-    inlined (the nodal solvers inline it into their per-sample loop); the operation order matches the scalar V2 model
-    term by term, which keeps the lanes bit-identical to it. */
+    Every region choice is a lane select, so it runs without branches wherever it is inlined (the nodal solvers inline
+    it into their per-sample loop); the operation order matches the scalar V2 model term by term, which keeps the
+    lanes bit-identical to it. */
 template <typename Sample>
 [[gnu::always_inline]] inline void plateLanes(const VectorizedVantorPlateLaw<Sample>& law, const Sample* __restrict vg,
                                               const Sample* __restrict vk, const Sample* __restrict vp,
                                               Sample* __restrict current, Sample* __restrict derivativeVg,
                                               Sample* __restrict derivativeVk, Sample* __restrict derivativeVp) noexcept
 {
-    // Local copies: the compiler may evaluate a load from them in a lane that the mask discards, which it may not
-    // assume for loads through a pointer.
-    Sample k0[4], k5[4], k3[4], k4[4], k1[4], k2[4];
-    for (int i = 0; i < 4; ++i) {
-        k0[i] = law.p0[i];
-        k5[i] = law.p5[i];
-        k3[i] = law.p3[i];
-        k4[i] = law.p4[i];
-        k1[i] = law.p1[i];
-        k2[i] = law.p2[i];
-    }
-    for (int i = 0; i < 4; ++i) {
-        const Sample u = vg[i] - vk[i];
-        const Sample t = vp[i] - vk[i];
-        const Sample w = k5[i] * u * u + k0[i] * u + k4[i] + t;
-        const bool conducting = w > Sample(0);
-        const Sample clampedW = conducting ? w : Sample(0);
-        const Sample rootW = __builtin_sqrt(clampedW);
-        const Sample w15 = clampedW * rootW;
-        const Sample inverseKnee = Sample(1) / (t + k2[i]);
-        const Sample plateFactor = t * inverseKnee;
-        const Sample drive = k1[i] * u + k3[i];
-        const Sample dwdu = Sample(2) * k5[i] * u + k0[i];
-        const Sample ip = plateFactor * drive * w15;
-        const Sample dg = plateFactor * (k1[i] * w15 + Sample(1.5) * dwdu * drive * rootW);
-        const Sample dp = drive * (w15 * k2[i] * inverseKnee * inverseKnee + Sample(1.5) * t * rootW * inverseKnee);
-        const Sample dk = -(dg + dp);
-        current[i] = conducting ? ip : Sample(0);
-        derivativeVg[i] = conducting ? dg : Sample(0);
-        derivativeVp[i] = conducting ? dp : Sample(0);
-        derivativeVk[i] = conducting ? dk : Sample(0);
-    }
+    using P = Pack<Sample>;
+    P k0, k5, k3, k4, k1, k2, g, k, p;
+    load<Sample>(k0, law.p0);
+    load<Sample>(k5, law.p5);
+    load<Sample>(k3, law.p3);
+    load<Sample>(k4, law.p4);
+    load<Sample>(k1, law.p1);
+    load<Sample>(k2, law.p2);
+    load<Sample>(g, vg);
+    load<Sample>(k, vk);
+    load<Sample>(p, vp);
+    const P zero = P{};
+    const P u = g - k;
+    const P t = p - k;
+    const P w = k5 * u * u + k0 * u + k4 + t;
+    const auto conducting = w > zero;
+    const P clampedW = conducting ? w : zero;
+    P rootW;
+    for (int i = 0; i < 4; ++i)
+        rootW[i] = __builtin_sqrt(clampedW[i]);
+    const P w15 = clampedW * rootW;
+    const P inverseKnee = Sample(1) / (t + k2);
+    const P plateFactor = t * inverseKnee;
+    const P drive = k1 * u + k3;
+    const P dwdu = Sample(2) * k5 * u + k0;
+    const P ip = plateFactor * drive * w15;
+    const P dg = plateFactor * (k1 * w15 + Sample(1.5) * dwdu * drive * rootW);
+    const P dp = drive * (w15 * k2 * inverseKnee * inverseKnee + Sample(1.5) * t * rootW * inverseKnee);
+    const P dk = -(dg + dp);
+    store<Sample>(current, conducting ? ip : zero);
+    store<Sample>(derivativeVg, conducting ? dg : zero);
+    store<Sample>(derivativeVp, conducting ? dp : zero);
+    store<Sample>(derivativeVk, conducting ? dk : zero);
 }
 
-/** The four-lane quadratic-to-linear grid law on law's constants (u clamped at 0 from below first). */
+/** The four-lane quadratic-to-linear grid law on law's constants (u clamped at 0 from below first), branch-free. */
 template <typename Sample>
 [[gnu::always_inline]] inline void gridLanes(const VectorizedQuadraticToLinearGridLaw<Sample>& law,
                                              const Sample* __restrict vg, const Sample* __restrict vk,
                                              Sample* __restrict current, Sample* __restrict derivativeVg,
                                              Sample* __restrict derivativeVk, Sample* __restrict derivativeVp) noexcept
 {
-    for (int i = 0; i < 4; ++i) {
-        const Sample u = vg[i] - vk[i];
-        const bool above = u > Sample(0);
-        const Sample x = above ? u : Sample(0);
-        const bool linearPart = x >= law.knee[i];
-        const Sample quadraticCurrent = law.a[i] * x * x + law.b[i] * x + law.c[i];
-        const Sample linearCurrent = (x - law.knee[i]) * law.slope[i] + law.kneeCurrent[i];
-        const Sample quadraticSlope = Sample(2) * law.a[i] * x + law.b[i];
-        const Sample linearSlope = law.slope[i];
-        const Sample slopeHere = linearPart ? linearSlope : quadraticSlope;
-        const Sample dg = above ? slopeHere : Sample(0);
-        const Sample dk = -dg;
-        current[i] = linearPart ? linearCurrent : quadraticCurrent;
-        derivativeVg[i] = dg;
-        derivativeVk[i] = dk;
-        derivativeVp[i] = Sample(0);
-    }
+    using P = Pack<Sample>;
+    P knee, slope, kneeCurrent, a, b, c, g, k;
+    load<Sample>(knee, law.knee);
+    load<Sample>(slope, law.slope);
+    load<Sample>(kneeCurrent, law.kneeCurrent);
+    load<Sample>(a, law.a);
+    load<Sample>(b, law.b);
+    load<Sample>(c, law.c);
+    load<Sample>(g, vg);
+    load<Sample>(k, vk);
+    const P zero = P{};
+    const P u = g - k;
+    const auto above = u > zero;
+    const P x = above ? u : zero;
+    const auto linearPart = x >= knee;
+    const P quadraticCurrent = a * x * x + b * x + c;
+    const P linearCurrent = (x - knee) * slope + kneeCurrent;
+    const P quadraticSlope = Sample(2) * a * x + b;
+    const P slopeHere = linearPart ? slope : quadraticSlope;
+    const P dg = above ? slopeHere : zero;
+    store<Sample>(current, linearPart ? linearCurrent : quadraticCurrent);
+    store<Sample>(derivativeVg, dg);
+    store<Sample>(derivativeVk, -dg);
+    store<Sample>(derivativeVp, zero);
 }
 
 } // namespace VectorizedTriodeKernels
