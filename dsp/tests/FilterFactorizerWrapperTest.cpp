@@ -136,6 +136,43 @@ TEST(FilterFactorizerWrapperTest, RunningCascadeReachesTheAnalogResponseInSteady
     }
 }
 
+// processBlock runs the sections of a cascade two at a time; whatever the mix of first- and second-order sections
+// and their count, and whatever the block lengths, it must give processSample's values bit for bit.
+template <int N>
+void expectBlocksMatchSamples(std::mt19937& rng)
+{
+    for (int trial = 0; trial < 6; ++trial) {
+        const auto denominator = expandRoots<double, N>(randomRoots(rng, N, false), 1.0);
+        const auto numerator = expandRoots<double, N>(randomRoots(rng, N - 1 - trial % 3, true), 0.5);
+        const auto viaSample = makeWrapper<double, N>(rate44, numerator, denominator);
+        const auto viaBlock = makeWrapper<double, N>(rate44, numerator, denominator);
+        int n = 0;
+        for (int length : {1, 2, 3, 128, 7, 300}) {
+            std::vector<double> block(static_cast<std::size_t>(length));
+            for (int i = 0; i < length; ++i)
+                block[static_cast<std::size_t>(i)] = std::sin(0.05 * (n + i)) + (n + i == 0 ? 1.0 : 0.0);
+            const std::vector<double> input = block;
+            viaBlock->processBlock(block.data(), block.data(), length);
+            for (int i = 0; i < length; ++i, ++n)
+                ASSERT_EQ(block[static_cast<std::size_t>(i)],
+                          viaSample->processSample(input[static_cast<std::size_t>(i)]))
+                    << "order " << N << " trial " << trial << " sample " << n << " sections "
+                    << viaBlock->activeSectionCount;
+        }
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, BlocksGiveTheSingleSampleValuesForEverySectionMix)
+{
+    std::mt19937 rng(2024);
+    expectBlocksMatchSamples<4>(rng);
+    expectBlocksMatchSamples<5>(rng);
+    expectBlocksMatchSamples<6>(rng);
+    expectBlocksMatchSamples<7>(rng);
+    expectBlocksMatchSamples<8>(rng);
+    expectBlocksMatchSamples<9>(rng);
+}
+
 TEST(FilterFactorizerWrapperTest, FloatSpeakerResonanceRunsStablyAsSections)
 {
     std::unique_ptr<IIRFilter<float, 4, TDFII, 0>> filter = std::make_unique<SpeakerResonanceFilter<float>>(rate44);
