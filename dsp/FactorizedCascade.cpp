@@ -425,14 +425,20 @@ void FactorizedCascade<T, N>::processBlock(const T* input, T* output, int n) noe
     if (crossfadePosition == T(0) && sectionStateMode == 2)
         reset();
     const T step = T(1) / static_cast<T>(crossfadeLength);
-    for (int i = 0; i < n; ++i) {
-        const T x = input[i];
-        const T yNew = runCascade(activeSections.data(), activeSectionCount, x);
-        const T yOld = runCascade(spareSections.data(), spareSectionCount, x);
-        const T p = crossfadePosition;
-        const T g = crossfadeGain(p);
-        crossfadePosition = advance(p, step);
-        output[i] = g * yNew + (T(1) - g) * yOld;
+    // Both cascades run block-wise over chunks, the previous one into scratch before the running one overwrites
+    // an in-place input; the values are those of running both sample by sample.
+    constexpr int chunk = 64;
+    T previous[chunk];
+    for (int start = 0; start < n; start += chunk) {
+        const int m = std::min(chunk, n - start);
+        runCascadeBlock(spareSections.data(), spareSectionCount, input + start, previous, m);
+        runCascadeBlock(activeSections.data(), activeSectionCount, input + start, output + start, m);
+        for (int i = 0; i < m; ++i) {
+            const T p = crossfadePosition;
+            const T g = crossfadeGain(p);
+            crossfadePosition = advance(p, step);
+            output[start + i] = g * output[start + i] + (T(1) - g) * previous[i];
+        }
     }
     if (crossfadePosition >= T(1)) {
         crossfading = false;

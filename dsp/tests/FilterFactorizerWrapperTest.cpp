@@ -173,6 +173,41 @@ TEST(FilterFactorizerWrapperTest, BlocksGiveTheSingleSampleValuesForEverySection
     expectBlocksMatchSamples<9>(rng);
 }
 
+// During a crossfade processBlock runs both cascades block-wise in chunks and mixes afterwards; through the whole
+// fade, its end inside a block included, the values must be processSample's bit for bit, for both curves.
+TEST(FilterFactorizerWrapperTest, BlockCrossfadesGiveTheSingleSampleValues)
+{
+    struct Case
+    {
+        int sectionStateMode, crossfadeMode;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 2}}) {
+        auto viaSample = makeWrapper<double, 9>(rate44, wideDesign, c.sectionStateMode, c.crossfadeMode, 2.0);
+        auto viaBlock = makeWrapper<double, 9>(rate44, wideDesign, c.sectionStateMode, c.crossfadeMode, 2.0);
+        viaSample->crossfadeLength = 700;
+        viaBlock->crossfadeLength = 700;
+        int n = 0;
+        bool faded = false;
+        for (int round = 0; round < 3; ++round) {
+            viaSample->setParameter(0, 0.3f * static_cast<float>(round + 1));
+            viaBlock->setParameter(0, 0.3f * static_cast<float>(round + 1));
+            for (int length : {1, 130, 64, 65, 500, 3}) {
+                std::vector<double> block(static_cast<std::size_t>(length));
+                for (int i = 0; i < length; ++i)
+                    block[static_cast<std::size_t>(i)] = std::sin(0.02 * (n + i));
+                const std::vector<double> input = block;
+                viaBlock->processBlock(block.data(), block.data(), length);
+                faded = faded || viaBlock->crossfading;
+                for (int i = 0; i < length; ++i, ++n)
+                    ASSERT_EQ(block[static_cast<std::size_t>(i)],
+                              viaSample->processSample(input[static_cast<std::size_t>(i)]))
+                        << "mode " << c.crossfadeMode << " sample " << n;
+            }
+        }
+        EXPECT_TRUE(faded) << "the control changes crossfade";
+    }
+}
+
 TEST(FilterFactorizerWrapperTest, FloatSpeakerResonanceRunsStablyAsSections)
 {
     std::unique_ptr<IIRFilter<float, 4, TDFII, 0>> filter = std::make_unique<SpeakerResonanceFilter<float>>(rate44);
