@@ -12,7 +12,7 @@
 
 namespace Vantor {
 
-/** Amp 1's preamp from the input jack to the effects-loop send, one sample at a time: the input network, the
+/** Amp 1's preamp from the input jack to the effects-loop send, per block or per sample: the input network, the
     selected channel's four pipelined triode stages (three samples of delay), the two shared stages, a 10 Hz
     coupling high-pass, the tone stack, the output stage's transfer curve, a 10 Hz high-pass, the gain 1.013732 and
     the effects-loop network.

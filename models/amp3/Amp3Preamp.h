@@ -9,7 +9,7 @@
 
 namespace Vantor {
 
-/** Amp 3's three preamp channel paths, one sample at a time: the input filter, the channel's networks (channel 1 two
+/** Amp 3's three preamp channel paths, over a block: the input filter, the channel's networks (channel 1 two
     scalar networks, channels 2 and 3 one four-lane network each, three samples of delay), a 10 Hz high-pass that
     starts at the network's resting output, and the channel's tone filter.
 
