@@ -67,9 +67,6 @@ protected:
 private:
     template <int G>
     void runSectionGroup(std::int32_t first, int channel, T* pairs, std::int32_t count) noexcept;
-
-protected:
-private:
     static float computeStageLatency(const double* pathA, const double* pathB, std::int32_t n);
 };
 
