@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@ constexpr int blockSize = 512;
 
 struct PassThrough
 {
-    double processSample(double x) noexcept { return x; }
+    void processBlock(const double* in, double* out, int n) noexcept { std::copy_n(in, n, out); }
 };
 
 struct Filters

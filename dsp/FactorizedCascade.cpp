@@ -65,6 +65,120 @@ inline T runSection(TBaseFilter<T>* section, T x) noexcept
     return static_cast<TBilinearFilterExtended<T>*>(section)->TBilinearFilterExtended<T>::processSample(x);
 }
 
+// One section over a block, in place allowed. Its coefficients and history are held in locals for the block:
+// stores to the output could alias the history vectors, which would otherwise force a reload of every state value
+// per sample. The arithmetic is the section's own processSample, term for term.
+template <typename T>
+void runSectionBlock(TBaseFilter<T>* s, const T* source, T* output, int n) noexcept
+{
+    T* xh = s->inputHistory.data();
+    T* yh = s->outputHistory.data();
+    const T* b = s->digitalNumerator.data();
+    const T* a = s->digitalDenominator.data();
+    const T b0 = b[0], b1 = b[1], a1 = a[1];
+    T x1 = xh[1], x2 = xh[2], y1 = yh[1], y2 = yh[2];
+    if (s->order == 2) {
+        const T b2 = b[2], a2 = a[2];
+        for (int i = 0; i < n; ++i) {
+            const T x = source[i];
+            const T y = b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            output[i] = y;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const T x = source[i];
+            const T y = (b0 * x + b1 * x1) - a1 * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            output[i] = y;
+        }
+    }
+    xh[1] = x1;
+    xh[2] = x2;
+    yh[1] = y1;
+    yh[2] = y2;
+}
+
+// The coefficients and history of one section in locals, and its processSample arithmetic term for term; Second
+// selects the second-order form (a first-order section reads no b2, a2 and its x2, y2 only shift).
+template <typename T, bool Second>
+struct SectionRegisters
+{
+    explicit SectionRegisters(const TBaseFilter<T>* s) noexcept
+        : b0(s->digitalNumerator[0]), b1(s->digitalNumerator[1]), b2(Second ? s->digitalNumerator[2] : T(0)),
+          a1(s->digitalDenominator[1]), a2(Second ? s->digitalDenominator[2] : T(0)), x1(s->inputHistory[1]),
+          x2(s->inputHistory[2]), y1(s->outputHistory[1]), y2(s->outputHistory[2])
+    {}
+
+    T process(T x) noexcept
+    {
+        T y;
+        if constexpr (Second)
+            y = b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2;
+        else
+            y = (b0 * x + b1 * x1) - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void store(TBaseFilter<T>* s) const noexcept
+    {
+        s->inputHistory[1] = x1;
+        s->inputHistory[2] = x2;
+        s->outputHistory[1] = y1;
+        s->outputHistory[2] = y2;
+    }
+
+    const T b0, b1, b2, a1, a2;
+    T x1, x2, y1, y2;
+};
+
+// Two sections p then q over a block, skewed by one sample: q filters sample i - 1 while p filters sample i, so
+// their recursions overlap instead of running one block-long dependency chain after the other. Each section sees
+// its inputs in order with its own arithmetic, so the values are those of running them one after the other, bit
+// for bit. Sample i is read before sample i - 1 is written, so the block works in place.
+template <typename T, bool PSecond, bool QSecond>
+void runSectionPairBlock(TBaseFilter<T>* pSection, TBaseFilter<T>* qSection, const T* source, T* output, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    SectionRegisters<T, PSecond> p(pSection);
+    SectionRegisters<T, QSecond> q(qSection);
+    // pending: p's output for the sample q takes next.
+    T pending = p.process(source[0]);
+    for (int i = 1; i < n; ++i) {
+        const T x = source[i];
+        output[i - 1] = q.process(pending);
+        pending = p.process(x);
+    }
+    output[n - 1] = q.process(pending);
+    p.store(pSection);
+    q.store(qSection);
+}
+
+template <typename T>
+void runSectionPairBlock(TBaseFilter<T>* p, TBaseFilter<T>* q, const T* source, T* output, int n) noexcept
+{
+    const bool pSecond = p->order == 2, qSecond = q->order == 2;
+    if (pSecond && qSecond)
+        runSectionPairBlock<T, true, true>(p, q, source, output, n);
+    else if (pSecond)
+        runSectionPairBlock<T, true, false>(p, q, source, output, n);
+    else if (qSecond)
+        runSectionPairBlock<T, false, true>(p, q, source, output, n);
+    else
+        runSectionPairBlock<T, false, false>(p, q, source, output, n);
+}
+
 } // namespace
 
 template <typename T, int N>
@@ -266,44 +380,13 @@ void FactorizedCascade<T, N>::runCascadeBlock(TBaseFilter<T>* const* sections, i
             output[i] = input[i] * gain;
         return;
     }
-    // The section's coefficients and history are held in locals for the block: stores to the output could alias the
-    // history vectors, which would otherwise force a reload of every state value per sample. The arithmetic is the
-    // sections' own processSample, term for term.
-    for (int k = 0; k < count; ++k) {
+    // Sections run in pairs, a last odd one alone.
+    for (int k = 0; k < count; k += 2) {
         const T* source = k == 0 ? input : output;
-        TBaseFilter<T>* s = sections[k];
-        T* xh = s->inputHistory.data();
-        T* yh = s->outputHistory.data();
-        const T* b = s->digitalNumerator.data();
-        const T* a = s->digitalDenominator.data();
-        const T b0 = b[0], b1 = b[1], a1 = a[1];
-        T x1 = xh[1], x2 = xh[2], y1 = yh[1], y2 = yh[2];
-        if (s->order == 2) {
-            const T b2 = b[2], a2 = a[2];
-            for (int i = 0; i < n; ++i) {
-                const T x = source[i];
-                const T y = b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2;
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                output[i] = y;
-            }
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const T x = source[i];
-                const T y = (b0 * x + b1 * x1) - a1 * y1;
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                output[i] = y;
-            }
-        }
-        xh[1] = x1;
-        xh[2] = x2;
-        yh[1] = y1;
-        yh[2] = y2;
+        if (k + 1 < count)
+            runSectionPairBlock(sections[k], sections[k + 1], source, output, n);
+        else
+            runSectionBlock(sections[k], source, output, n);
     }
 }
 
@@ -342,14 +425,20 @@ void FactorizedCascade<T, N>::processBlock(const T* input, T* output, int n) noe
     if (crossfadePosition == T(0) && sectionStateMode == 2)
         reset();
     const T step = T(1) / static_cast<T>(crossfadeLength);
-    for (int i = 0; i < n; ++i) {
-        const T x = input[i];
-        const T yNew = runCascade(activeSections.data(), activeSectionCount, x);
-        const T yOld = runCascade(spareSections.data(), spareSectionCount, x);
-        const T p = crossfadePosition;
-        const T g = crossfadeGain(p);
-        crossfadePosition = advance(p, step);
-        output[i] = g * yNew + (T(1) - g) * yOld;
+    // Both cascades run block-wise over chunks, the previous one into scratch before the running one overwrites
+    // an in-place input; the values are those of running both sample by sample.
+    constexpr int chunk = 64;
+    T previous[chunk];
+    for (int start = 0; start < n; start += chunk) {
+        const int m = std::min(chunk, n - start);
+        runCascadeBlock(spareSections.data(), spareSectionCount, input + start, previous, m);
+        runCascadeBlock(activeSections.data(), activeSectionCount, input + start, output + start, m);
+        for (int i = 0; i < m; ++i) {
+            const T p = crossfadePosition;
+            const T g = crossfadeGain(p);
+            crossfadePosition = advance(p, step);
+            output[start + i] = g * output[start + i] + (T(1) - g) * previous[i];
+        }
     }
     if (crossfadePosition >= T(1)) {
         crossfading = false;

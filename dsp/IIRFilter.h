@@ -42,8 +42,14 @@ public:
         Audio thread; no allocation. */
     void processBlock(const T* input, T* output, int count) noexcept override
     {
-        for (int i = 0; i < count; ++i)
-            output[i] = IIRFilter::processSample(input[i]);
+        if constexpr (requires { structure.template processBlock<N>(input, output, count, input, input); }) {
+            if (count > 0)
+                structure.template processBlock<N>(input, output, count, digitalDenominator.data(),
+                                                   digitalNumerator.data());
+        } else {
+            for (int i = 0; i < count; ++i)
+                output[i] = IIRFilter::processSample(input[i]);
+        }
     }
 
     /** One sample through the digital coefficients. Audio thread; no allocation. */

@@ -7,8 +7,7 @@ void PolyphaseIIR2XDownsampler<T, Storage>::process(int channel, T* input, T* ou
 {
     if (m <= 0)
         return;
-    for (std::int32_t s = 0; s < this->numCoefficients; ++s)
-        this->runSection(s, channel, input, m);
+    this->runSections(channel, input, m);
 
     const T half = T(0.5);
     T& held = this->heldPathB[static_cast<std::size_t>(channel)];

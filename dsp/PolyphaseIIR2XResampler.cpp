@@ -102,6 +102,88 @@ void PolyphaseIIR2XResampler<T, Storage>::runSection(std::int32_t s, int channel
     outputState[static_cast<std::size_t>(channel)][index] = y;
 }
 
+// G consecutive sections as a wavefront: in step t section first + k filters pair t - k, taking what section
+// first + k - 1 produced one step earlier. Run one after another, each section's recursion is a block-long chain
+// of dependent operations; here the G chains of a step are independent and overlap. Every section still sees its
+// own input sequence in order with the arithmetic of runSection, so the values are the same bit for bit. Sections
+// run from the last to the first in a step, so each takes its input before its predecessor replaces it; section 0
+// reads pair t before the last section writes pair t - G + 1, so the block works in place.
+template <typename T, int Storage>
+template <int G>
+void PolyphaseIIR2XResampler<T, Storage>::runSectionGroup(std::int32_t first, int channel, T* pairs,
+                                                          std::int32_t count) noexcept
+{
+    auto& xs = inputState[static_cast<std::size_t>(channel)];
+    auto& ys = outputState[static_cast<std::size_t>(channel)];
+    T ca[G], cb[G], xa[G], xb[G], ya[G], yb[G];
+    for (int k = 0; k < G; ++k) {
+        const auto index = static_cast<std::size_t>(first + k);
+        ca[k] = coefficients[index].pathA;
+        cb[k] = coefficients[index].pathB;
+        xa[k] = xs[index].pathA;
+        xb[k] = xs[index].pathB;
+        ya[k] = ys[index].pathA;
+        yb[k] = ys[index].pathB;
+    }
+    // pipeA[k], pipeB[k]: the pair section k takes next.
+    T pipeA[G] = {}, pipeB[G] = {};
+    // The body of one step; only the first and last G - 1 steps have idle sections to skip.
+#define VANTOR_RESAMPLER_STEP(checked)                                                                                 \
+    for (int k = G - 1; k >= 0; --k) {                                                                                 \
+        const std::int32_t i = t - k;                                                                                  \
+        if (checked && (i < 0 || i >= count))                                                                          \
+            continue;                                                                                                  \
+        const T inA = k == 0 ? pairs[2 * i] : pipeA[k];                                                                \
+        const T inB = k == 0 ? pairs[2 * i + 1] : pipeB[k];                                                            \
+        ya[k] = (inA - ya[k]) * ca[k] + xa[k];                                                                         \
+        yb[k] = (inB - yb[k]) * cb[k] + xb[k];                                                                         \
+        xa[k] = inA;                                                                                                   \
+        xb[k] = inB;                                                                                                   \
+        if (k == G - 1) {                                                                                              \
+            pairs[2 * i] = ya[k];                                                                                      \
+            pairs[2 * i + 1] = yb[k];                                                                                  \
+        } else {                                                                                                       \
+            pipeA[k + 1] = ya[k];                                                                                      \
+            pipeB[k + 1] = yb[k];                                                                                      \
+        }                                                                                                              \
+    }
+    const std::int32_t steps = count + G - 1;
+    const std::int32_t steadyBegin = count < G ? steps : G - 1;
+    const std::int32_t steadyEnd = count < G ? steps : count;
+    std::int32_t t = 0;
+    for (; t < steadyBegin; ++t) {
+#pragma GCC unroll 8
+        VANTOR_RESAMPLER_STEP(true)
+    }
+    for (; t < steadyEnd; ++t) {
+#pragma GCC unroll 8
+        VANTOR_RESAMPLER_STEP(false)
+    }
+    for (; t < steps; ++t) {
+#pragma GCC unroll 8
+        VANTOR_RESAMPLER_STEP(true)
+    }
+#undef VANTOR_RESAMPLER_STEP
+    for (int k = 0; k < G; ++k) {
+        const auto index = static_cast<std::size_t>(first + k);
+        xs[index] = {xa[k], xb[k]};
+        ys[index] = {ya[k], yb[k]};
+    }
+}
+
+template <typename T, int Storage>
+void PolyphaseIIR2XResampler<T, Storage>::runSections(int channel, T* pairs, std::int32_t count) noexcept
+{
+    // Groups of four keep every coefficient, state and hand-over value of a group in registers.
+    std::int32_t s = 0;
+    for (; s + 4 <= numCoefficients; s += 4)
+        runSectionGroup<4>(s, channel, pairs, count);
+    for (; s + 2 <= numCoefficients; s += 2)
+        runSectionGroup<2>(s, channel, pairs, count);
+    for (; s < numCoefficients; ++s)
+        runSection(s, channel, pairs, count);
+}
+
 template class PolyphaseIIR2XResampler<float, 1>;
 template class PolyphaseIIR2XResampler<double, 1>;
 

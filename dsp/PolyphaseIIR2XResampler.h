@@ -60,7 +60,13 @@ protected:
     /** Runs section s of both paths over count interleaved pairs in place, for the given channel. */
     void runSection(std::int32_t s, int channel, T* pairs, std::int32_t count) noexcept;
 
+    /** Runs every section in order over count interleaved pairs in place, for the given channel: the same values as
+        runSection for s = 0, 1, ... in turn. */
+    void runSections(int channel, T* pairs, std::int32_t count) noexcept;
+
 private:
+    template <int G>
+    void runSectionGroup(std::int32_t first, int channel, T* pairs, std::int32_t count) noexcept;
     static float computeStageLatency(const double* pathA, const double* pathB, std::int32_t n);
 };
 

@@ -9,9 +9,7 @@ void PolyphaseIIR2XUpsampler<T, Storage>::process(int channel, const T* input, T
         output[2 * t] = input[t];
         output[2 * t + 1] = input[t];
     }
-    // Section-major: each section passes the whole block before the next, keeping its coefficients in registers.
-    for (std::int32_t s = 0; s < this->numCoefficients; ++s)
-        this->runSection(s, channel, output, m);
+    this->runSections(channel, output, m);
 }
 
 template class PolyphaseIIR2XUpsampler<float, 1>;

@@ -136,6 +136,78 @@ TEST(FilterFactorizerWrapperTest, RunningCascadeReachesTheAnalogResponseInSteady
     }
 }
 
+// processBlock runs the sections of a cascade two at a time; whatever the mix of first- and second-order sections
+// and their count, and whatever the block lengths, it must give processSample's values bit for bit.
+template <int N>
+void expectBlocksMatchSamples(std::mt19937& rng)
+{
+    for (int trial = 0; trial < 6; ++trial) {
+        const auto denominator = expandRoots<double, N>(randomRoots(rng, N, false), 1.0);
+        const auto numerator = expandRoots<double, N>(randomRoots(rng, N - 1 - trial % 3, true), 0.5);
+        const auto viaSample = makeWrapper<double, N>(rate44, numerator, denominator);
+        const auto viaBlock = makeWrapper<double, N>(rate44, numerator, denominator);
+        int n = 0;
+        for (int length : {1, 2, 3, 128, 7, 300}) {
+            std::vector<double> block(static_cast<std::size_t>(length));
+            for (int i = 0; i < length; ++i)
+                block[static_cast<std::size_t>(i)] = std::sin(0.05 * (n + i)) + (n + i == 0 ? 1.0 : 0.0);
+            const std::vector<double> input = block;
+            viaBlock->processBlock(block.data(), block.data(), length);
+            for (int i = 0; i < length; ++i, ++n)
+                ASSERT_EQ(block[static_cast<std::size_t>(i)],
+                          viaSample->processSample(input[static_cast<std::size_t>(i)]))
+                    << "order " << N << " trial " << trial << " sample " << n << " sections "
+                    << viaBlock->activeSectionCount;
+        }
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, BlocksGiveTheSingleSampleValuesForEverySectionMix)
+{
+    std::mt19937 rng(2024);
+    expectBlocksMatchSamples<4>(rng);
+    expectBlocksMatchSamples<5>(rng);
+    expectBlocksMatchSamples<6>(rng);
+    expectBlocksMatchSamples<7>(rng);
+    expectBlocksMatchSamples<8>(rng);
+    expectBlocksMatchSamples<9>(rng);
+}
+
+// During a crossfade processBlock runs both cascades block-wise in chunks and mixes afterwards; through the whole
+// fade, its end inside a block included, the values must be processSample's bit for bit, for both curves.
+TEST(FilterFactorizerWrapperTest, BlockCrossfadesGiveTheSingleSampleValues)
+{
+    struct Case
+    {
+        int sectionStateMode, crossfadeMode;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 2}}) {
+        auto viaSample = makeWrapper<double, 9>(rate44, wideDesign, c.sectionStateMode, c.crossfadeMode, 2.0);
+        auto viaBlock = makeWrapper<double, 9>(rate44, wideDesign, c.sectionStateMode, c.crossfadeMode, 2.0);
+        viaSample->crossfadeLength = 700;
+        viaBlock->crossfadeLength = 700;
+        int n = 0;
+        bool faded = false;
+        for (int round = 0; round < 3; ++round) {
+            viaSample->setParameter(0, 0.3f * static_cast<float>(round + 1));
+            viaBlock->setParameter(0, 0.3f * static_cast<float>(round + 1));
+            for (int length : {1, 130, 64, 65, 500, 3}) {
+                std::vector<double> block(static_cast<std::size_t>(length));
+                for (int i = 0; i < length; ++i)
+                    block[static_cast<std::size_t>(i)] = std::sin(0.02 * (n + i));
+                const std::vector<double> input = block;
+                viaBlock->processBlock(block.data(), block.data(), length);
+                faded = faded || viaBlock->crossfading;
+                for (int i = 0; i < length; ++i, ++n)
+                    ASSERT_EQ(block[static_cast<std::size_t>(i)],
+                              viaSample->processSample(input[static_cast<std::size_t>(i)]))
+                        << "mode " << c.crossfadeMode << " sample " << n;
+            }
+        }
+        EXPECT_TRUE(faded) << "the control changes crossfade";
+    }
+}
+
 TEST(FilterFactorizerWrapperTest, FloatSpeakerResonanceRunsStablyAsSections)
 {
     std::unique_ptr<IIRFilter<float, 4, TDFII, 0>> filter = std::make_unique<SpeakerResonanceFilter<float>>(rate44);

@@ -203,6 +203,46 @@ TYPED_TEST(IIRFilterTypedTest, ProcessBlockInPlaceMatchesSeparateBuffersAndEmpty
     EXPECT_EQ(output, buffer);
 }
 
+// processBlock runs the recursion with its state in locals; it must give processSample's values and leave the
+// same state, bit for bit, for every order and for blocks of any length.
+template <typename T, int N>
+void expectBlocksMatchSamples()
+{
+    const auto A = prototype(N, 0.7 + N);
+    const auto B = prototype(N, 1.1 + N);
+    FixedFilter<T, N, TDFII> blockwise(44100.0f, A, B);
+    FixedFilter<T, N, TDFII> samplewise(44100.0f, A, B);
+    const auto x = testSignal(600);
+    std::size_t start = 0;
+    for (int length : {1, 2, 5, 128, 0, 64, 400}) {
+        const int count = std::min<int>(length, static_cast<int>(x.size() - start));
+        std::vector<T> block(x.begin() + static_cast<std::ptrdiff_t>(start),
+                             x.begin() + static_cast<std::ptrdiff_t>(start + count));
+        blockwise.processBlock(block.data(), block.data(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(block[static_cast<std::size_t>(i)], samplewise.processSample(T(x[start + i])))
+                << "order " << N << " sample " << start + i;
+        ASSERT_EQ(blockwise.structure.state, samplewise.structure.state) << "order " << N;
+        start += static_cast<std::size_t>(count);
+    }
+}
+
+TYPED_TEST(IIRFilterTypedTest, ProcessBlockGivesProcessSamplesValuesForEveryOrder)
+{
+    expectBlocksMatchSamples<TypeParam, 1>();
+    expectBlocksMatchSamples<TypeParam, 2>();
+    expectBlocksMatchSamples<TypeParam, 3>();
+    expectBlocksMatchSamples<TypeParam, 4>();
+    // The high-order prototypes do not survive the transform in single precision.
+    if constexpr (std::is_same_v<TypeParam, double>) {
+        expectBlocksMatchSamples<TypeParam, 5>();
+        expectBlocksMatchSamples<TypeParam, 6>();
+        expectBlocksMatchSamples<TypeParam, 7>();
+        expectBlocksMatchSamples<TypeParam, 8>();
+        expectBlocksMatchSamples<TypeParam, 9>();
+    }
+}
+
 TEST(IIRFilterTest, ResetReturnsToTheStateOfAFreshFilter)
 {
     const auto A = prototype(6, 0.9);

@@ -178,6 +178,56 @@ TYPED_TEST(PolyphaseIIR2XResamplerTypedTest, SplitBlocksMatchOneBlockAndProcessN
     }
 }
 
+// The stage's sections are run together over a block; every section must still see its predecessor's output in
+// order. A plain per-sample chain of the allpass sections is the reference, for every section count up to 9 (groups
+// of four and two and a single remainder) and blocks shorter and longer than a group, bit for bit.
+TEST(PolyphaseIIR2XResamplerTest, SectionsGiveThePlainAllpassChainExactly)
+{
+    for (int sections = 1; sections <= 9; ++sections) {
+        std::vector<double> a, b;
+        for (int s = 0; s < sections; ++s) {
+            a.push_back(0.05 + 0.1 * s);
+            b.push_back(0.1 + 0.1 * s);
+        }
+        Vantor::PolyphaseIIR2XUpsampler<double> up(a.data(), b.data(), sections);
+        Vantor::PolyphaseIIR2XDownsampler<double> down(a.data(), b.data(), sections);
+        // Reference states per path and section: previous input and output.
+        std::vector<double> upX(2 * sections, 0.0), upY(2 * sections, 0.0), downX(2 * sections, 0.0),
+            downY(2 * sections, 0.0);
+        const auto chain = [&](std::vector<double>& xs, std::vector<double>& ys, int path, double v) {
+            const std::vector<double>& c = path == 0 ? a : b;
+            for (int s = 0; s < sections; ++s) {
+                const std::size_t k = static_cast<std::size_t>(2 * s + path);
+                ys[k] = (v - ys[k]) * c[static_cast<std::size_t>(s)] + xs[k];
+                xs[k] = v;
+                v = ys[k];
+            }
+            return v;
+        };
+        double heldB = 0.0;
+        int n = 0;
+        for (int length : {1, 2, 3, 5, 64, 4, 9}) {
+            std::vector<double> input(static_cast<std::size_t>(length)), high(2 * input.size()), low(input.size());
+            for (int t = 0; t < length; ++t)
+                input[static_cast<std::size_t>(t)] = std::sin(0.3 * (n + t)) + (n + t == 0 ? 1.0 : 0.0);
+            up.process(0, input.data(), high.data(), length);
+            std::vector<double> downInput = high;
+            down.process(0, downInput.data(), low.data(), length);
+            for (int t = 0; t < length; ++t, ++n) {
+                const double x = input[static_cast<std::size_t>(t)];
+                const std::size_t i = static_cast<std::size_t>(2 * t);
+                ASSERT_EQ(high[i], chain(upX, upY, 0, x)) << sections << " sections, sample " << n;
+                ASSERT_EQ(high[i + 1], chain(upX, upY, 1, x)) << sections << " sections, sample " << n;
+                const double pathA = chain(downX, downY, 0, high[i]);
+                const double pathB = chain(downX, downY, 1, high[i + 1]);
+                ASSERT_EQ(low[static_cast<std::size_t>(t)], pathA * 0.5 + heldB * 0.5)
+                    << sections << " sections, sample " << n;
+                heldB = pathB;
+            }
+        }
+    }
+}
+
 TEST(PolyphaseIIR2XResamplerTest, FirstOutputUsesHeldPathBOnlyAfterTheFirstBlock)
 {
     Stage<double> stage({0.05, 0, 2, 0});

@@ -12,13 +12,15 @@
 
 namespace Vantor {
 
-/** Amp 1's preamp from the input jack to the effects-loop send, one sample at a time: the input network, the
+/** Amp 1's preamp from the input jack to the effects-loop send, per block or per sample: the input network, the
     selected channel's four pipelined triode stages (three samples of delay), the two shared stages, a 10 Hz
     coupling high-pass, the tone stack, the output stage's transfer curve, a 10 Hz high-pass, the gain 1.013732 and
     the effects-loop network.
 
-    The three circuit filters belong to the processor that owns the preamp and are passed to the sample calls as one
-    object `filters` with members `inputFilter`, `toneStack` and `fxLoop`, each with `double processSample(double)`.
+    The three circuit filters belong to the processor that owns the preamp and are passed to the processing calls as
+    one object `filters` with members `inputFilter`, `toneStack` and `fxLoop`, each with `double processSample(double)`
+    for the single-sample calls and `void processBlock(const double* in, double* out, int n)` (in place allowed) for
+    processPreamp.
     With every stage at rest a silent input gives 0 V (within rounding) from the first sample. The channel that is
     not selected keeps its state and resumes from it.
 
@@ -57,16 +59,23 @@ public:
     void setChannel(int channel) noexcept { channelSelector.store(channel, std::memory_order_relaxed); }
     int getChannel() const noexcept { return channelSelector.load(std::memory_order_relaxed); }
 
-    /** out[i] = the selected channel's path of in[i] for i < n; in place allowed. Audio thread. */
+    /** out[i] = the selected channel's path of in[i] for i < n; in place allowed. The same arithmetic as n calls of
+        the single-sample path, but only the two solvers run sample by sample: the filters before and after them run
+        over the whole block, with out as their buffer. Audio thread. */
     template <typename Filters>
     void processPreamp(const double* in, double* out, int n, Filters& filters) noexcept
     {
+        if (n <= 0)
+            return;
+        filters.inputFilter.processBlock(in, out, n);
         if (getChannel() == 0)
-            for (int i = 0; i < n; ++i)
-                out[i] = processRhythmSample(in[i], filters);
+            runStages(rhythm, rhythmHandOver, out, n);
         else
-            for (int i = 0; i < n; ++i)
-                out[i] = processLeadSample(in[i], filters);
+            runStages(lead, leadHandOver, out, n);
+        filters.toneStack.processBlock(out, out, n);
+        for (int i = 0; i < n; ++i)
+            out[i] = outputHighPass.processSample(Amp1PreampCurve::evaluate(out[i])) * fxLoopGain;
+        filters.fxLoop.processBlock(out, out, n);
     }
 
     /** One sample of the rhythm path. Audio thread. */
@@ -118,6 +127,18 @@ private:
         for (int lane = 0; lane < 3; ++lane)
             handOver[static_cast<std::size_t>(lane)] = static_cast<float>(stages.getOutput(lane));
         return stages.getOutput(3);
+    }
+
+    // The channel's lanes, the shared stages and the coupling high-pass over a block, in place.
+    template <typename Stages>
+    void runStages(Stages& stages, std::array<float, 3>& handOver, double* buffer, int n) noexcept
+    {
+        double laneOutput = lastSharedInput;
+        for (int i = 0; i < n; ++i) {
+            laneOutput = runChannel(stages, handOver, buffer[i]);
+            buffer[i] = couplingHighPass.process(shared.processSample(laneOutput));
+        }
+        lastSharedInput = laneOutput;
     }
 
     template <typename Filters>

@@ -9,13 +9,14 @@
 
 namespace Vantor {
 
-/** Amp 3's three preamp channel paths, one sample at a time: the input filter, the channel's networks (channel 1 two
+/** Amp 3's three preamp channel paths, over a block: the input filter, the channel's networks (channel 1 two
     scalar networks, channels 2 and 3 one four-lane network each, three samples of delay), a 10 Hz high-pass that
     starts at the network's resting output, and the channel's tone filter.
 
     The circuit filters belong to the processor and are passed to processPreamp as one object `filters` with members
     `inputFilter`, `channel1PresenceMaster`, `channel2Tonestack` and `channel3Tonestack`, each with
-    `double processSample(double)`. Channels that are not selected keep their state.
+    `void processBlock(const double* in, double* out, int n)` (in place allowed). Channels that are not selected keep
+    their state.
 
     Threads: setChannel and the networks' setComponent may be called from any thread (relaxed atomics); selectChannel,
     setSampleRate and reset while the audio thread does not process. processPreamp never allocates, locks or throws.
@@ -50,29 +51,32 @@ public:
     int getChannel() const noexcept { return currentChannel.load(std::memory_order_relaxed); }
 
     /** out[i] = the selected channel's path of in[i] for i < count (in place allowed); the channel is read once.
-        Audio thread. */
+        Only the networks and their high-pass run sample by sample; the input and tone filters run over the whole
+        block with out as their buffer, which gives the same arithmetic as filtering each sample in turn. Another
+        channel value than 0 to 2 leaves out untouched. Audio thread. */
     template <typename Filters>
     void processPreamp(const double* in, double* out, int count, Filters& filters) noexcept
     {
-        switch (getChannel()) {
+        const int channel = getChannel();
+        if (count <= 0 || channel < 0 || channel > 2)
+            return;
+        filters.inputFilter.processBlock(in, out, count);
+        switch (channel) {
         case 0:
-            for (int i = 0; i < count; ++i) {
-                double y = filters.inputFilter.processSample(in[i]);
-                y = channel1SecondNetwork.processSample(channel1FirstNetwork.processSample(y));
-                out[i] = filters.channel1PresenceMaster.processSample(channel1HighPass.process(y));
-            }
+            for (int i = 0; i < count; ++i)
+                out[i] = channel1HighPass.process(
+                    channel1SecondNetwork.processSample(channel1FirstNetwork.processSample(out[i])));
+            filters.channel1PresenceMaster.processBlock(out, out, count);
             break;
         case 1:
             for (int i = 0; i < count; ++i)
-                out[i] = filters.channel2Tonestack.processSample(
-                    fourLaneSample(channel2Network, channel2HighPass, filters.inputFilter.processSample(in[i])));
-            break;
-        case 2:
-            for (int i = 0; i < count; ++i)
-                out[i] = filters.channel3Tonestack.processSample(
-                    fourLaneSample(channel3Network, channel3HighPass, filters.inputFilter.processSample(in[i])));
+                out[i] = fourLaneSample(channel2Network, channel2HighPass, out[i]);
+            filters.channel2Tonestack.processBlock(out, out, count);
             break;
         default:
+            for (int i = 0; i < count; ++i)
+                out[i] = fourLaneSample(channel3Network, channel3HighPass, out[i]);
+            filters.channel3Tonestack.processBlock(out, out, count);
             break;
         }
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@ constexpr double rate = 176400.0;
 struct PassThrough
 {
     double processSample(double x) noexcept { return x; }
+    void processBlock(const double* in, double* out, int n) noexcept { std::copy_n(in, n, out); }
 };
 
 struct PassThroughFilters
@@ -85,6 +87,37 @@ TEST(Amp1PreampTest, ImpulseReachesTheSharedStagesThreeSamplesLater)
                 EXPECT_LT(difference, 1e-9) << "channel " << channel << " sample " << n;
             } else if (n == Amp1Preamp::latencySamples) {
                 EXPECT_GT(difference, 1e-4) << "channel " << channel;
+            }
+        }
+    }
+}
+
+// The block path runs the filters over the whole block and only the solvers sample by sample; it must give the
+// single-sample path's values bit for bit, whatever the block lengths, on both channels and with the real filters.
+TEST(Amp1PreampTest, BlocksGiveTheSingleSamplePathExactly)
+{
+    for (int channel = 0; channel < 2; ++channel) {
+        auto blockwise = makePreamp();
+        auto samplewise = makePreamp();
+        blockwise->setChannel(channel);
+        samplewise->setChannel(channel);
+        CircuitFilters blockFilters, sampleFilters;
+        const int lengths[] = {1, 7, 128, 333, 64, 3};
+        int n = 0;
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            for (int length : lengths) {
+                std::vector<double> block(static_cast<std::size_t>(length));
+                for (int i = 0; i < length; ++i)
+                    block[static_cast<std::size_t>(i)] = 4.0 * pluck(n + i);
+                blockwise->processPreamp(block.data(), block.data(), length, blockFilters);
+                for (int i = 0; i < length; ++i, ++n) {
+                    const double x = 4.0 * pluck(n);
+                    const double expected = channel == 0 ? samplewise->processRhythmSample(x, sampleFilters)
+                                                         : samplewise->processLeadSample(x, sampleFilters);
+                    ASSERT_EQ(block[static_cast<std::size_t>(i)], expected) << "channel " << channel << " sample " << n;
+                }
+                ASSERT_EQ(blockwise->getSharedStagesInput(), samplewise->getSharedStagesInput());
+                ASSERT_EQ(blockwise->getHandOver(channel), samplewise->getHandOver(channel));
             }
         }
     }

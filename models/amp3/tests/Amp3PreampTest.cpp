@@ -1,9 +1,14 @@
 #include "models/amp3/Amp3Preamp.h"
 
+#include "models/amp3/Amp3Ch1PresenceMaster.h"
+#include "models/amp3/Amp3Ch2Ch3Tonestack.h"
+#include "models/amp3/Amp3InputFilter.h"
+
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -14,7 +19,7 @@ using namespace Vantor;
 
 struct Pass
 {
-    double processSample(double x) noexcept { return x; }
+    void processBlock(const double* in, double* out, int n) noexcept { std::copy_n(in, n, out); }
 };
 
 struct Filters
@@ -88,6 +93,45 @@ TEST(Amp3PreampTest, SwitchingFromChannelTwoToThreeStartsTheNewPipelineFromZeroL
     auto fresh = std::make_unique<Amp3Preamp>();
     fresh->selectChannel(2);
     EXPECT_EQ(impulseResponse(*switched, 64), impulseResponse(*fresh, 64));
+}
+
+// The circuit filters themselves, as the processor would run them unfactorised.
+struct CircuitFilters
+{
+    Amp3InputFilter inputFilter{5000.0, 44100.0f};
+    Amp3Ch1PresenceMaster channel1PresenceMaster{68152.86624203822, 44100.0f};
+    Amp3Ch2Ch3Tonestack channel2Tonestack{2720.9246327955693, 44100.0f};
+    Amp3Ch2Ch3Tonestack channel3Tonestack{2720.9246327955693, 44100.0f};
+};
+
+// Only the networks and high-passes run sample by sample; the filters run over whole blocks. Blocks of any length
+// must give what one-sample blocks give, bit for bit, on every channel.
+TEST(Amp3PreampTest, BlocksOfAnyLengthGiveWhatSingleSamplesGive)
+{
+    for (int channel = 0; channel < 3; ++channel) {
+        Amp3Preamp blockwise, samplewise;
+        blockwise.selectChannel(channel);
+        samplewise.selectChannel(channel);
+        CircuitFilters blockFilters, sampleFilters;
+        const int lengths[] = {1, 5, 128, 301, 64, 2};
+        int n = 0;
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            for (int length : lengths) {
+                std::vector<double> block(static_cast<std::size_t>(length));
+                for (int i = 0; i < length; ++i) {
+                    const double t = (n + i) / 44100.0;
+                    block[static_cast<std::size_t>(i)] = 0.5 * std::exp(-4.0 * t) * std::sin(2.0 * M_PI * 110.0 * t);
+                }
+                const std::vector<double> input = block;
+                blockwise.processPreamp(block.data(), block.data(), length, blockFilters);
+                for (int i = 0; i < length; ++i, ++n) {
+                    double expected = 0.0;
+                    samplewise.processPreamp(&input[static_cast<std::size_t>(i)], &expected, 1, sampleFilters);
+                    ASSERT_EQ(block[static_cast<std::size_t>(i)], expected) << "channel " << channel << " sample " << n;
+                }
+            }
+        }
+    }
 }
 
 TEST(Amp3PreampTest, AnUnknownChannelLeavesTheOutputUntouched)
