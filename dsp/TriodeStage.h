@@ -84,7 +84,9 @@ public:
     */
     double processSample(double input) noexcept;
 
-    /** processSample over n samples; in and out may be the same buffer; n <= 0 does nothing. */
+    /** processSample over n samples; in and out may be the same buffer; n <= 0 does nothing. With the in-house plate
+        law and the quadratic-to-linear grid law (the tube's models report them) the laws are evaluated inline; any
+        other model is called through its interface, with the same arithmetic. */
     void processBlock(const double* in, double* out, int n) noexcept;
 
     /** Number of failed solves since init; safe to read from any thread. */
@@ -97,6 +99,11 @@ public:
     double getOutputGain() const noexcept { return outputGain; }
 
 private:
+    template <typename Laws>
+    double solveSample(double input, const Laws& laws) noexcept;
+    bool hasInlineLaws() const noexcept;
+    void updateCompanionConductances() noexcept;
+
     const Tube* tube = nullptr;
     double fs = 0.0;
     double inverseFs = 0.0;
@@ -108,6 +115,10 @@ private:
     double ck = 0.0, cout = 0.0, cgp = 0.0;
     double rpar = 0.0;
     double outputGain = 1.0;
+    // Companion conductances of the three capacitors at the current rate, and the output node's terms that fold it
+    // into the plate row: go + 1/Rload inverted, go over it, and go in series with Rload.
+    double ggp = 0.0, gk = 0.0, go = 0.0;
+    double inverseOutputConductance = 0.0, outputShare = 0.0, outputSeriesConductance = 0.0;
     double x1[4] = {};
     double x2[4] = {};
     double historyGridPlate = 0.0;
