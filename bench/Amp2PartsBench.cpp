@@ -127,6 +127,24 @@ void BM_Amp2PreStageFilter(benchmark::State& state)
 
 BENCHMARK(BM_Amp2PreStageFilter);
 
+// The pre-stage filter with a crossfade always running: "Master" moves between 0.2 and 0.6 whenever the previous
+// crossfade has ended.
+void BM_Amp2PreStageFilterCrossfading(benchmark::State& state)
+{
+    auto amp = makeAmp(Amp2::Variant::PowerAmpOnly);
+    Amp2::ReactiveWrapper& filter = amp->getPreStageFilter();
+    bool atHigh = false;
+    timeBlocks(state, powerAmpSignals().preStageOut, [&](const double* in, double* out) {
+        if (!filter.crossfading) {
+            atHigh = !atHigh;
+            filter.setParameter(0, atHigh ? 0.6f : 0.2f);
+        }
+        filter.processBlock(in, out, blockSize);
+    });
+}
+
+BENCHMARK(BM_Amp2PreStageFilterCrossfading);
+
 void BM_Amp2PushPullStage(benchmark::State& state)
 {
     auto amp = makeAmp(Amp2::Variant::PowerAmpOnly);

@@ -341,15 +341,22 @@ void FactorizedCascade<T, N>::processBlock(const T* input, T* output, int n) noe
 
     if (crossfadePosition == T(0) && sectionStateMode == 2)
         reset();
+    // The two cascades share no section, so each runs over a chunk in its straight block loops and the chunk is
+    // mixed afterwards; every sample sees the same arithmetic as one passed through both cascades in turn.
+    constexpr int chunkLength = 64;
+    T newOutput[chunkLength];
+    T oldOutput[chunkLength];
     const T step = T(1) / static_cast<T>(crossfadeLength);
-    for (int i = 0; i < n; ++i) {
-        const T x = input[i];
-        const T yNew = runCascade(activeSections.data(), activeSectionCount, x);
-        const T yOld = runCascade(spareSections.data(), spareSectionCount, x);
-        const T p = crossfadePosition;
-        const T g = crossfadeGain(p);
-        crossfadePosition = advance(p, step);
-        output[i] = g * yNew + (T(1) - g) * yOld;
+    for (int start = 0; start < n; start += chunkLength) {
+        const int m = std::min(chunkLength, n - start);
+        runCascadeBlock(activeSections.data(), activeSectionCount, input + start, newOutput, m);
+        runCascadeBlock(spareSections.data(), spareSectionCount, input + start, oldOutput, m);
+        for (int i = 0; i < m; ++i) {
+            const T p = crossfadePosition;
+            const T g = crossfadeGain(p);
+            crossfadePosition = advance(p, step);
+            output[start + i] = g * newOutput[i] + (T(1) - g) * oldOutput[i];
+        }
     }
     if (crossfadePosition >= T(1)) {
         crossfading = false;

@@ -323,6 +323,42 @@ TEST(FilterFactorizerWrapperTest, BlockCrossfadeEndsAtTheEndOfTheBlockItComplete
     EXPECT_NEAR(next.back(), 0.25 * dcGain, 1e-6);
 }
 
+TEST(FilterFactorizerWrapperTest, BlockCrossfadeGivesThePerSampleCrossfadesNumbers)
+{
+    // Blocks of 300 cross the block loop's internal chunks at uneven points; the 441-sample crossfade starts at a
+    // block's first sample and ends inside the second block after it.
+    struct Case
+    {
+        int sectionStateMode;
+        int crossfadeMode;
+    };
+    for (const Case& c : {Case{2, 2}, Case{0, 1}}) {
+        auto viaBlocks = makeWrapper<double, 6>(rate44, toneStackDesign, c.sectionStateMode, c.crossfadeMode, 0.0);
+        auto viaSamples = makeWrapper<double, 6>(rate44, toneStackDesign, c.sectionStateMode, c.crossfadeMode, 0.0);
+        std::mt19937 rng(11);
+        std::normal_distribution<double> noise;
+        std::vector<double> block(300);
+        int crossfadingBlocks = 0;
+        for (int round = 0; round < 8; ++round) {
+            if (round == 2) {
+                viaBlocks->setParameter(0, 0.9f);
+                viaSamples->setParameter(0, 0.9f);
+            }
+            for (double& x : block)
+                x = noise(rng);
+            std::vector<double> expected(block.size());
+            for (std::size_t i = 0; i < block.size(); ++i)
+                expected[i] = viaSamples->processSample(block[i]);
+            viaBlocks->processBlock(block.data(), block.data(), static_cast<int>(block.size()));
+            crossfadingBlocks += viaBlocks->crossfading ? 1 : 0;
+            for (std::size_t i = 0; i < block.size(); ++i)
+                ASSERT_EQ(block[i], expected[i]) << "mode " << c.crossfadeMode << " round " << round << " sample " << i;
+        }
+        EXPECT_EQ(crossfadingBlocks, 1) << "mode " << c.crossfadeMode;
+        EXPECT_FALSE(viaBlocks->crossfading);
+    }
+}
+
 TEST(FilterFactorizerWrapperTest, ConstantTransferFunctionRunsAsItsGain)
 {
     auto wrapper = makeWrapper<double, 5>(rate44, {3.0, 0, 0, 0, 0, 0}, {-1.5, 0, 0, 0, 0, 0});
