@@ -67,8 +67,8 @@ void TriodeStage::updateCompanionConductances() noexcept
 void TriodeStage::reset() noexcept
 {
     for (int i = 0; i < 4; ++i)
-        x1[i] = x2[i] = initialVoltages[i];
-    historyGridPlate = historyCathode = historyOutput = 0.0;
+        state.x1[i] = state.x2[i] = initialVoltages[i];
+    state.historyGridPlate = state.historyCathode = state.historyOutput = 0.0;
 }
 
 void TriodeStage::setInitialVoltages(const Voltages& voltages, bool resetNow) noexcept
@@ -127,27 +127,19 @@ bool TriodeStage::hasInlineLaws() const noexcept
     return tube->gridCurrentModel->isQuadraticToLinearLaw() && tube->plateCurrentModel->isVantorV2Law();
 }
 
-double TriodeStage::processSample(double input) noexcept
-{
-    if (hasInlineLaws())
-        return solveSample(
-            input,
-            TriodeStageInlineLaws{*static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(tube->gridCurrentModel),
-                                  *static_cast<const VantorTriodePlateCurrentModelV2*>(tube->plateCurrentModel)});
-    return solveSample(input, TriodeStageVirtualLaws{*tube->gridCurrentModel, *tube->plateCurrentModel});
-}
-
 template <typename Laws>
-double TriodeStage::solveSample(double input, const Laws& laws) noexcept
+[[gnu::always_inline]] inline double TriodeStage::solveSample(double input, const Laws& laws, State& s) noexcept
 {
     if (!std::isfinite(input)) {
-        reset();
+        for (int i = 0; i < 4; ++i)
+            s.x1[i] = s.x2[i] = initialVoltages[i];
+        s.historyGridPlate = s.historyCathode = s.historyOutput = 0.0;
         return outputGain * initialVoltages[output];
     }
 
     double x[4];
     for (int i = 0; i < 4; ++i)
-        x[i] = 2.0 * x1[i] - x2[i];
+        x[i] = 2.0 * s.x1[i] - s.x2[i];
 
     bool converged = false;
     for (int step = 0; step < maxNewtonSteps && !converged; ++step) {
@@ -156,13 +148,13 @@ double TriodeStage::solveSample(double input, const Laws& laws) noexcept
         laws.gridCurrent(x[grid], x[cathode], x[plate], ig, igG, igK, igP);
         laws.plateCurrent(x[grid], x[cathode], x[plate], ip, ipG, ipK, ipP);
 
-        const double dvg = x[grid] - x1[grid];
-        const double dvp = x[plate] - x1[plate];
-        const double dvk = x[cathode] - x1[cathode];
-        const double dvo = x[output] - x1[output];
-        const double igp = ggp * (dvg - dvp) - historyGridPlate;
-        const double ik = gk * dvk - historyCathode;
-        const double io = go * (dvp - dvo) - historyOutput;
+        const double dvg = x[grid] - s.x1[grid];
+        const double dvp = x[plate] - s.x1[plate];
+        const double dvk = x[cathode] - s.x1[cathode];
+        const double dvo = x[output] - s.x1[output];
+        const double igp = ggp * (dvg - dvp) - s.historyGridPlate;
+        const double ik = gk * dvk - s.historyCathode;
+        const double io = go * (dvp - dvo) - s.historyOutput;
 
         // Node residuals in the order grid, plate, cathode, output.
         const double f0 = (input - x[grid]) * inverseRg - ig - igp;
@@ -199,34 +191,52 @@ double TriodeStage::solveSample(double input, const Laws& laws) noexcept
     const bool finite = std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]) && std::isfinite(x[3]);
     if (!converged || !finite) {
         failedSolves.store(failedSolves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        return outputGain * x1[output];
+        return outputGain * s.x1[output];
     }
 
-    historyGridPlate = ggp * ((x[grid] - x1[grid]) - (x[plate] - x1[plate])) - historyGridPlate;
-    historyCathode = gk * (x[cathode] - x1[cathode]) - historyCathode;
-    historyOutput = go * ((x[plate] - x1[plate]) - (x[output] - x1[output])) - historyOutput;
+    s.historyGridPlate = ggp * ((x[grid] - s.x1[grid]) - (x[plate] - s.x1[plate])) - s.historyGridPlate;
+    s.historyCathode = gk * (x[cathode] - s.x1[cathode]) - s.historyCathode;
+    s.historyOutput = go * ((x[plate] - s.x1[plate]) - (x[output] - s.x1[output])) - s.historyOutput;
     for (int i = 0; i < 4; ++i) {
-        x2[i] = x1[i];
-        x1[i] = x[i];
+        s.x2[i] = s.x1[i];
+        s.x1[i] = x[i];
     }
     return outputGain * x[output];
+}
+
+double TriodeStage::processSample(double input) noexcept
+{
+    State s = state;
+    double y;
+    if (hasInlineLaws())
+        y = solveSample(
+            input,
+            TriodeStageInlineLaws{*static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(tube->gridCurrentModel),
+                                  *static_cast<const VantorTriodePlateCurrentModelV2*>(tube->plateCurrentModel)},
+            s);
+    else
+        y = solveSample(input, TriodeStageVirtualLaws{*tube->gridCurrentModel, *tube->plateCurrentModel}, s);
+    state = s;
+    return y;
 }
 
 void TriodeStage::processBlock(const double* in, double* out, int n) noexcept
 {
     if (n <= 0)
         return;
+    State s = state;
     if (hasInlineLaws()) {
         const TriodeStageInlineLaws laws{
             *static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(tube->gridCurrentModel),
             *static_cast<const VantorTriodePlateCurrentModelV2*>(tube->plateCurrentModel)};
         for (int i = 0; i < n; ++i)
-            out[i] = solveSample(in[i], laws);
-        return;
+            out[i] = solveSample(in[i], laws, s);
+    } else {
+        const TriodeStageVirtualLaws laws{*tube->gridCurrentModel, *tube->plateCurrentModel};
+        for (int i = 0; i < n; ++i)
+            out[i] = solveSample(in[i], laws, s);
     }
-    const TriodeStageVirtualLaws laws{*tube->gridCurrentModel, *tube->plateCurrentModel};
-    for (int i = 0; i < n; ++i)
-        out[i] = solveSample(in[i], laws);
+    state = s;
 }
 
 } // namespace Vantor

@@ -93,14 +93,26 @@ public:
     std::uint32_t getFailedSolveCount() const noexcept { return failedSolves.load(std::memory_order_relaxed); }
 
     /** Node voltages of the last solved sample. */
-    Voltages getVoltages() const noexcept { return {x1[0], x1[1], x1[2], x1[3]}; }
+    Voltages getVoltages() const noexcept { return {state.x1[0], state.x1[1], state.x1[2], state.x1[3]}; }
 
     /** Output gain applied to the output node voltage. */
     double getOutputGain() const noexcept { return outputGain; }
 
 private:
+    // The circuit's memory: the last two solutions and the three capacitor history currents.
+    struct State
+    {
+        double x1[4] = {};
+        double x2[4] = {};
+        double historyGridPlate = 0.0;
+        double historyCathode = 0.0;
+        double historyOutput = 0.0;
+    };
+
+    // One sample on a copy of the state, so that a block can keep it in registers: the output stores could
+    // otherwise alias the members and force them back to memory every sample.
     template <typename Laws>
-    double solveSample(double input, const Laws& laws) noexcept;
+    double solveSample(double input, const Laws& laws, State& s) noexcept;
     bool hasInlineLaws() const noexcept;
     void updateCompanionConductances() noexcept;
 
@@ -119,11 +131,7 @@ private:
     // into the plate row: go + 1/Rload inverted, go over it, and go in series with Rload.
     double ggp = 0.0, gk = 0.0, go = 0.0;
     double inverseOutputConductance = 0.0, outputShare = 0.0, outputSeriesConductance = 0.0;
-    double x1[4] = {};
-    double x2[4] = {};
-    double historyGridPlate = 0.0;
-    double historyCathode = 0.0;
-    double historyOutput = 0.0;
+    State state;
     double initialVoltages[4] = {0.0, 300.0, 2.0, 0.0};
     std::atomic<std::uint32_t> failedSolves{0};
 };
