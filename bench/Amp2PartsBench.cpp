@@ -163,8 +163,8 @@ void BM_Amp2PostStageFilter(benchmark::State& state)
 
 BENCHMARK(BM_Amp2PostStageFilter);
 
-// The ultra tone stack as the drive channel runs it, one sample at a time, on the preamp's output with its DC
-// removed (what the 10 Hz high-pass hands it).
+// The ultra tone stack as the drive channel runs it, on whole blocks of the preamp's output with its DC removed
+// (what the 10 Hz high-pass hands it).
 void BM_Amp2UltraToneStack(benchmark::State& state)
 {
     auto amp = makeAmp(Amp2::Variant::PreampOnly);
@@ -176,10 +176,7 @@ void BM_Amp2UltraToneStack(benchmark::State& state)
     for (double& v : signal)
         v -= mean;
     Amp2::ToneStackWrapper& toneStack = amp->getUltraToneStack();
-    timeBlocks(state, signal, [&](const double* in, double* out) {
-        for (int i = 0; i < blockSize; ++i)
-            out[i] = toneStack.processSample(in[i]);
-    });
+    timeBlocks(state, signal, [&](const double* in, double* out) { toneStack.processBlock(in, out, blockSize); });
 }
 
 BENCHMARK(BM_Amp2UltraToneStack);
