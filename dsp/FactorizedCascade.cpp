@@ -65,6 +65,70 @@ inline T runSection(TBaseFilter<T>* section, T x) noexcept
     return static_cast<TBilinearFilterExtended<T>*>(section)->TBilinearFilterExtended<T>::processSample(x);
 }
 
+// One section's coefficients and history in locals for a block: stores to the output could alias the history
+// vectors, which would otherwise force a reload of every state value per sample. step is the section's own
+// processSample arithmetic, term for term.
+template <typename T, bool secondOrder>
+struct SectionInLocals
+{
+    explicit SectionInLocals(TBaseFilter<T>* s) noexcept
+        : section(s), b0(s->digitalNumerator[0]), b1(s->digitalNumerator[1]),
+          b2(secondOrder ? s->digitalNumerator[2] : T(0)), a1(s->digitalDenominator[1]),
+          a2(secondOrder ? s->digitalDenominator[2] : T(0)), x1(s->inputHistory[1]), x2(s->inputHistory[2]),
+          y1(s->outputHistory[1]), y2(s->outputHistory[2])
+    {}
+
+    [[gnu::always_inline]] T step(T x) noexcept
+    {
+        const T y = secondOrder ? b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2 : (b0 * x + b1 * x1) - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void store() const noexcept
+    {
+        section->inputHistory[1] = x1;
+        section->inputHistory[2] = x2;
+        section->outputHistory[1] = y1;
+        section->outputHistory[2] = y2;
+    }
+
+    TBaseFilter<T>* section;
+    T b0, b1, b2, a1, a2;
+    T x1, x2, y1, y2;
+};
+
+template <typename T, bool secondOrder>
+void runOneSection(TBaseFilter<T>* s, const T* input, T* output, int n) noexcept
+{
+    SectionInLocals<T, secondOrder> section(s);
+    for (int i = 0; i < n; ++i)
+        output[i] = section.step(input[i]);
+    section.store();
+}
+
+// Two consecutive sections in one loop, the second one sample behind the first: within a step the two recursions
+// do not wait for each other, so they overlap instead of running one block after the other. Each section still
+// sees its samples in order, so the output is exactly that of running them one after another.
+template <typename T, bool firstSecondOrder, bool secondSecondOrder>
+void runSectionPair(TBaseFilter<T>* const* s, const T* input, T* output, int n) noexcept
+{
+    SectionInLocals<T, firstSecondOrder> first(s[0]);
+    SectionInLocals<T, secondSecondOrder> second(s[1]);
+    T between = first.step(input[0]);
+    for (int i = 1; i < n; ++i) {
+        const T x = input[i];
+        output[i - 1] = second.step(between);
+        between = first.step(x);
+    }
+    output[n - 1] = second.step(between);
+    first.store();
+    second.store();
+}
+
 } // namespace
 
 template <typename T, int N>
@@ -260,50 +324,33 @@ template <typename T, int N>
 void FactorizedCascade<T, N>::runCascadeBlock(TBaseFilter<T>* const* sections, int count, const T* input, T* output,
                                               int n) noexcept
 {
+    if (n <= 0)
+        return;
     if (count == 0) {
         const T gain = sections[0]->digitalNumerator[0];
         for (int i = 0; i < n; ++i)
             output[i] = input[i] * gain;
         return;
     }
-    // The section's coefficients and history are held in locals for the block: stores to the output could alias the
-    // history vectors, which would otherwise force a reload of every state value per sample. The arithmetic is the
-    // sections' own processSample, term for term.
-    for (int k = 0; k < count; ++k) {
+    int k = 0;
+    for (; k + 1 < count; k += 2) {
         const T* source = k == 0 ? input : output;
-        TBaseFilter<T>* s = sections[k];
-        T* xh = s->inputHistory.data();
-        T* yh = s->outputHistory.data();
-        const T* b = s->digitalNumerator.data();
-        const T* a = s->digitalDenominator.data();
-        const T b0 = b[0], b1 = b[1], a1 = a[1];
-        T x1 = xh[1], x2 = xh[2], y1 = yh[1], y2 = yh[2];
-        if (s->order == 2) {
-            const T b2 = b[2], a2 = a[2];
-            for (int i = 0; i < n; ++i) {
-                const T x = source[i];
-                const T y = b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2;
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                output[i] = y;
-            }
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const T x = source[i];
-                const T y = (b0 * x + b1 * x1) - a1 * y1;
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                output[i] = y;
-            }
-        }
-        xh[1] = x1;
-        xh[2] = x2;
-        yh[1] = y1;
-        yh[2] = y2;
+        const int kinds = (sections[k]->order == 2 ? 2 : 0) + (sections[k + 1]->order == 2 ? 1 : 0);
+        if (kinds == 0)
+            runSectionPair<T, false, false>(sections + k, source, output, n);
+        else if (kinds == 1)
+            runSectionPair<T, false, true>(sections + k, source, output, n);
+        else if (kinds == 2)
+            runSectionPair<T, true, false>(sections + k, source, output, n);
+        else
+            runSectionPair<T, true, true>(sections + k, source, output, n);
+    }
+    if (k < count) {
+        const T* source = k == 0 ? input : output;
+        if (sections[k]->order == 2)
+            runOneSection<T, true>(sections[k], source, output, n);
+        else
+            runOneSection<T, false>(sections[k], source, output, n);
     }
 }
 

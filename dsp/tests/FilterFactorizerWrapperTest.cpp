@@ -323,6 +323,37 @@ TEST(FilterFactorizerWrapperTest, BlockCrossfadeEndsAtTheEndOfTheBlockItComplete
     EXPECT_NEAR(next.back(), 0.25 * dcGain, 1e-6);
 }
 
+template <int N>
+void expectBlocksOfEverySizeGiveThePerSampleNumbers(typename testing::TestCircuitFilter<double, N>::Design design)
+{
+    auto viaBlocks = makeWrapper<double, N>(rate44, design);
+    auto viaSamples = makeWrapper<double, N>(rate44, design);
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise;
+    for (const int size : {1, 2, 3, 7, 64, 300, 1, 5}) {
+        std::vector<double> block(static_cast<std::size_t>(size));
+        for (double& x : block)
+            x = noise(rng);
+        std::vector<double> expected(block.size());
+        for (std::size_t i = 0; i < block.size(); ++i)
+            expected[i] = viaSamples->processSample(block[i]);
+        viaBlocks->processBlock(block.data(), block.data(), size);
+        ASSERT_EQ(block, expected) << "order " << N << " block of " << size;
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, BlocksOfEverySizeGiveThePerSampleNumbers)
+{
+    // Four sections (two first-order, two second-order) and five (one first-order, four second-order); the block
+    // loops run sections in pairs, so both an even and an odd count and blocks shorter than a pair are covered.
+    auto wide = makeWrapper<double, 9>(rate44, wideDesign);
+    auto tone = makeWrapper<double, 6>(rate44, toneStackDesign);
+    ASSERT_EQ(wide->activeSectionCount % 2, 1);
+    ASSERT_EQ(tone->activeSectionCount % 2, 0);
+    expectBlocksOfEverySizeGiveThePerSampleNumbers<9>(wideDesign);
+    expectBlocksOfEverySizeGiveThePerSampleNumbers<6>(toneStackDesign);
+}
+
 TEST(FilterFactorizerWrapperTest, BlockCrossfadeGivesThePerSampleCrossfadesNumbers)
 {
     // Blocks of 300 cross the block loop's internal chunks at uneven points; the 441-sample crossfade starts at a
