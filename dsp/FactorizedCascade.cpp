@@ -129,6 +129,55 @@ void runSectionPair(TBaseFilter<T>* const* s, const T* input, T* output, int n) 
     second.store();
 }
 
+// Three consecutive sections in one loop, each one sample behind the one before (see runSectionPair). Blocks of at
+// least three samples.
+template <typename T, bool firstSecondOrder, bool secondSecondOrder, bool thirdSecondOrder>
+void runSectionTriple(TBaseFilter<T>* const* s, const T* input, T* output, int n) noexcept
+{
+    SectionInLocals<T, firstSecondOrder> first(s[0]);
+    SectionInLocals<T, secondSecondOrder> second(s[1]);
+    SectionInLocals<T, thirdSecondOrder> third(s[2]);
+    T afterFirst = first.step(input[0]);
+    T afterSecond = second.step(afterFirst);
+    afterFirst = first.step(input[1]);
+    for (int i = 2; i < n; ++i) {
+        const T x = input[i];
+        output[i - 2] = third.step(afterSecond);
+        afterSecond = second.step(afterFirst);
+        afterFirst = first.step(x);
+    }
+    output[n - 2] = third.step(afterSecond);
+    afterSecond = second.step(afterFirst);
+    output[n - 1] = third.step(afterSecond);
+    first.store();
+    second.store();
+    third.store();
+}
+
+template <typename T>
+void runTriple(TBaseFilter<T>* const* s, const T* input, T* output, int n) noexcept
+{
+    const int kinds = (s[0]->order == 2 ? 4 : 0) + (s[1]->order == 2 ? 2 : 0) + (s[2]->order == 2 ? 1 : 0);
+    switch (kinds) {
+    case 0:
+        return runSectionTriple<T, false, false, false>(s, input, output, n);
+    case 1:
+        return runSectionTriple<T, false, false, true>(s, input, output, n);
+    case 2:
+        return runSectionTriple<T, false, true, false>(s, input, output, n);
+    case 3:
+        return runSectionTriple<T, false, true, true>(s, input, output, n);
+    case 4:
+        return runSectionTriple<T, true, false, false>(s, input, output, n);
+    case 5:
+        return runSectionTriple<T, true, false, true>(s, input, output, n);
+    case 6:
+        return runSectionTriple<T, true, true, false>(s, input, output, n);
+    default:
+        return runSectionTriple<T, true, true, true>(s, input, output, n);
+    }
+}
+
 } // namespace
 
 template <typename T, int N>
@@ -333,6 +382,9 @@ void FactorizedCascade<T, N>::runCascadeBlock(TBaseFilter<T>* const* sections, i
         return;
     }
     int k = 0;
+    if (n >= 3)
+        for (; k + 2 < count; k += 3)
+            runTriple(sections + k, k == 0 ? input : output, output, n);
     for (; k + 1 < count; k += 2) {
         const T* source = k == 0 ? input : output;
         const int kinds = (sections[k]->order == 2 ? 2 : 0) + (sections[k + 1]->order == 2 ? 1 : 0);

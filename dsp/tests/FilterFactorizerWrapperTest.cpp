@@ -345,7 +345,8 @@ void expectBlocksOfEverySizeGiveThePerSampleNumbers(typename testing::TestCircui
 TEST(FilterFactorizerWrapperTest, BlocksOfEverySizeGiveThePerSampleNumbers)
 {
     // Four sections (two first-order, two second-order) and five (one first-order, four second-order); the block
-    // loops run sections in pairs, so both an even and an odd count and blocks shorter than a pair are covered.
+    // loops run sections in groups of three and two, so a group of three followed by one and by two, and blocks
+    // shorter than a group, are covered.
     auto wide = makeWrapper<double, 9>(rate44, wideDesign);
     auto tone = makeWrapper<double, 6>(rate44, toneStackDesign);
     ASSERT_EQ(wide->activeSectionCount % 2, 1);
