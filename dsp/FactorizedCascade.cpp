@@ -65,64 +65,22 @@ inline T runSection(TBaseFilter<T>* section, T x) noexcept
     return static_cast<TBilinearFilterExtended<T>*>(section)->TBilinearFilterExtended<T>::processSample(x);
 }
 
-// One section over a block, in place allowed. Its coefficients and history are held in locals for the block:
-// stores to the output could alias the history vectors, which would otherwise force a reload of every state value
-// per sample. The arithmetic is the section's own processSample, term for term.
-template <typename T>
-void runSectionBlock(TBaseFilter<T>* s, const T* source, T* output, int n) noexcept
+// One section's coefficients and history in locals for a block: stores to the output could alias the history
+// vectors, which would otherwise force a reload of every state value per sample. step is the section's own
+// processSample arithmetic, term for term.
+template <typename T, bool secondOrder>
+struct SectionInLocals
 {
-    T* xh = s->inputHistory.data();
-    T* yh = s->outputHistory.data();
-    const T* b = s->digitalNumerator.data();
-    const T* a = s->digitalDenominator.data();
-    const T b0 = b[0], b1 = b[1], a1 = a[1];
-    T x1 = xh[1], x2 = xh[2], y1 = yh[1], y2 = yh[2];
-    if (s->order == 2) {
-        const T b2 = b[2], a2 = a[2];
-        for (int i = 0; i < n; ++i) {
-            const T x = source[i];
-            const T y = b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            output[i] = y;
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            const T x = source[i];
-            const T y = (b0 * x + b1 * x1) - a1 * y1;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            output[i] = y;
-        }
-    }
-    xh[1] = x1;
-    xh[2] = x2;
-    yh[1] = y1;
-    yh[2] = y2;
-}
-
-// The coefficients and history of one section in locals, and its processSample arithmetic term for term; Second
-// selects the second-order form (a first-order section reads no b2, a2 and its x2, y2 only shift).
-template <typename T, bool Second>
-struct SectionRegisters
-{
-    explicit SectionRegisters(const TBaseFilter<T>* s) noexcept
-        : b0(s->digitalNumerator[0]), b1(s->digitalNumerator[1]), b2(Second ? s->digitalNumerator[2] : T(0)),
-          a1(s->digitalDenominator[1]), a2(Second ? s->digitalDenominator[2] : T(0)), x1(s->inputHistory[1]),
-          x2(s->inputHistory[2]), y1(s->outputHistory[1]), y2(s->outputHistory[2])
+    explicit SectionInLocals(TBaseFilter<T>* s) noexcept
+        : section(s), b0(s->digitalNumerator[0]), b1(s->digitalNumerator[1]),
+          b2(secondOrder ? s->digitalNumerator[2] : T(0)), a1(s->digitalDenominator[1]),
+          a2(secondOrder ? s->digitalDenominator[2] : T(0)), x1(s->inputHistory[1]), x2(s->inputHistory[2]),
+          y1(s->outputHistory[1]), y2(s->outputHistory[2])
     {}
 
-    T process(T x) noexcept
+    [[gnu::always_inline]] T step(T x) noexcept
     {
-        T y;
-        if constexpr (Second)
-            y = b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2;
-        else
-            y = (b0 * x + b1 * x1) - a1 * y1;
+        const T y = secondOrder ? b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2 : (b0 * x + b1 * x1) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -130,53 +88,94 @@ struct SectionRegisters
         return y;
     }
 
-    void store(TBaseFilter<T>* s) const noexcept
+    void store() const noexcept
     {
-        s->inputHistory[1] = x1;
-        s->inputHistory[2] = x2;
-        s->outputHistory[1] = y1;
-        s->outputHistory[2] = y2;
+        section->inputHistory[1] = x1;
+        section->inputHistory[2] = x2;
+        section->outputHistory[1] = y1;
+        section->outputHistory[2] = y2;
     }
 
-    const T b0, b1, b2, a1, a2;
+    TBaseFilter<T>* section;
+    T b0, b1, b2, a1, a2;
     T x1, x2, y1, y2;
 };
 
-// Two sections p then q over a block, skewed by one sample: q filters sample i - 1 while p filters sample i, so
-// their recursions overlap instead of running one block-long dependency chain after the other. Each section sees
-// its inputs in order with its own arithmetic, so the values are those of running them one after the other, bit
-// for bit. Sample i is read before sample i - 1 is written, so the block works in place.
-template <typename T, bool PSecond, bool QSecond>
-void runSectionPairBlock(TBaseFilter<T>* pSection, TBaseFilter<T>* qSection, const T* source, T* output, int n) noexcept
+template <typename T, bool secondOrder>
+void runOneSection(TBaseFilter<T>* s, const T* input, T* output, int n) noexcept
 {
-    if (n <= 0)
-        return;
-    SectionRegisters<T, PSecond> p(pSection);
-    SectionRegisters<T, QSecond> q(qSection);
-    // pending: p's output for the sample q takes next.
-    T pending = p.process(source[0]);
+    SectionInLocals<T, secondOrder> section(s);
+    for (int i = 0; i < n; ++i)
+        output[i] = section.step(input[i]);
+    section.store();
+}
+
+// Two consecutive sections in one loop, the second one sample behind the first: within a step the two recursions
+// do not wait for each other, so they overlap instead of running one block after the other. Each section still
+// sees its samples in order, so the output is exactly that of running them one after another.
+template <typename T, bool firstSecondOrder, bool secondSecondOrder>
+void runSectionPair(TBaseFilter<T>* const* s, const T* input, T* output, int n) noexcept
+{
+    SectionInLocals<T, firstSecondOrder> first(s[0]);
+    SectionInLocals<T, secondSecondOrder> second(s[1]);
+    T between = first.step(input[0]);
     for (int i = 1; i < n; ++i) {
-        const T x = source[i];
-        output[i - 1] = q.process(pending);
-        pending = p.process(x);
+        const T x = input[i];
+        output[i - 1] = second.step(between);
+        between = first.step(x);
     }
-    output[n - 1] = q.process(pending);
-    p.store(pSection);
-    q.store(qSection);
+    output[n - 1] = second.step(between);
+    first.store();
+    second.store();
+}
+
+// Three consecutive sections in one loop, each one sample behind the one before (see runSectionPair). Blocks of at
+// least three samples.
+template <typename T, bool firstSecondOrder, bool secondSecondOrder, bool thirdSecondOrder>
+void runSectionTriple(TBaseFilter<T>* const* s, const T* input, T* output, int n) noexcept
+{
+    SectionInLocals<T, firstSecondOrder> first(s[0]);
+    SectionInLocals<T, secondSecondOrder> second(s[1]);
+    SectionInLocals<T, thirdSecondOrder> third(s[2]);
+    T afterFirst = first.step(input[0]);
+    T afterSecond = second.step(afterFirst);
+    afterFirst = first.step(input[1]);
+    for (int i = 2; i < n; ++i) {
+        const T x = input[i];
+        output[i - 2] = third.step(afterSecond);
+        afterSecond = second.step(afterFirst);
+        afterFirst = first.step(x);
+    }
+    output[n - 2] = third.step(afterSecond);
+    afterSecond = second.step(afterFirst);
+    output[n - 1] = third.step(afterSecond);
+    first.store();
+    second.store();
+    third.store();
 }
 
 template <typename T>
-void runSectionPairBlock(TBaseFilter<T>* p, TBaseFilter<T>* q, const T* source, T* output, int n) noexcept
+void runTriple(TBaseFilter<T>* const* s, const T* input, T* output, int n) noexcept
 {
-    const bool pSecond = p->order == 2, qSecond = q->order == 2;
-    if (pSecond && qSecond)
-        runSectionPairBlock<T, true, true>(p, q, source, output, n);
-    else if (pSecond)
-        runSectionPairBlock<T, true, false>(p, q, source, output, n);
-    else if (qSecond)
-        runSectionPairBlock<T, false, true>(p, q, source, output, n);
-    else
-        runSectionPairBlock<T, false, false>(p, q, source, output, n);
+    const int kinds = (s[0]->order == 2 ? 4 : 0) + (s[1]->order == 2 ? 2 : 0) + (s[2]->order == 2 ? 1 : 0);
+    switch (kinds) {
+    case 0:
+        return runSectionTriple<T, false, false, false>(s, input, output, n);
+    case 1:
+        return runSectionTriple<T, false, false, true>(s, input, output, n);
+    case 2:
+        return runSectionTriple<T, false, true, false>(s, input, output, n);
+    case 3:
+        return runSectionTriple<T, false, true, true>(s, input, output, n);
+    case 4:
+        return runSectionTriple<T, true, false, false>(s, input, output, n);
+    case 5:
+        return runSectionTriple<T, true, false, true>(s, input, output, n);
+    case 6:
+        return runSectionTriple<T, true, true, false>(s, input, output, n);
+    default:
+        return runSectionTriple<T, true, true, true>(s, input, output, n);
+    }
 }
 
 } // namespace
@@ -374,19 +373,36 @@ template <typename T, int N>
 void FactorizedCascade<T, N>::runCascadeBlock(TBaseFilter<T>* const* sections, int count, const T* input, T* output,
                                               int n) noexcept
 {
+    if (n <= 0)
+        return;
     if (count == 0) {
         const T gain = sections[0]->digitalNumerator[0];
         for (int i = 0; i < n; ++i)
             output[i] = input[i] * gain;
         return;
     }
-    // Sections run in pairs, a last odd one alone.
-    for (int k = 0; k < count; k += 2) {
+    int k = 0;
+    if (n >= 3)
+        for (; k + 2 < count; k += 3)
+            runTriple(sections + k, k == 0 ? input : output, output, n);
+    for (; k + 1 < count; k += 2) {
         const T* source = k == 0 ? input : output;
-        if (k + 1 < count)
-            runSectionPairBlock(sections[k], sections[k + 1], source, output, n);
+        const int kinds = (sections[k]->order == 2 ? 2 : 0) + (sections[k + 1]->order == 2 ? 1 : 0);
+        if (kinds == 0)
+            runSectionPair<T, false, false>(sections + k, source, output, n);
+        else if (kinds == 1)
+            runSectionPair<T, false, true>(sections + k, source, output, n);
+        else if (kinds == 2)
+            runSectionPair<T, true, false>(sections + k, source, output, n);
         else
-            runSectionBlock(sections[k], source, output, n);
+            runSectionPair<T, true, true>(sections + k, source, output, n);
+    }
+    if (k < count) {
+        const T* source = k == 0 ? input : output;
+        if (sections[k]->order == 2)
+            runOneSection<T, true>(sections[k], source, output, n);
+        else
+            runOneSection<T, false>(sections[k], source, output, n);
     }
 }
 
@@ -424,20 +440,21 @@ void FactorizedCascade<T, N>::processBlock(const T* input, T* output, int n) noe
 
     if (crossfadePosition == T(0) && sectionStateMode == 2)
         reset();
+    // The two cascades share no section, so each runs over a chunk in its straight block loops and the chunk is
+    // mixed afterwards; every sample sees the same arithmetic as one passed through both cascades in turn.
+    constexpr int chunkLength = 64;
+    T newOutput[chunkLength];
+    T oldOutput[chunkLength];
     const T step = T(1) / static_cast<T>(crossfadeLength);
-    // Both cascades run block-wise over chunks, the previous one into scratch before the running one overwrites
-    // an in-place input; the values are those of running both sample by sample.
-    constexpr int chunk = 64;
-    T previous[chunk];
-    for (int start = 0; start < n; start += chunk) {
-        const int m = std::min(chunk, n - start);
-        runCascadeBlock(spareSections.data(), spareSectionCount, input + start, previous, m);
-        runCascadeBlock(activeSections.data(), activeSectionCount, input + start, output + start, m);
+    for (int start = 0; start < n; start += chunkLength) {
+        const int m = std::min(chunkLength, n - start);
+        runCascadeBlock(activeSections.data(), activeSectionCount, input + start, newOutput, m);
+        runCascadeBlock(spareSections.data(), spareSectionCount, input + start, oldOutput, m);
         for (int i = 0; i < m; ++i) {
             const T p = crossfadePosition;
             const T g = crossfadeGain(p);
             crossfadePosition = advance(p, step);
-            output[start + i] = g * output[start + i] + (T(1) - g) * previous[i];
+            output[start + i] = g * newOutput[i] + (T(1) - g) * oldOutput[i];
         }
     }
     if (crossfadePosition >= T(1)) {

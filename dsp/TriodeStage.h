@@ -84,19 +84,38 @@ public:
     */
     double processSample(double input) noexcept;
 
-    /** processSample over n samples; in and out may be the same buffer; n <= 0 does nothing. */
+    /** processSample over n samples; in and out may be the same buffer; n <= 0 does nothing. With the in-house plate
+        law and the quadratic-to-linear grid law (the tube's models report them) the laws are evaluated inline; any
+        other model is called through its interface, with the same arithmetic. */
     void processBlock(const double* in, double* out, int n) noexcept;
 
     /** Number of failed solves since init; safe to read from any thread. */
     std::uint32_t getFailedSolveCount() const noexcept { return failedSolves.load(std::memory_order_relaxed); }
 
     /** Node voltages of the last solved sample. */
-    Voltages getVoltages() const noexcept { return {x1[0], x1[1], x1[2], x1[3]}; }
+    Voltages getVoltages() const noexcept { return {state.x1[0], state.x1[1], state.x1[2], state.x1[3]}; }
 
     /** Output gain applied to the output node voltage. */
     double getOutputGain() const noexcept { return outputGain; }
 
 private:
+    // The circuit's memory: the last two solutions and the three capacitor history currents.
+    struct State
+    {
+        double x1[4] = {};
+        double x2[4] = {};
+        double historyGridPlate = 0.0;
+        double historyCathode = 0.0;
+        double historyOutput = 0.0;
+    };
+
+    // One sample on a copy of the state, so that a block can keep it in registers: the output stores could
+    // otherwise alias the members and force them back to memory every sample.
+    template <typename Laws>
+    double solveSample(double input, const Laws& laws, State& s) noexcept;
+    bool hasInlineLaws() const noexcept;
+    void updateCompanionConductances() noexcept;
+
     const Tube* tube = nullptr;
     double fs = 0.0;
     double inverseFs = 0.0;
@@ -108,11 +127,11 @@ private:
     double ck = 0.0, cout = 0.0, cgp = 0.0;
     double rpar = 0.0;
     double outputGain = 1.0;
-    double x1[4] = {};
-    double x2[4] = {};
-    double historyGridPlate = 0.0;
-    double historyCathode = 0.0;
-    double historyOutput = 0.0;
+    // Companion conductances of the three capacitors at the current rate, and the output node's terms that fold it
+    // into the plate row: go + 1/Rload inverted, go over it, and go in series with Rload.
+    double ggp = 0.0, gk = 0.0, go = 0.0;
+    double inverseOutputConductance = 0.0, outputShare = 0.0, outputSeriesConductance = 0.0;
+    State state;
     double initialVoltages[4] = {0.0, 300.0, 2.0, 0.0};
     std::atomic<std::uint32_t> failedSolves{0};
 };

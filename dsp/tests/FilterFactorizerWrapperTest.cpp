@@ -395,6 +395,74 @@ TEST(FilterFactorizerWrapperTest, BlockCrossfadeEndsAtTheEndOfTheBlockItComplete
     EXPECT_NEAR(next.back(), 0.25 * dcGain, 1e-6);
 }
 
+template <int N>
+void expectBlocksOfEverySizeGiveThePerSampleNumbers(typename testing::TestCircuitFilter<double, N>::Design design)
+{
+    auto viaBlocks = makeWrapper<double, N>(rate44, design);
+    auto viaSamples = makeWrapper<double, N>(rate44, design);
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise;
+    for (const int size : {1, 2, 3, 7, 64, 300, 1, 5}) {
+        std::vector<double> block(static_cast<std::size_t>(size));
+        for (double& x : block)
+            x = noise(rng);
+        std::vector<double> expected(block.size());
+        for (std::size_t i = 0; i < block.size(); ++i)
+            expected[i] = viaSamples->processSample(block[i]);
+        viaBlocks->processBlock(block.data(), block.data(), size);
+        ASSERT_EQ(block, expected) << "order " << N << " block of " << size;
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, BlocksOfEverySizeGiveThePerSampleNumbers)
+{
+    // Four sections (two first-order, two second-order) and five (one first-order, four second-order); the block
+    // loops run sections in groups of three and two, so a group of three followed by one and by two, and blocks
+    // shorter than a group, are covered.
+    auto wide = makeWrapper<double, 9>(rate44, wideDesign);
+    auto tone = makeWrapper<double, 6>(rate44, toneStackDesign);
+    ASSERT_EQ(wide->activeSectionCount % 2, 1);
+    ASSERT_EQ(tone->activeSectionCount % 2, 0);
+    expectBlocksOfEverySizeGiveThePerSampleNumbers<9>(wideDesign);
+    expectBlocksOfEverySizeGiveThePerSampleNumbers<6>(toneStackDesign);
+}
+
+TEST(FilterFactorizerWrapperTest, BlockCrossfadeGivesThePerSampleCrossfadesNumbers)
+{
+    // Blocks of 300 cross the block loop's internal chunks at uneven points; the 441-sample crossfade starts at a
+    // block's first sample and ends inside the second block after it.
+    struct Case
+    {
+        int sectionStateMode;
+        int crossfadeMode;
+    };
+    for (const Case& c : {Case{2, 2}, Case{0, 1}}) {
+        auto viaBlocks = makeWrapper<double, 6>(rate44, toneStackDesign, c.sectionStateMode, c.crossfadeMode, 0.0);
+        auto viaSamples = makeWrapper<double, 6>(rate44, toneStackDesign, c.sectionStateMode, c.crossfadeMode, 0.0);
+        std::mt19937 rng(11);
+        std::normal_distribution<double> noise;
+        std::vector<double> block(300);
+        int crossfadingBlocks = 0;
+        for (int round = 0; round < 8; ++round) {
+            if (round == 2) {
+                viaBlocks->setParameter(0, 0.9f);
+                viaSamples->setParameter(0, 0.9f);
+            }
+            for (double& x : block)
+                x = noise(rng);
+            std::vector<double> expected(block.size());
+            for (std::size_t i = 0; i < block.size(); ++i)
+                expected[i] = viaSamples->processSample(block[i]);
+            viaBlocks->processBlock(block.data(), block.data(), static_cast<int>(block.size()));
+            crossfadingBlocks += viaBlocks->crossfading ? 1 : 0;
+            for (std::size_t i = 0; i < block.size(); ++i)
+                ASSERT_EQ(block[i], expected[i]) << "mode " << c.crossfadeMode << " round " << round << " sample " << i;
+        }
+        EXPECT_EQ(crossfadingBlocks, 1) << "mode " << c.crossfadeMode;
+        EXPECT_FALSE(viaBlocks->crossfading);
+    }
+}
+
 TEST(FilterFactorizerWrapperTest, ConstantTransferFunctionRunsAsItsGain)
 {
     auto wrapper = makeWrapper<double, 5>(rate44, {3.0, 0, 0, 0, 0, 0}, {-1.5, 0, 0, 0, 0, 0});

@@ -167,6 +167,81 @@ TEST_F(TriodeStageTest, FailedSolveHoldsThePreviousSolutionAndIsCounted)
     EXPECT_EQ(stage.getFailedSolveCount(), 2u);
 }
 
+// The same two laws behind an interface the stage does not recognise, so it has to call them through it.
+class OpaqueGridModel final : public TriodeGridCurrentModel
+{
+public:
+    explicit OpaqueGridModel(const TriodeGridCurrentModel& model) : inner(model) {}
+    std::span<const double> getParameters() const noexcept override { return inner.getParameters(); }
+    double getCurrent(double g, double k, double p) const noexcept override { return inner.getCurrent(g, k, p); }
+    double getDerivativeVp(double g, double k, double p) const noexcept override
+    {
+        return inner.getDerivativeVp(g, k, p);
+    }
+    double getDerivativeVg(double g, double k, double p) const noexcept override
+    {
+        return inner.getDerivativeVg(g, k, p);
+    }
+    double getDerivativeVk(double g, double k, double p) const noexcept override
+    {
+        return inner.getDerivativeVk(g, k, p);
+    }
+    void getCurrentAndDerivatives(double g, double k, double p, double& i, double& dg, double& dk,
+                                  double& dp) const noexcept override
+    {
+        inner.getCurrentAndDerivatives(g, k, p, i, dg, dk, dp);
+    }
+    double solveGridVoltage(double& v, double k, double r, double c) const noexcept override
+    {
+        return inner.solveGridVoltage(v, k, r, c);
+    }
+
+private:
+    const TriodeGridCurrentModel& inner;
+};
+
+TEST_F(TriodeStageTest, KnownLawsInlineGiveTheInterfacesNumbersExactly)
+{
+    // The fixture's plate law hides behind its own class; the stage under test gets the plain laws, which it
+    // evaluates inline, the reference gets both behind interfaces.
+    const VantorTriodePlateCurrentModelV2 plainPlate{{79.334984, 2.202666576e-7, 0.42, 1.6743249e-6, 14.645}};
+    const OpaqueGridModel opaqueGrid{grid};
+    const TriodeStage::Tube inlineTube{&grid, &plainPlate, 62500.0, 2.3e-12, 2.4e-12, 9e-13};
+    const TriodeStage::Tube interfaceTube{&opaqueGrid, &plate, 62500.0, 2.3e-12, 2.4e-12, 9e-13};
+    ASSERT_TRUE(grid.isQuadraticToLinearLaw() && plainPlate.isVantorV2Law());
+    ASSERT_FALSE(opaqueGrid.isQuadraticToLinearLaw() || plate.isVantorV2Law());
+    stage.init(inlineTube, components(), 96000.0);
+    twin.init(interfaceTube, components(), 96000.0);
+    // Driven far into grid conduction and cut-off, so every branch of both laws is taken.
+    std::vector<double> x = sine(4000, 20.0);
+    std::vector<double> y(x.size());
+    stage.processBlock(x.data(), y.data(), 2000);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(y[static_cast<std::size_t>(i)], twin.processSample(x[static_cast<std::size_t>(i)])) << i;
+    for (std::size_t i = 2000; i < x.size(); ++i)
+        ASSERT_EQ(stage.processSample(x[i]), twin.processSample(x[i])) << i;
+    EXPECT_EQ(stage.getFailedSolveCount(), 0u);
+    EXPECT_EQ(twin.getFailedSolveCount(), 0u);
+}
+
+TEST_F(TriodeStageTest, AChangedRateActsLikeAStageBuiltAtThatRate)
+{
+    stage.init(tube, components(), 48000.0);
+    stage.setSampleRate(96000.0);
+    stage.setInitialVoltages({0.0, 200.0, 1.5, 0.0}, true);
+    const std::vector<double> x = sine(2000, 4.0);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ(stage.processSample(x[i]), twin.processSample(x[i])) << i;
+    // And back: a stage built at 96 kHz and moved to 48 kHz no longer matches its twin.
+    stage.setSampleRate(48000.0);
+    stage.reset();
+    twin.reset();
+    bool differs = false;
+    for (double v : x)
+        differs = differs || stage.processSample(v) != twin.processSample(v);
+    EXPECT_TRUE(differs);
+}
+
 TEST_F(TriodeStageTest, ProcessingAllocatesNothing)
 {
     std::vector<double> x = sine(512, 3.0);

@@ -240,8 +240,11 @@ void Amp2::processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFil
     for (int32_t i = 0; i < n; ++i) {
         preamp.processSample(filter.processSample(in[i]));
         preamp.handOverGridVoltages();
-        out[i] = toneStack.processSample(highPass.process(preamp.getOutputVoltage()));
+        out[i] = highPass.process(preamp.getOutputVoltage());
     }
+    // The tone stack is linear and takes its coefficients once per block anyway, so it runs on the whole block after
+    // the solves, as straight section loops instead of a dispatch per sample.
+    toneStack.processBlock(out, out, n);
 }
 
 void Amp2::processPowerAmp(const double* in, double* out, int32_t n) noexcept

@@ -1,6 +1,7 @@
 #include "models/amp2/Amp2.h"
 
 #include "core/ConsoleLogger.h"
+#include "models/amp2/Amp2Tapers.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +498,52 @@ TEST(Amp2Test, ChannelVolumeScalesTheDriveChannelsOutput)
         EXPECT_GT(half, 0.0) << channel;
         EXPECT_LT(off, 1e-3 * half) << channel;
     }
+}
+
+TEST(Amp2Test, DriveChannelPlaysItsStagesInOrderSampleForSample)
+{
+    // The ultra preamp rebuilt from its parts, one sample at a time: input filter, triode cascade with its
+    // hand-over, 10 Hz blocker from the resting plate voltage, tone stack. The processor runs the same stages on
+    // whole blocks; a tone change between blocks starts a crossfade that ends inside a later block.
+    constexpr float rate = 44100.0f;
+    Probe amp(rate);
+    amp.setBlockSize(128);
+    amp.applyParameterValue(Amp2::circuitModeIndex, 0.5f);
+
+    Vantor::Amp2InputFilter input(Amp2::inputSourceResistance, rate);
+    Vantor::Amp2CrunchUltraPreamp preamp(Vantor::Amp2CrunchUltraPreamp::Channel::ultra);
+    preamp.setSampleRate(rate);
+    preamp.setGainResistance(Vantor::Amp2Tapers::gainOhms(0.5f));
+    Vantor::OnePoleHighPassFilter highPass;
+    highPass.init(1.0, rate);
+    highPass.setCutoff(10.0);
+    highPass.setState(amp.getUltraPreamp().getOutputVoltage(), 0.0, true);
+    std::unique_ptr<Vantor::ParametricIIRFilter<double, 8, 4, Vantor::TDFII, 0>> filter =
+        std::make_unique<Vantor::Amp2CrunchUltraTonestack>(rate);
+    Amp2::ToneStackWrapper toneStack(filter, 1, 0, 0, 1, 1000.0);
+    for (int control = 0; control < 4; ++control)
+        toneStack.setParameter(control, 0.5f);
+    toneStack.publishPendingCoefficients();
+
+    const std::vector<double> signal = pluck(4096, 1.0);
+    std::vector<double> out(128);
+    bool crossfaded = false;
+    for (std::size_t start = 0; start < signal.size(); start += 128) {
+        if (start == 1024) {
+            amp.applyParameterValue(Amp2::ultraTrebleIndex, 0.9f);
+            toneStack.setParameter(2, 0.9f);
+        }
+        amp.processMonoDouble(signal.data() + start, out.data(), 128);
+        crossfaded = crossfaded || amp.getUltraToneStack().crossfading;
+        for (std::size_t i = 0; i < 128; ++i) {
+            preamp.processSample(input.processSample(signal[start + i]));
+            preamp.handOverGridVoltages();
+            const double expected = toneStack.processSample(highPass.process(preamp.getOutputVoltage()));
+            ASSERT_EQ(out[i], 0.5 * expected) << start + i;
+        }
+    }
+    EXPECT_TRUE(crossfaded);
+    EXPECT_FALSE(amp.getUltraToneStack().crossfading);
 }
 
 } // namespace

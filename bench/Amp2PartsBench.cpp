@@ -1,0 +1,184 @@
+// Where Amp 2's time goes: the whole processor at the oversampled rate in each variant, and every power-amp stage and
+// the drive channel's tone stack alone, each fed the signal the stage before it actually produces (the preamp's
+// output recorded from the same plucked string the amplifier benchmark plays). Counter: nanoseconds per sample at
+// 176.4 kHz, the rate the chain runs the amplifier at.
+
+#include "models/amp2/Amp2.h"
+
+#include "bench/SyntheticGuitar.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Vantor;
+
+constexpr double rateHz = 176400.0;
+constexpr int blockSize = 512;
+constexpr double pluckedGain = 2.5;
+
+std::unique_ptr<Amp2> makeAmp(Amp2::Variant variant)
+{
+    auto amp = std::make_unique<Amp2>(String("Amp 2"), static_cast<float>(rateHz));
+    amp->setProcessingVariant(variant);
+    return amp;
+}
+
+std::vector<double> pluckedString()
+{
+    std::vector<double> x = bench::makeGuitarSignal(bench::GuitarSignal::plucked, static_cast<int>(rateHz * 2), rateHz);
+    for (double& v : x)
+        v *= pluckedGain;
+    return x;
+}
+
+// Runs `step` over the signal in whole blocks (the tail that does not fill a block is dropped), in place on out.
+template <typename Step>
+void runOver(const std::vector<double>& in, std::vector<double>& out, Step step)
+{
+    out.assign(in.size(), 0.0);
+    for (std::size_t p = 0; p + blockSize <= in.size(); p += blockSize)
+        step(in.data() + p, out.data() + p);
+}
+
+// The signal entering each power-amp stage: the preamp's output (the preamp variant's gain undone), then after the
+// pre-stage, after the pre-stage filter and the gain of 0.5, after the push-pull stage.
+struct PowerAmpSignals
+{
+    std::vector<double> preampOut, preStageOut, preFilterOut, pushPullOut;
+};
+
+const PowerAmpSignals& powerAmpSignals()
+{
+    static const PowerAmpSignals signals = [] {
+        PowerAmpSignals s;
+        auto preamp = makeAmp(Amp2::Variant::PreampOnly);
+        runOver(pluckedString(), s.preampOut, [&](const double* in, double* out) {
+            preamp->processMonoDouble(in, out, blockSize);
+            for (int i = 0; i < blockSize; ++i)
+                out[i] /= 0.5;
+        });
+        auto amp = makeAmp(Amp2::Variant::PowerAmpOnly);
+        runOver(s.preampOut, s.preStageOut,
+                [&](const double* in, double* out) { amp->getTriodePreStage().processBlock(in, out, blockSize); });
+        runOver(s.preStageOut, s.preFilterOut, [&](const double* in, double* out) {
+            amp->getPreStageFilter().processBlock(in, out, blockSize);
+            for (int i = 0; i < blockSize; ++i)
+                out[i] *= 0.5;
+        });
+        runOver(s.preFilterOut, s.pushPullOut,
+                [&](const double* in, double* out) { amp->getPushPullStages().processBlock(in, out, blockSize); });
+        return s;
+    }();
+    return signals;
+}
+
+template <typename Step>
+void timeBlocks(benchmark::State& state, const std::vector<double>& signal, Step step)
+{
+    std::vector<double> out(blockSize);
+    std::size_t position = 0;
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        if (position + blockSize > signal.size())
+            position = 0;
+        step(signal.data() + position, out.data());
+        benchmark::DoNotOptimize(out.data());
+        position += blockSize;
+        samples += blockSize;
+    }
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// range(0): the variant (0 full amp, 1 preamp only, 2 power amp only), on the plucked string; the power amp alone is
+// fed the recorded preamp output.
+void BM_Amp2Variant(benchmark::State& state)
+{
+    const auto variant = static_cast<Amp2::Variant>(state.range(0));
+    auto amp = makeAmp(variant);
+    const std::vector<double> signal =
+        variant == Amp2::Variant::PowerAmpOnly ? powerAmpSignals().preampOut : pluckedString();
+    timeBlocks(state, signal, [&](const double* in, double* out) { amp->processMonoDouble(in, out, blockSize); });
+}
+
+BENCHMARK(BM_Amp2Variant)->ArgName("variant")->DenseRange(0, 2);
+
+void BM_Amp2TriodePreStage(benchmark::State& state)
+{
+    auto amp = makeAmp(Amp2::Variant::PowerAmpOnly);
+    timeBlocks(state, powerAmpSignals().preampOut,
+               [&](const double* in, double* out) { amp->getTriodePreStage().processBlock(in, out, blockSize); });
+}
+
+BENCHMARK(BM_Amp2TriodePreStage);
+
+void BM_Amp2PreStageFilter(benchmark::State& state)
+{
+    auto amp = makeAmp(Amp2::Variant::PowerAmpOnly);
+    timeBlocks(state, powerAmpSignals().preStageOut,
+               [&](const double* in, double* out) { amp->getPreStageFilter().processBlock(in, out, blockSize); });
+}
+
+BENCHMARK(BM_Amp2PreStageFilter);
+
+// The pre-stage filter with a crossfade always running: "Master" moves between 0.2 and 0.6 whenever the previous
+// crossfade has ended.
+void BM_Amp2PreStageFilterCrossfading(benchmark::State& state)
+{
+    auto amp = makeAmp(Amp2::Variant::PowerAmpOnly);
+    Amp2::ReactiveWrapper& filter = amp->getPreStageFilter();
+    bool atHigh = false;
+    timeBlocks(state, powerAmpSignals().preStageOut, [&](const double* in, double* out) {
+        if (!filter.crossfading) {
+            atHigh = !atHigh;
+            filter.setParameter(0, atHigh ? 0.6f : 0.2f);
+        }
+        filter.processBlock(in, out, blockSize);
+    });
+}
+
+BENCHMARK(BM_Amp2PreStageFilterCrossfading);
+
+void BM_Amp2PushPullStage(benchmark::State& state)
+{
+    auto amp = makeAmp(Amp2::Variant::PowerAmpOnly);
+    timeBlocks(state, powerAmpSignals().preFilterOut,
+               [&](const double* in, double* out) { amp->getPushPullStages().processBlock(in, out, blockSize); });
+}
+
+BENCHMARK(BM_Amp2PushPullStage);
+
+void BM_Amp2PostStageFilter(benchmark::State& state)
+{
+    auto amp = makeAmp(Amp2::Variant::PowerAmpOnly);
+    timeBlocks(state, powerAmpSignals().pushPullOut,
+               [&](const double* in, double* out) { amp->getPostStageFilter().processBlock(in, out, blockSize); });
+}
+
+BENCHMARK(BM_Amp2PostStageFilter);
+
+// The ultra tone stack as the drive channel runs it, on whole blocks of the preamp's output with its DC removed
+// (what the 10 Hz high-pass hands it).
+void BM_Amp2UltraToneStack(benchmark::State& state)
+{
+    auto amp = makeAmp(Amp2::Variant::PreampOnly);
+    std::vector<double> signal = powerAmpSignals().preampOut;
+    double mean = 0.0;
+    for (double v : signal)
+        mean += v;
+    mean /= static_cast<double>(signal.size());
+    for (double& v : signal)
+        v -= mean;
+    Amp2::ToneStackWrapper& toneStack = amp->getUltraToneStack();
+    timeBlocks(state, signal, [&](const double* in, double* out) { toneStack.processBlock(in, out, blockSize); });
+}
+
+BENCHMARK(BM_Amp2UltraToneStack);
+
+} // namespace
