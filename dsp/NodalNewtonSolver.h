@@ -832,27 +832,37 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 
     // Gaussian elimination in node order without pivoting: the reduced nodal matrix keeps a dominant positive
     // diagonal (conductances plus the triodes' own slopes), and a fixed order keeps the lanes in step for vector code.
+    // A row below pivot k becomes pivot * row - entry * pivot row, which keeps divisions off the elimination's
+    // dependency chain; the pivots' reciprocals are independent of each other and taken only for the back
+    // substitution. The rows grow by a product of at most triodeNodeCount pivots, far inside the double range.
+    unrolled<triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
+        constexpr int k = decltype(pivotIndex)::value;
+        unrolled<triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
+            constexpr int i = decltype(rowIndex)::value;
+            if constexpr (i > k && jacobianEntry(i, k)) {
+                alignas(32) double entry[Lanes];
+                for (int l = 0; l < Lanes; ++l)
+                    entry[l] = jacobian[i][k][l];
+                unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+                    constexpr int j = decltype(columnIndex)::value;
+                    if constexpr (j > k && jacobianEntry(k, j))
+                        for (int l = 0; l < Lanes; ++l)
+                            jacobian[i][j][l] = jacobian[k][k][l] * jacobian[i][j][l] - entry[l] * jacobian[k][j][l];
+                    else if constexpr (j > k && jacobianEntry(i, j))
+                        for (int l = 0; l < Lanes; ++l)
+                            jacobian[i][j][l] *= jacobian[k][k][l];
+                });
+                for (int l = 0; l < Lanes; ++l)
+                    residual[i][l] = jacobian[k][k][l] * residual[i][l] - entry[l] * residual[k][l];
+            }
+        });
+    });
+
     alignas(32) double inversePivot[activeSlots][Lanes];
     unrolled<triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(pivotIndex)::value;
         for (int l = 0; l < Lanes; ++l)
             inversePivot[k][l] = 1.0 / jacobian[k][k][l];
-        unrolled<triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
-            constexpr int i = decltype(rowIndex)::value;
-            if constexpr (i > k && jacobianEntry(i, k)) {
-                alignas(32) double factor[Lanes];
-                for (int l = 0; l < Lanes; ++l)
-                    factor[l] = jacobian[i][k][l] * inversePivot[k][l];
-                unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
-                    constexpr int j = decltype(columnIndex)::value;
-                    if constexpr (j > k && jacobianEntry(k, j))
-                        for (int l = 0; l < Lanes; ++l)
-                            jacobian[i][j][l] -= factor[l] * jacobian[k][j][l];
-                });
-                for (int l = 0; l < Lanes; ++l)
-                    residual[i][l] -= factor[l] * residual[k][l];
-            }
-        });
     });
 
     unrolled<triodeNodeCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
