@@ -568,6 +568,40 @@ TEST(NodalNewtonSolverTest, CondensedNewtonNodesKeepEveryNodesCurrentsBalanced)
     checkTwoStageCurrentsBalance<4>();
 }
 
+// A condensed node whose every branch is open on one lane floats: it is held at 0 V on that lane and the rest of the
+// circuit still solves, on that lane and the others.
+TEST(NodalNewtonSolverTest, CondensedNodeWithNothingAttachedIsHeldAtZeroVolts)
+{
+    using Circuit = TwoStageCircuit;
+    const VectorizedVantorTriodePlateCurrentModelV2<double, 2> vectorPlate(
+        {stagePlate, stagePlate, stagePlate, stagePlate});
+    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, 2> vectorGrid(
+        {stageGrid, stageGrid, stageGrid, stageGrid});
+    const VectorizedTriodeModelSet set{&vectorGrid, &vectorPlate, {}};
+    auto solver = std::make_unique<NodalNewtonSolver<Circuit, 4>>();
+    solver->setModelSet(0, &set);
+    solver->setModelSet(1, &set);
+    solver->setSampleRate(48000.0f);
+    for (int c = 0; c < Circuit::componentCount; ++c)
+        for (int lane = 0; lane < 4; ++lane)
+            solver->setComponent(c, lane, Circuit::values[static_cast<std::size_t>(c)]);
+    constexpr int floating = 2;
+    for (const int c : {Circuit::r1, Circuit::ry, Circuit::r2})
+        solver->setComponent(c, floating, 1e9);
+    for (const int c : {Circuit::cy, Circuit::c2})
+        solver->setComponent(c, floating, 0.0);
+    for (int n = 0; n < 300; ++n) {
+        const double x = std::sin(0.02 * n) - 1.5;
+        const double inputs[4] = {x, x, x, x};
+        ASSERT_TRUE(solver->solve(inputs)) << "n " << n;
+        EXPECT_EQ(solver->getOutput(Circuit::y, floating), 0.0) << "n " << n;
+        // With Y cut off, W sees only its shunt and the second grid: it rests at 0 V too.
+        EXPECT_NEAR(solver->getOutput(Circuit::w, floating), 0.0, 1e-9) << "n " << n;
+        EXPECT_NE(solver->getOutput(Circuit::y, 0), 0.0) << "n " << n;
+    }
+    EXPECT_EQ(solver->getFailureCount(), 0u);
+}
+
 // A copied four-lane model evaluates like the original; its inline constants (if any) are its own, never the
 // original's, so the copy stays valid after the original is gone.
 TEST(NodalNewtonSolverTest, CopiedFourLaneModelNeverPointsIntoTheOriginal)
