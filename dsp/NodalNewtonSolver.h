@@ -428,6 +428,39 @@ private:
         return adjacency[static_cast<Index>(a)][static_cast<Index>(b)];
     }
 
+    /** A branch from node a to a driven terminal (input or supply) puts a source term on a; likewise for b. */
+    static constexpr bool resistorDrivesA(const NodalBranch& r) noexcept
+    {
+        return isNode(r.a) && !isNode(r.b) && r.b.kind != NodalTerminal::Kind::ground;
+    }
+    static constexpr bool resistorDrivesB(const NodalBranch& r) noexcept
+    {
+        return isNode(r.b) && !isNode(r.a) && r.a.kind != NodalTerminal::Kind::ground;
+    }
+
+    /** The first of formSources' terms that lands on node n, or -1 when none does. Terms are numbered 2 r and
+        2 r + 1 for resistor r (its a and b side), then 4 per capacitor: a's history, a's driven term, b's history,
+        b's driven term. */
+    static constexpr int firstSourceTerm(int n) noexcept
+    {
+        for (int r = 0; r < resistorCount; ++r) {
+            const NodalBranch& branch = Circuit::resistors[static_cast<Index>(r)];
+            if (resistorDrivesA(branch) && branch.a.index == n)
+                return 2 * r;
+            if (resistorDrivesB(branch) && branch.b.index == n)
+                return 2 * r + 1;
+        }
+        for (int c = 0; c < capacitorCount; ++c) {
+            const NodalBranch& branch = Circuit::capacitors[static_cast<Index>(c)];
+            const int term = 2 * resistorCount + 4 * c;
+            if (isNode(branch.a) && branch.a.index == n)
+                return term;
+            if (isNode(branch.b) && branch.b.index == n)
+                return term + 2;
+        }
+        return -1;
+    }
+
     using OrderedPattern = std::array<std::array<bool, nodeCount>, nodeCount>;
 
     /** Entries of the nodal matrix, by elimination position, that can be non-zero once the condensed nodes are
@@ -686,24 +719,36 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
 template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
 {
-    using Kind = NodalTerminal::Kind;
     auto& node = sources.node;
-    for (int n = 0; n < nodeCount; ++n)
-        for (int l = 0; l < Lanes; ++l)
-            node[n][l] = 0.0;
+    // A node's first term is stored rather than added to a zero, and only nodes without any term are cleared.
+    const auto accumulate = [&]<int n, int term>(int l, double value) VANTOR_NODAL_INLINE {
+        if constexpr (firstSourceTerm(n) == term)
+            node[n][l] = value;
+        else
+            node[n][l] += value;
+    };
+    NodalDetail::unrolled<nodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+        if constexpr (firstSourceTerm(decltype(nodeIndex)::value) < 0)
+            for (int l = 0; l < Lanes; ++l)
+                node[decltype(nodeIndex)::value][l] = 0.0;
+    });
 
     NodalDetail::unrolled<resistorCount>([&](auto index) VANTOR_NODAL_INLINE {
-        constexpr NodalBranch r = Circuit::resistors[decltype(index)::value];
+        constexpr int ri = decltype(index)::value;
+        constexpr NodalBranch r = Circuit::resistors[ri];
         for (int l = 0; l < Lanes; ++l) {
-            if constexpr (isNode(r.a) && !isNode(r.b) && r.b.kind != Kind::ground)
-                node[r.a.index][l] += component[r.component][l] * fixedVoltage<r.b>(inputNow, component, l);
-            if constexpr (isNode(r.b) && !isNode(r.a) && r.a.kind != Kind::ground)
-                node[r.b.index][l] += component[r.component][l] * fixedVoltage<r.a>(inputNow, component, l);
+            if constexpr (resistorDrivesA(r))
+                accumulate.template operator()<r.a.index, 2 * ri>(l, component[r.component][l] *
+                                                                         fixedVoltage<r.b>(inputNow, component, l));
+            if constexpr (resistorDrivesB(r))
+                accumulate.template operator()<r.b.index, 2 * ri + 1>(l, component[r.component][l] *
+                                                                             fixedVoltage<r.a>(inputNow, component, l));
         }
     });
 
     NodalDetail::unrolled<capacitorCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr int c = decltype(index)::value;
+        constexpr int term = 2 * resistorCount + 4 * c;
         constexpr NodalBranch branch = Circuit::capacitors[c];
         const auto previousVoltage = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
             if constexpr (isNode(t))
@@ -718,14 +763,16 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
             sources.capacitorPreviousVoltage[c][l] = u;
             const double history = y * u + capacitorState[c][l];
             if constexpr (isNode(branch.a)) {
-                node[branch.a.index][l] += history;
-                if constexpr (!isNode(branch.b) && branch.b.kind != Kind::ground)
-                    node[branch.a.index][l] += y * fixedVoltage<branch.b>(inputNow, component, l);
+                accumulate.template operator()<branch.a.index, term>(l, history);
+                if constexpr (resistorDrivesA(branch))
+                    accumulate.template operator()<branch.a.index, term + 1>(
+                        l, y * fixedVoltage<branch.b>(inputNow, component, l));
             }
             if constexpr (isNode(branch.b)) {
-                node[branch.b.index][l] -= history;
-                if constexpr (!isNode(branch.a) && branch.a.kind != Kind::ground)
-                    node[branch.b.index][l] += y * fixedVoltage<branch.a>(inputNow, component, l);
+                accumulate.template operator()<branch.b.index, term + 2>(l, -history);
+                if constexpr (resistorDrivesB(branch))
+                    accumulate.template operator()<branch.b.index, term + 3>(
+                        l, y * fixedVoltage<branch.a>(inputNow, component, l));
             }
         }
     });
