@@ -112,7 +112,14 @@ enum class NodalComponentKind : std::uint8_t
     capacitors, never another linear node, and are eliminated in closed form). Capacitors are trapezoidal companions
     2 C fs with one state current each, updated only when a sample is accepted.
 
-    Each sample: the Newton nodes start from 2 v[n-1] - v[n-2]; attempts of at most limit + 1, 2 limit + 1 and
+    A Newton node that no triode touches has a constant row, like a linear node: it is condensed with the linear nodes
+    (eliminated from the constant nodal matrix, linear nodes first, then those Newton nodes in their order), so the
+    Newton iterations run only on the triode electrodes' nodes, and every condensed node's voltage follows in closed
+    form from them and the sources when a sample is accepted. Newton on the condensed system takes the same steps on
+    the triode nodes as Newton on all Newton nodes; a condensed node's update is a passive network's weighting of the
+    triode nodes' updates, never larger than the largest of them.
+
+    Each sample: the triode nodes start from 2 v[n-1] - v[n-2]; attempts of at most limit + 1, 2 limit + 1 and
     4 limit + 1 iterations (10, 19 and 37 for the limit 9) with the step scaled by 1, m and m^2 (m the lane's step
     multiplier, 0.72), each attempt restarting from the previous sample's solution; a sample converges when every
     Newton update of every lane is at most the tolerance (a NaN never converges). The four lanes iterate together. A
@@ -120,11 +127,12 @@ enum class NodalComponentKind : std::uint8_t
     voltage, the input history and capacitor states become 0, the output table holds the rest voltages (so the stage
     after hands on the output node's resting voltage, not a step to 0 V) and the failure count grows.
 
-    Everything that depends only on component values and the rate (the nodal matrix, the closed-form elimination of
-    the linear nodes, the companion conductances) is rebuilt only when a component or the rate differs from the values
-    it was built from; per sample only the sources and the Newton iterations are computed. The Newton matrix is the
-    reduced linear matrix plus the triode slopes; its non-zero pattern is known at compile time, so the elimination
-    touches only entries that can be non-zero, in the same order as a dense elimination would.
+    Everything that depends only on component values and the rate (the nodal matrix, the elimination of the condensed
+    nodes, the companion conductances) is rebuilt only when a component or the rate differs from the values it was
+    built from; per sample only the sources, their condensation and the Newton iterations are computed. The Newton
+    matrix is the condensed linear matrix plus the triode slopes; the non-zero patterns of the condensation and of the
+    Newton matrix are known at compile time, so each elimination touches only entries that can be non-zero, in the
+    same order as a dense elimination would.
 
     Threads: component values are relaxed atomics that another thread may write at any time; every write also bumps a
     write count (release), and a sample that sees the count moved reads all components once at its start (acquire),
@@ -211,10 +219,11 @@ public:
     void reset() noexcept
     {
         for (int n = 0; n < nodeCount; ++n)
-            for (int l = 0; l < Lanes; ++l) {
+            for (int l = 0; l < Lanes; ++l)
                 previous[n][l] = rest[n][l];
-                twoBack[n][l] = rest[n][l];
-            }
+        for (int i = 0; i < triodeNodeCount; ++i)
+            for (int l = 0; l < Lanes; ++l)
+                twoBack[i][l] = rest[triodeNode(i)][l];
         for (int l = 0; l < Lanes; ++l) {
             inputNow[l] = 0.0;
             inputPrevious[l] = 0.0;
@@ -277,11 +286,9 @@ public:
 
 private:
     using Lane = double[Lanes];
-    using NewtonMatrix = double[newtonCount][newtonCount][Lanes];
-    using Pattern = std::array<std::array<bool, newtonCount>, newtonCount>;
+    using Index = std::size_t;
 
     static_assert(newtonCount > 0, "a circuit needs at least one Newton node");
-    static constexpr int linearSlots = linearCount > 0 ? linearCount : 1;
     static constexpr int capacitorSlots = capacitorCount > 0 ? capacitorCount : 1;
     static constexpr int resistorCount = static_cast<int>(Circuit::resistors.size());
 
@@ -290,32 +297,11 @@ private:
         std::array<int, nodeCount> index{};
         index.fill(-1);
         for (int i = 0; i < newtonCount; ++i)
-            index[static_cast<std::size_t>(Circuit::newtonNodes[static_cast<std::size_t>(i)])] = i;
+            index[static_cast<Index>(Circuit::newtonNodes[static_cast<Index>(i)])] = i;
         return index;
     }
 
     static constexpr std::array<int, nodeCount> newtonIndex = makeNewtonIndex();
-
-    static constexpr std::array<int, linearSlots> makeLinearNodes() noexcept
-    {
-        std::array<int, linearSlots> nodes{};
-        int k = 0;
-        for (int n = 0; n < nodeCount; ++n)
-            if (newtonIndex[static_cast<std::size_t>(n)] < 0)
-                nodes[static_cast<std::size_t>(k++)] = n;
-        return nodes;
-    }
-
-    static constexpr std::array<int, linearSlots> linearNodes = makeLinearNodes();
-
-    static constexpr int newtonNode(int i) noexcept
-    {
-        return Circuit::newtonNodes[static_cast<std::size_t>(i)];
-    }
-    static constexpr int linearNode(int k) noexcept
-    {
-        return linearNodes[static_cast<std::size_t>(k)];
-    }
 
     static constexpr bool isNode(NodalTerminal t) noexcept
     {
@@ -324,7 +310,7 @@ private:
 
     static constexpr bool isLinear(NodalTerminal t) noexcept
     {
-        return isNode(t) && newtonIndex[static_cast<std::size_t>(t.index)] < 0;
+        return isNode(t) && newtonIndex[static_cast<Index>(t.index)] < 0;
     }
 
     static constexpr bool linearNodesTouchOnlyNewtonNodes() noexcept
@@ -346,13 +332,85 @@ private:
         return true;
     }
 
+    static_assert(linearNodesTouchOnlyNewtonNodes(), "a linear node may only neighbour Newton nodes");
+    static_assert(triodesTouchOnlyNewtonNodes(), "triode electrodes must be Newton nodes or fixed terminals");
+
+    static constexpr bool touchesTriode(int node) noexcept
+    {
+        for (const auto& t : Circuit::triodes)
+            for (const NodalTerminal electrode : {t.grid, t.cathode, t.plate})
+                if (isNode(electrode) && electrode.index == node)
+                    return true;
+        return false;
+    }
+
+    static constexpr int countTriodeNodes() noexcept
+    {
+        int count = 0;
+        for (int n = 0; n < nodeCount; ++n)
+            count += touchesTriode(n) ? 1 : 0;
+        return count;
+    }
+
+public:
+    /** Nodes the Newton iterations solve for: the Newton nodes a triode touches. */
+    static constexpr int triodeNodeCount = countTriodeNodes();
+    /** Nodes solved in closed form from the triode nodes: the linear nodes and the other Newton nodes. */
+    static constexpr int condensedCount = nodeCount - triodeNodeCount;
+
+private:
+    static constexpr int activeSlots = triodeNodeCount > 0 ? triodeNodeCount : 1;
+    static constexpr int condensedSlots = condensedCount > 0 ? condensedCount : 1;
+
+    /** The elimination order: linear nodes in node order, the Newton nodes no triode touches and then the triode
+        nodes, both in Newton order. Position condensedCount + i holds triode node i. */
+    static constexpr std::array<int, nodeCount> makeOrder() noexcept
+    {
+        std::array<int, nodeCount> order{};
+        int p = 0;
+        for (int n = 0; n < nodeCount; ++n)
+            if (newtonIndex[static_cast<Index>(n)] < 0)
+                order[static_cast<Index>(p++)] = n;
+        for (const bool triodeNodes : {false, true})
+            for (const int n : Circuit::newtonNodes)
+                if (touchesTriode(n) == triodeNodes)
+                    order[static_cast<Index>(p++)] = n;
+        return order;
+    }
+
+    static constexpr std::array<int, nodeCount> order = makeOrder();
+
+    static constexpr std::array<int, nodeCount> makePosition() noexcept
+    {
+        std::array<int, nodeCount> position{};
+        for (int p = 0; p < nodeCount; ++p)
+            position[static_cast<Index>(order[static_cast<Index>(p)])] = p;
+        return position;
+    }
+
+    static constexpr std::array<int, nodeCount> position = makePosition();
+
+    static constexpr int orderedNode(int p) noexcept
+    {
+        return order[static_cast<Index>(p)];
+    }
+    static constexpr int triodeNode(int i) noexcept
+    {
+        return orderedNode(condensedCount + i);
+    }
+    /** The Newton index of a triode node. */
+    static constexpr int triodeIndex(int node) noexcept
+    {
+        return position[static_cast<Index>(node)] - condensedCount;
+    }
+
     static constexpr std::array<std::array<bool, nodeCount>, nodeCount> makeAdjacency() noexcept
     {
         std::array<std::array<bool, nodeCount>, nodeCount> adjacent{};
         const auto join = [&](const NodalTerminal& a, const NodalTerminal& b) VANTOR_NODAL_INLINE {
             if (isNode(a) && isNode(b)) {
-                adjacent[static_cast<std::size_t>(a.index)][static_cast<std::size_t>(b.index)] = true;
-                adjacent[static_cast<std::size_t>(b.index)][static_cast<std::size_t>(a.index)] = true;
+                adjacent[static_cast<Index>(a.index)][static_cast<Index>(b.index)] = true;
+                adjacent[static_cast<Index>(b.index)][static_cast<Index>(a.index)] = true;
             }
         };
         for (const auto& r : Circuit::resistors)
@@ -362,54 +420,99 @@ private:
         return adjacent;
     }
 
-    /** Which node pairs share a resistor or capacitor: the only places a linear node's elimination touches. */
+    /** Which node pairs share a resistor or capacitor. */
     static constexpr std::array<std::array<bool, nodeCount>, nodeCount> adjacency = makeAdjacency();
 
     static constexpr bool adjacent(int a, int b) noexcept
     {
-        return adjacency[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+        return adjacency[static_cast<Index>(a)][static_cast<Index>(b)];
     }
 
-    static_assert(linearNodesTouchOnlyNewtonNodes(), "a linear node may only neighbour Newton nodes");
-    static_assert(triodesTouchOnlyNewtonNodes(), "triode electrodes must be Newton nodes or fixed terminals");
-
-    /** Entries of the reduced linear matrix that can be non-zero: the diagonal, Newton nodes sharing a branch and
-        Newton nodes joined through one linear node. */
-    static constexpr Pattern makeLinearPattern() noexcept
+    /** A branch from node a to a driven terminal (input or supply) puts a source term on a; likewise for b. */
+    static constexpr bool resistorDrivesA(const NodalBranch& r) noexcept
     {
-        Pattern p{};
-        for (int i = 0; i < newtonCount; ++i)
-            for (int j = 0; j < newtonCount; ++j) {
-                bool joined = i == j || adjacent(newtonNode(i), newtonNode(j));
-                for (int k = 0; k < linearCount; ++k)
-                    joined =
-                        joined || (adjacent(newtonNode(i), linearNode(k)) && adjacent(linearNode(k), newtonNode(j)));
-                p[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = joined;
-            }
+        return isNode(r.a) && !isNode(r.b) && r.b.kind != NodalTerminal::Kind::ground;
+    }
+    static constexpr bool resistorDrivesB(const NodalBranch& r) noexcept
+    {
+        return isNode(r.b) && !isNode(r.a) && r.a.kind != NodalTerminal::Kind::ground;
+    }
+
+    /** The first of formSources' terms that lands on node n, or -1 when none does. Terms are numbered 2 r and
+        2 r + 1 for resistor r (its a and b side), then 4 per capacitor: a's history, a's driven term, b's history,
+        b's driven term. */
+    static constexpr int firstSourceTerm(int n) noexcept
+    {
+        for (int r = 0; r < resistorCount; ++r) {
+            const NodalBranch& branch = Circuit::resistors[static_cast<Index>(r)];
+            if (resistorDrivesA(branch) && branch.a.index == n)
+                return 2 * r;
+            if (resistorDrivesB(branch) && branch.b.index == n)
+                return 2 * r + 1;
+        }
+        for (int c = 0; c < capacitorCount; ++c) {
+            const NodalBranch& branch = Circuit::capacitors[static_cast<Index>(c)];
+            const int term = 2 * resistorCount + 4 * c;
+            if (isNode(branch.a) && branch.a.index == n)
+                return term;
+            if (isNode(branch.b) && branch.b.index == n)
+                return term + 2;
+        }
+        return -1;
+    }
+
+    using OrderedPattern = std::array<std::array<bool, nodeCount>, nodeCount>;
+
+    /** Entries of the nodal matrix, by elimination position, that can be non-zero once the condensed nodes are
+        eliminated: the diagonal, node pairs sharing a branch and the fill-in of each condensed node's elimination. */
+    static constexpr OrderedPattern makeCondensationPattern() noexcept
+    {
+        OrderedPattern p{};
+        for (int i = 0; i < nodeCount; ++i)
+            for (int j = 0; j < nodeCount; ++j)
+                p[static_cast<Index>(i)][static_cast<Index>(j)] = i == j || adjacent(orderedNode(i), orderedNode(j));
+        for (int k = 0; k < condensedCount; ++k)
+            for (int i = k + 1; i < nodeCount; ++i)
+                for (int j = k + 1; j < nodeCount; ++j)
+                    if (p[static_cast<Index>(i)][static_cast<Index>(k)] &&
+                        p[static_cast<Index>(k)][static_cast<Index>(j)])
+                        p[static_cast<Index>(i)][static_cast<Index>(j)] = true;
         return p;
     }
 
-    static constexpr Pattern linearPattern = makeLinearPattern();
+    static constexpr OrderedPattern condensationPattern = makeCondensationPattern();
 
-    /** The Newton matrix's pattern: the linear one, every electrode pair of a triode and the fill-in of the
-        elimination in node order. */
+    static constexpr bool condensationEntry(int i, int j) noexcept
+    {
+        return condensationPattern[static_cast<Index>(i)][static_cast<Index>(j)];
+    }
+
+    using Pattern = std::array<std::array<bool, activeSlots>, activeSlots>;
+    using NewtonMatrix = double[activeSlots][activeSlots][Lanes];
+
+    /** The Newton matrix's pattern: the condensed linear one, every electrode pair of a triode and the fill-in of the
+        elimination in Newton order. */
     static constexpr Pattern makeJacobianPattern() noexcept
     {
-        Pattern p = linearPattern;
+        Pattern p{};
+        for (int i = 0; i < triodeNodeCount; ++i)
+            for (int j = 0; j < triodeNodeCount; ++j)
+                p[static_cast<Index>(i)][static_cast<Index>(j)] =
+                    condensationEntry(condensedCount + i, condensedCount + j);
         for (const auto& t : Circuit::triodes) {
             const NodalTerminal electrodes[3] = {t.grid, t.cathode, t.plate};
             for (const auto& row : electrodes)
                 for (const auto& column : electrodes)
                     if (isNode(row) && isNode(column))
-                        p[static_cast<std::size_t>(newtonIndex[static_cast<std::size_t>(row.index)])]
-                         [static_cast<std::size_t>(newtonIndex[static_cast<std::size_t>(column.index)])] = true;
+                        p[static_cast<Index>(triodeIndex(row.index))][static_cast<Index>(triodeIndex(column.index))] =
+                            true;
         }
-        for (int k = 0; k < newtonCount; ++k)
-            for (int i = k + 1; i < newtonCount; ++i)
-                for (int j = k + 1; j < newtonCount; ++j)
-                    if (p[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] &&
-                        p[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)])
-                        p[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = true;
+        for (int k = 0; k < triodeNodeCount; ++k)
+            for (int i = k + 1; i < triodeNodeCount; ++i)
+                for (int j = k + 1; j < triodeNodeCount; ++j)
+                    if (p[static_cast<Index>(i)][static_cast<Index>(k)] &&
+                        p[static_cast<Index>(k)][static_cast<Index>(j)])
+                        p[static_cast<Index>(i)][static_cast<Index>(j)] = true;
         return p;
     }
 
@@ -417,33 +520,35 @@ private:
 
     static constexpr bool linearEntry(int i, int j) noexcept
     {
-        return linearPattern[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        return condensationEntry(condensedCount + i, condensedCount + j);
     }
 
     static constexpr bool jacobianEntry(int i, int j) noexcept
     {
-        return jacobianPattern[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        return jacobianPattern[static_cast<Index>(i)][static_cast<Index>(j)];
     }
 
     /** What depends only on component values and the rate, and the rate it was built at. */
     struct LinearPart
     {
-        alignas(32) double reduced[newtonCount][newtonCount][Lanes];
-        /** J_iL / J_LL: how a linear node's source enters a Newton row. */
-        alignas(32) double sourceWeight[newtonCount][linearSlots][Lanes];
-        /** J_Li: how a Newton node enters a linear node's closed form. */
-        alignas(32) double coupling[linearSlots][newtonCount][Lanes];
-        alignas(32) double inverseDiagonal[linearSlots][Lanes];
+        /** The condensed matrix of the triode nodes. */
+        alignas(32) double reduced[activeSlots][activeSlots][Lanes];
+        /** By elimination position: the multiple of condensed row k taken from row i (i > k). */
+        alignas(32) double factor[nodeCount][condensedSlots][Lanes];
+        /** By elimination position: condensed row k as it stood when it was eliminated (columns after k). */
+        alignas(32) double upper[condensedSlots][nodeCount][Lanes];
+        /** 1 / pivot of each condensed row, 0 for a node with nothing attached (it is held at 0 V). */
+        alignas(32) double inversePivot[condensedSlots][Lanes];
         alignas(32) double capacitorConductance[capacitorSlots][Lanes];
         float sampleRate = 0.0f;
         bool valid = false;
     };
 
-    /** The per-sample right-hand side: node sources, the reduced Newton sources, capacitor voltages of n - 1. */
+    /** The per-sample right-hand side, by node: after formSources each node's source with the condensed nodes
+        eliminated before it folded in; and the capacitor voltages of n - 1. */
     struct Sources
     {
         alignas(32) double node[nodeCount][Lanes];
-        alignas(32) double reduced[newtonCount][Lanes];
         alignas(32) double capacitorPreviousVoltage[capacitorSlots][Lanes];
     };
 
@@ -480,7 +585,7 @@ private:
     {
         for (int l = 0; l < Lanes; ++l) {
             if constexpr (isNode(t))
-                v[l] = iterate[newtonIndex[static_cast<std::size_t>(t.index)]][l];
+                v[l] = iterate[triodeIndex(t.index)][l];
             else
                 v[l] = fixedVoltage<t>(inputNow, component, l);
         }
@@ -500,11 +605,13 @@ private:
     /** The component values the linear part was built from. */
     alignas(32) double component[componentCount][Lanes] = {};
     Sources sources;
-    alignas(32) double iterate[newtonCount][Lanes];
+    /** The triode nodes' Newton iterate, in Newton order. */
+    alignas(32) double iterate[activeSlots][Lanes];
     alignas(32) double scale[Lanes];
     alignas(32) double rest[nodeCount][Lanes];
     alignas(32) double previous[nodeCount][Lanes];
-    alignas(32) double twoBack[nodeCount][Lanes];
+    /** The triode nodes' voltages of n - 2 (only the predictor reads them). */
+    alignas(32) double twoBack[activeSlots][Lanes];
     alignas(32) double inputNow[Lanes];
     alignas(32) double inputPrevious[Lanes];
     alignas(32) double capacitorState[capacitorSlots][Lanes];
@@ -527,8 +634,8 @@ void NodalNewtonSolver<Circuit, Lanes>::takeUpComponents() noexcept
         componentWritesSeen = writes;
         for (int c = 0; c < componentCount; ++c)
             for (int l = 0; l < Lanes; ++l) {
-                const double value = components[static_cast<std::size_t>(c)][static_cast<std::size_t>(l)].load(
-                    std::memory_order_relaxed);
+                const double value =
+                    components[static_cast<Index>(c)][static_cast<Index>(l)].load(std::memory_order_relaxed);
                 difference |= std::bit_cast<std::uint64_t>(value) ^ std::bit_cast<std::uint64_t>(component[c][l]);
                 component[c][l] = value;
             }
@@ -540,28 +647,31 @@ void NodalNewtonSolver<Circuit, Lanes>::takeUpComponents() noexcept
 }
 
 // The stamping and elimination order is the one a full nodal build each sample would use, so a cached build gives the
-// same numbers as a fresh one.
+// same numbers as a fresh one. The condensed nodes' rows never change during a sample, so eliminating them here and
+// folding their sources per sample (formSources) is the elimination a dense Newton matrix would go through.
 template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
 {
-    alignas(32) double full[nodeCount][nodeCount][Lanes];
+    alignas(32) double a[nodeCount][nodeCount][Lanes];
     for (int i = 0; i < nodeCount; ++i)
         for (int j = 0; j < nodeCount; ++j)
             for (int l = 0; l < Lanes; ++l)
-                full[i][j][l] = 0.0;
+                a[i][j][l] = 0.0;
     const auto stamp = [&](const NodalBranch& branch, const double* y) VANTOR_NODAL_INLINE {
         const bool aNode = isNode(branch.a);
         const bool bNode = isNode(branch.b);
+        const int pa = aNode ? position[static_cast<Index>(branch.a.index)] : 0;
+        const int pb = bNode ? position[static_cast<Index>(branch.b.index)] : 0;
         for (int l = 0; l < Lanes; ++l) {
             if (aNode) {
-                full[branch.a.index][branch.a.index][l] += y[l];
+                a[pa][pa][l] += y[l];
                 if (bNode)
-                    full[branch.a.index][branch.b.index][l] -= y[l];
+                    a[pa][pb][l] -= y[l];
             }
             if (bNode) {
-                full[branch.b.index][branch.b.index][l] += y[l];
+                a[pb][pb][l] += y[l];
                 if (aNode)
-                    full[branch.b.index][branch.a.index][l] -= y[l];
+                    a[pb][pa][l] -= y[l];
             }
         }
     };
@@ -569,39 +679,37 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
         stamp(r, component[r.component]);
     const double twoFs = 2.0 * static_cast<double>(sampleRate);
     for (int c = 0; c < capacitorCount; ++c) {
-        const auto& branch = Circuit::capacitors[static_cast<std::size_t>(c)];
+        const auto& branch = Circuit::capacitors[static_cast<Index>(c)];
         for (int l = 0; l < Lanes; ++l)
             linear.capacitorConductance[c][l] = twoFs * component[branch.component][l];
         stamp(branch, linear.capacitorConductance[c]);
     }
 
-    // Substituting each linear node's closed form v_L = (source_L - sum_j J_Lj v_j) / J_LL into the Newton rows is
-    // the Schur complement; it depends only on linear elements.
-    for (int i = 0; i < newtonCount; ++i)
-        for (int j = 0; j < newtonCount; ++j)
-            for (int l = 0; l < Lanes; ++l)
-                linear.reduced[i][j][l] = full[newtonNode(i)][newtonNode(j)][l];
-    for (int k = 0; k < linearCount; ++k) {
-        const int nl = linearNode(k);
+    for (int k = 0; k < condensedCount; ++k) {
         for (int l = 0; l < Lanes; ++l) {
-            const double diagonal = full[nl][nl][l];
+            const double pivot = a[k][k][l];
             // A node with nothing attached floats; holding it at 0 keeps the rest of the circuit solvable.
-            linear.inverseDiagonal[k][l] = diagonal != 0.0 ? 1.0 / diagonal : 0.0;
+            linear.inversePivot[k][l] = pivot != 0.0 ? 1.0 / pivot : 0.0;
         }
-        for (int i = 0; i < newtonCount; ++i) {
-            const int ni = newtonNode(i);
-            for (int l = 0; l < Lanes; ++l) {
-                linear.coupling[k][i][l] = full[nl][ni][l];
-                linear.sourceWeight[i][k][l] = full[ni][nl][l] * linear.inverseDiagonal[k][l];
-            }
-            if (!adjacent(ni, nl))
+        for (int j = k + 1; j < nodeCount; ++j)
+            if (condensationEntry(k, j))
+                for (int l = 0; l < Lanes; ++l)
+                    linear.upper[k][j][l] = a[k][j][l];
+        for (int i = k + 1; i < nodeCount; ++i) {
+            if (!condensationEntry(i, k))
                 continue;
-            for (int j = 0; j < newtonCount; ++j)
-                if (adjacent(nl, newtonNode(j)))
+            for (int l = 0; l < Lanes; ++l)
+                linear.factor[i][k][l] = a[i][k][l] * linear.inversePivot[k][l];
+            for (int j = k + 1; j < nodeCount; ++j)
+                if (condensationEntry(k, j))
                     for (int l = 0; l < Lanes; ++l)
-                        linear.reduced[i][j][l] -= linear.sourceWeight[i][k][l] * full[nl][newtonNode(j)][l];
+                        a[i][j][l] -= linear.factor[i][k][l] * a[k][j][l];
         }
     }
+    for (int i = 0; i < triodeNodeCount; ++i)
+        for (int j = 0; j < triodeNodeCount; ++j)
+            for (int l = 0; l < Lanes; ++l)
+                linear.reduced[i][j][l] = a[condensedCount + i][condensedCount + j][l];
     linear.sampleRate = sampleRate;
     linear.valid = true;
 }
@@ -611,24 +719,36 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
 template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
 {
-    using Kind = NodalTerminal::Kind;
     auto& node = sources.node;
-    for (int n = 0; n < nodeCount; ++n)
-        for (int l = 0; l < Lanes; ++l)
-            node[n][l] = 0.0;
+    // A node's first term is stored rather than added to a zero, and only nodes without any term are cleared.
+    const auto accumulate = [&]<int n, int term>(int l, double value) VANTOR_NODAL_INLINE {
+        if constexpr (firstSourceTerm(n) == term)
+            node[n][l] = value;
+        else
+            node[n][l] += value;
+    };
+    NodalDetail::unrolled<nodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+        if constexpr (firstSourceTerm(decltype(nodeIndex)::value) < 0)
+            for (int l = 0; l < Lanes; ++l)
+                node[decltype(nodeIndex)::value][l] = 0.0;
+    });
 
     NodalDetail::unrolled<resistorCount>([&](auto index) VANTOR_NODAL_INLINE {
-        constexpr NodalBranch r = Circuit::resistors[decltype(index)::value];
+        constexpr int ri = decltype(index)::value;
+        constexpr NodalBranch r = Circuit::resistors[ri];
         for (int l = 0; l < Lanes; ++l) {
-            if constexpr (isNode(r.a) && !isNode(r.b) && r.b.kind != Kind::ground)
-                node[r.a.index][l] += component[r.component][l] * fixedVoltage<r.b>(inputNow, component, l);
-            if constexpr (isNode(r.b) && !isNode(r.a) && r.a.kind != Kind::ground)
-                node[r.b.index][l] += component[r.component][l] * fixedVoltage<r.a>(inputNow, component, l);
+            if constexpr (resistorDrivesA(r))
+                accumulate.template operator()<r.a.index, 2 * ri>(l, component[r.component][l] *
+                                                                         fixedVoltage<r.b>(inputNow, component, l));
+            if constexpr (resistorDrivesB(r))
+                accumulate.template operator()<r.b.index, 2 * ri + 1>(l, component[r.component][l] *
+                                                                             fixedVoltage<r.a>(inputNow, component, l));
         }
     });
 
     NodalDetail::unrolled<capacitorCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr int c = decltype(index)::value;
+        constexpr int term = 2 * resistorCount + 4 * c;
         constexpr NodalBranch branch = Circuit::capacitors[c];
         const auto previousVoltage = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
             if constexpr (isNode(t))
@@ -643,27 +763,28 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
             sources.capacitorPreviousVoltage[c][l] = u;
             const double history = y * u + capacitorState[c][l];
             if constexpr (isNode(branch.a)) {
-                node[branch.a.index][l] += history;
-                if constexpr (!isNode(branch.b) && branch.b.kind != Kind::ground)
-                    node[branch.a.index][l] += y * fixedVoltage<branch.b>(inputNow, component, l);
+                accumulate.template operator()<branch.a.index, term>(l, history);
+                if constexpr (resistorDrivesA(branch))
+                    accumulate.template operator()<branch.a.index, term + 1>(
+                        l, y * fixedVoltage<branch.b>(inputNow, component, l));
             }
             if constexpr (isNode(branch.b)) {
-                node[branch.b.index][l] -= history;
-                if constexpr (!isNode(branch.a) && branch.a.kind != Kind::ground)
-                    node[branch.b.index][l] += y * fixedVoltage<branch.a>(inputNow, component, l);
+                accumulate.template operator()<branch.b.index, term + 2>(l, -history);
+                if constexpr (resistorDrivesB(branch))
+                    accumulate.template operator()<branch.b.index, term + 3>(
+                        l, y * fixedVoltage<branch.a>(inputNow, component, l));
             }
         }
     });
 
-    NodalDetail::unrolled<newtonCount>([&](auto row) VANTOR_NODAL_INLINE {
-        constexpr int i = decltype(row)::value;
-        for (int l = 0; l < Lanes; ++l)
-            sources.reduced[i][l] = node[newtonNode(i)][l];
-        NodalDetail::unrolled<linearCount>([&](auto column) VANTOR_NODAL_INLINE {
-            constexpr int k = decltype(column)::value;
-            if constexpr (adjacent(newtonNode(i), linearNode(k)))
+    // The forward half of the condensation, on this sample's sources.
+    NodalDetail::unrolled<condensedCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
+        constexpr int k = decltype(pivotIndex)::value;
+        NodalDetail::unrolled<nodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
+            constexpr int i = decltype(rowIndex)::value;
+            if constexpr (i > k && condensationEntry(i, k))
                 for (int l = 0; l < Lanes; ++l)
-                    sources.reduced[i][l] -= linear.sourceWeight[i][k][l] * node[linearNode(k)][l];
+                    node[orderedNode(i)][l] -= linear.factor[i][k][l] * node[orderedNode(k)][l];
         });
     });
 }
@@ -679,7 +800,7 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     electrodeVoltage<triode.grid>(vg);
     electrodeVoltage<triode.cathode>(vk);
     electrodeVoltage<triode.plate>(vp);
-    const ModelSet& set = *modelSets[static_cast<std::size_t>(t)];
+    const ModelSet& set = *modelSets[static_cast<Index>(t)];
     if constexpr (Lanes == 1) {
         // The laws the solver knows are evaluated inline; any other model goes through its virtual call.
         if (set.gridCurrentModel->isQuadraticToLinearLaw())
@@ -708,10 +829,10 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     const auto stampRow = [&]<NodalTerminal row, bool negated>(const double* current, const double* dg,
                                                                const double* dk, const double* dp) VANTOR_NODAL_INLINE {
         if constexpr (isNode(row)) {
-            constexpr int r = newtonIndex[static_cast<std::size_t>(row.index)];
+            constexpr int r = triodeIndex(row.index);
             const auto column = [&]<NodalTerminal electrode>(const double* d) VANTOR_NODAL_INLINE {
                 if constexpr (isNode(electrode)) {
-                    constexpr int c = newtonIndex[static_cast<std::size_t>(electrode.index)];
+                    constexpr int c = triodeIndex(electrode.index);
                     for (int l = 0; l < Lanes; ++l)
                         jacobian[r][c][l] += negated ? -d[l] : d[l];
                 }
@@ -729,19 +850,19 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     stampRow.template operator()<triode.cathode, true>(ip, pg, pk, pp);
 }
 
-// One Newton step on the reduced system; only entries of the compile-time pattern are touched, in the order of a
+// One Newton step on the condensed system; only entries of the compile-time pattern are touched, in the order of a
 // dense elimination, so the skipped terms are exactly the zero ones.
 template <typename Circuit, int Lanes>
 bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexcept
 {
     using NodalDetail::unrolled;
     alignas(32) NewtonMatrix jacobian;
-    alignas(32) double residual[newtonCount][Lanes];
-    unrolled<newtonCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
+    alignas(32) double residual[activeSlots][Lanes];
+    unrolled<triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(rowIndex)::value;
         for (int l = 0; l < Lanes; ++l)
-            residual[i][l] = -sources.reduced[i][l];
-        unrolled<newtonCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+            residual[i][l] = -sources.node[triodeNode(i)][l];
+        unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
             if constexpr (linearEntry(i, j))
                 for (int l = 0; l < Lanes; ++l)
@@ -752,37 +873,48 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
         });
     });
 
-    unrolled<triodeCount>([&](auto triodeIndex)
-                              VANTOR_NODAL_INLINE { stampTriode<decltype(triodeIndex)::value>(jacobian, residual); });
+    unrolled<triodeCount>([&](auto triodeIndexConstant) VANTOR_NODAL_INLINE {
+        stampTriode<decltype(triodeIndexConstant)::value>(jacobian, residual);
+    });
 
     // Gaussian elimination in node order without pivoting: the reduced nodal matrix keeps a dominant positive
     // diagonal (conductances plus the triodes' own slopes), and a fixed order keeps the lanes in step for vector code.
-    alignas(32) double inversePivot[newtonCount][Lanes];
-    unrolled<newtonCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
+    // A row below pivot k becomes pivot * row - entry * pivot row, which keeps divisions off the elimination's
+    // dependency chain; the pivots' reciprocals are independent of each other and taken only for the back
+    // substitution. The rows grow by a product of at most triodeNodeCount pivots, far inside the double range.
+    unrolled<triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(pivotIndex)::value;
-        for (int l = 0; l < Lanes; ++l)
-            inversePivot[k][l] = 1.0 / jacobian[k][k][l];
-        unrolled<newtonCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
+        unrolled<triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
             constexpr int i = decltype(rowIndex)::value;
             if constexpr (i > k && jacobianEntry(i, k)) {
-                alignas(32) double factor[Lanes];
+                alignas(32) double entry[Lanes];
                 for (int l = 0; l < Lanes; ++l)
-                    factor[l] = jacobian[i][k][l] * inversePivot[k][l];
-                unrolled<newtonCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+                    entry[l] = jacobian[i][k][l];
+                unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
                     constexpr int j = decltype(columnIndex)::value;
                     if constexpr (j > k && jacobianEntry(k, j))
                         for (int l = 0; l < Lanes; ++l)
-                            jacobian[i][j][l] -= factor[l] * jacobian[k][j][l];
+                            jacobian[i][j][l] = jacobian[k][k][l] * jacobian[i][j][l] - entry[l] * jacobian[k][j][l];
+                    else if constexpr (j > k && jacobianEntry(i, j))
+                        for (int l = 0; l < Lanes; ++l)
+                            jacobian[i][j][l] *= jacobian[k][k][l];
                 });
                 for (int l = 0; l < Lanes; ++l)
-                    residual[i][l] -= factor[l] * residual[k][l];
+                    residual[i][l] = jacobian[k][k][l] * residual[i][l] - entry[l] * residual[k][l];
             }
         });
     });
 
-    unrolled<newtonCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
-        constexpr int k = newtonCount - 1 - decltype(reverseIndex)::value;
-        unrolled<newtonCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+    alignas(32) double inversePivot[activeSlots][Lanes];
+    unrolled<triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
+        constexpr int k = decltype(pivotIndex)::value;
+        for (int l = 0; l < Lanes; ++l)
+            inversePivot[k][l] = 1.0 / jacobian[k][k][l];
+    });
+
+    unrolled<triodeNodeCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
+        constexpr int k = triodeNodeCount - 1 - decltype(reverseIndex)::value;
+        unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
             if constexpr (j > k && jacobianEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
@@ -794,7 +926,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 
     // Every update counts, a NaN never passes; kept as lane masks so the test stays in vector registers.
     alignas(32) std::int64_t outside[Lanes] = {};
-    unrolled<newtonCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+    unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(nodeIndex)::value;
         for (int l = 0; l < Lanes; ++l) {
             iterate[k][l] -= scale[l] * residual[k][l];
@@ -815,10 +947,10 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
     takeUpComponents();
     formSources();
 
-    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
-        constexpr int n = newtonNode(decltype(nodeIndex)::value);
+    NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+        constexpr int i = decltype(nodeIndex)::value;
         for (int l = 0; l < Lanes; ++l)
-            iterate[decltype(nodeIndex)::value][l] = 2.0 * previous[n][l] - twoBack[n][l];
+            iterate[i][l] = 2.0 * previous[triodeNode(i)][l] - twoBack[i][l];
     });
     for (int l = 0; l < Lanes; ++l)
         scale[l] = 1.0;
@@ -842,12 +974,13 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
         ++attempts;
         if (limit >= failureLimit)
             break;
-        NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+        NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+            constexpr int i = decltype(nodeIndex)::value;
             for (int l = 0; l < Lanes; ++l)
-                iterate[decltype(nodeIndex)::value][l] = previous[newtonNode(decltype(nodeIndex)::value)][l];
+                iterate[i][l] = previous[triodeNode(i)][l];
         });
         for (int l = 0; l < Lanes; ++l)
-            scale[l] *= stepMultiplier[static_cast<std::size_t>(l)];
+            scale[l] *= stepMultiplier[static_cast<Index>(l)];
     }
     fail();
     iterationCount.store(iterationCount.load(std::memory_order_relaxed) + iterations, std::memory_order_relaxed);
@@ -856,34 +989,40 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
     return false;
 }
 
+// The sample's node voltages are written over n - 1's: the predictor history and the capacitor voltages of n - 1
+// were taken before.
 template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
 {
-    alignas(32) double v[nodeCount][Lanes];
-    NodalDetail::unrolled<newtonCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
-        for (int l = 0; l < Lanes; ++l)
-            v[newtonNode(decltype(nodeIndex)::value)][l] = iterate[decltype(nodeIndex)::value][l];
+    NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+        constexpr int i = decltype(nodeIndex)::value;
+        for (int l = 0; l < Lanes; ++l) {
+            twoBack[i][l] = previous[triodeNode(i)][l];
+            previous[triodeNode(i)][l] = iterate[i][l];
+        }
     });
-    NodalDetail::unrolled<linearCount>([&](auto linearIndex) VANTOR_NODAL_INLINE {
-        constexpr int k = decltype(linearIndex)::value;
-        constexpr int nl = linearNode(k);
+    // The back half of the condensation, last eliminated first.
+    NodalDetail::unrolled<condensedCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
+        constexpr int k = condensedCount - 1 - decltype(reverseIndex)::value;
+        constexpr int n = orderedNode(k);
+        alignas(32) double v[Lanes];
         for (int l = 0; l < Lanes; ++l)
-            v[nl][l] = sources.node[nl][l];
-        NodalDetail::unrolled<newtonCount>([&](auto newtonIndexConstant) VANTOR_NODAL_INLINE {
-            constexpr int i = decltype(newtonIndexConstant)::value;
-            if constexpr (adjacent(nl, newtonNode(i)))
+            v[l] = sources.node[n][l];
+        NodalDetail::unrolled<nodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+            constexpr int j = decltype(columnIndex)::value;
+            if constexpr (j > k && condensationEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
-                    v[nl][l] -= linear.coupling[k][i][l] * iterate[i][l];
+                    v[l] -= linear.upper[k][j][l] * previous[orderedNode(j)][l];
         });
         for (int l = 0; l < Lanes; ++l)
-            v[nl][l] *= linear.inverseDiagonal[k][l];
+            previous[n][l] = v[l] * linear.inversePivot[k][l];
     });
     NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) VANTOR_NODAL_INLINE {
         constexpr int c = decltype(capacitorIndex)::value;
         constexpr NodalBranch branch = Circuit::capacitors[c];
         const auto voltage = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
             if constexpr (isNode(t))
-                return v[t.index][l];
+                return previous[t.index][l];
             else
                 return fixedVoltage<t>(inputNow, component, l);
         };
@@ -893,11 +1032,6 @@ void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
                 linear.capacitorConductance[c][l] * (u - sources.capacitorPreviousVoltage[c][l]) - capacitorState[c][l];
         }
     });
-    for (int n = 0; n < nodeCount; ++n)
-        for (int l = 0; l < Lanes; ++l) {
-            twoBack[n][l] = previous[n][l];
-            previous[n][l] = v[n][l];
-        }
     for (int l = 0; l < Lanes; ++l)
         inputPrevious[l] = inputNow[l];
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -387,6 +388,218 @@ TEST(NodalNewtonSolverTest, InlineTubeLawsMatchTheirVirtualCalls)
     EXPECT_EQ(inlineSolver.getIterationCount(), virtualSolver.getIterationCount());
     EXPECT_EQ(inlineSolver.getFailureCount(), 0u);
     EXPECT_EQ(inlineScalar.getIterationCount(), virtualScalar.getIterationCount());
+}
+
+// Two common-cathode stages joined by an interstage network: P1 - C1 - X - R1 - Y - R2 || C2 - W - RG - G2, X, Y and W
+// each shunted to ground. X is linear; Y and W are Newton nodes that no triode touches, so the solver condenses them
+// (with the fill-in that couples P1 to G2); G2, the second grid, stays in the Newton system.
+struct TwoStageCircuit
+{
+    enum Node : int
+    {
+        p1,
+        k1,
+        x,
+        y,
+        w,
+        g2,
+        p2,
+        k2
+    };
+    enum Component : int
+    {
+        supply,
+        rp1,
+        rk1,
+        ck1,
+        c1,
+        rx,
+        r1,
+        ry,
+        cy,
+        r2,
+        c2,
+        rw,
+        rg,
+        rp2,
+        rk2,
+        cp2
+    };
+    static constexpr int nodeCount = 8;
+    static constexpr int componentCount = 16;
+    static constexpr std::array<K, componentCount> componentKinds{
+        K::voltage,    K::resistance, K::resistance,  K::capacitance, K::capacitance, K::resistance,
+        K::resistance, K::resistance, K::capacitance, K::resistance,  K::capacitance, K::resistance,
+        K::resistance, K::resistance, K::resistance,  K::capacitance};
+    static constexpr std::array<NodalBranch, 10> resistors{{
+        {T::supply(supply), T::node(p1), rp1},
+        {T::node(k1), T::ground(), rk1},
+        {T::node(x), T::ground(), rx},
+        {T::node(x), T::node(y), r1},
+        {T::node(y), T::ground(), ry},
+        {T::node(y), T::node(w), r2},
+        {T::node(w), T::ground(), rw},
+        {T::node(w), T::node(g2), rg},
+        {T::supply(supply), T::node(p2), rp2},
+        {T::node(k2), T::ground(), rk2},
+    }};
+    static constexpr std::array<NodalBranch, 5> capacitors{{
+        {T::node(k1), T::ground(), ck1},
+        {T::node(p1), T::node(x), c1},
+        {T::node(y), T::ground(), cy},
+        {T::node(y), T::node(w), c2},
+        {T::node(p2), T::ground(), cp2},
+    }};
+    static constexpr std::array<NodalTriode, 2> triodes{{
+        {T::input(), T::node(k1), T::node(p1)},
+        {T::node(g2), T::node(k2), T::node(p2)},
+    }};
+    static constexpr std::array<int, 7> newtonNodes{p1, k1, y, w, g2, p2, k2};
+    static constexpr std::array<double, componentCount> values{
+        300.0, 100e3, 1.5e3, 22e-6, 22e-9, 1e6, 100e3, 470e3, 470e-12, 220e3, 1e-9, 1e6, 33e3, 100e3, 820.0, 100e-12};
+};
+
+// Every node's currents, the trapezoidal companion currents of the capacitors and the tube laws at the accepted
+// voltages included, sum to zero at every sample, on every lane, through a change of a condensed node's resistor.
+// This holds the condensed nodes' closed form, the condensed sources and the fill-in of the condensation to the
+// full circuit, independently of how the solver arranges the elimination.
+template <int Lanes>
+void checkTwoStageCurrentsBalance()
+{
+    using Circuit = TwoStageCircuit;
+    using Solver = NodalNewtonSolver<Circuit, Lanes>;
+    static_assert(Solver::triodeNodeCount == 5 && Solver::condensedCount == 3);
+    const VantorTriodePlateCurrentModelV2 plate(stagePlate);
+    const QuadraticToLinearTriodeGridCurrentModel grid(stageGrid);
+    const VectorizedVantorTriodePlateCurrentModelV2<double, 2> vectorPlate(
+        {stagePlate, stagePlate, stagePlate, stagePlate});
+    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, 2> vectorGrid(
+        {stageGrid, stageGrid, stageGrid, stageGrid});
+    const TriodeModelSet scalarSet{&grid, &plate, {}};
+    const VectorizedTriodeModelSet vectorSet{&vectorGrid, &vectorPlate, {}};
+
+    auto solver = std::make_unique<Solver>();
+    for (int t = 0; t < 2; ++t) {
+        if constexpr (Lanes == 1)
+            solver->setModelSet(t, &scalarSet);
+        else
+            solver->setModelSet(t, &vectorSet);
+    }
+    const float fs = 96000.0f;
+    solver->setSampleRate(fs);
+    solver->setTolerance(1e-7f);
+    double value[Circuit::componentCount][Lanes];
+    for (int c = 0; c < Circuit::componentCount; ++c)
+        for (int lane = 0; lane < Lanes; ++lane) {
+            // Lanes differ in the interstage network, so a lane mix-up shows.
+            const bool interstage = c >= Circuit::c1 && c <= Circuit::rg;
+            value[c][lane] = Circuit::values[static_cast<std::size_t>(c)] * (interstage ? 1.0 + 0.3 * lane : 1.0);
+            solver->setComponent(c, lane, value[c][lane]);
+        }
+
+    double capacitorCurrent[5][Lanes] = {}, capacitorVoltage[5][Lanes] = {};
+    for (int n = 0; n < 2000; ++n) {
+        if (n == 900)
+            for (int lane = 0; lane < Lanes; ++lane) {
+                value[Circuit::r2][lane] = 47e3 * (lane + 1);
+                solver->setComponent(Circuit::r2, lane, value[Circuit::r2][lane]);
+            }
+        double inputs[Lanes];
+        for (int lane = 0; lane < Lanes; ++lane)
+            inputs[lane] = (n < 200 ? 0.0 : 3.0 * std::sin(0.011 * (n + 40 * lane))) - 1.5;
+        ASSERT_TRUE(solver->solve(inputs)) << "n " << n;
+        for (int lane = 0; lane < Lanes; ++lane) {
+            const auto voltage = [&](T t) {
+                if (t.kind == T::Kind::node)
+                    return solver->getOutput(t.index, lane);
+                if (t.kind == T::Kind::input)
+                    return inputs[lane];
+                if (t.kind == T::Kind::supply)
+                    return value[t.index][lane];
+                return 0.0;
+            };
+            double leaving[Circuit::nodeCount] = {};
+            double scaleOfTerms[Circuit::nodeCount] = {};
+            const auto add = [&](T t, double current) {
+                if (t.kind == T::Kind::node) {
+                    leaving[t.index] += current;
+                    scaleOfTerms[t.index] = std::max(scaleOfTerms[t.index], std::abs(current));
+                }
+            };
+            for (const auto& r : Circuit::resistors) {
+                const double i = (voltage(r.a) - voltage(r.b)) / value[r.component][lane];
+                add(r.a, i);
+                add(r.b, -i);
+            }
+            for (std::size_t c = 0; c < Circuit::capacitors.size(); ++c) {
+                const auto& branch = Circuit::capacitors[c];
+                const double y = 2.0 * static_cast<double>(fs) * value[branch.component][lane];
+                const double u = voltage(branch.a) - voltage(branch.b);
+                const double i = y * (u - capacitorVoltage[c][lane]) - capacitorCurrent[c][lane];
+                capacitorVoltage[c][lane] = u;
+                capacitorCurrent[c][lane] = i;
+                add(branch.a, i);
+                add(branch.b, -i);
+            }
+            for (const auto& triode : Circuit::triodes) {
+                double ig, ip, d0, d1, d2;
+                const double vg = voltage(triode.grid), vk = voltage(triode.cathode), vp = voltage(triode.plate);
+                grid.getCurrentAndDerivatives(vg, vk, vp, ig, d0, d1, d2);
+                plate.getCurrentAndDerivatives(vg, vk, vp, ip, d0, d1, d2);
+                add(triode.grid, ig);
+                add(triode.plate, ip);
+                add(triode.cathode, -(ig + ip));
+            }
+            for (int node = 0; node < Circuit::nodeCount; ++node) {
+                // Relative to the node's largest term, so a stiff capacitor companion's rounding does not count.
+                const double imbalance = std::abs(leaving[node]) / std::max(scaleOfTerms[node], 1e-9);
+                ASSERT_LT(imbalance, 1e-7) << "n " << n << " lane " << lane << " node " << node;
+            }
+        }
+    }
+    EXPECT_EQ(solver->getFailureCount(), 0u);
+    // The second stage conducts: the test exercises the tube law, not only the passive network.
+    EXPECT_LT(solver->getOutput(Circuit::p2, 0), 0.9 * Circuit::values[Circuit::supply]);
+}
+
+TEST(NodalNewtonSolverTest, CondensedNewtonNodesKeepEveryNodesCurrentsBalanced)
+{
+    checkTwoStageCurrentsBalance<1>();
+    checkTwoStageCurrentsBalance<4>();
+}
+
+// A condensed node whose every branch is open on one lane floats: it is held at 0 V on that lane and the rest of the
+// circuit still solves, on that lane and the others.
+TEST(NodalNewtonSolverTest, CondensedNodeWithNothingAttachedIsHeldAtZeroVolts)
+{
+    using Circuit = TwoStageCircuit;
+    const VectorizedVantorTriodePlateCurrentModelV2<double, 2> vectorPlate(
+        {stagePlate, stagePlate, stagePlate, stagePlate});
+    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, 2> vectorGrid(
+        {stageGrid, stageGrid, stageGrid, stageGrid});
+    const VectorizedTriodeModelSet set{&vectorGrid, &vectorPlate, {}};
+    auto solver = std::make_unique<NodalNewtonSolver<Circuit, 4>>();
+    solver->setModelSet(0, &set);
+    solver->setModelSet(1, &set);
+    solver->setSampleRate(48000.0f);
+    for (int c = 0; c < Circuit::componentCount; ++c)
+        for (int lane = 0; lane < 4; ++lane)
+            solver->setComponent(c, lane, Circuit::values[static_cast<std::size_t>(c)]);
+    constexpr int floating = 2;
+    for (const int c : {Circuit::r1, Circuit::ry, Circuit::r2})
+        solver->setComponent(c, floating, 1e9);
+    for (const int c : {Circuit::cy, Circuit::c2})
+        solver->setComponent(c, floating, 0.0);
+    for (int n = 0; n < 300; ++n) {
+        const double x = std::sin(0.02 * n) - 1.5;
+        const double inputs[4] = {x, x, x, x};
+        ASSERT_TRUE(solver->solve(inputs)) << "n " << n;
+        EXPECT_EQ(solver->getOutput(Circuit::y, floating), 0.0) << "n " << n;
+        // With Y cut off, W sees only its shunt and the second grid: it rests at 0 V too.
+        EXPECT_NEAR(solver->getOutput(Circuit::w, floating), 0.0, 1e-9) << "n " << n;
+        EXPECT_NE(solver->getOutput(Circuit::y, 0), 0.0) << "n " << n;
+    }
+    EXPECT_EQ(solver->getFailureCount(), 0u);
 }
 
 // A copied four-lane model evaluates like the original; its inline constants (if any) are its own, never the
