@@ -29,8 +29,9 @@ TEST_P(TapTempoHistoryTest, LastTapGivesExpectedValue)
     for (int64_t time : c.tapsMs)
         answer = history.tap(time, c.minMs, c.maxMs);
     ASSERT_EQ(answer.has_value(), c.expected.has_value());
-    if (c.expected)
+    if (c.expected) {
         EXPECT_NEAR(*answer, *c.expected, 1e-6f);
+    }
 }
 
 // Clock origins far from 0, as a monotonic clock has, so the zeros the history starts with are far in the past.

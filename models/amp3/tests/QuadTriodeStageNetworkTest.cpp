@@ -146,8 +146,9 @@ TEST(QuadTriodeStageNetworkTest, ResetReturnsToTheOperatingPointWithZeroLaneInpu
     for (int lane = 0; lane < 4; ++lane) {
         for (int node = 0; node < Network::nodeCount; ++node)
             EXPECT_EQ(network->getNodeVoltage(node, lane), Network::constructionOperatingPoint(lane)[node]);
-        if (lane > 0)
+        if (lane > 0) {
             EXPECT_EQ(network->getLaneInput(lane), 0.0f);
+        }
     }
     auto fresh = makeNetwork();
     for (int n = 0; n < 100; ++n)
