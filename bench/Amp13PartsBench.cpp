@@ -14,6 +14,7 @@
 #include "models/amp3/Amp3InputFilter.h"
 #include "models/amp3/Amp3PowerAmp.h"
 
+#include "bench/BlockLoop.h"
 #include "bench/SyntheticGuitar.h"
 
 #include <benchmark/benchmark.h>
@@ -44,30 +45,12 @@ std::vector<double> makeSignal(double scale)
     return x;
 }
 
-// Runs process(in, out, n) over the looping signal and reports nanoseconds per (oversampled) sample.
-template <typename Process>
-void run(benchmark::State& state, const std::vector<double>& signal, Process process)
-{
-    std::vector<double> out(blockSize);
-    std::size_t position = 0;
-    std::int64_t samples = 0;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
-        process(signal.data() + position, out.data(), blockSize);
-        benchmark::DoNotOptimize(out.data());
-        position += blockSize;
-        samples += blockSize;
-    }
-    state.counters["ns/sample"] =
-        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 template <typename Filter>
 void runFilter(benchmark::State& state, Filter& filter, double scale)
 {
     const std::vector<double> signal = makeSignal(scale);
-    run(state, signal, [&](const double* in, double* out, int n) { filter.processBlock(in, out, n); });
+    bench::timeLoopedBlocks(state, signal, blockSize,
+                            [&](const double* in, double* out, int n) { filter.processBlock(in, out, n); });
 }
 
 template <typename Wrapper, typename Inner>
@@ -115,7 +98,8 @@ void BM_Amp1PowerAmp(benchmark::State& state)
     } filters;
     auto amp = std::make_unique<Amp1PowerAmp>(benchRateHz);
     const std::vector<double> signal = makeSignal(20.0);
-    run(state, signal, [&](const double* in, double* out, int n) { amp->processPowerAmp(in, out, n, filters); });
+    bench::timeLoopedBlocks(state, signal, blockSize,
+                            [&](const double* in, double* out, int n) { amp->processPowerAmp(in, out, n, filters); });
 }
 
 void BM_Amp3InputFilter(benchmark::State& state)
@@ -140,7 +124,8 @@ void BM_Amp3PowerAmpSteady(benchmark::State& state)
 {
     auto amp = std::make_unique<Amp3PowerAmp>(benchRate);
     const std::vector<double> signal = makeSignal(50.0);
-    run(state, signal, [&](const double* in, double* out, int n) { amp->processPowerAmp(in, out, n); });
+    bench::timeLoopedBlocks(state, signal, blockSize,
+                            [&](const double* in, double* out, int n) { amp->processPowerAmp(in, out, n); });
 }
 
 BENCHMARK(BM_Amp1InputFilter);

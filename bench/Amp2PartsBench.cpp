@@ -5,6 +5,7 @@
 
 #include "models/amp2/Amp2.h"
 
+#include "bench/BlockLoop.h"
 #include "bench/SyntheticGuitar.h"
 
 #include <benchmark/benchmark.h>
@@ -81,19 +82,7 @@ const PowerAmpSignals& powerAmpSignals()
 template <typename Step>
 void timeBlocks(benchmark::State& state, const std::vector<double>& signal, Step step)
 {
-    std::vector<double> out(blockSize);
-    std::size_t position = 0;
-    std::int64_t samples = 0;
-    for (auto _ : state) {
-        if (position + blockSize > signal.size())
-            position = 0;
-        step(signal.data() + position, out.data());
-        benchmark::DoNotOptimize(out.data());
-        position += blockSize;
-        samples += blockSize;
-    }
-    state.counters["ns/sample"] =
-        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::timeLoopedBlocks(state, signal, blockSize, [&](const double* in, double* out, int) { step(in, out); });
 }
 
 // range(0): the variant (0 full amp, 1 preamp only, 2 power amp only), on the plucked string; the power amp alone is
