@@ -1,4 +1,5 @@
 #include "dsp/NodalNewtonSolver.h"
+#include "dsp/tests/ForwardingTubeModels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 namespace {
 
 using namespace Vantor;
+using Vantor::testing::ForwardingGrid;
+using Vantor::testing::ForwardingPlate;
 using T = NodalTerminal;
 using K = NodalComponentKind;
 
@@ -261,62 +264,6 @@ public:
         model.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
     }
     const VectorizedTriodeGridCurrentModel<double, 2>& model;
-};
-
-class ForwardingPlate final : public TriodePlateCurrentModel
-{
-public:
-    explicit ForwardingPlate(const TriodePlateCurrentModel& m) : model(m) {}
-    std::span<const double> getParameters() const noexcept override { return model.getParameters(); }
-    double getCurrent(double vg, double vk, double vp) const noexcept override { return model.getCurrent(vg, vk, vp); }
-    double getDerivativeVp(double g, double k, double p) const noexcept override
-    {
-        return model.getDerivativeVp(g, k, p);
-    }
-    double getDerivativeVg(double g, double k, double p) const noexcept override
-    {
-        return model.getDerivativeVg(g, k, p);
-    }
-    double getDerivativeVk(double g, double k, double p) const noexcept override
-    {
-        return model.getDerivativeVk(g, k, p);
-    }
-    void getCurrentAndDerivatives(double vg, double vk, double vp, double& i, double& dg, double& dk,
-                                  double& dp) const noexcept override
-    {
-        model.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
-    }
-    const TriodePlateCurrentModel& model;
-};
-
-class ForwardingGrid final : public TriodeGridCurrentModel
-{
-public:
-    explicit ForwardingGrid(const TriodeGridCurrentModel& m) : model(m) {}
-    std::span<const double> getParameters() const noexcept override { return model.getParameters(); }
-    double getCurrent(double vg, double vk, double vp) const noexcept override { return model.getCurrent(vg, vk, vp); }
-    double getDerivativeVp(double g, double k, double p) const noexcept override
-    {
-        return model.getDerivativeVp(g, k, p);
-    }
-    double getDerivativeVg(double g, double k, double p) const noexcept override
-    {
-        return model.getDerivativeVg(g, k, p);
-    }
-    double getDerivativeVk(double g, double k, double p) const noexcept override
-    {
-        return model.getDerivativeVk(g, k, p);
-    }
-    void getCurrentAndDerivatives(double vg, double vk, double vp, double& i, double& dg, double& dk,
-                                  double& dp) const noexcept override
-    {
-        model.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
-    }
-    double solveGridVoltage(double& voltage, double vk, double r, double g) const noexcept override
-    {
-        return model.solveGridVoltage(voltage, vk, r, g);
-    }
-    const TriodeGridCurrentModel& model;
 };
 
 const VantorTriodePlateParameters stagePlate{92.0, 2.202666576e-7, 0.42, 1.6743249e-6, 14.645};

@@ -1,4 +1,5 @@
 #include "dsp/TriodeStage.h"
+#include "dsp/tests/ForwardingTubeModels.h"
 
 #include "testing/AllocationCounter.h"
 
@@ -167,45 +168,12 @@ TEST_F(TriodeStageTest, FailedSolveHoldsThePreviousSolutionAndIsCounted)
     EXPECT_EQ(stage.getFailedSolveCount(), 2u);
 }
 
-// The same two laws behind an interface the stage does not recognise, so it has to call them through it.
-class OpaqueGridModel final : public TriodeGridCurrentModel
-{
-public:
-    explicit OpaqueGridModel(const TriodeGridCurrentModel& model) : inner(model) {}
-    std::span<const double> getParameters() const noexcept override { return inner.getParameters(); }
-    double getCurrent(double g, double k, double p) const noexcept override { return inner.getCurrent(g, k, p); }
-    double getDerivativeVp(double g, double k, double p) const noexcept override
-    {
-        return inner.getDerivativeVp(g, k, p);
-    }
-    double getDerivativeVg(double g, double k, double p) const noexcept override
-    {
-        return inner.getDerivativeVg(g, k, p);
-    }
-    double getDerivativeVk(double g, double k, double p) const noexcept override
-    {
-        return inner.getDerivativeVk(g, k, p);
-    }
-    void getCurrentAndDerivatives(double g, double k, double p, double& i, double& dg, double& dk,
-                                  double& dp) const noexcept override
-    {
-        inner.getCurrentAndDerivatives(g, k, p, i, dg, dk, dp);
-    }
-    double solveGridVoltage(double& v, double k, double r, double c) const noexcept override
-    {
-        return inner.solveGridVoltage(v, k, r, c);
-    }
-
-private:
-    const TriodeGridCurrentModel& inner;
-};
-
 TEST_F(TriodeStageTest, KnownLawsInlineGiveTheInterfacesNumbersExactly)
 {
     // The fixture's plate law hides behind its own class; the stage under test gets the plain laws, which it
     // evaluates inline, the reference gets both behind interfaces.
     const VantorTriodePlateCurrentModelV2 plainPlate{{79.334984, 2.202666576e-7, 0.42, 1.6743249e-6, 14.645}};
-    const OpaqueGridModel opaqueGrid{grid};
+    const Vantor::testing::ForwardingGrid opaqueGrid{grid};
     const TriodeStage::Tube inlineTube{&grid, &plainPlate, 62500.0, 2.3e-12, 2.4e-12, 9e-13};
     const TriodeStage::Tube interfaceTube{&opaqueGrid, &plate, 62500.0, 2.3e-12, 2.4e-12, 9e-13};
     ASSERT_TRUE(grid.isQuadraticToLinearLaw() && plainPlate.isVantorV2Law());
