@@ -580,15 +580,19 @@ private:
             return 0.0;
     }
 
+    /** Where triode electrode t's lane voltages are read: its row of the iterate, the inputs, its supply's row or
+        zeros. The laws read them in place, so no lane copy stands between an iterate update and the next law. */
     template <NodalTerminal t>
-    [[gnu::always_inline]] void electrodeVoltage(double* v) const noexcept
+    [[gnu::always_inline]] const double* electrodeVoltages() const noexcept
     {
-        for (int l = 0; l < Lanes; ++l) {
-            if constexpr (isNode(t))
-                v[l] = iterate[triodeIndex(t.index)][l];
-            else
-                v[l] = fixedVoltage<t>(inputNow, component, l);
-        }
+        if constexpr (isNode(t))
+            return iterate[triodeIndex(t.index)];
+        else if constexpr (t.kind == NodalTerminal::Kind::input)
+            return inputNow;
+        else if constexpr (t.kind == NodalTerminal::Kind::supply)
+            return component[t.index];
+        else
+            return zeroLanes;
     }
 
     /** Evaluates triode t at the iterate and adds its currents and slopes to the Newton system. */
@@ -613,6 +617,7 @@ private:
     /** The triode nodes' voltages of n - 2 (only the predictor reads them). */
     alignas(32) double twoBack[activeSlots][Lanes];
     alignas(32) double inputNow[Lanes];
+    alignas(32) static constexpr double zeroLanes[Lanes] = {};
     alignas(32) double inputPrevious[Lanes];
     alignas(32) double capacitorState[capacitorSlots][Lanes];
     std::array<double, Lanes> stepMultiplier{};
@@ -794,12 +799,11 @@ template <int t>
 void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept
 {
     constexpr NodalTriode triode = Circuit::triodes[t];
-    alignas(32) double vg[Lanes], vk[Lanes], vp[Lanes];
+    const double* vg = electrodeVoltages<triode.grid>();
+    const double* vk = electrodeVoltages<triode.cathode>();
+    const double* vp = electrodeVoltages<triode.plate>();
     alignas(32) double ig[Lanes], gg[Lanes], gk[Lanes], gp[Lanes];
     alignas(32) double ip[Lanes], pg[Lanes], pk[Lanes], pp[Lanes];
-    electrodeVoltage<triode.grid>(vg);
-    electrodeVoltage<triode.cathode>(vk);
-    electrodeVoltage<triode.plate>(vp);
     const ModelSet& set = *modelSets[static_cast<Index>(t)];
     if constexpr (Lanes == 1) {
         // The laws the solver knows are evaluated inline; any other model goes through its virtual call.
