@@ -545,11 +545,10 @@ private:
     };
 
     /** The per-sample right-hand side, by node: after formSources each node's source with the condensed nodes
-        eliminated before it folded in; and the capacitor voltages of n - 1. */
+        eliminated before it folded in. */
     struct Sources
     {
         alignas(32) double node[nodeCount][Lanes];
-        alignas(32) double capacitorPreviousVoltage[capacitorSlots][Lanes];
     };
 
     // The per-sample steps work on member arrays only, so the compiler sees that none of them overlap and keeps
@@ -578,6 +577,20 @@ private:
             return componentValues[t.index][l];
         else
             return 0.0;
+    }
+
+    /** Copies one row of lanes as one vector. A lane loop that only copies is turned into a memcpy, which is done in
+        16-byte halves; the next 32-byte read of the row then waits for both halves to reach memory (a store that
+        cannot be forwarded), on the Newton iterations' dependency chain. */
+    [[gnu::always_inline]] static void copyLanes(double* __restrict to, const double* __restrict from) noexcept
+    {
+        if constexpr (Lanes == 4) {
+            VectorizedTriodeKernels::Pack<double> v;
+            VectorizedTriodeKernels::load<double>(v, from);
+            VectorizedTriodeKernels::store<double>(to, v);
+        } else {
+            to[0] = from[0];
+        }
     }
 
     /** Where triode electrode t's lane voltages are read: its row of the iterate, the inputs, its supply's row or
@@ -765,7 +778,6 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
             const double y = linear.capacitorConductance[c][l];
             const double u =
                 previousVoltage.template operator()<branch.a>(l) - previousVoltage.template operator()<branch.b>(l);
-            sources.capacitorPreviousVoltage[c][l] = u;
             const double history = y * u + capacitorState[c][l];
             if constexpr (isNode(branch.a)) {
                 accumulate.template operator()<branch.a.index, term>(l, history);
@@ -980,8 +992,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
             break;
         NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
             constexpr int i = decltype(nodeIndex)::value;
-            for (int l = 0; l < Lanes; ++l)
-                iterate[i][l] = previous[triodeNode(i)][l];
+            copyLanes(iterate[i], previous[triodeNode(i)]);
         });
         for (int l = 0; l < Lanes; ++l)
             scale[l] *= stepMultiplier[static_cast<Index>(l)];
@@ -993,18 +1004,19 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
     return false;
 }
 
-// The sample's node voltages are written over n - 1's: the predictor history and the capacitor voltages of n - 1
-// were taken before.
+// The condensed nodes' voltages follow from the accepted iterate first, so the capacitor states can be advanced from
+// the voltages of n - 1 and n side by side before the sample's voltages are written over n - 1's.
 template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
 {
-    NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
-        constexpr int i = decltype(nodeIndex)::value;
-        for (int l = 0; l < Lanes; ++l) {
-            twoBack[i][l] = previous[triodeNode(i)][l];
-            previous[triodeNode(i)][l] = iterate[i][l];
-        }
-    });
+    alignas(32) double next[condensedSlots][Lanes];
+    const auto voltageNow = [&]<int n>(int l) VANTOR_NODAL_INLINE {
+        constexpr int p = position[static_cast<Index>(n)];
+        if constexpr (p >= condensedCount)
+            return iterate[p - condensedCount][l];
+        else
+            return next[p][l];
+    };
     // The back half of the condensation, last eliminated first.
     NodalDetail::unrolled<condensedCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
         constexpr int k = condensedCount - 1 - decltype(reverseIndex)::value;
@@ -1016,28 +1028,42 @@ void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
             constexpr int j = decltype(columnIndex)::value;
             if constexpr (j > k && condensationEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
-                    v[l] -= linear.upper[k][j][l] * previous[orderedNode(j)][l];
+                    v[l] -= linear.upper[k][j][l] * voltageNow.template operator()<orderedNode(j)>(l);
         });
         for (int l = 0; l < Lanes; ++l)
-            previous[n][l] = v[l] * linear.inversePivot[k][l];
+            next[k][l] = v[l] * linear.inversePivot[k][l];
     });
     NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) VANTOR_NODAL_INLINE {
         constexpr int c = decltype(capacitorIndex)::value;
         constexpr NodalBranch branch = Circuit::capacitors[c];
-        const auto voltage = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
+        const auto now = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
             if constexpr (isNode(t))
-                return previous[t.index][l];
+                return voltageNow.template operator()<t.index>(l);
             else
                 return fixedVoltage<t>(inputNow, component, l);
         };
+        const auto before = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
+            if constexpr (isNode(t))
+                return previous[t.index][l];
+            else
+                return fixedVoltage<t>(inputPrevious, component, l);
+        };
         for (int l = 0; l < Lanes; ++l) {
-            const double u = voltage.template operator()<branch.a>(l) - voltage.template operator()<branch.b>(l);
-            capacitorState[c][l] =
-                linear.capacitorConductance[c][l] * (u - sources.capacitorPreviousVoltage[c][l]) - capacitorState[c][l];
+            const double u = now.template operator()<branch.a>(l) - now.template operator()<branch.b>(l);
+            const double uBefore = before.template operator()<branch.a>(l) - before.template operator()<branch.b>(l);
+            capacitorState[c][l] = linear.capacitorConductance[c][l] * (u - uBefore) - capacitorState[c][l];
         }
     });
-    for (int l = 0; l < Lanes; ++l)
-        inputPrevious[l] = inputNow[l];
+    NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+        constexpr int i = decltype(nodeIndex)::value;
+        copyLanes(twoBack[i], previous[triodeNode(i)]);
+        copyLanes(previous[triodeNode(i)], iterate[i]);
+    });
+    NodalDetail::unrolled<condensedCount>([&](auto index) VANTOR_NODAL_INLINE {
+        constexpr int k = decltype(index)::value;
+        copyLanes(previous[orderedNode(k)], next[k]);
+    });
+    copyLanes(inputPrevious, inputNow);
 }
 
 template <typename Circuit, int Lanes>
