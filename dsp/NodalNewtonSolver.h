@@ -132,7 +132,8 @@ enum class NodalComponentKind : std::uint8_t
     built from; per sample only the sources, their condensation and the Newton iterations are computed. The Newton
     matrix is the condensed linear matrix plus the triode slopes; the non-zero patterns of the condensation and of the
     Newton matrix are known at compile time, so each elimination touches only entries that can be non-zero, in the
-    same order as a dense elimination would.
+    same order as a dense elimination would. The triode nodes are eliminated in an order chosen at compile time for a
+    short dependency chain (see makeTriodeEliminationOrder); the Newton steps are those of any exact solve.
 
     Threads: component values are relaxed atomics that another thread may write at any time; every write also bumps a
     write count (release), and a sample that sees the count moved reads all components once at its start (acquire),
@@ -362,8 +363,117 @@ private:
     static constexpr int activeSlots = triodeNodeCount > 0 ? triodeNodeCount : 1;
     static constexpr int condensedSlots = condensedCount > 0 ? condensedCount : 1;
 
-    /** The elimination order: linear nodes in node order, the Newton nodes no triode touches and then the triode
-        nodes, both in Newton order. Position condensedCount + i holds triode node i. */
+    static constexpr std::array<std::array<bool, nodeCount>, nodeCount> makeAdjacency() noexcept
+    {
+        std::array<std::array<bool, nodeCount>, nodeCount> adjacent{};
+        const auto join = [&](const NodalTerminal& a, const NodalTerminal& b) VANTOR_NODAL_INLINE {
+            if (isNode(a) && isNode(b)) {
+                adjacent[static_cast<Index>(a.index)][static_cast<Index>(b.index)] = true;
+                adjacent[static_cast<Index>(b.index)][static_cast<Index>(a.index)] = true;
+            }
+        };
+        for (const auto& r : Circuit::resistors)
+            join(r.a, r.b);
+        for (const auto& c : Circuit::capacitors)
+            join(c.a, c.b);
+        return adjacent;
+    }
+
+    /** Which node pairs share a resistor or capacitor. */
+    static constexpr std::array<std::array<bool, nodeCount>, nodeCount> adjacency = makeAdjacency();
+
+    static constexpr bool adjacent(int a, int b) noexcept
+    {
+        return adjacency[static_cast<Index>(a)][static_cast<Index>(b)];
+    }
+
+    /** The order in which the Newton iterations eliminate the triode nodes, chosen from the Newton matrix's pattern
+        so that its dependency chain stays short: a Newton step's latency is that of the elimination's longest chain
+        of dependent row updates plus the back substitution's, and a chain through the nodes in Newton order runs
+        through every node. Greedily, the next pivot is a node whose row is ready earliest (fewest dependent updates
+        behind it), then one with the fewest remaining neighbours, then the first in Newton order; in a chain of
+        stages that eliminates the cathodes and plates of both triodes side by side and the node linking them last.
+        Any order gives the same Newton step up to rounding. */
+    static constexpr std::array<int, activeSlots> makeTriodeEliminationOrder() noexcept
+    {
+        std::array<int, activeSlots> nodes{};
+        int count = 0;
+        for (const int n : Circuit::newtonNodes)
+            if (touchesTriode(n))
+                nodes[static_cast<Index>(count++)] = n;
+        // Two triode nodes share an entry when a branch joins them, when a path through nodes that are condensed
+        // joins them (the fill of condensing those nodes) or when they are electrodes of one triode.
+        std::array<std::array<bool, activeSlots>, activeSlots> linked{};
+        for (int i = 0; i < count; ++i) {
+            std::array<bool, nodeCount> reached{};
+            std::array<int, nodeCount> stack{};
+            int top = 0;
+            reached[static_cast<Index>(nodes[static_cast<Index>(i)])] = true;
+            stack[static_cast<Index>(top++)] = nodes[static_cast<Index>(i)];
+            while (top > 0) {
+                const int n = stack[static_cast<Index>(--top)];
+                for (int m = 0; m < nodeCount; ++m)
+                    if (adjacent(n, m) && !reached[static_cast<Index>(m)]) {
+                        reached[static_cast<Index>(m)] = true;
+                        if (!touchesTriode(m))
+                            stack[static_cast<Index>(top++)] = m;
+                    }
+            }
+            for (int j = 0; j < count; ++j)
+                if (j != i && reached[static_cast<Index>(nodes[static_cast<Index>(j)])])
+                    linked[static_cast<Index>(i)][static_cast<Index>(j)] = true;
+        }
+        for (const auto& t : Circuit::triodes) {
+            const NodalTerminal electrodes[3] = {t.grid, t.cathode, t.plate};
+            for (const auto& a : electrodes)
+                for (const auto& b : electrodes)
+                    if (isNode(a) && isNode(b) && a.index != b.index)
+                        for (int i = 0; i < count; ++i)
+                            for (int j = 0; j < count; ++j)
+                                if (nodes[static_cast<Index>(i)] == a.index && nodes[static_cast<Index>(j)] == b.index)
+                                    linked[static_cast<Index>(i)][static_cast<Index>(j)] = true;
+        }
+        std::array<int, activeSlots> ready{};
+        std::array<bool, activeSlots> done{};
+        std::array<int, activeSlots> chosen{};
+        for (int step = 0; step < count; ++step) {
+            int best = -1;
+            int bestDegree = 0;
+            for (int i = 0; i < count; ++i) {
+                if (done[static_cast<Index>(i)])
+                    continue;
+                int degree = 0;
+                for (int j = 0; j < count; ++j)
+                    degree += !done[static_cast<Index>(j)] && linked[static_cast<Index>(i)][static_cast<Index>(j)];
+                if (best < 0 || ready[static_cast<Index>(i)] < ready[static_cast<Index>(best)] ||
+                    (ready[static_cast<Index>(i)] == ready[static_cast<Index>(best)] && degree < bestDegree)) {
+                    best = i;
+                    bestDegree = degree;
+                }
+            }
+            done[static_cast<Index>(best)] = true;
+            chosen[static_cast<Index>(step)] = nodes[static_cast<Index>(best)];
+            // Each remaining neighbour's row is updated once by this pivot row, after it and after its own earlier
+            // updates; the neighbours become linked to each other (fill).
+            for (int i = 0; i < count; ++i) {
+                if (done[static_cast<Index>(i)] || !linked[static_cast<Index>(i)][static_cast<Index>(best)])
+                    continue;
+                const int after = ready[static_cast<Index>(i)] > ready[static_cast<Index>(best)]
+                                      ? ready[static_cast<Index>(i)]
+                                      : ready[static_cast<Index>(best)];
+                ready[static_cast<Index>(i)] = after + 1;
+                for (int j = 0; j < count; ++j)
+                    if (j != i && !done[static_cast<Index>(j)] && linked[static_cast<Index>(j)][static_cast<Index>(best)])
+                        linked[static_cast<Index>(i)][static_cast<Index>(j)] = true;
+            }
+        }
+        return chosen;
+    }
+
+    static constexpr std::array<int, activeSlots> triodeEliminationOrder = makeTriodeEliminationOrder();
+
+    /** The elimination order: linear nodes in node order, the Newton nodes no triode touches in Newton order, then
+        the triode nodes in their elimination order. Position condensedCount + i holds triode node i. */
     static constexpr std::array<int, nodeCount> makeOrder() noexcept
     {
         std::array<int, nodeCount> order{};
@@ -371,10 +481,11 @@ private:
         for (int n = 0; n < nodeCount; ++n)
             if (newtonIndex[static_cast<Index>(n)] < 0)
                 order[static_cast<Index>(p++)] = n;
-        for (const bool triodeNodes : {false, true})
-            for (const int n : Circuit::newtonNodes)
-                if (touchesTriode(n) == triodeNodes)
-                    order[static_cast<Index>(p++)] = n;
+        for (const int n : Circuit::newtonNodes)
+            if (!touchesTriode(n))
+                order[static_cast<Index>(p++)] = n;
+        for (int i = 0; i < triodeNodeCount; ++i)
+            order[static_cast<Index>(p++)] = triodeEliminationOrder[static_cast<Index>(i)];
         return order;
     }
 
@@ -402,30 +513,6 @@ private:
     static constexpr int triodeIndex(int node) noexcept
     {
         return position[static_cast<Index>(node)] - condensedCount;
-    }
-
-    static constexpr std::array<std::array<bool, nodeCount>, nodeCount> makeAdjacency() noexcept
-    {
-        std::array<std::array<bool, nodeCount>, nodeCount> adjacent{};
-        const auto join = [&](const NodalTerminal& a, const NodalTerminal& b) VANTOR_NODAL_INLINE {
-            if (isNode(a) && isNode(b)) {
-                adjacent[static_cast<Index>(a.index)][static_cast<Index>(b.index)] = true;
-                adjacent[static_cast<Index>(b.index)][static_cast<Index>(a.index)] = true;
-            }
-        };
-        for (const auto& r : Circuit::resistors)
-            join(r.a, r.b);
-        for (const auto& c : Circuit::capacitors)
-            join(c.a, c.b);
-        return adjacent;
-    }
-
-    /** Which node pairs share a resistor or capacitor. */
-    static constexpr std::array<std::array<bool, nodeCount>, nodeCount> adjacency = makeAdjacency();
-
-    static constexpr bool adjacent(int a, int b) noexcept
-    {
-        return adjacency[static_cast<Index>(a)][static_cast<Index>(b)];
     }
 
     /** A branch from node a to a driven terminal (input or supply) puts a source term on a; likewise for b. */
@@ -491,7 +578,7 @@ private:
     using NewtonMatrix = double[activeSlots][activeSlots][Lanes];
 
     /** The Newton matrix's pattern: the condensed linear one, every electrode pair of a triode and the fill-in of the
-        elimination in Newton order. */
+        elimination in the elimination order. */
     static constexpr Pattern makeJacobianPattern() noexcept
     {
         Pattern p{};
@@ -622,7 +709,7 @@ private:
     /** The component values the linear part was built from. */
     alignas(32) double component[componentCount][Lanes] = {};
     Sources sources;
-    /** The triode nodes' Newton iterate, in Newton order. */
+    /** The triode nodes' Newton iterate, in their elimination order. */
     alignas(32) double iterate[activeSlots][Lanes];
     alignas(32) double scale[Lanes];
     alignas(32) double rest[nodeCount][Lanes];
@@ -893,11 +980,11 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
         stampTriode<decltype(triodeIndexConstant)::value>(jacobian, residual);
     });
 
-    // Gaussian elimination in node order without pivoting: the reduced nodal matrix keeps a dominant positive
-    // diagonal (conductances plus the triodes' own slopes), and a fixed order keeps the lanes in step for vector code.
-    // A row below pivot k becomes pivot * row - entry * pivot row, which keeps divisions off the elimination's
-    // dependency chain; the pivots' reciprocals are independent of each other and taken only for the back
-    // substitution. The rows grow by a product of at most triodeNodeCount pivots, far inside the double range.
+    // Gaussian elimination in the fixed elimination order without pivoting: the reduced nodal matrix keeps a dominant
+    // positive diagonal (conductances plus the triodes' own slopes), and a fixed order keeps the lanes in step for
+    // vector code. A row below pivot k becomes pivot * row - entry * pivot row, which keeps divisions off the
+    // elimination's dependency chain; the pivots' reciprocals are independent of each other and taken only for the
+    // back substitution. The rows grow by a product of at most triodeNodeCount pivots, far inside the double range.
     unrolled<triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(pivotIndex)::value;
         unrolled<triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
@@ -921,11 +1008,21 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
         });
     });
 
-    alignas(32) double inversePivot[activeSlots][Lanes];
+    // Each row is scaled by its pivot's reciprocal as soon as its elimination is done, so the divisions overlap the
+    // rest of the elimination and the back substitution's chain is one product and one difference per row.
     unrolled<triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(pivotIndex)::value;
+        alignas(32) double inversePivot[Lanes];
         for (int l = 0; l < Lanes; ++l)
-            inversePivot[k][l] = 1.0 / jacobian[k][k][l];
+            inversePivot[l] = 1.0 / jacobian[k][k][l];
+        unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+            constexpr int j = decltype(columnIndex)::value;
+            if constexpr (j > k && jacobianEntry(k, j))
+                for (int l = 0; l < Lanes; ++l)
+                    jacobian[k][j][l] *= inversePivot[l];
+        });
+        for (int l = 0; l < Lanes; ++l)
+            residual[k][l] *= inversePivot[l];
     });
 
     unrolled<triodeNodeCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
@@ -936,8 +1033,6 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
                 for (int l = 0; l < Lanes; ++l)
                     residual[k][l] -= jacobian[k][j][l] * residual[j][l];
         });
-        for (int l = 0; l < Lanes; ++l)
-            residual[k][l] *= inversePivot[k][l];
     });
 
     // Every update counts, a NaN never passes; kept as lane masks so the test stays in vector registers.
