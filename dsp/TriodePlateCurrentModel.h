@@ -152,7 +152,7 @@ public:
     {
         const double u = vg - vk;
         const double t = vp - vk;
-        const double w = p.mu * u + p.offsetVoltage + t;
+        const double w = p.mu * u + (p.offsetVoltage + t);
         if (!(w > 0.0)) {
             current = derivativeVg = derivativeVk = derivativeVp = 0.0;
             return;
@@ -164,9 +164,16 @@ public:
         const double inverseKnee = 1.0 / (t + p.kneeVoltage);
         const double plateFactor = t * inverseKnee;
         const double drive = p.perveanceSlope * u + p.perveance;
-        current = plateFactor * drive * w15;
-        derivativeVg = plateFactor * (p.perveanceSlope * w15 + 1.5 * p.mu * drive * rootW);
-        derivativeVp = drive * (w15 * p.kneeVoltage * inverseKnee * inverseKnee + 1.5 * t * rootW * inverseKnee);
+        // Every factor that does not wait for the square root is formed beside it, so each result is one product and
+        // one sum after w^1.5: the Newton steps wait on these values.
+        const double currentFactor = plateFactor * drive;
+        const double gridW15Factor = plateFactor * p.perveanceSlope;
+        const double gridRootFactor = plateFactor * (1.5 * p.mu * drive);
+        const double plateW15Factor = drive * (p.kneeVoltage * inverseKnee * inverseKnee);
+        const double plateRootFactor = drive * (1.5 * t * inverseKnee);
+        current = currentFactor * w15;
+        derivativeVg = gridW15Factor * w15 + gridRootFactor * rootW;
+        derivativeVp = plateW15Factor * w15 + plateRootFactor * rootW;
         derivativeVk = -(derivativeVg + derivativeVp);
     }
 

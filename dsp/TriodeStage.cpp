@@ -62,6 +62,9 @@ void TriodeStage::updateCompanionConductances() noexcept
     inverseOutputConductance = 1.0 / outputConductance;
     outputShare = go * inverseOutputConductance;
     outputSeriesConductance = go * inverseRload * inverseOutputConductance;
+    gridDiagonal = -inverseRg - ggp;
+    plateDiagonal = -inverseRp - ggp - outputSeriesConductance;
+    cathodeDiagonal = inverseRk + gk;
 }
 
 void TriodeStage::reset() noexcept
@@ -166,9 +169,9 @@ template <typename Laws>
         // and folded into the plate row; the remaining 3x3 system is solved by cofactors with a single division,
         // which keeps the dependency chain of a Newton step short. The folded plate diagonal is written with go in
         // series with 1/Rload rather than as a difference, which would cancel most of its digits.
-        const double a00 = -inverseRg - igG - ggp, a01 = ggp - igP, a02 = -igK;
-        const double a10 = ggp - ipG, a11 = -inverseRp - ipP - ggp - outputSeriesConductance, a12 = -ipK;
-        const double a20 = -ipG - igG, a21 = -ipP - igP, a22 = inverseRk + gk - ipK - igK;
+        const double a00 = gridDiagonal - igG, a01 = ggp - igP, a02 = -igK;
+        const double a10 = ggp - ipG, a11 = plateDiagonal - ipP, a12 = -ipK;
+        const double a20 = -ipG - igG, a21 = -ipP - igP, a22 = (cathodeDiagonal - igK) - ipK;
         const double r0 = f0, r1 = f1 + outputShare * f3, r2 = f2;
         const double c00 = a11 * a22 - a12 * a21;
         const double c01 = a12 * a20 - a10 * a22;

@@ -131,6 +131,8 @@ private:
     // into the plate row: go + 1/Rload inverted, go over it, and go in series with Rload.
     double ggp = 0.0, gk = 0.0, go = 0.0;
     double inverseOutputConductance = 0.0, outputShare = 0.0, outputSeriesConductance = 0.0;
+    // The constant parts of the Newton matrix's diagonal, so each entry is one difference after the tube's slopes.
+    double gridDiagonal = 0.0, plateDiagonal = 0.0, cathodeDiagonal = 0.0;
     State state;
     double initialVoltages[4] = {0.0, 300.0, 2.0, 0.0};
     std::atomic<std::uint32_t> failedSolves{0};

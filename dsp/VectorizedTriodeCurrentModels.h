@@ -78,7 +78,7 @@ template <typename Sample>
     const P zero = P{};
     const P u = g - k;
     const P t = p - k;
-    const P w = k5 * u * u + k0 * u + k4 + t;
+    const P w = k5 * u * u + k0 * u + (k4 + t);
     const auto conducting = w > zero;
     const P clampedW = conducting ? w : zero;
     P rootW;
@@ -89,9 +89,16 @@ template <typename Sample>
     const P plateFactor = t * inverseKnee;
     const P drive = k1 * u + k3;
     const P dwdu = Sample(2) * k5 * u + k0;
-    const P ip = plateFactor * drive * w15;
-    const P dg = plateFactor * (k1 * w15 + Sample(1.5) * dwdu * drive * rootW);
-    const P dp = drive * (w15 * k2 * inverseKnee * inverseKnee + Sample(1.5) * t * rootW * inverseKnee);
+    // The factors that do not wait for the square root are formed beside it (the scalar V2 model uses the same
+    // expressions).
+    const P currentFactor = plateFactor * drive;
+    const P gridW15Factor = plateFactor * k1;
+    const P gridRootFactor = plateFactor * (Sample(1.5) * dwdu * drive);
+    const P plateW15Factor = drive * (k2 * inverseKnee * inverseKnee);
+    const P plateRootFactor = drive * (Sample(1.5) * t * inverseKnee);
+    const P ip = currentFactor * w15;
+    const P dg = gridW15Factor * w15 + gridRootFactor * rootW;
+    const P dp = plateW15Factor * w15 + plateRootFactor * rootW;
     const P dk = -(dg + dp);
     store<Sample>(current, conducting ? ip : zero);
     store<Sample>(derivativeVg, conducting ? dg : zero);
