@@ -651,6 +651,9 @@ private:
     [[gnu::always_inline]] inline void takeUpComponents() noexcept;
     void rebuildLinearPart() noexcept;
     [[gnu::always_inline]] inline void formSources() noexcept;
+    /** One Newton iteration; fullStep (the first attempt, whose step scale is 1) leaves the scaling out of the
+        update's dependency chain. */
+    template <bool fullStep>
     [[gnu::always_inline]] inline bool newtonIteration(double limitVolts) noexcept;
     [[gnu::always_inline]] inline void commit() noexcept;
     void fail() noexcept;
@@ -956,6 +959,7 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
 // One Newton step on the condensed system; only entries of the compile-time pattern are touched, in the order of a
 // dense elimination, so the skipped terms are exactly the zero ones.
 template <typename Circuit, int Lanes>
+template <bool fullStep>
 bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexcept
 {
     using NodalDetail::unrolled;
@@ -1040,7 +1044,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
     unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(nodeIndex)::value;
         for (int l = 0; l < Lanes; ++l) {
-            iterate[k][l] -= scale[l] * residual[k][l];
+            iterate[k][l] -= fullStep ? residual[k][l] : scale[l] * residual[k][l];
             outside[l] |= std::abs(residual[k][l]) <= limitVolts ? 0 : 1;
         }
     });
@@ -1072,7 +1076,10 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
     for (int limit = iterationLimit;;) {
         for (int count = 0; count <= limit; ++count) {
             ++iterations;
-            if (newtonIteration(limitVolts)) {
+            // One lane keeps a single copy of the iteration: there a second copy cost more than the product it saves.
+            const bool converged = Lanes == 4 && attempts == 1 ? newtonIteration<true>(limitVolts)
+                                                               : newtonIteration<false>(limitVolts);
+            if (converged) {
                 commit();
                 iterationCount.store(iterationCount.load(std::memory_order_relaxed) + iterations,
                                      std::memory_order_relaxed);
