@@ -176,8 +176,27 @@ public:
     NodalNewtonSolver(const NodalNewtonSolver&) = delete;
     NodalNewtonSolver& operator=(const NodalNewtonSolver&) = delete;
 
-    /** Points triode t at its model set (not owned; it must outlive the solver). Not while processing. */
-    void setModelSet(int triode, const ModelSet* set) noexcept { modelSets[static_cast<std::size_t>(triode)] = set; }
+    /** Points triode t at its model set (not owned, not null; it must outlive the solver). Not while processing. */
+    void setModelSet(int triode, const ModelSet* set) noexcept
+    {
+        modelSets[static_cast<std::size_t>(triode)] = set;
+        TriodeLaws& laws = triodeLaws[static_cast<std::size_t>(triode)];
+        if constexpr (Lanes == 1) {
+            laws.grid = set->gridCurrentModel->isQuadraticToLinearLaw()
+                            ? static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(set->gridCurrentModel)
+                            : nullptr;
+            laws.plate = set->plateCurrentModel->isVantorV2Law()
+                             ? static_cast<const VantorTriodePlateCurrentModelV2*>(set->plateCurrentModel)
+                             : nullptr;
+        } else {
+            laws.gridInline = set->gridCurrentModel->getInlineLaw() != nullptr;
+            if (laws.gridInline)
+                laws.grid = *set->gridCurrentModel->getInlineLaw();
+            laws.plateInline = set->plateCurrentModel->getInlineLaw() != nullptr;
+            if (laws.plateInline)
+                laws.plate = *set->plateCurrentModel->getInlineLaw();
+        }
+    }
 
     /** The rate (Hz) the capacitor companions use from the next sample on; held as a float. Not while processing. */
     void setSampleRate(float rateHz) noexcept { sampleRate = rateHz; }
@@ -703,6 +722,23 @@ private:
     [[gnu::always_inline]] inline void stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept;
 
     std::array<const ModelSet*, triodeCount> modelSets{};
+    /** The laws of each triode the solver evaluates inline, taken when its model set is given (the models are
+        immutable): the scalar laws' objects, or a copy of the four-lane laws' constants, so an iteration reads them
+        without following the set's pointers. */
+    struct ScalarTriodeLaws
+    {
+        const QuadraticToLinearTriodeGridCurrentModel* grid = nullptr;
+        const VantorTriodePlateCurrentModelV2* plate = nullptr;
+    };
+    struct LaneTriodeLaws
+    {
+        VectorizedQuadraticToLinearGridLaw<double> grid{};
+        VectorizedVantorPlateLaw<double> plate{};
+        bool gridInline = false;
+        bool plateInline = false;
+    };
+    using TriodeLaws = std::conditional_t<Lanes == 1, ScalarTriodeLaws, LaneTriodeLaws>;
+    std::array<TriodeLaws, triodeCount> triodeLaws{};
     float sampleRate = 44100.0f;
     std::array<std::array<std::atomic<double>, Lanes>, componentCount> components;
     /** Bumped by every component write; the audio thread reads the atomics again only when it moved. */
@@ -906,28 +942,27 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     const double* vp = electrodeVoltages<triode.plate>();
     alignas(32) double ig[Lanes], gg[Lanes], gk[Lanes], gp[Lanes];
     alignas(32) double ip[Lanes], pg[Lanes], pk[Lanes], pp[Lanes];
+    const TriodeLaws& laws = triodeLaws[static_cast<Index>(t)];
     const ModelSet& set = *modelSets[static_cast<Index>(t)];
     if constexpr (Lanes == 1) {
         // The laws the solver knows are evaluated inline; any other model goes through its virtual call.
-        if (set.gridCurrentModel->isQuadraticToLinearLaw())
-            static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(set.gridCurrentModel)
-                ->evaluate(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+        if (laws.grid != nullptr)
+            laws.grid->evaluate(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
         else
             set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
-        if (set.plateCurrentModel->isVantorV2Law())
-            static_cast<const VantorTriodePlateCurrentModelV2*>(set.plateCurrentModel)
-                ->evaluate(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+        if (laws.plate != nullptr)
+            laws.plate->evaluate(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
         else
             set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
     } else {
         // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for; any other
         // model goes through its virtual call.
-        if (const auto* law = set.gridCurrentModel->getInlineLaw())
-            VectorizedTriodeKernels::gridLanes(*law, vg, vk, ig, gg, gk, gp);
+        if (laws.gridInline)
+            VectorizedTriodeKernels::gridLanes(laws.grid, vg, vk, ig, gg, gk, gp);
         else
             set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
-        if (const auto* law = set.plateCurrentModel->getInlineLaw())
-            VectorizedTriodeKernels::plateLanes(*law, vg, vk, vp, ip, pg, pk, pp);
+        if (laws.plateInline)
+            VectorizedTriodeKernels::plateLanes(laws.plate, vg, vk, vp, ip, pg, pk, pp);
         else
             set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
     }
