@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/HostCpu.h"
 #include "dsp/TriodeModelSet.h"
 
 #include <array>
@@ -10,15 +11,6 @@
 #include <cstdint>
 #include <type_traits>
 #include <utility>
-
-// Defining VANTOR_NODAL_AVX2 as 0 builds only the baseline solve (to compare both builds on an AVX2 machine).
-#ifndef VANTOR_NODAL_AVX2
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VANTOR_NODAL_AVX2 1
-#else
-#define VANTOR_NODAL_AVX2 0
-#endif
-#endif
 
 // The netlist loops are lambdas; forcing them inline keeps the AVX2 build of solve one function in one vector width.
 #define VANTOR_NODAL_INLINE __attribute__((always_inline))
@@ -39,22 +31,6 @@ template <int count, typename F>
 [[gnu::always_inline]] constexpr void unrolled(F&& f) noexcept
 {
     forEachIndex(f, std::make_integer_sequence<int, count>{});
-}
-
-/** True when the processor runs AVX2 code; asked once per process. The solve is compiled a second time for AVX2
-    (four lanes in one vector instead of two, and three-operand forms for one lane); it performs the same IEEE
-    operations in the same order, with no fused multiply-add, so both builds give bit-identical results. */
-inline bool hostRunsAvx2() noexcept
-{
-#if VANTOR_NODAL_AVX2
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-#else
-    return false;
-#endif
 }
 
 } // namespace NodalDetail
@@ -169,7 +145,7 @@ public:
             for (int l = 0; l < Lanes; ++l)
                 rest[n][l] = 0.0;
         stepMultiplier.fill(0.72);
-        avx2 = NodalDetail::hostRunsAvx2();
+        avx2 = hostRunsAvx2();
         reset();
     }
 
@@ -269,7 +245,7 @@ public:
         Audio thread; no allocation. */
     bool solve(const double* laneInputs) noexcept
     {
-#if VANTOR_NODAL_AVX2
+#if VANTOR_HOST_AVX2
         if (avx2)
             return solveAvx2(laneInputs);
 #endif
@@ -659,7 +635,7 @@ private:
 
     // The per-sample steps work on member arrays only, so the compiler sees that none of them overlap and keeps
     // the lane loops in vector registers.
-#if VANTOR_NODAL_AVX2
+#if VANTOR_HOST_AVX2
     [[gnu::target("avx2")]] bool solveAvx2(const double* laneInputs) noexcept
     {
         return solveSample(laneInputs);

@@ -1,5 +1,7 @@
 #include "dsp/TriodeStage.h"
 
+#include "dsp/HostCpu.h"
+
 #include <cmath>
 
 namespace Vantor {
@@ -223,22 +225,43 @@ double TriodeStage::processSample(double input) noexcept
     return y;
 }
 
+// The block body, forced inline into both builds of the inline-law loop.
+[[gnu::always_inline]] inline void TriodeStage::runInlineBlock(const double* in, double* out, int n) noexcept
+{
+    State s = state;
+    const TriodeStageInlineLaws laws{
+        *static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(tube->gridCurrentModel),
+        *static_cast<const VantorTriodePlateCurrentModelV2*>(tube->plateCurrentModel)};
+    for (int i = 0; i < n; ++i)
+        out[i] = solveSample(in[i], laws, s);
+    state = s;
+}
+
+void TriodeStage::processInlineBlock(const double* in, double* out, int n) noexcept
+{
+    runInlineBlock(in, out, n);
+}
+
+void TriodeStage::processInlineBlockAvx2(const double* in, double* out, int n) noexcept
+{
+    runInlineBlock(in, out, n);
+}
+
 void TriodeStage::processBlock(const double* in, double* out, int n) noexcept
 {
     if (n <= 0)
         return;
-    State s = state;
     if (hasInlineLaws()) {
-        const TriodeStageInlineLaws laws{
-            *static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(tube->gridCurrentModel),
-            *static_cast<const VantorTriodePlateCurrentModelV2*>(tube->plateCurrentModel)};
-        for (int i = 0; i < n; ++i)
-            out[i] = solveSample(in[i], laws, s);
-    } else {
-        const TriodeStageVirtualLaws laws{*tube->gridCurrentModel, *tube->plateCurrentModel};
-        for (int i = 0; i < n; ++i)
-            out[i] = solveSample(in[i], laws, s);
+        if (hostRunsAvx2())
+            processInlineBlockAvx2(in, out, n);
+        else
+            processInlineBlock(in, out, n);
+        return;
     }
+    State s = state;
+    const TriodeStageVirtualLaws laws{*tube->gridCurrentModel, *tube->plateCurrentModel};
+    for (int i = 0; i < n; ++i)
+        out[i] = solveSample(in[i], laws, s);
     state = s;
 }
 

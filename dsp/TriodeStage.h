@@ -113,6 +113,11 @@ private:
     // otherwise alias the members and force them back to memory every sample.
     template <typename Laws>
     double solveSample(double input, const Laws& laws, State& s) noexcept;
+    // The block loop over inline laws, in the baseline build and in an AVX2 build (three-operand forms, fewer
+    // register copies); both give the same numbers.
+    void runInlineBlock(const double* in, double* out, int n) noexcept;
+    void processInlineBlock(const double* in, double* out, int n) noexcept;
+    [[gnu::target("avx2")]] void processInlineBlockAvx2(const double* in, double* out, int n) noexcept;
     bool hasInlineLaws() const noexcept;
     void updateCompanionConductances() noexcept;
 
