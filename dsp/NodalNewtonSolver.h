@@ -982,12 +982,16 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
             residual[i][l] = -sources.node[triodeNode(i)][l];
         unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
+            // Each entry of the linear matrix is read once for both the residual and the Newton matrix.
             if constexpr (linearEntry(i, j))
+                for (int l = 0; l < Lanes; ++l) {
+                    const double entry = linear.reduced[i][j][l];
+                    residual[i][l] += entry * iterate[j][l];
+                    jacobian[i][j][l] = entry;
+                }
+            else if constexpr (jacobianEntry(i, j))
                 for (int l = 0; l < Lanes; ++l)
-                    residual[i][l] += linear.reduced[i][j][l] * iterate[j][l];
-            if constexpr (jacobianEntry(i, j))
-                for (int l = 0; l < Lanes; ++l)
-                    jacobian[i][j][l] = linearEntry(i, j) ? linear.reduced[i][j][l] : 0.0;
+                    jacobian[i][j][l] = 0.0;
         });
     });
 
