@@ -252,6 +252,25 @@ public:
         return solveSample(laneInputs);
     }
 
+    /** Where a sample solved in steps stands: Newton iterations so far, the attempt and its limit, the iterations
+        of this attempt, and whether the sample converged. */
+    struct SampleProgress
+    {
+        int iterations = 0;
+        int attempts = 1;
+        int limit = 0;
+        int count = 0;
+        bool converged = false;
+    };
+
+    /** A sample in steps, so a caller can interleave it with other work: beginSample takes the inputs and forms the
+        sample's sources and start values, each advanceSample runs one Newton iteration and returns true once the
+        sample is finished (converged and accepted, or failed after its attempts); progress.converged then tells
+        which. solve() is exactly these calls in a row. Forced inline, so they run in the caller's vector width.
+        Audio thread; no allocation. */
+    [[gnu::always_inline]] inline void beginSample(const double* laneInputs, SampleProgress& progress) noexcept;
+    [[gnu::always_inline]] inline bool advanceSample(SampleProgress& progress) noexcept;
+
     /** Last accepted voltage of a node on a lane (the rest voltage after a reset or a failure). */
     double getOutput(int node, int lane) const noexcept
     {
@@ -643,6 +662,7 @@ private:
 #endif
     // The per-sample steps are forced inline into both builds of solve, so each runs in that build's vector width.
     [[gnu::always_inline]] inline bool solveSample(const double* laneInputs) noexcept;
+    [[gnu::always_inline]] inline void finishSample(const SampleProgress& progress) noexcept;
     [[gnu::always_inline]] inline void takeUpComponents() noexcept;
     void rebuildLinearPart() noexcept;
     [[gnu::always_inline]] inline void formSources() noexcept;
@@ -1070,7 +1090,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 }
 
 template <typename Circuit, int Lanes>
-bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) noexcept
+void NodalNewtonSolver<Circuit, Lanes>::beginSample(const double* laneInputs, SampleProgress& progress) noexcept
 {
     for (int l = 0; l < Lanes; ++l)
         inputNow[l] = laneInputs[l];
@@ -1084,41 +1104,61 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
     });
     for (int l = 0; l < Lanes; ++l)
         scale[l] = 1.0;
-    const double limitVolts = static_cast<double>(tolerance);
+    progress = SampleProgress{};
+    progress.limit = iterationLimit;
+}
 
-    int iterations = 0;
-    int attempts = 1;
-    for (int limit = iterationLimit;;) {
-        for (int count = 0; count <= limit; ++count) {
-            ++iterations;
-            // One lane keeps a single copy of the iteration: there a second copy cost more than the product it saves.
-            const bool converged = Lanes == 4 && attempts == 1 ? newtonIteration<true>(limitVolts)
-                                                               : newtonIteration<false>(limitVolts);
-            if (converged) {
-                commit();
-                iterationCount.store(iterationCount.load(std::memory_order_relaxed) + iterations,
-                                     std::memory_order_relaxed);
-                lastIterations.store(iterations, std::memory_order_relaxed);
-                lastAttempts.store(attempts, std::memory_order_relaxed);
-                return true;
-            }
-        }
-        limit *= 2;
-        ++attempts;
-        if (limit >= failureLimit)
-            break;
-        NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
-            constexpr int i = decltype(nodeIndex)::value;
-            copyLanes(iterate[i], previous[triodeNode(i)]);
-        });
-        for (int l = 0; l < Lanes; ++l)
-            scale[l] *= stepMultiplier[static_cast<Index>(l)];
+template <typename Circuit, int Lanes>
+bool NodalNewtonSolver<Circuit, Lanes>::advanceSample(SampleProgress& progress) noexcept
+{
+    const double limitVolts = static_cast<double>(tolerance);
+    ++progress.iterations;
+    // One lane keeps a single copy of the iteration: there a second copy cost more than the product it saves.
+    const bool converged = Lanes == 4 && progress.attempts == 1 ? newtonIteration<true>(limitVolts)
+                                                                : newtonIteration<false>(limitVolts);
+    if (converged) {
+        commit();
+        progress.converged = true;
+        finishSample(progress);
+        return true;
     }
-    fail();
-    iterationCount.store(iterationCount.load(std::memory_order_relaxed) + iterations, std::memory_order_relaxed);
-    lastIterations.store(iterations, std::memory_order_relaxed);
-    lastAttempts.store(attempts, std::memory_order_relaxed);
+    if (++progress.count <= progress.limit)
+        return false;
+    // The attempt is used up: the next one restarts from the previous sample's solution with a smaller step.
+    progress.count = 0;
+    progress.limit *= 2;
+    ++progress.attempts;
+    if (progress.limit >= failureLimit) {
+        fail();
+        finishSample(progress);
+        return true;
+    }
+    NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+        constexpr int i = decltype(nodeIndex)::value;
+        copyLanes(iterate[i], previous[triodeNode(i)]);
+    });
+    for (int l = 0; l < Lanes; ++l)
+        scale[l] *= stepMultiplier[static_cast<Index>(l)];
     return false;
+}
+
+template <typename Circuit, int Lanes>
+void NodalNewtonSolver<Circuit, Lanes>::finishSample(const SampleProgress& progress) noexcept
+{
+    iterationCount.store(iterationCount.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(progress.iterations),
+                         std::memory_order_relaxed);
+    lastIterations.store(progress.iterations, std::memory_order_relaxed);
+    lastAttempts.store(progress.attempts, std::memory_order_relaxed);
+}
+
+template <typename Circuit, int Lanes>
+bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) noexcept
+{
+    SampleProgress progress;
+    beginSample(laneInputs, progress);
+    while (!advanceSample(progress)) {
+    }
+    return progress.converged;
 }
 
 // The condensed nodes' voltages follow from the accepted iterate first, so the capacitor states can be advanced from

@@ -4,6 +4,7 @@
 #include "dsp/TriodePlateCurrentModel.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace Vantor {
@@ -89,6 +90,35 @@ public:
         other model is called through its interface, with the same arithmetic. */
     void processBlock(const double* in, double* out, int n) noexcept;
 
+    /** Where a sample solved in steps stands: its input, the Newton iterate (grid, plate, cathode, output), the steps
+        so far, and once finished the sample's output. */
+    struct SampleProgress
+    {
+        double input = 0.0;
+        double x[4] = {};
+        int steps = 0;
+        bool converged = false;
+        bool finished = false;
+        double output = 0.0;
+    };
+
+    /** True when the tube's laws are the ones the stage evaluates inline (the in-house plate law and the
+        quadratic-to-linear grid law). */
+    bool hasInlineLaws() const noexcept;
+
+    /** A sample in steps with the inline laws (hasInlineLaws() must hold), so a caller can interleave it with other
+        work: beginInlineSample takes the input, each advanceInlineSample makes one Newton step and returns true once
+        the sample is finished; progress.output is then what processSample would have returned, with the same
+        arithmetic. Forced inline, so they run in the caller's build. Audio thread; no allocation. */
+    [[gnu::always_inline]] inline void beginInlineSample(double input, SampleProgress& progress) noexcept
+    {
+        beginSample(input, state, progress);
+    }
+    [[gnu::always_inline]] inline bool advanceInlineSample(SampleProgress& progress) noexcept
+    {
+        return advanceSample(inlineLaws(), state, progress);
+    }
+
     /** Number of failed solves since init; safe to read from any thread. */
     std::uint32_t getFailedSolveCount() const noexcept { return failedSolves.load(std::memory_order_relaxed); }
 
@@ -109,16 +139,66 @@ private:
         double historyOutput = 0.0;
     };
 
+    static constexpr int maxNewtonSteps = 100;
+    static constexpr double stepTolerance = 1e-6;
+
+    // The two laws called through their interfaces.
+    struct VirtualLaws
+    {
+        const TriodeGridCurrentModel& grid;
+        const TriodePlateCurrentModel& plate;
+
+        void gridCurrent(double vg, double vk, double vp, double& i, double& dg, double& dk, double& dp) const noexcept
+        {
+            grid.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
+        }
+        void plateCurrent(double vg, double vk, double vp, double& i, double& dg, double& dk, double& dp) const noexcept
+        {
+            plate.getCurrentAndDerivatives(vg, vk, vp, i, dg, dk, dp);
+        }
+    };
+
+    // The two laws the solvers know, evaluated inline: the same functions the interfaces reach.
+    struct InlineLaws
+    {
+        const QuadraticToLinearTriodeGridCurrentModel& grid;
+        const VantorTriodePlateCurrentModelV2& plate;
+
+        void gridCurrent(double vg, double vk, double vp, double& i, double& dg, double& dk, double& dp) const noexcept
+        {
+            grid.evaluate(vg, vk, vp, i, dg, dk, dp);
+        }
+        void plateCurrent(double vg, double vk, double vp, double& i, double& dg, double& dk, double& dp) const noexcept
+        {
+            plate.evaluate(vg, vk, vp, i, dg, dk, dp);
+        }
+    };
+
+    InlineLaws inlineLaws() const noexcept
+    {
+        return {*static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(tube->gridCurrentModel),
+                *static_cast<const VantorTriodePlateCurrentModelV2*>(tube->plateCurrentModel)};
+    }
+
     // One sample on a copy of the state, so that a block can keep it in registers: the output stores could
     // otherwise alias the members and force them back to memory every sample.
     template <typename Laws>
-    double solveSample(double input, const Laws& laws, State& s) noexcept;
+    [[gnu::always_inline]] inline double solveSample(double input, const Laws& laws, State& s) noexcept
+    {
+        SampleProgress progress;
+        beginSample(input, s, progress);
+        while (!advanceSample(laws, s, progress)) {
+        }
+        return progress.output;
+    }
+    [[gnu::always_inline]] inline void beginSample(double input, State& s, SampleProgress& progress) noexcept;
+    template <typename Laws>
+    [[gnu::always_inline]] inline bool advanceSample(const Laws& laws, State& s, SampleProgress& progress) noexcept;
     // The block loop over inline laws, in the baseline build and in an AVX2 build (three-operand forms, fewer
     // register copies); both give the same numbers.
     void runInlineBlock(const double* in, double* out, int n) noexcept;
     void processInlineBlock(const double* in, double* out, int n) noexcept;
     [[gnu::target("avx2")]] void processInlineBlockAvx2(const double* in, double* out, int n) noexcept;
-    bool hasInlineLaws() const noexcept;
     void updateCompanionConductances() noexcept;
 
     const Tube* tube = nullptr;
@@ -142,5 +222,100 @@ private:
     double initialVoltages[4] = {0.0, 300.0, 2.0, 0.0};
     std::atomic<std::uint32_t> failedSolves{0};
 };
+
+// A non-finite input takes the stage back to its initial voltages at once: the sample is finished before any step.
+// Otherwise the iterate starts from the linear extrapolation of the last two solutions.
+inline void TriodeStage::beginSample(double input, State& s, SampleProgress& progress) noexcept
+{
+    progress.input = input;
+    progress.steps = 0;
+    progress.converged = false;
+    progress.finished = false;
+    if (!std::isfinite(input)) {
+        for (int i = 0; i < 4; ++i)
+            s.x1[i] = s.x2[i] = initialVoltages[i];
+        s.historyGridPlate = s.historyCathode = s.historyOutput = 0.0;
+        progress.finished = true;
+        progress.output = outputGain * initialVoltages[3];
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        progress.x[i] = 2.0 * s.x1[i] - s.x2[i];
+}
+
+template <typename Laws>
+inline bool TriodeStage::advanceSample(const Laws& laws, State& s, SampleProgress& progress) noexcept
+{
+    if (progress.finished)
+        return true;
+    constexpr int grid = 0, plate = 1, cathode = 2, output = 3;
+    double* x = progress.x;
+    const double input = progress.input;
+    double ig, igG, igK, igP;
+    double ip, ipG, ipK, ipP;
+    laws.gridCurrent(x[grid], x[cathode], x[plate], ig, igG, igK, igP);
+    laws.plateCurrent(x[grid], x[cathode], x[plate], ip, ipG, ipK, ipP);
+
+    const double dvg = x[grid] - s.x1[grid];
+    const double dvp = x[plate] - s.x1[plate];
+    const double dvk = x[cathode] - s.x1[cathode];
+    const double dvo = x[output] - s.x1[output];
+    const double igp = ggp * (dvg - dvp) - s.historyGridPlate;
+    const double ik = gk * dvk - s.historyCathode;
+    const double io = go * (dvp - dvo) - s.historyOutput;
+
+    // Node residuals in the order grid, plate, cathode, output.
+    const double f0 = (input - x[grid]) * inverseRg - ig - igp;
+    const double f1 = (supplyVoltage - x[plate]) * inverseRp - ip + igp - io;
+    const double f2 = x[cathode] * inverseRk + ik - ip - ig;
+    const double f3 = io - x[output] * inverseRload;
+
+    // The output node touches only the plate (through Cout) and ground, so its row is solved for the output step
+    // and folded into the plate row; the remaining 3x3 system is solved by cofactors with a single division,
+    // which keeps the dependency chain of a Newton step short. The folded plate diagonal is written with go in
+    // series with 1/Rload rather than as a difference, which would cancel most of its digits.
+    const double a00 = gridDiagonal - igG, a01 = ggp - igP, a02 = -igK;
+    const double a10 = ggp - ipG, a11 = plateDiagonal - ipP, a12 = -ipK;
+    const double a20 = -ipG - igG, a21 = -ipP - igP, a22 = (cathodeDiagonal - igK) - ipK;
+    const double r0 = f0, r1 = f1 + outputShare * f3, r2 = f2;
+    const double c00 = a11 * a22 - a12 * a21;
+    const double c01 = a12 * a20 - a10 * a22;
+    const double c02 = a10 * a21 - a11 * a20;
+    const double inverseDeterminant = 1.0 / (a00 * c00 + a01 * c01 + a02 * c02);
+    const double d0 = (r0 * c00 + r1 * (a02 * a21 - a01 * a22) + r2 * (a01 * a12 - a02 * a11)) * inverseDeterminant;
+    const double d1 = (r0 * c01 + r1 * (a00 * a22 - a02 * a20) + r2 * (a02 * a10 - a00 * a12)) * inverseDeterminant;
+    const double d2 = (r0 * c02 + r1 * (a01 * a20 - a00 * a21) + r2 * (a00 * a11 - a01 * a10)) * inverseDeterminant;
+    const double d3 = outputShare * d1 - f3 * inverseOutputConductance;
+
+    x[grid] -= d0;
+    x[plate] -= d1;
+    x[cathode] -= d2;
+    x[output] -= d3;
+    ++progress.steps;
+    // A non-finite step compares false here and is caught by the finiteness test below.
+    progress.converged = !(std::fabs(d0) > stepTolerance || std::fabs(d1) > stepTolerance ||
+                           std::fabs(d2) > stepTolerance || std::fabs(d3) > stepTolerance);
+    if (!progress.converged && progress.steps < maxNewtonSteps)
+        return false;
+
+    progress.finished = true;
+    const bool finite = std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]) && std::isfinite(x[3]);
+    if (!progress.converged || !finite) {
+        progress.converged = false;
+        failedSolves.store(failedSolves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        progress.output = outputGain * s.x1[output];
+        return true;
+    }
+
+    s.historyGridPlate = ggp * ((x[grid] - s.x1[grid]) - (x[plate] - s.x1[plate])) - s.historyGridPlate;
+    s.historyCathode = gk * (x[cathode] - s.x1[cathode]) - s.historyCathode;
+    s.historyOutput = go * ((x[plate] - s.x1[plate]) - (x[output] - s.x1[output])) - s.historyOutput;
+    for (int i = 0; i < 4; ++i) {
+        s.x2[i] = s.x1[i];
+        s.x1[i] = x[i];
+    }
+    progress.output = outputGain * x[output];
+    return true;
+}
 
 } // namespace Vantor
