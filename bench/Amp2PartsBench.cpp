@@ -171,3 +171,65 @@ void BM_Amp2UltraToneStack(benchmark::State& state)
 BENCHMARK(BM_Amp2UltraToneStack);
 
 } // namespace
+
+namespace {
+
+// Experiment: the drive channel's four-lane solve and the triode pre-stage, one after the other per sample, and the
+// same two solves interleaved iteration by iteration.
+template <bool interleaved>
+[[gnu::target("avx2")]] void runPreampAndPreStage(Amp2CrunchUltraPreamp& preamp, TriodeStage& preStage,
+                                                  const double* preampIn, const double* preStageIn, double* out,
+                                                  int n) noexcept
+{
+    for (int i = 0; i < n; ++i) {
+        Amp2CrunchUltraPreamp::SampleProgress a;
+        TriodeStage::SampleProgress b;
+        preamp.beginSample(preampIn[i], a);
+        preStage.beginInlineSample(preStageIn[i], b);
+        if constexpr (interleaved) {
+            bool aDone = false, bDone = false;
+            while (!aDone || !bDone) {
+                if (!aDone)
+                    aDone = preamp.advanceSample(a);
+                if (!bDone)
+                    bDone = preStage.advanceInlineSample(b);
+            }
+        } else {
+            while (!preamp.advanceSample(a)) {
+            }
+            while (!preStage.advanceInlineSample(b)) {
+            }
+        }
+        preamp.handOverGridVoltages();
+        out[i] = preamp.getOutputVoltage() + b.output;
+    }
+}
+
+template <bool interleaved>
+void BM_Amp2PreampWithPreStage(benchmark::State& state)
+{
+    auto amp = makeAmp(Amp2::Variant::FullAmp);
+    const std::vector<double> plucked = pluckedString();
+    const std::vector<double>& preStageIn = powerAmpSignals().preampOut;
+    auto preamp = std::make_unique<Amp2CrunchUltraPreamp>(Amp2CrunchUltraPreamp::Channel::ultra);
+    preamp->setSampleRate(static_cast<float>(rateHz));
+    std::size_t position = 0;
+    std::int64_t samples = 0;
+    std::vector<double> out(blockSize);
+    for (auto _ : state) {
+        if (position + blockSize > std::min(plucked.size(), preStageIn.size()))
+            position = 0;
+        runPreampAndPreStage<interleaved>(*preamp, amp->getTriodePreStage(), plucked.data() + position,
+                                          preStageIn.data() + position, out.data(), blockSize);
+        benchmark::DoNotOptimize(out.data());
+        position += blockSize;
+        samples += blockSize;
+    }
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_Amp2PreampWithPreStage<false>);
+BENCHMARK(BM_Amp2PreampWithPreStage<true>);
+
+} // namespace

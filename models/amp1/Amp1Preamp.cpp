@@ -1,5 +1,7 @@
 #include "models/amp1/Amp1Preamp.h"
 
+#include "dsp/HostCpu.h"
+
 namespace Vantor {
 
 Amp1Preamp::Amp1Preamp() noexcept : Amp1Preamp(44100.0) {}
@@ -37,6 +39,68 @@ void Amp1Preamp::reset() noexcept
     couplingHighPass.setState(couplingRestInput, 0.0, true);
     outputHighPass.x1 = curveRestInput;
     outputHighPass.y1 = 0.0;
+}
+
+// The shared stages' solve of sample i - 1 and the channel's solve of sample i do not depend on each other, so they run
+// together, one Newton iteration of each in turn: the processor then overlaps two dependency chains instead of
+// waiting on one. Each solver still sees its own samples in order with its own arithmetic, so the block gives the
+// single-sample path's numbers exactly.
+template <typename Stages>
+void Amp1Preamp::runStagesInterleaved(Stages& stages, std::array<float, 3>& handOver, double* buffer, int n) noexcept
+{
+    auto& channelSolver = stages.getSolver();
+    auto& sharedSolver = shared.getSolver();
+    double laneOutput = runChannel(stages, handOver, buffer[0]);
+    for (int i = 1; i < n; ++i) {
+        const double laneInputs[4] = {buffer[i], static_cast<double>(handOver[0]), static_cast<double>(handOver[1]),
+                                      static_cast<double>(handOver[2])};
+        typename Stages::Solver::SampleProgress channelProgress;
+        Amp1SharedStages::Solver::SampleProgress sharedProgress;
+        channelSolver.beginSample(laneInputs, channelProgress);
+        sharedSolver.beginSample(&laneOutput, sharedProgress);
+        bool channelDone = false;
+        bool sharedDone = false;
+        while (!channelDone || !sharedDone) {
+            if (!channelDone)
+                channelDone = channelSolver.advanceSample(channelProgress);
+            if (!sharedDone)
+                sharedDone = sharedSolver.advanceSample(sharedProgress);
+        }
+        buffer[i - 1] = couplingHighPass.process(shared.getNodeVoltage(Amp1SharedCircuit::outputNode));
+        for (int lane = 0; lane < 3; ++lane)
+            handOver[static_cast<std::size_t>(lane)] = static_cast<float>(stages.getOutput(lane));
+        laneOutput = stages.getOutput(3);
+    }
+    buffer[n - 1] = couplingHighPass.process(shared.processSample(laneOutput));
+    lastSharedInput = laneOutput;
+}
+
+template <typename Stages>
+void Amp1Preamp::runStages(Stages& stages, std::array<float, 3>& handOver, double* buffer, int n) noexcept
+{
+    runStagesInterleaved(stages, handOver, buffer, n);
+}
+
+template <typename Stages>
+void Amp1Preamp::runStagesAvx2(Stages& stages, std::array<float, 3>& handOver, double* buffer, int n) noexcept
+{
+    runStagesInterleaved(stages, handOver, buffer, n);
+}
+
+void Amp1Preamp::runSelectedStages(double* buffer, int n) noexcept
+{
+    const bool avx2 = hostRunsAvx2();
+    if (getChannel() == 0) {
+        if (avx2)
+            runStagesAvx2(rhythm, rhythmHandOver, buffer, n);
+        else
+            runStages(rhythm, rhythmHandOver, buffer, n);
+    } else {
+        if (avx2)
+            runStagesAvx2(lead, leadHandOver, buffer, n);
+        else
+            runStages(lead, leadHandOver, buffer, n);
+    }
 }
 
 } // namespace Vantor

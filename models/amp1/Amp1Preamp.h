@@ -68,10 +68,7 @@ public:
         if (n <= 0)
             return;
         filters.inputFilter.processBlock(in, out, n);
-        if (getChannel() == 0)
-            runStages(rhythm, rhythmHandOver, out, n);
-        else
-            runStages(lead, leadHandOver, out, n);
+        runSelectedStages(out, n);
         filters.toneStack.processBlock(out, out, n);
         for (int i = 0; i < n; ++i)
             out[i] = outputHighPass.processSample(Amp1PreampCurve::evaluate(out[i])) * fxLoopGain;
@@ -129,17 +126,17 @@ private:
         return stages.getOutput(3);
     }
 
-    // The channel's lanes, the shared stages and the coupling high-pass over a block, in place.
+    // The selected channel's lanes, the shared stages and the coupling high-pass over a block, in place (see
+    // Amp1Preamp.cpp); the AVX2 build runs where the host has it, with the same arithmetic.
+    void runSelectedStages(double* buffer, int n) noexcept;
     template <typename Stages>
-    void runStages(Stages& stages, std::array<float, 3>& handOver, double* buffer, int n) noexcept
-    {
-        double laneOutput = lastSharedInput;
-        for (int i = 0; i < n; ++i) {
-            laneOutput = runChannel(stages, handOver, buffer[i]);
-            buffer[i] = couplingHighPass.process(shared.processSample(laneOutput));
-        }
-        lastSharedInput = laneOutput;
-    }
+    void runStages(Stages& stages, std::array<float, 3>& handOver, double* buffer, int n) noexcept;
+    template <typename Stages>
+    [[gnu::target("avx2")]] void runStagesAvx2(Stages& stages, std::array<float, 3>& handOver, double* buffer,
+                                               int n) noexcept;
+    template <typename Stages>
+    [[gnu::always_inline]] inline void runStagesInterleaved(Stages& stages, std::array<float, 3>& handOver,
+                                                            double* buffer, int n) noexcept;
 
     template <typename Filters>
     double finishSample(double laneOutput, Filters& filters) noexcept

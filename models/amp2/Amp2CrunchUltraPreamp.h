@@ -204,6 +204,20 @@ public:
         return solver.solve(staging.data());
     }
 
+    /** processSample in steps (see NodalNewtonSolver::beginSample), so the owner can interleave it with another
+        solve: beginSample(x), then advanceSample until it returns true; progress.converged is processSample's
+        result. Forced inline, so they run in the caller's build. Audio thread. */
+    using SampleProgress = Solver::SampleProgress;
+    [[gnu::always_inline]] inline void beginSample(double x, SampleProgress& progress) noexcept
+    {
+        staging[0] = x;
+        solver.beginSample(staging.data(), progress);
+    }
+    [[gnu::always_inline]] inline bool advanceSample(SampleProgress& progress) noexcept
+    {
+        return solver.advanceSample(progress);
+    }
+
     /** Hands the grid voltages on for the next sample: staging lane 1 := lane 0's node at coupling index 0, lane 2 :=
         lane 1's node at coupling index 1. Lane 3's input stays 0 V. Audio thread. */
     void handOverGridVoltages() noexcept
