@@ -433,6 +433,14 @@ void FactorizedCascade<T, N>::processBlock(const T* input, T* output, int n) noe
     if (n <= 0)
         return;
     takePendingCoefficients();
+    continueBlock(input, output, n);
+}
+
+template <typename T, int N>
+void FactorizedCascade<T, N>::continueBlock(const T* input, T* output, int n) noexcept
+{
+    if (n <= 0)
+        return;
     if (!crossfading) {
         runCascadeBlock(activeSections.data(), activeSectionCount, input, output, n);
         return;

@@ -54,6 +54,11 @@ public:
         the output. Audio thread; no allocation, no lock. */
     void processBlock(const T* input, T* output, int n) noexcept;
 
+    /** processBlock without taking a pending set first: for an owner that runs one block in several parts and takes
+        sets once per block (processBlock on the first part, continueBlock on the rest); the parts then give
+        processBlock's numbers for the whole block. Audio thread; no allocation, no lock. */
+    void continueBlock(const T* input, T* output, int n) noexcept;
+
     /** Takes the newest published set, unless a crossfade runs, and refactorises; what processSample and
         processBlock do first. For owners whose block of no samples must still take a new set. Audio thread; no
         allocation, no lock. */

@@ -1,5 +1,7 @@
 #include "models/amp2/Amp2.h"
 
+#include "dsp/HostCpu.h"
+
 #include "core/ConsoleLogger.h"
 #include "core/StringBuilder.h"
 #include "dsp/ControlValue.h"
@@ -250,11 +252,105 @@ void Amp2::processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFil
 void Amp2::processPowerAmp(const double* in, double* out, int32_t n) noexcept
 {
     triodePreStage->processBlock(in, out, n);
+    finishPowerAmp(out, n);
+}
+
+void Amp2::finishPowerAmp(double* out, int32_t n) noexcept
+{
     preStageFilter->processBlock(out, out, n);
     for (int32_t i = 0; i < n; ++i)
         out[i] *= 0.5;
     pushPullStages->processBlock(out, out, n);
     postStageFilter->processBlock(out, out, n);
+}
+
+void Amp2::processFullAmp(const double* in, double* out, int32_t n) noexcept
+{
+    const Channel selected = getChannel();
+    if (selected == Channel::clean || n <= 0 || !triodePreStage->hasInlineLaws()) {
+        AmpSimulatorProcessor<double>::processFullAmp(in, out, n);
+        return;
+    }
+    if (selected == Channel::crunch)
+        runDriveChannelWithPreStage(crunchPreamp, crunchHighPass, *crunchToneStack, in, out, n);
+    else
+        runDriveChannelWithPreStage(ultraPreamp, ultraHighPass, *ultraToneStack, in, out, n);
+    finishPowerAmp(out, n);
+}
+
+void Amp2::runDriveChannelWithPreStage(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
+                                       ToneStackWrapper& toneStack, const double* in, double* out, int32_t n) noexcept
+{
+    if (hostRunsAvx2())
+        runDriveChannelWithPreStageAvx2(preamp, highPass, toneStack, in, out, n);
+    else
+        driveChannelWithPreStage(preamp, highPass, toneStack, in, out, n);
+}
+
+void Amp2::runDriveChannelWithPreStageAvx2(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
+                                           ToneStackWrapper& toneStack, const double* in, double* out,
+                                           int32_t n) noexcept
+{
+    driveChannelWithPreStage(preamp, highPass, toneStack, in, out, n);
+}
+
+// The pre-stage's solve of a sample and the preamp's solve of a later one do not depend on each other, so they run
+// together, one Newton iteration of each in turn, and the processor overlaps the two dependency chains. The tone
+// stack between them runs on parts of the block: the preamp runs one part ahead, and its part goes through the tone
+// stack (which takes its coefficient set once, on the first part, as for a whole block) before the pre-stage solves
+// it during the next part. Every stage sees its samples in order with its own arithmetic, so the block gives the
+// preamp's and the power amp's numbers in turn exactly.
+void Amp2::driveChannelWithPreStage(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
+                                    ToneStackWrapper& toneStack, const double* in, double* out, int32_t n) noexcept
+{
+    constexpr int32_t partLength = 16;
+    DirectInputFilter filter{*inputFilter};
+    TriodeStage& preStage = *triodePreStage;
+    const auto preStageAlone = [&](double x) {
+        TriodeStage::SampleProgress progress;
+        preStage.beginInlineSample(x, progress);
+        while (!preStage.advanceInlineSample(progress)) {
+        }
+        return progress.output;
+    };
+
+    int32_t previousStart = 0;
+    int32_t previousLength = std::min(partLength, n);
+    for (int32_t i = 0; i < previousLength; ++i) {
+        preamp.processSample(filter.processSample(in[i]));
+        preamp.handOverGridVoltages();
+        out[i] = highPass.process(preamp.getOutputVoltage());
+    }
+    toneStack.processBlock(out, out, previousLength);
+
+    for (int32_t start = previousLength; start < n;) {
+        const int32_t length = std::min(partLength, n - start);
+        for (int32_t k = 0; k < length; ++k) {
+            Amp2CrunchUltraPreamp::SampleProgress preampProgress;
+            TriodeStage::SampleProgress preStageProgress;
+            preamp.beginSample(filter.processSample(in[start + k]), preampProgress);
+            preStage.beginInlineSample(out[previousStart + k], preStageProgress);
+            bool preampDone = false;
+            bool preStageDone = false;
+            while (!preampDone || !preStageDone) {
+                if (!preampDone)
+                    preampDone = preamp.advanceSample(preampProgress);
+                if (!preStageDone)
+                    preStageDone = preStage.advanceInlineSample(preStageProgress);
+            }
+            preamp.handOverGridVoltages();
+            out[start + k] = highPass.process(preamp.getOutputVoltage());
+            out[previousStart + k] = preStageProgress.output;
+        }
+        for (int32_t k = length; k < previousLength; ++k)
+            out[previousStart + k] = preStageAlone(out[previousStart + k]);
+        toneStack.continueBlock(out + start, out + start, length);
+        previousStart = start;
+        previousLength = length;
+        start += length;
+    }
+    for (int32_t k = 0; k < previousLength; ++k)
+        out[previousStart + k] = preStageAlone(out[previousStart + k]);
 }
 
 void Amp2::prepareSampleRate(float newRate)

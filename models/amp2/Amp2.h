@@ -158,6 +158,11 @@ protected:
     /** Pre-stage, pre-stage filter, gain 0.5, push-pull stage, post-stage filter. Audio thread; in may equal out. */
     void processPowerAmp(const double* in, double* out, int32_t n) noexcept override;
 
+    /** The preamp, then the power amp on its output, with the same numbers as the two in turn. On a drive channel
+        the pre-stage's solves run together with the preamp's (see runDriveChannelWithPreStage). Audio thread; in may
+        equal out. */
+    void processFullAmp(const double* in, double* out, int32_t n) noexcept override;
+
     /** Maps a normalised parameter value onto the circuit; an index outside 0..18 does nothing. Any thread;
         allocates nothing. */
     void applyParameterValue(int index, float value) noexcept override;
@@ -168,6 +173,20 @@ private:
     void createToneStacks();
     void processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
                              ToneStackWrapper& toneStack, const double* in, double* out, int32_t n) noexcept;
+    // The power amp after the pre-stage: pre-stage filter, gain 0.5, push-pull stage, post-stage filter, in place.
+    void finishPowerAmp(double* out, int32_t n) noexcept;
+    // A drive channel's preamp and the pre-stage over a block, in place, in the baseline build and in an AVX2 build
+    // (the same arithmetic); the body is forced inline into both.
+    void runDriveChannelWithPreStage(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
+                                     ToneStackWrapper& toneStack, const double* in, double* out, int32_t n) noexcept;
+    [[gnu::target("avx2")]] void runDriveChannelWithPreStageAvx2(Amp2CrunchUltraPreamp& preamp,
+                                                                 OnePoleHighPassFilter& highPass,
+                                                                 ToneStackWrapper& toneStack, const double* in,
+                                                                 double* out, int32_t n) noexcept;
+    [[gnu::always_inline]] inline void driveChannelWithPreStage(Amp2CrunchUltraPreamp& preamp,
+                                                                OnePoleHighPassFilter& highPass,
+                                                                ToneStackWrapper& toneStack, const double* in,
+                                                                double* out, int32_t n) noexcept;
 
     std::atomic<int32_t> channel{static_cast<int32_t>(Channel::ultra)};
     std::unique_ptr<Amp2InputFilter> inputFilter;

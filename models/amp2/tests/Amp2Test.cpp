@@ -547,3 +547,59 @@ TEST(Amp2Test, DriveChannelPlaysItsStagesInOrderSampleForSample)
 }
 
 } // namespace
+
+namespace {
+
+// The full amp with the preamp and the power amp run one after the other, as the base processor runs them.
+class StagesInTurn : public Probe
+{
+protected:
+    void processFullAmp(const double* in, double* out, int32_t n) noexcept override
+    {
+        Vantor::AmpSimulatorProcessor<double>::processFullAmp(in, out, n);
+    }
+};
+
+TEST(Amp2Test, FullAmpOnADriveChannelGivesItsStagesInTurnExactly)
+{
+    // On a drive channel the full amp solves the pre-stage together with the preamp, on parts of the block; it must
+    // give exactly the preamp and then the power amp, over blocks that do and do not fill a part, and through a
+    // tone-stack crossfade that starts at a block boundary and ends inside a later block.
+    const std::vector<double> signal = pluck(6000, 1.5);
+    const int lengths[] = {1, 15, 16, 17, 128, 333, 64, 3, 500, 31};
+    for (const float channel : {0.5f, 1.0f}) {
+        Probe together;
+        StagesInTurn inTurn;
+        together.applyParameterValue(Amp2::channelIndex, channel);
+        inTurn.applyParameterValue(Amp2::channelIndex, channel);
+        const int treble = channel == 1.0f ? Amp2::ultraTrebleIndex : Amp2::crunchTrebleIndex;
+        std::vector<double> a(512), b(512);
+        bool crossfaded = false;
+        double largest = 0.0;
+        std::size_t position = 0;
+        for (int k = 0; position < signal.size(); ++k) {
+            const int n = static_cast<int>(std::min<std::size_t>(
+                static_cast<std::size_t>(lengths[static_cast<std::size_t>(k) % std::size(lengths)]),
+                signal.size() - position));
+            if (k == 6) {
+                together.applyParameterValue(treble, 0.9f);
+                inTurn.applyParameterValue(treble, 0.9f);
+            }
+            together.processMonoDouble(signal.data() + position, a.data(), n);
+            inTurn.processMonoDouble(signal.data() + position, b.data(), n);
+            const auto& toneStack = channel == 1.0f ? together.getUltraToneStack() : together.getCrunchToneStack();
+            crossfaded = crossfaded || toneStack.crossfading;
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)])
+                    << "channel " << channel << " sample " << position + static_cast<std::size_t>(i);
+                largest = std::max(largest, std::abs(a[static_cast<std::size_t>(i)]));
+            }
+            position += static_cast<std::size_t>(n);
+        }
+        EXPECT_TRUE(crossfaded) << channel;
+        EXPECT_GT(largest, 0.01) << channel;
+        EXPECT_EQ(together.getTriodePreStage().getFailedSolveCount(), inTurn.getTriodePreStage().getFailedSolveCount());
+    }
+}
+
+} // namespace
