@@ -21,7 +21,6 @@ using namespace Vantor;
 constexpr double sampleRate = 176400.0;
 constexpr int blockSize = 512;
 
-
 // The circuit filters at their constructed settings, as the processor runs them.
 struct CircuitFilters
 {
@@ -86,7 +85,7 @@ void BM_Amp1LeadPath(benchmark::State& state)
 }
 
 BENCHMARK(BM_Amp1RhythmPath)->ArgName("signal")->DenseRange(0, 2); // silence, plucked, hard-driven
-BENCHMARK(BM_Amp1LeadPath)->ArgName("signal")->DenseRange(0, 2); // silence, plucked, hard-driven
+BENCHMARK(BM_Amp1LeadPath)->ArgName("signal")->DenseRange(0, 2);   // silence, plucked, hard-driven
 
 } // namespace
 
@@ -111,7 +110,8 @@ LeadPathInputs recordLeadPath(Signal kind, int length)
     inputs.sharedInput.resize(static_cast<std::size_t>(length));
     std::array<double, 4> lanes{};
     for (int i = 0; i < length; ++i) {
-        lanes = {inputs.leadInput[static_cast<std::size_t>(i)], static_cast<double>(static_cast<float>(lead->getOutput(0))),
+        lanes = {inputs.leadInput[static_cast<std::size_t>(i)],
+                 static_cast<double>(static_cast<float>(lead->getOutput(0))),
                  static_cast<double>(static_cast<float>(lead->getOutput(1))),
                  static_cast<double>(static_cast<float>(lead->getOutput(2)))};
         lead->processSample(lanes.data());
@@ -134,8 +134,8 @@ void BM_Amp1LeadStagesAlone(benchmark::State& state)
             out[i] = lead->getOutput(3);
         }
     });
-    state.counters["iterations/sample"] =
-        static_cast<double>(lead->getSolver().getIterationCount()) / static_cast<double>(state.iterations() * blockSize);
+    state.counters["iterations/sample"] = static_cast<double>(lead->getSolver().getIterationCount()) /
+                                          static_cast<double>(state.iterations() * blockSize);
 }
 
 void BM_Amp1SharedStagesAlone(benchmark::State& state)

@@ -477,7 +477,8 @@ private:
                                       : ready[static_cast<Index>(best)];
                 ready[static_cast<Index>(i)] = after + 1;
                 for (int j = 0; j < count; ++j)
-                    if (j != i && !done[static_cast<Index>(j)] && linked[static_cast<Index>(j)][static_cast<Index>(best)])
+                    if (j != i && !done[static_cast<Index>(j)] &&
+                        linked[static_cast<Index>(j)][static_cast<Index>(best)])
                         linked[static_cast<Index>(i)][static_cast<Index>(j)] = true;
             }
         }
@@ -1114,8 +1115,8 @@ bool NodalNewtonSolver<Circuit, Lanes>::advanceSample(SampleProgress& progress) 
     const double limitVolts = static_cast<double>(tolerance);
     ++progress.iterations;
     // One lane keeps a single copy of the iteration: there a second copy cost more than the product it saves.
-    const bool converged = Lanes == 4 && progress.attempts == 1 ? newtonIteration<true>(limitVolts)
-                                                                : newtonIteration<false>(limitVolts);
+    const bool converged =
+        Lanes == 4 && progress.attempts == 1 ? newtonIteration<true>(limitVolts) : newtonIteration<false>(limitVolts);
     if (converged) {
         commit();
         progress.converged = true;
@@ -1145,7 +1146,8 @@ bool NodalNewtonSolver<Circuit, Lanes>::advanceSample(SampleProgress& progress) 
 template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::finishSample(const SampleProgress& progress) noexcept
 {
-    iterationCount.store(iterationCount.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(progress.iterations),
+    iterationCount.store(iterationCount.load(std::memory_order_relaxed) +
+                             static_cast<std::uint64_t>(progress.iterations),
                          std::memory_order_relaxed);
     lastIterations.store(progress.iterations, std::memory_order_relaxed);
     lastAttempts.store(progress.attempts, std::memory_order_relaxed);

@@ -88,7 +88,6 @@ void TriodeStage::setLoadCompensation(bool on) noexcept
     outputGain = on ? (rpar + rload) / rload : 1.0;
 }
 
-
 bool TriodeStage::hasInlineLaws() const noexcept
 {
     return tube->gridCurrentModel->isQuadraticToLinearLaw() && tube->plateCurrentModel->isVantorV2Law();
@@ -99,10 +98,7 @@ double TriodeStage::processSample(double input) noexcept
     State s = state;
     double y;
     if (hasInlineLaws())
-        y = solveSample(
-            input,
-            inlineLaws(),
-            s);
+        y = solveSample(input, inlineLaws(), s);
     else
         y = solveSample(input, VirtualLaws{*tube->gridCurrentModel, *tube->plateCurrentModel}, s);
     state = s;

@@ -630,5 +630,42 @@ TEST(FilterFactorizerWrapperTest, WriterPublishingWhileReaderProcessesNeverLoses
     EXPECT_LT((largestResponseError<double, 9>(*wrapper, numerator, denominator, rate44)), 1e-9);
 }
 
+TEST(FilterFactorizerWrapperTest, ABlockRunInPartsGivesTheWholeBlocksNumbers)
+{
+    // One owner runs whole blocks, the other runs each block as processBlock on a first part and continueBlock on
+    // the rest. In the second block a crossfade ends while a newer set waits: a whole block takes that set only at
+    // the next block, so the continued parts must not take it either.
+    auto whole = makeWrapper<double, 6>(rate44, toneStackDesign);
+    auto parts = makeWrapper<double, 6>(rate44, toneStackDesign);
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise;
+    const auto runBlock = [&](int length) {
+        std::vector<double> a(static_cast<std::size_t>(length));
+        for (double& x : a)
+            x = noise(rng);
+        std::vector<double> b = a;
+        whole->processBlock(a.data(), a.data(), length);
+        const int first = length / 3;
+        parts->processBlock(b.data(), b.data(), first);
+        for (int start = first; start < length; start += 50)
+            parts->continueBlock(b.data() + start, b.data() + start, std::min(50, length - start));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(whole->crossfading, parts->crossfading);
+    };
+    whole->setParameter(0, 1.0f);
+    parts->setParameter(0, 1.0f);
+    runBlock(300);
+    ASSERT_TRUE(whole->crossfading);
+    whole->setParameter(0, 0.2f);
+    parts->setParameter(0, 0.2f);
+    const auto fading = whole->activeSections;
+    runBlock(300);
+    ASSERT_FALSE(whole->crossfading);
+    EXPECT_EQ(whole->activeSections, fading);
+    runBlock(300);
+    EXPECT_TRUE(whole->crossfading);
+    runBlock(700);
+}
+
 } // namespace
 } // namespace Vantor
