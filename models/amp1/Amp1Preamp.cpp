@@ -1,6 +1,7 @@
 #include "models/amp1/Amp1Preamp.h"
 
 #include "dsp/HostCpu.h"
+#include "dsp/InterleavedSteps.h"
 
 namespace Vantor {
 
@@ -58,14 +59,9 @@ void Amp1Preamp::runStagesInterleaved(Stages& stages, std::array<float, 3>& hand
         Amp1SharedStages::Solver::SampleProgress sharedProgress;
         channelSolver.beginSample(laneInputs, channelProgress);
         sharedSolver.beginSample(&laneOutput, sharedProgress);
-        bool channelDone = false;
-        bool sharedDone = false;
-        while (!channelDone || !sharedDone) {
-            if (!channelDone)
-                channelDone = channelSolver.advanceSample(channelProgress);
-            if (!sharedDone)
-                sharedDone = sharedSolver.advanceSample(sharedProgress);
-        }
+        runStepsTogether(
+            [&]() __attribute__((always_inline)) { return channelSolver.advanceSample(channelProgress); },
+            [&]() __attribute__((always_inline)) { return sharedSolver.advanceSample(sharedProgress); });
         buffer[i - 1] = couplingHighPass.process(shared.getNodeVoltage(Amp1SharedCircuit::outputNode));
         for (int lane = 0; lane < 3; ++lane)
             handOver[static_cast<std::size_t>(lane)] = static_cast<float>(stages.getOutput(lane));

@@ -1,10 +1,10 @@
 #include "models/amp2/Amp2.h"
 
-#include "dsp/HostCpu.h"
-
 #include "core/ConsoleLogger.h"
 #include "core/StringBuilder.h"
 #include "dsp/ControlValue.h"
+#include "dsp/HostCpu.h"
+#include "dsp/InterleavedSteps.h"
 #include "models/amp2/Amp2Tapers.h"
 
 #include <algorithm>
@@ -330,14 +330,9 @@ void Amp2::driveChannelWithPreStage(Amp2CrunchUltraPreamp& preamp, OnePoleHighPa
             TriodeStage::SampleProgress preStageProgress;
             preamp.beginSample(filter.processSample(in[start + k]), preampProgress);
             preStage.beginInlineSample(out[previousStart + k], preStageProgress);
-            bool preampDone = false;
-            bool preStageDone = false;
-            while (!preampDone || !preStageDone) {
-                if (!preampDone)
-                    preampDone = preamp.advanceSample(preampProgress);
-                if (!preStageDone)
-                    preStageDone = preStage.advanceInlineSample(preStageProgress);
-            }
+            runStepsTogether(
+                [&]() __attribute__((always_inline)) { return preamp.advanceSample(preampProgress); },
+                [&]() __attribute__((always_inline)) { return preStage.advanceInlineSample(preStageProgress); });
             preamp.handOverGridVoltages();
             out[start + k] = highPass.process(preamp.getOutputVoltage());
             out[previousStart + k] = preStageProgress.output;
