@@ -174,8 +174,8 @@ BENCHMARK(BM_Amp2UltraToneStack);
 
 namespace {
 
-// Experiment: the drive channel's four-lane solve and the triode pre-stage, one after the other per sample, and the
-// same two solves interleaved iteration by iteration.
+// The drive channel's four-lane solve and the triode pre-stage on their own inputs: one after the other per sample,
+// and interleaved step by step as the full amp runs them, so the gain of the interleaving shows on its own.
 template <bool interleaved>
 [[gnu::target("avx2")]] void runPreampAndPreStage(Amp2CrunchUltraPreamp& preamp, TriodeStage& preStage,
                                                   const double* preampIn, const double* preStageIn, double* out,
