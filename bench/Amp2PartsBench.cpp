@@ -3,6 +3,7 @@
 // output recorded from the same plucked string the amplifier benchmark plays). Counter: nanoseconds per sample at
 // 176.4 kHz, the rate the chain runs the amplifier at.
 
+#include "dsp/InterleavedSteps.h"
 #include "models/amp2/Amp2.h"
 
 #include "bench/BlockLoop.h"
@@ -187,13 +188,7 @@ template <bool interleaved>
         preamp.beginSample(preampIn[i], a);
         preStage.beginInlineSample(preStageIn[i], b);
         if constexpr (interleaved) {
-            bool aDone = false, bDone = false;
-            while (!aDone || !bDone) {
-                if (!aDone)
-                    aDone = preamp.advanceSample(a);
-                if (!bDone)
-                    bDone = preStage.advanceInlineSample(b);
-            }
+            runStepsTogether([&] { return preamp.advanceSample(a); }, [&] { return preStage.advanceInlineSample(b); });
         } else {
             while (!preamp.advanceSample(a)) {
             }

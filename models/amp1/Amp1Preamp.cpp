@@ -53,19 +53,16 @@ void Amp1Preamp::runStagesInterleaved(Stages& stages, std::array<float, 3>& hand
     auto& sharedSolver = shared.getSolver();
     double laneOutput = runChannel(stages, handOver, buffer[0]);
     for (int i = 1; i < n; ++i) {
-        const double laneInputs[4] = {buffer[i], static_cast<double>(handOver[0]), static_cast<double>(handOver[1]),
-                                      static_cast<double>(handOver[2])};
+        const std::array<double, 4> inputs = laneInputs(handOver, buffer[i]);
         typename Stages::Solver::SampleProgress channelProgress;
         Amp1SharedStages::Solver::SampleProgress sharedProgress;
-        channelSolver.beginSample(laneInputs, channelProgress);
+        channelSolver.beginSample(inputs.data(), channelProgress);
         sharedSolver.beginSample(&laneOutput, sharedProgress);
         runStepsTogether(
             [&]() __attribute__((always_inline)) { return channelSolver.advanceSample(channelProgress); },
             [&]() __attribute__((always_inline)) { return sharedSolver.advanceSample(sharedProgress); });
         buffer[i - 1] = couplingHighPass.process(shared.getNodeVoltage(Amp1SharedCircuit::outputNode));
-        for (int lane = 0; lane < 3; ++lane)
-            handOver[static_cast<std::size_t>(lane)] = static_cast<float>(stages.getOutput(lane));
-        laneOutput = stages.getOutput(3);
+        laneOutput = handOn(stages, handOver);
     }
     buffer[n - 1] = couplingHighPass.process(shared.processSample(laneOutput));
     lastSharedInput = laneOutput;

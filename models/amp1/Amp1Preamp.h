@@ -116,11 +116,24 @@ private:
     template <typename Stages>
     double runChannel(Stages& stages, std::array<float, 3>& handOver, double u) noexcept
     {
-        const double laneInputs[4] = {u, static_cast<double>(handOver[0]), static_cast<double>(handOver[1]),
-                                      static_cast<double>(handOver[2])};
-        stages.processSample(laneInputs);
-        // The stage-to-stage hand-over carries single-precision resolution; the last lane's output does not. Kept
-        // in float storage: GCC 12's SLP vectoriser drops an inline double-float-double round trip on lane pairs.
+        const std::array<double, 4> inputs = laneInputs(handOver, u);
+        stages.processSample(inputs.data());
+        return handOn(stages, handOver);
+    }
+
+    // Lane 0 takes the channel's input u, lanes 1 to 3 what the lanes before them handed over.
+    static std::array<double, 4> laneInputs(const std::array<float, 3>& handOver, double u) noexcept
+    {
+        return {u, static_cast<double>(handOver[0]), static_cast<double>(handOver[1]),
+                static_cast<double>(handOver[2])};
+    }
+
+    // Stores what lanes 0 to 2 hand over to the next sample and returns lane 3's output. The stage-to-stage hand-over
+    // carries single-precision resolution; the last lane's output does not. Kept in float storage: GCC 12's SLP
+    // vectoriser drops an inline double-float-double round trip on lane pairs.
+    template <typename Stages>
+    static double handOn(const Stages& stages, std::array<float, 3>& handOver) noexcept
+    {
         for (int lane = 0; lane < 3; ++lane)
             handOver[static_cast<std::size_t>(lane)] = static_cast<float>(stages.getOutput(lane));
         return stages.getOutput(3);

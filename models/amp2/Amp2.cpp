@@ -306,14 +306,9 @@ void Amp2::driveChannelWithPreStage(Amp2CrunchUltraPreamp& preamp, OnePoleHighPa
     constexpr int32_t partLength = 16;
     DirectInputFilter filter{*inputFilter};
     TriodeStage& preStage = *triodePreStage;
-    const auto preStageAlone = [&](double x) {
-        TriodeStage::SampleProgress progress;
-        preStage.beginInlineSample(x, progress);
-        while (!preStage.advanceInlineSample(progress)) {
-        }
-        return progress.output;
-    };
-
+    // The first part is the preamp alone, tone stack included: processDriveChannel's loop, written out here because
+    // calling it measured about 4 % slower for the whole block. Pre-stage samples left without a preamp sample to
+    // pair with (behind a shorter last part, and the last part itself) run as a plain pre-stage block.
     int32_t previousStart = 0;
     int32_t previousLength = std::min(partLength, n);
     for (int32_t i = 0; i < previousLength; ++i) {
@@ -337,15 +332,13 @@ void Amp2::driveChannelWithPreStage(Amp2CrunchUltraPreamp& preamp, OnePoleHighPa
             out[start + k] = highPass.process(preamp.getOutputVoltage());
             out[previousStart + k] = preStageProgress.output;
         }
-        for (int32_t k = length; k < previousLength; ++k)
-            out[previousStart + k] = preStageAlone(out[previousStart + k]);
+        preStage.processBlock(out + previousStart + length, out + previousStart + length, previousLength - length);
         toneStack.continueBlock(out + start, out + start, length);
         previousStart = start;
         previousLength = length;
         start += length;
     }
-    for (int32_t k = 0; k < previousLength; ++k)
-        out[previousStart + k] = preStageAlone(out[previousStart + k]);
+    preStage.processBlock(out + previousStart, out + previousStart, previousLength);
 }
 
 void Amp2::prepareSampleRate(float newRate)
