@@ -1,0 +1,258 @@
+#include "cabinet/FFTConvolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Vantor {
+
+namespace {
+
+// Four bins per step in SSE registers, which every x86-64 processor has, so the kernels need no target flags. The
+// spectra are 16-byte aligned; the loads go through memcpy to stay within the aliasing rules and still compile to
+// single vector moves.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void store4(float* p, Float4 v) noexcept
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// sum += a * b over n complex bins in split form.
+void multiplyAccumulate(float* __restrict sumRe, float* __restrict sumIm, const float* __restrict aRe,
+                        const float* __restrict aIm, const float* __restrict bRe, const float* __restrict bIm,
+                        int32_t n) noexcept
+{
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Float4 ar = load4(aRe + k), ai = load4(aIm + k), br = load4(bRe + k), bi = load4(bIm + k);
+        store4(sumRe + k, load4(sumRe + k) + (ar * br - ai * bi));
+        store4(sumIm + k, load4(sumIm + k) + (ar * bi + ai * br));
+    }
+    for (; k < n; ++k) {
+        sumRe[k] += aRe[k] * bRe[k] - aIm[k] * bIm[k];
+        sumIm[k] += aRe[k] * bIm[k] + aIm[k] * bRe[k];
+    }
+}
+
+// out = base + a * b over n complex bins in split form.
+void multiplyAdd(float* __restrict outRe, float* __restrict outIm, const float* __restrict baseRe,
+                 const float* __restrict baseIm, const float* __restrict aRe, const float* __restrict aIm,
+                 const float* __restrict bRe, const float* __restrict bIm, int32_t n) noexcept
+{
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Float4 ar = load4(aRe + k), ai = load4(aIm + k), br = load4(bRe + k), bi = load4(bIm + k);
+        store4(outRe + k, load4(baseRe + k) + (ar * br - ai * bi));
+        store4(outIm + k, load4(baseIm + k) + (ar * bi + ai * br));
+    }
+    for (; k < n; ++k) {
+        outRe[k] = baseRe[k] + (aRe[k] * bRe[k] - aIm[k] * bIm[k]);
+        outIm[k] = baseIm[k] + (aRe[k] * bIm[k] + aIm[k] * bRe[k]);
+    }
+}
+
+int32_t partitionFor(int32_t requested) noexcept
+{
+    int32_t partition = 1;
+    while (partition < requested && partition < FFTConvolver<float, 1>::maxBlockSize)
+        partition *= 2;
+    return partition;
+}
+
+} // namespace
+
+template <typename T, int Channels>
+FFTConvolver<T, Channels>::FFTConvolver()
+{
+    setPartition(unitImpulseLength);
+    loadUnitImpulse();
+    initialise();
+}
+
+template <typename T, int Channels>
+FFTConvolver<T, Channels>::FFTConvolver(const T* response, int32_t length, int32_t requestedBlockSize,
+                                        T trimThreshold)
+{
+    setBlockSize(requestedBlockSize, false);
+    if (response == nullptr || length <= 0 || requestedBlockSize <= 0) {
+        loadUnitImpulse();
+    } else {
+        const T threshold = std::abs(trimThreshold);
+        int32_t kept = length;
+        while (kept > unitImpulseLength && std::abs(response[kept - 1]) < threshold)
+            --kept;
+        impulseResponse.assign(response, response + kept);
+        impulseResponseLength = kept;
+    }
+    initialise();
+}
+
+template <typename T, int Channels>
+FFTConvolver<T, Channels>::~FFTConvolver() = default;
+
+template <typename T, int Channels>
+void FFTConvolver<T, Channels>::loadUnitImpulse()
+{
+    impulseResponse.assign(unitImpulse.begin(), unitImpulse.end());
+    impulseResponseLength = unitImpulseLength;
+}
+
+template <typename T, int Channels>
+void FFTConvolver<T, Channels>::setPartition(int32_t partition)
+{
+    blockSize = partition;
+    overlap.assign(static_cast<size_t>(partition), T(0));
+    inputBuffer.assign(2 * static_cast<size_t>(partition), T(0));
+    inputFill = 0;
+}
+
+template <typename T, int Channels>
+void FFTConvolver<T, Channels>::setBlockSize(int32_t requestedBlockSize, bool reinitialise)
+{
+    if (requestedBlockSize <= 0) {
+        setPartition(unitImpulseLength);
+        loadUnitImpulse();
+    } else {
+        setPartition(partitionFor(requestedBlockSize));
+    }
+    if (reinitialise)
+        initialise();
+}
+
+template <typename T, int Channels>
+void FFTConvolver<T, Channels>::initialise()
+{
+    segmentSize = 2 * blockSize;
+    // In integers: a count rounded in single precision can fall one partition short for long responses.
+    segmentCount = (impulseResponseLength + blockSize - 1) / blockSize;
+    complexSize = blockSize + 1;
+
+    std::vector<AlignedBufferPair<T>> freshInput, freshResponse;
+    freshInput.reserve(static_cast<size_t>(segmentCount));
+    freshResponse.reserve(static_cast<size_t>(segmentCount));
+    for (int32_t i = 0; i < segmentCount; ++i) {
+        freshInput.emplace_back(complexSize);
+        freshResponse.emplace_back(complexSize);
+    }
+    inputSpectra = std::move(freshInput);
+    responseSpectra = std::move(freshResponse);
+
+    fft.setSize(static_cast<std::uint64_t>(segmentSize));
+    fftBuffer.assign(static_cast<size_t>(segmentSize), T(0));
+    for (int32_t i = 0; i < segmentCount; ++i) {
+        const int32_t start = i * blockSize;
+        const int32_t count = std::min(blockSize, impulseResponseLength - start);
+        std::fill(fftBuffer.begin(), fftBuffer.end(), T(0));
+        std::copy(impulseResponse.begin() + start, impulseResponse.begin() + start + count, fftBuffer.begin());
+        fft.forwardFloatSplit(fftBuffer.data(), responseSpectra[static_cast<size_t>(i)].real(),
+                              responseSpectra[static_cast<size_t>(i)].imaginary());
+    }
+    std::fill(fftBuffer.begin(), fftBuffer.end(), T(0));
+
+    preMultiplied.resize(complexSize);
+    accumulator.resize(complexSize);
+    std::fill(preMultiplied.real(), preMultiplied.real() + complexSize, T(0));
+    std::fill(preMultiplied.imaginary(), preMultiplied.imaginary() + complexSize, T(0));
+    std::fill(inputBuffer.begin(), inputBuffer.end(), T(0));
+    currentSegment = 0;
+    inputFill = 0;
+}
+
+template <typename T, int Channels>
+void FFTConvolver<T, Channels>::process(const T* input, T* output, int32_t numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    if (segmentSize != 2 * blockSize || segmentCount == 0) {
+        std::fill(output, output + numSamples, T(0));
+        return;
+    }
+    T* const gathered = inputBuffer.data();
+    T* const transformed = fftBuffer.data();
+    T* const tail = overlap.data();
+    while (numSamples > 0) {
+        const int32_t count = std::min(numSamples, blockSize - inputFill);
+        const bool blockBegins = inputFill == 0;
+        std::copy(input, input + count, gathered + inputFill);
+
+        AlignedBufferPair<T>& newest = inputSpectra[static_cast<size_t>(currentSegment)];
+        fft.forwardFloatSplit(gathered, newest.real(), newest.imaginary());
+
+        // The older partitions see only complete past blocks, so their sum holds for the whole block.
+        if (blockBegins && segmentCount > 1) {
+            T* const sumRe = preMultiplied.real();
+            T* const sumIm = preMultiplied.imaginary();
+            std::fill(sumRe, sumRe + complexSize, T(0));
+            std::fill(sumIm, sumIm + complexSize, T(0));
+            for (int32_t j = 1; j < segmentCount; ++j) {
+                int32_t slot = currentSegment + j;
+                if (slot >= segmentCount)
+                    slot -= segmentCount;
+                const AlignedBufferPair<T>& past = inputSpectra[static_cast<size_t>(slot)];
+                const AlignedBufferPair<T>& part = responseSpectra[static_cast<size_t>(j)];
+                multiplyAccumulate(sumRe, sumIm, part.real(), part.imaginary(), past.real(), past.imaginary(),
+                                   complexSize);
+            }
+        }
+        const AlignedBufferPair<T>& first = responseSpectra[0];
+        multiplyAdd(accumulator.real(), accumulator.imaginary(), preMultiplied.real(), preMultiplied.imaginary(),
+                    first.real(), first.imaginary(), newest.real(), newest.imaginary(), complexSize);
+        fft.inverseFloatSplit(transformed, accumulator.real(), accumulator.imaginary());
+
+        for (int32_t k = 0; k < count; ++k)
+            output[k] = transformed[inputFill + k] + tail[inputFill + k];
+
+        input += count;
+        output += count;
+        numSamples -= count;
+        inputFill += count;
+        if (inputFill == blockSize) {
+            std::fill(gathered, gathered + blockSize, T(0));
+            inputFill = 0;
+            std::copy(transformed + blockSize, transformed + segmentSize, tail);
+            currentSegment = currentSegment == 0 ? segmentCount - 1 : currentSegment - 1;
+        }
+    }
+}
+
+template <typename T, int Channels>
+void FFTConvolver<T, Channels>::copyFrom(const FFTConvolver& source)
+{
+    if (&source != this) {
+        setPartition(source.blockSize);
+        impulseResponse = source.impulseResponse;
+        impulseResponseLength = source.impulseResponseLength;
+    }
+    initialise();
+    clearOverlap();
+}
+
+template <typename T, int Channels>
+void FFTConvolver<T, Channels>::clearOverlap() noexcept
+{
+    std::fill(overlap.begin(), overlap.end(), T(0));
+}
+
+template <typename T, int Channels>
+void FFTConvolver<T, Channels>::clearHistory() noexcept
+{
+    clearOverlap();
+    std::fill(inputBuffer.begin(), inputBuffer.end(), T(0));
+    inputFill = 0;
+    for (AlignedBufferPair<T>& spectrum : inputSpectra) {
+        std::fill(spectrum.real(), spectrum.real() + spectrum.getLength(), T(0));
+        std::fill(spectrum.imaginary(), spectrum.imaginary() + spectrum.getLength(), T(0));
+    }
+}
+
+template class FFTConvolver<float, 1>;
+
+} // namespace Vantor
