@@ -25,20 +25,57 @@ inline void store4(float* p, Float4 v) noexcept
     std::memcpy(p, &v, sizeof(v));
 }
 
-// sum += a * b over n complex bins in split form.
-void multiplyAccumulate(float* __restrict sumRe, float* __restrict sumIm, const float* __restrict aRe,
-                        const float* __restrict aIm, const float* __restrict bRe, const float* __restrict bIm,
+// One complex product term of a multiply-accumulate: the spectra a and b in split form.
+struct ProductTerm
+{
+    const float* aRe;
+    const float* aIm;
+    const float* bRe;
+    const float* bIm;
+};
+
+// sum += the sum of the Terms products, over n complex bins in split form. Several products per pass keep the sum
+// in registers, so it is loaded and stored once per pass instead of once per product; Quads groups of four bins per
+// step give the additions independent chains, so they do not wait on each other's latency.
+template <int Terms, int Quads>
+void multiplyAccumulate(float* __restrict sumRe, float* __restrict sumIm, const ProductTerm* terms,
                         int32_t n) noexcept
 {
+    constexpr int32_t step = 4 * Quads;
     int32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const Float4 ar = load4(aRe + k), ai = load4(aIm + k), br = load4(bRe + k), bi = load4(bIm + k);
-        store4(sumRe + k, load4(sumRe + k) + (ar * br - ai * bi));
-        store4(sumIm + k, load4(sumIm + k) + (ar * bi + ai * br));
+    for (; k + step <= n; k += step) {
+        Float4 re[Quads], im[Quads];
+#pragma GCC unroll 8
+        for (int q = 0; q < Quads; ++q) {
+            re[q] = load4(sumRe + k + 4 * q);
+            im[q] = load4(sumIm + k + 4 * q);
+        }
+#pragma GCC unroll 8
+        for (int t = 0; t < Terms; ++t) {
+#pragma GCC unroll 8
+            for (int q = 0; q < Quads; ++q) {
+                const int32_t i = k + 4 * q;
+                const Float4 ar = load4(terms[t].aRe + i), ai = load4(terms[t].aIm + i);
+                const Float4 br = load4(terms[t].bRe + i), bi = load4(terms[t].bIm + i);
+                re[q] += ar * br - ai * bi;
+                im[q] += ar * bi + ai * br;
+            }
+        }
+#pragma GCC unroll 8
+        for (int q = 0; q < Quads; ++q) {
+            store4(sumRe + k + 4 * q, re[q]);
+            store4(sumIm + k + 4 * q, im[q]);
+        }
     }
     for (; k < n; ++k) {
-        sumRe[k] += aRe[k] * bRe[k] - aIm[k] * bIm[k];
-        sumIm[k] += aRe[k] * bIm[k] + aIm[k] * bRe[k];
+        float re = sumRe[k], im = sumIm[k];
+        for (int t = 0; t < Terms; ++t) {
+            const ProductTerm& p = terms[t];
+            re += p.aRe[k] * p.bRe[k] - p.aIm[k] * p.bIm[k];
+            im += p.aRe[k] * p.bIm[k] + p.aIm[k] * p.bRe[k];
+        }
+        sumRe[k] = re;
+        sumIm[k] = im;
     }
 }
 
@@ -135,15 +172,13 @@ void FFTConvolver<T, Channels>::initialise()
     segmentCount = (impulseResponseLength + blockSize - 1) / blockSize;
     complexSize = blockSize + 1;
 
-    std::vector<AlignedBufferPair<T>> freshInput, freshResponse;
-    freshInput.reserve(static_cast<size_t>(segmentCount));
-    freshResponse.reserve(static_cast<size_t>(segmentCount));
-    for (int32_t i = 0; i < segmentCount; ++i) {
-        freshInput.emplace_back(complexSize);
-        freshResponse.emplace_back(complexSize);
-    }
-    inputSpectra = std::move(freshInput);
-    responseSpectra = std::move(freshResponse);
+    // Whole groups of four bins, so every spectrum starts 16-byte aligned.
+    spectrumStride = (complexSize + 3) / 4 * 4;
+    const std::int64_t spectraLength = static_cast<std::int64_t>(segmentCount) * spectrumStride;
+    inputSpectra.release();
+    responseSpectra.release();
+    inputSpectra.resize(spectraLength);
+    responseSpectra.resize(spectraLength);
 
     fft.setSize(static_cast<std::uint64_t>(segmentSize));
     fftBuffer.assign(static_cast<size_t>(segmentSize), T(0));
@@ -152,8 +187,8 @@ void FFTConvolver<T, Channels>::initialise()
         const int32_t count = std::min(blockSize, impulseResponseLength - start);
         std::fill(fftBuffer.begin(), fftBuffer.end(), T(0));
         std::copy(impulseResponse.begin() + start, impulseResponse.begin() + start + count, fftBuffer.begin());
-        fft.forwardFloatSplit(fftBuffer.data(), responseSpectra[static_cast<size_t>(i)].real(),
-                              responseSpectra[static_cast<size_t>(i)].imaginary());
+        const std::int64_t offset = static_cast<std::int64_t>(i) * spectrumStride;
+        fft.forwardFloatSplit(fftBuffer.data(), responseSpectra.real() + offset, responseSpectra.imaginary() + offset);
     }
     std::fill(fftBuffer.begin(), fftBuffer.end(), T(0));
 
@@ -183,8 +218,10 @@ void FFTConvolver<T, Channels>::process(const T* input, T* output, int32_t numSa
         const bool blockBegins = inputFill == 0;
         std::copy(input, input + count, gathered + inputFill);
 
-        AlignedBufferPair<T>& newest = inputSpectra[static_cast<size_t>(currentSegment)];
-        fft.forwardFloatSplit(gathered, newest.real(), newest.imaginary());
+        const std::int64_t newest = static_cast<std::int64_t>(currentSegment) * spectrumStride;
+        T* const newestRe = inputSpectra.real() + newest;
+        T* const newestIm = inputSpectra.imaginary() + newest;
+        fft.forwardFloatSplit(gathered, newestRe, newestIm);
 
         // The older partitions see only complete past blocks, so their sum holds for the whole block.
         if (blockBegins && segmentCount > 1) {
@@ -192,19 +229,29 @@ void FFTConvolver<T, Channels>::process(const T* input, T* output, int32_t numSa
             T* const sumIm = preMultiplied.imaginary();
             std::fill(sumRe, sumRe + complexSize, T(0));
             std::fill(sumIm, sumIm + complexSize, T(0));
+            // Two products per pass and eight bins per step: wider choices measured no faster.
+            constexpr int32_t termsPerPass = 2;
+            constexpr int accumulatorQuads = 2;
+            ProductTerm terms[termsPerPass];
+            int32_t gatheredTerms = 0;
             for (int32_t j = 1; j < segmentCount; ++j) {
                 int32_t slot = currentSegment + j;
                 if (slot >= segmentCount)
                     slot -= segmentCount;
-                const AlignedBufferPair<T>& past = inputSpectra[static_cast<size_t>(slot)];
-                const AlignedBufferPair<T>& part = responseSpectra[static_cast<size_t>(j)];
-                multiplyAccumulate(sumRe, sumIm, part.real(), part.imaginary(), past.real(), past.imaginary(),
-                                   complexSize);
+                const std::int64_t past = static_cast<std::int64_t>(slot) * spectrumStride;
+                const std::int64_t part = static_cast<std::int64_t>(j) * spectrumStride;
+                terms[gatheredTerms++] = {responseSpectra.real() + part, responseSpectra.imaginary() + part,
+                                          inputSpectra.real() + past, inputSpectra.imaginary() + past};
+                if (gatheredTerms == termsPerPass) {
+                    multiplyAccumulate<termsPerPass, accumulatorQuads>(sumRe, sumIm, terms, complexSize);
+                    gatheredTerms = 0;
+                }
             }
+            if (gatheredTerms == 1)
+                multiplyAccumulate<1, accumulatorQuads>(sumRe, sumIm, terms, complexSize);
         }
-        const AlignedBufferPair<T>& first = responseSpectra[0];
         multiplyAdd(accumulator.real(), accumulator.imaginary(), preMultiplied.real(), preMultiplied.imaginary(),
-                    first.real(), first.imaginary(), newest.real(), newest.imaginary(), complexSize);
+                    responseSpectra.real(), responseSpectra.imaginary(), newestRe, newestIm, complexSize);
         fft.inverseFloatSplit(transformed, accumulator.real(), accumulator.imaginary());
 
         for (int32_t k = 0; k < count; ++k)
@@ -247,10 +294,8 @@ void FFTConvolver<T, Channels>::clearHistory() noexcept
     clearOverlap();
     std::fill(inputBuffer.begin(), inputBuffer.end(), T(0));
     inputFill = 0;
-    for (AlignedBufferPair<T>& spectrum : inputSpectra) {
-        std::fill(spectrum.real(), spectrum.real() + spectrum.getLength(), T(0));
-        std::fill(spectrum.imaginary(), spectrum.imaginary() + spectrum.getLength(), T(0));
-    }
+    std::fill(inputSpectra.real(), inputSpectra.real() + inputSpectra.getLength(), T(0));
+    std::fill(inputSpectra.imaginary(), inputSpectra.imaginary() + inputSpectra.getLength(), T(0));
 }
 
 template class FFTConvolver<float, 1>;

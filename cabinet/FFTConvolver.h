@@ -40,7 +40,7 @@ class FFTConvolver
 
 public:
     /** Largest partition in samples; a larger requested block is served by several partitions per block. */
-    static constexpr int32_t maxBlockSize = 16384;
+    static constexpr int32_t maxBlockSize = 8192;
 
     /** The unit impulse at partition 64, with empty history. Allocates and plans the FFT. */
     FFTConvolver();
@@ -113,8 +113,12 @@ private:
     int32_t complexSize = 0;
     int32_t currentSegment = 0;
     int32_t inputFill = 0;
-    std::vector<AlignedBufferPair<T>> inputSpectra;
-    std::vector<AlignedBufferPair<T>> responseSpectra;
+    // The ring of input-block spectra and the spectra of the response partitions, each spectrum spectrumStride
+    // entries after the previous one in one pair of arrays: the multiply-accumulate then walks a few long runs of
+    // memory, which the processor prefetches, instead of many short ones.
+    int32_t spectrumStride = 0;
+    AlignedBufferPair<T> inputSpectra;
+    AlignedBufferPair<T> responseSpectra;
     std::vector<T> fftBuffer;
     OouraFFTProcessor fft;
     AlignedBufferPair<T> preMultiplied;

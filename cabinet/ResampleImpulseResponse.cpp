@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Vantor {
 
@@ -43,16 +44,20 @@ Result resampleImpulseResponse(const float* input, int32_t inputLength, float* o
     quality.passband_end = 0.98;
     quality.stopband_begin = 1.0;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    // The whole converted signal is produced and then cut: asked for fewer samples, the one-shot conversion does not
+    // give the start of the full result.
+    const double convertedLength = std::ceil(static_cast<double>(inputLength) * outputRate / inputRate) + 2.0;
+    std::vector<float> converted(std::max(static_cast<size_t>(convertedLength), static_cast<size_t>(outputLength)),
+                                 0.0f);
     size_t consumed = 0;
     size_t produced = 0;
-    const soxr_error_t error = soxr_oneshot(inputRate, outputRate, 1, input, static_cast<size_t>(inputLength),
-                                            &consumed, output, static_cast<size_t>(outputLength), &produced, &io,
-                                            &quality, nullptr);
-    if (error != nullptr) {
-        std::fill(output, output + outputLength, 0.0f);
+    const soxr_error_t error =
+        soxr_oneshot(inputRate, outputRate, 1, input, static_cast<size_t>(inputLength), &consumed, converted.data(),
+                     converted.size(), &produced, &io, &quality, nullptr);
+    if (error != nullptr)
         return Result::failure(String("Resampling an impulse response failed: ") + String(error));
-    }
-    std::fill(output + std::min(produced, static_cast<size_t>(outputLength)), output + outputLength, 0.0f);
+    std::copy(converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(std::min(produced, static_cast<size_t>(outputLength))),
+              output);
     return Result::success();
 }
 

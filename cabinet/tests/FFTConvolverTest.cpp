@@ -1,0 +1,332 @@
+#include "cabinet/FFTConvolver.h"
+
+#include "testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Convolver = Vantor::FFTConvolver<float, 1>;
+
+std::vector<float> noise(int length, unsigned seed, float amplitude = 1.0f)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
+    std::vector<float> samples(static_cast<size_t>(length));
+    for (float& x : samples)
+        x = uniform(random);
+    return samples;
+}
+
+// A decaying noise burst, the typical shape of a cabinet response.
+std::vector<float> decayingResponse(int length)
+{
+    std::vector<float> response = noise(length, 7u + static_cast<unsigned>(length));
+    for (int i = 0; i < length; ++i)
+        response[static_cast<size_t>(i)] *= std::exp(-4.0f * static_cast<float>(i) / static_cast<float>(length));
+    return response;
+}
+
+// Runs input through the convolver in calls of callLength samples (the last call takes what is left).
+std::vector<float> processInCalls(Convolver& convolver, const std::vector<float>& input, int callLength,
+                                  bool inPlace = false)
+{
+    std::vector<float> output(input.size(), std::numeric_limits<float>::quiet_NaN());
+    if (inPlace)
+        output = input;
+    for (size_t start = 0; start < input.size(); start += static_cast<size_t>(callLength)) {
+        const int count = static_cast<int>(std::min(input.size() - start, static_cast<size_t>(callLength)));
+        convolver.process(inPlace ? output.data() + start : input.data() + start, output.data() + start, count);
+    }
+    return output;
+}
+
+std::vector<double> directConvolution(const std::vector<float>& input, const std::vector<float>& response)
+{
+    std::vector<double> output(input.size(), 0.0);
+    for (size_t n = 0; n < input.size(); ++n) {
+        double sum = 0.0;
+        const size_t taps = std::min(response.size(), n + 1);
+        for (size_t k = 0; k < taps; ++k)
+            sum += static_cast<double>(response[k]) * static_cast<double>(input[n - k]);
+        output[n] = sum;
+    }
+    return output;
+}
+
+const int callLengths[] = {1, 37, 128, 1000};
+
+class UnitImpulseTest : public ::testing::TestWithParam<std::tuple<int, int>>
+{};
+
+TEST_P(UnitImpulseTest, PassesAnyInputThroughInPlaceOrNot)
+{
+    const auto [blockSize, callLength] = GetParam();
+    const std::vector<float> input = noise(3 * std::max(blockSize, 1000) + 17, 3u);
+    for (const bool inPlace : {false, true}) {
+        Convolver convolver(Vantor::unitImpulse.data(), Vantor::unitImpulseLength, blockSize, 0.0f);
+        const std::vector<float> output = processInCalls(convolver, input, callLength, inPlace);
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_NEAR(output[i], input[i], 1e-6f) << "sample " << i << (inPlace ? " in place" : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizesAndCallLengths, UnitImpulseTest,
+                         ::testing::Combine(::testing::Values(1, 64, 100, 128, 4096), ::testing::ValuesIn(callLengths)),
+                         [](const auto& info) {
+                             return "block" + std::to_string(std::get<0>(info.param)) + "_call" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(FFTConvolverTest, DefaultConvolverHoldsTheUnitImpulseAtPartition64)
+{
+    Convolver convolver;
+    EXPECT_EQ(convolver.getBlockSize(), 64);
+    ASSERT_EQ(convolver.getImpulseResponseLength(), 64);
+    EXPECT_TRUE(std::equal(Vantor::unitImpulse.begin(), Vantor::unitImpulse.end(), convolver.getImpulseResponse()));
+    const std::vector<float> input = noise(500, 5u);
+    const std::vector<float> output = processInCalls(convolver, input, 37);
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR(output[i], input[i], 1e-6f);
+}
+
+class DirectConvolutionTest : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+protected:
+    // The reference is the expensive part; every call length of one response shares it.
+    struct Case
+    {
+        std::vector<float> response, input;
+        std::vector<double> expected;
+        double peak = 0.0;
+    };
+
+    static const Case& caseFor(int length)
+    {
+        static std::map<int, Case> cases;
+        auto found = cases.find(length);
+        if (found != cases.end())
+            return found->second;
+        Case c;
+        c.response = decayingResponse(length);
+        c.input = noise(length + 700, 11u, 0.5f);
+        c.expected = directConvolution(c.input, c.response);
+        for (double y : c.expected)
+            c.peak = std::max(c.peak, std::abs(y));
+        return cases.emplace(length, std::move(c)).first->second;
+    }
+};
+
+TEST_P(DirectConvolutionTest, MatchesDirectConvolutionHoweverTheInputIsCut)
+{
+    const auto [length, callLength] = GetParam();
+    const Case& c = caseFor(length);
+    Convolver convolver(c.response.data(), length, 128, 0.0f);
+    ASSERT_EQ(convolver.getImpulseResponseLength(), length);
+    const std::vector<float> output = processInCalls(convolver, c.input, callLength);
+    const double tolerance = (length >= 20000 ? 1e-4 : 1e-5) * c.peak;
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_NEAR(output[i], c.expected[i], tolerance) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(ResponseLengthsAndCallLengths, DirectConvolutionTest,
+                         ::testing::Combine(::testing::Values(1, 64, 300, 2048, 20000),
+                                            ::testing::ValuesIn(callLengths)),
+                         [](const auto& info) {
+                             return "taps" + std::to_string(std::get<0>(info.param)) + "_call" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+struct TrimCase
+{
+    const char* name;
+    int length;
+    int quietFrom;       // samples from here on are quiet
+    float quietValue;    // their value
+    int thresholdSample; // a sample set to exactly minus the threshold, or -1
+    float threshold;
+    int expectedLength;
+};
+
+class TrimmingTest : public ::testing::TestWithParam<TrimCase>
+{};
+
+TEST_P(TrimmingTest, DropsOnlyTrailingSamplesStrictlyBelowTheThresholdDownTo64)
+{
+    const TrimCase& c = GetParam();
+    std::vector<float> response(static_cast<size_t>(c.length), 0.5f);
+    for (int i = c.quietFrom; i < c.length; ++i)
+        response[static_cast<size_t>(i)] = c.quietValue;
+    if (c.thresholdSample >= 0)
+        response[static_cast<size_t>(c.thresholdSample)] = -c.threshold;
+    Convolver convolver(response.data(), c.length, 128, c.threshold);
+    ASSERT_EQ(convolver.getImpulseResponseLength(), c.expectedLength);
+    EXPECT_TRUE(std::equal(response.begin(), response.begin() + c.expectedLength, convolver.getImpulseResponse()));
+    EXPECT_EQ(convolver.getSegmentCount(), (c.expectedLength + 127) / 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, TrimmingTest,
+    ::testing::Values(TrimCase{"Last50QuietKeep64", 100, 50, 1e-7f, -1, 1e-6f, 64},
+                      TrimCase{"Last20QuietKeep80", 100, 80, -1e-7f, -1, 1e-6f, 80},
+                      TrimCase{"FortyQuietSamplesAreNeverTrimmed", 40, 0, 1e-9f, -1, 1e-6f, 40},
+                      TrimCase{"SixtyFiveSilentSamplesKeep64", 65, 0, 0.0f, -1, 1e-6f, 64},
+                      TrimCase{"SampleAtThresholdStopsTrimming", 100, 70, 1e-7f, 84, 1e-6f, 85},
+                      TrimCase{"ZeroThresholdTrimsNothing", 100, 10, 0.0f, -1, 0.0f, 100},
+                      TrimCase{"NegativeThresholdActsByMagnitude", 100, 80, 1e-7f, -1, -1e-6f, 80}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PartitionCase
+{
+    const char* name;
+    int requestedBlockSize;
+    int responseLength;
+    int blockSize, segmentSize, complexSize, segmentCount;
+    bool unitImpulse; // the invalid request falls back to the unit impulse
+};
+
+class PartitionTest : public ::testing::TestWithParam<PartitionCase>
+{};
+
+TEST_P(PartitionTest, PartitionIsThePowerOfTwoAtOrAboveTheBlockSize)
+{
+    const PartitionCase& c = GetParam();
+    const std::vector<float> response = decayingResponse(std::max(c.responseLength, 1));
+    Convolver convolver(c.responseLength > 0 ? response.data() : nullptr, c.responseLength, c.requestedBlockSize,
+                        0.0f);
+    EXPECT_EQ(convolver.getBlockSize(), c.blockSize);
+    EXPECT_EQ(convolver.getSegmentSize(), c.segmentSize);
+    EXPECT_EQ(convolver.getComplexSize(), c.complexSize);
+    EXPECT_EQ(convolver.getSegmentCount(), c.segmentCount);
+    if (c.unitImpulse) {
+        ASSERT_EQ(convolver.getImpulseResponseLength(), Vantor::unitImpulseLength);
+        EXPECT_TRUE(
+            std::equal(Vantor::unitImpulse.begin(), Vantor::unitImpulse.end(), convolver.getImpulseResponse()));
+    } else {
+        EXPECT_EQ(convolver.getImpulseResponseLength(), c.responseLength);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BlockSizes, PartitionTest,
+    ::testing::Values(PartitionCase{"Block100", 100, 300, 128, 256, 129, 3, false},
+                      PartitionCase{"Block128", 128, 300, 128, 256, 129, 3, false},
+                      PartitionCase{"ExactMultiple", 128, 256, 128, 256, 129, 2, false},
+                      PartitionCase{"OneOver", 128, 257, 128, 256, 129, 3, false},
+                      PartitionCase{"Block1", 1, 5, 1, 2, 2, 5, false},
+                      PartitionCase{"HugeBlockIsCapped", 1 << 20, 300, 8192, 16384, 8193, 1, false},
+                      PartitionCase{"ZeroBlockLoadsUnitImpulse", 0, 300, 64, 128, 65, 1, true},
+                      PartitionCase{"NegativeBlockLoadsUnitImpulse", -3, 300, 64, 128, 65, 1, true},
+                      PartitionCase{"EmptyResponseLoadsUnitImpulse", 256, 0, 256, 512, 257, 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FFTConvolverTest, SetBlockSizeRebuildsAtTheNewPartitionWithTheSameResult)
+{
+    const std::vector<float> response = decayingResponse(300);
+    const std::vector<float> input = noise(1500, 21u, 0.5f);
+    const std::vector<double> expected = directConvolution(input, response);
+    Convolver convolver(response.data(), 300, 64, 0.0f);
+    processInCalls(convolver, noise(100, 4u), 100);
+    convolver.setBlockSize(200, true);
+    EXPECT_EQ(convolver.getBlockSize(), 256);
+    EXPECT_EQ(convolver.getSegmentCount(), 2);
+    const std::vector<float> output = processInCalls(convolver, input, 37);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_NEAR(output[i], expected[i], 1e-5);
+}
+
+TEST(FFTConvolverTest, CopyStartsSilentWithTheSourceResponseAndPartition)
+{
+    const std::vector<float> response = decayingResponse(300);
+    Convolver source(response.data(), 300, 100, 0.0f);
+    processInCalls(source, noise(437, 9u), 437); // a full history and a part-filled block
+    Convolver copy;
+    copy.copyFrom(source);
+    EXPECT_EQ(copy.getBlockSize(), 128);
+    ASSERT_EQ(copy.getImpulseResponseLength(), 300);
+    EXPECT_TRUE(std::equal(response.begin(), response.end(), copy.getImpulseResponse()));
+
+    std::vector<float> input(700, 0.0f);
+    input[50] = 1.0f;
+    const std::vector<float> output = processInCalls(copy, input, 37);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_NEAR(output[static_cast<size_t>(i)], 0.0f, 1e-6f) << "earlier input leaked into the copy at " << i;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_NEAR(output[static_cast<size_t>(50 + i)], response[static_cast<size_t>(i)], 1e-6f);
+}
+
+TEST(FFTConvolverTest, ClearHistoryAfterANonFiniteBlockGivesSilenceAtOnce)
+{
+    const std::vector<float> response = decayingResponse(300);
+    Convolver convolver(response.data(), 300, 128, 0.0f);
+    std::vector<float> bad = noise(200, 13u);
+    bad[150] = std::numeric_limits<float>::quiet_NaN();
+    bad[160] = std::numeric_limits<float>::infinity();
+    processInCalls(convolver, bad, 100);
+
+    convolver.clearHistory();
+    std::vector<float> input(800, 0.0f);
+    input[400] = 1.0f;
+    const std::vector<float> output = processInCalls(convolver, input, 37);
+    // Exactly silent up to the block holding the impulse, then rounding at most.
+    for (int i = 0; i < 384; ++i)
+        ASSERT_EQ(output[static_cast<size_t>(i)], 0.0f) << "sample " << i;
+    for (int i = 384; i < 400; ++i)
+        ASSERT_NEAR(output[static_cast<size_t>(i)], 0.0f, 1e-6f) << "sample " << i;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_NEAR(output[static_cast<size_t>(400 + i)], response[static_cast<size_t>(i)], 1e-6f);
+}
+
+TEST(FFTConvolverTest, ClearOverlapDropsOnlyThePendingTail)
+{
+    // A 200-sample response on partition 128: an impulse at the start of a block spills into the next block only
+    // through the overlap, so clearing it after the first block leaves the second block silent.
+    std::vector<float> response = decayingResponse(200);
+    Convolver convolver(response.data(), 200, 128, 0.0f);
+    std::vector<float> block(128, 0.0f);
+    block[100] = 1.0f;
+    std::vector<float> out(128);
+    convolver.process(block.data(), out.data(), 128);
+    for (int i = 0; i < 28; ++i)
+        ASSERT_NEAR(out[static_cast<size_t>(100 + i)], response[static_cast<size_t>(i)], 1e-6f);
+    convolver.clearOverlap();
+    std::fill(block.begin(), block.end(), 0.0f);
+    convolver.process(block.data(), out.data(), 128);
+    // Only the older partition's share is left: the taps from 128 on, reaching the second block from sample 100.
+    for (int k = 0; k < 128; ++k) {
+        const int tap = 28 + k;
+        const float fromRing = tap >= 128 ? response[static_cast<size_t>(tap)] : 0.0f;
+        ASSERT_NEAR(out[static_cast<size_t>(k)], fromRing, 1e-6f) << "sample " << k;
+    }
+}
+
+TEST(FFTConvolverTest, ProcessAndClearingNeverAllocate)
+{
+    const std::vector<float> response = decayingResponse(2048);
+    Convolver convolver(response.data(), 2048, 100, 1e-6f);
+    std::vector<float> buffer = noise(4096, 17u);
+    std::vector<float> out(buffer.size());
+    size_t allocations = 0;
+    {
+        Vantor::testing::ScopedAllocationCounter counter;
+        for (int call : {1, 37, 128, 1000, 0, 2930})
+            convolver.process(buffer.data(), out.data(), call);
+        convolver.process(buffer.data(), buffer.data(), 512);
+        convolver.clearOverlap();
+        convolver.clearHistory();
+        convolver.process(buffer.data(), out.data(), 300);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+}
+
+} // namespace
