@@ -168,8 +168,22 @@ template <typename T, int Channels>
 void FFTConvolver<T, Channels>::initialise()
 {
     segmentSize = 2 * blockSize;
+    tailStage.reset();
+    tailBlockSize = 0;
+    int32_t headLength = impulseResponseLength;
+    const int32_t tailPartition = blockSize * tailPartitionFactor;
+    if (tailPartition <= maxBlockSize && impulseResponseLength > 4 * tailPartition) {
+        headLength = tailPartition;
+        // The tail keeps every sample: a threshold of 0 trims nothing.
+        tailStage = std::make_unique<FFTConvolver>(impulseResponse.data() + headLength,
+                                                   impulseResponseLength - headLength, tailPartition, T(0));
+        tailBlockSize = tailStage->getBlockSize();
+    }
+    tailInput.assign(static_cast<size_t>(tailBlockSize), T(0));
+    tailReady.assign(static_cast<size_t>(tailBlockSize), T(0));
+    tailFill = 0;
     // In integers: a count rounded in single precision can fall one partition short for long responses.
-    segmentCount = (impulseResponseLength + blockSize - 1) / blockSize;
+    segmentCount = (headLength + blockSize - 1) / blockSize;
     complexSize = blockSize + 1;
 
     // Whole groups of four bins, so every spectrum starts 16-byte aligned.
@@ -184,7 +198,7 @@ void FFTConvolver<T, Channels>::initialise()
     fftBuffer.assign(static_cast<size_t>(segmentSize), T(0));
     for (int32_t i = 0; i < segmentCount; ++i) {
         const int32_t start = i * blockSize;
-        const int32_t count = std::min(blockSize, impulseResponseLength - start);
+        const int32_t count = std::min(blockSize, headLength - start);
         std::fill(fftBuffer.begin(), fftBuffer.end(), T(0));
         std::copy(impulseResponse.begin() + start, impulseResponse.begin() + start + count, fftBuffer.begin());
         const std::int64_t offset = static_cast<std::int64_t>(i) * spectrumStride;
@@ -212,7 +226,7 @@ void FFTConvolver<T, Channels>::process(const T* input, T* output, int32_t numSa
     }
     T* const gathered = inputBuffer.data();
     T* const transformed = fftBuffer.data();
-    T* const tail = overlap.data();
+    T* const pending = overlap.data();
     while (numSamples > 0) {
         const int32_t count = std::min(numSamples, blockSize - inputFill);
         const bool blockBegins = inputFill == 0;
@@ -255,7 +269,20 @@ void FFTConvolver<T, Channels>::process(const T* input, T* output, int32_t numSa
         fft.inverseFloatSplit(transformed, accumulator.real(), accumulator.imaginary());
 
         for (int32_t k = 0; k < count; ++k)
-            output[k] = transformed[inputFill + k] + tail[inputFill + k];
+            output[k] = transformed[inputFill + k] + pending[inputFill + k];
+
+        // Tail blocks are whole multiples of the partition, so a chunk never straddles one.
+        if (tailStage != nullptr) {
+            const T* const ready = tailReady.data() + tailFill;
+            for (int32_t k = 0; k < count; ++k)
+                output[k] += ready[k];
+            std::copy(gathered + inputFill, gathered + inputFill + count, tailInput.data() + tailFill);
+            tailFill += count;
+            if (tailFill == tailBlockSize) {
+                tailStage->process(tailInput.data(), tailReady.data(), tailBlockSize);
+                tailFill = 0;
+            }
+        }
 
         input += count;
         output += count;
@@ -264,7 +291,7 @@ void FFTConvolver<T, Channels>::process(const T* input, T* output, int32_t numSa
         if (inputFill == blockSize) {
             std::fill(gathered, gathered + blockSize, T(0));
             inputFill = 0;
-            std::copy(transformed + blockSize, transformed + segmentSize, tail);
+            std::copy(transformed + blockSize, transformed + segmentSize, pending);
             currentSegment = currentSegment == 0 ? segmentCount - 1 : currentSegment - 1;
         }
     }
@@ -286,6 +313,9 @@ template <typename T, int Channels>
 void FFTConvolver<T, Channels>::clearOverlap() noexcept
 {
     std::fill(overlap.begin(), overlap.end(), T(0));
+    std::fill(tailReady.begin(), tailReady.end(), T(0));
+    if (tailStage != nullptr)
+        tailStage->clearOverlap();
 }
 
 template <typename T, int Channels>
@@ -296,6 +326,10 @@ void FFTConvolver<T, Channels>::clearHistory() noexcept
     inputFill = 0;
     std::fill(inputSpectra.real(), inputSpectra.real() + inputSpectra.getLength(), T(0));
     std::fill(inputSpectra.imaginary(), inputSpectra.imaginary() + inputSpectra.getLength(), T(0));
+    std::fill(tailInput.begin(), tailInput.end(), T(0));
+    tailFill = 0;
+    if (tailStage != nullptr)
+        tailStage->clearHistory();
 }
 
 template class FFTConvolver<float, 1>;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Vantor {
@@ -21,11 +22,17 @@ inline constexpr float fileResponseTrimThreshold = 1e-6f;
 
 /** Zero-latency convolution of one channel with an impulse response of any length.
 
-    Uniformly partitioned overlap-add in the frequency domain: the response is cut into partitions of one block,
-    each transformed once when the response is loaded; the spectra of the latest input blocks sit in a ring. Every
-    call transforms the part of the current block gathered so far, so each input sample's output comes out in the
-    same call. A full block costs one forward and one inverse transform of twice the partition plus one complex
+    Partitioned overlap-add in the frequency domain: the response is cut into partitions of one block, each
+    transformed once when the response is loaded; the spectra of the latest input blocks sit in a ring. Every call
+    transforms the part of the current block gathered so far, so each input sample's output comes out in the same
+    call. A full block costs one forward and one inverse transform of twice the partition plus one complex
     multiply-accumulate over the response's partitions.
+
+    A response longer than tailPartitionFactor * 4 partitions keeps only its first tailPartitionFactor partitions at
+    the block's partition; the rest runs in a second convolver of tailPartitionFactor times larger partitions (and,
+    when long enough, so on), fed whole tail blocks. Its output for one tail block is heard during the next, which is
+    exactly when the delayed taps it holds are due, so the result is still zero-latency direct convolution; the
+    multiply-accumulate per sample shrinks by about the partition ratio.
 
     A convolver is used by one thread at a time. Building, loading and changing the partition allocate and plan the
     FFT (building thread); process, clearOverlap and clearHistory never allocate, lock or log (audio thread). It is
@@ -41,6 +48,9 @@ class FFTConvolver
 public:
     /** Largest partition in samples; a larger requested block is served by several partitions per block. */
     static constexpr int32_t maxBlockSize = 8192;
+
+    /** Ratio of the tail stage's partition to the partition before it. */
+    static constexpr int32_t tailPartitionFactor = 8;
 
     /** The unit impulse at partition 64, with empty history. Allocates and plans the FFT. */
     FFTConvolver();
@@ -75,7 +85,8 @@ public:
         plans the FFT when the transform length changes. */
     void copyFrom(const FFTConvolver& source);
 
-    /** Zeroes the overlap (the tail of the last block still to be added). Audio thread; no allocation. */
+    /** Zeroes the overlap: the output of past blocks still to be added (the rest of the last block's transform, and
+        for a long response the tail stage's pending output). Audio thread; no allocation. */
     void clearOverlap() noexcept;
 
     /** Forgets every past input: zeroes the overlap, the gathered input and its count and the input-spectrum ring, so
@@ -95,7 +106,8 @@ public:
     /** Transform length in samples, twice the partition, as of the last initialise. */
     int32_t getSegmentSize() const noexcept { return segmentSize; }
 
-    /** Partitions of the response, as of the last initialise. */
+    /** Partitions of the response at getBlockSize, as of the last initialise (for a long response, those before the
+        tail stage). */
     int32_t getSegmentCount() const noexcept { return segmentCount; }
 
     /** Bins per spectrum, the partition plus one, as of the last initialise. */
@@ -126,6 +138,13 @@ private:
     std::vector<T> overlap;
     // Twice the partition: the gathered input, zero beyond inputFill, followed by the zero padding of the transform.
     std::vector<T> inputBuffer;
+    // For a long response: the taps from tailBlockSize on, at tailBlockSize partitions; the input of the current tail
+    // block, tailFill samples so far; and the tail's output for the previous tail block, heard during this one.
+    std::unique_ptr<FFTConvolver> tailStage;
+    int32_t tailBlockSize = 0;
+    int32_t tailFill = 0;
+    std::vector<T> tailInput;
+    std::vector<T> tailReady;
 };
 
 extern template class FFTConvolver<float, 1>;

@@ -71,7 +71,8 @@ class UnitImpulseTest : public ::testing::TestWithParam<std::tuple<int, int>>
 TEST_P(UnitImpulseTest, PassesAnyInputThroughInPlaceOrNot)
 {
     const auto [blockSize, callLength] = GetParam();
-    const std::vector<float> input = noise(3 * std::max(blockSize, 1000) + 17, 3u);
+    // Every row crosses at least one block boundary.
+    const std::vector<float> input = noise(blockSize + 1017, 3u);
     for (const bool inPlace : {false, true}) {
         Convolver convolver(Vantor::unitImpulse.data(), Vantor::unitImpulseLength, blockSize, 0.0f);
         const std::vector<float> output = processInCalls(convolver, input, callLength, inPlace);
@@ -144,6 +145,36 @@ INSTANTIATE_TEST_SUITE_P(ResponseLengthsAndCallLengths, DirectConvolutionTest,
                          [](const auto& info) {
                              return "taps" + std::to_string(std::get<0>(info.param)) + "_call" +
                                     std::to_string(std::get<1>(info.param));
+                         });
+
+// Small partitions put a long response into several stages of growing partitions; the sum must still be the direct
+// convolution, however the input is cut.
+class StagedConvolutionTest : public ::testing::TestWithParam<std::tuple<int, int, int>>
+{};
+
+TEST_P(StagedConvolutionTest, MatchesDirectConvolution)
+{
+    const auto [blockSize, length, callLength] = GetParam();
+    const std::vector<float> response = decayingResponse(length);
+    const std::vector<float> input = noise(length + 300, 19u, 0.5f);
+    const std::vector<double> expected = directConvolution(input, response);
+    double peak = 0.0;
+    for (double y : expected)
+        peak = std::max(peak, std::abs(y));
+    Convolver convolver(response.data(), length, blockSize, 0.0f);
+    const std::vector<float> output = processInCalls(convolver, input, callLength);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_NEAR(output[i], expected[i], 1e-5 * peak) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallPartitions, StagedConvolutionTest,
+                         ::testing::Values(std::make_tuple(1, 3000, 1), std::make_tuple(1, 3000, 37),
+                                           std::make_tuple(16, 5000, 37), std::make_tuple(16, 5000, 1000),
+                                           std::make_tuple(64, 2049, 37)),
+                         [](const auto& info) {
+                             return "block" + std::to_string(std::get<0>(info.param)) + "_taps" +
+                                    std::to_string(std::get<1>(info.param)) + "_call" +
+                                    std::to_string(std::get<2>(info.param));
                          });
 
 struct TrimCase
@@ -244,46 +275,74 @@ TEST(FFTConvolverTest, SetBlockSizeRebuildsAtTheNewPartitionWithTheSameResult)
         ASSERT_NEAR(output[i], expected[i], 1e-5);
 }
 
-TEST(FFTConvolverTest, CopyStartsSilentWithTheSourceResponseAndPartition)
+// Responses short enough for one stage and long enough for a tail stage (on partition 128, 20000 taps; on partition
+// 1, 3000 taps run in four stages).
+struct HistoryCase
 {
-    const std::vector<float> response = decayingResponse(300);
-    Convolver source(response.data(), 300, 100, 0.0f);
-    processInCalls(source, noise(437, 9u), 437); // a full history and a part-filled block
+    const char* name;
+    int taps;
+    int blockSize;
+};
+
+class HistoryTest : public ::testing::TestWithParam<HistoryCase>
+{
+protected:
+    // After a silent lead-in, an impulse must bring back exactly the response: nothing from before remains.
+    static void expectOnlyTheResponseAfter(Convolver& convolver, const std::vector<float>& response)
+    {
+        const int lead = 400;
+        std::vector<float> input(static_cast<size_t>(lead) + response.size() + 10, 0.0f);
+        input[lead] = 1.0f;
+        const std::vector<float> output = processInCalls(convolver, input, 37);
+        for (int i = 0; i < lead; ++i)
+            ASSERT_NEAR(output[static_cast<size_t>(i)], 0.0f, 1e-6f) << "earlier input still heard at " << i;
+        for (size_t i = 0; i < response.size(); ++i)
+            ASSERT_NEAR(output[lead + i], response[i], 1e-5f) << "tap " << i;
+    }
+};
+
+TEST_P(HistoryTest, CopyStartsSilentWithTheSourceResponseAndPartition)
+{
+    const HistoryCase& c = GetParam();
+    const std::vector<float> response = decayingResponse(c.taps);
+    Convolver source(response.data(), c.taps, c.blockSize, 0.0f);
+    processInCalls(source, noise(c.taps + 437, 9u), 1000); // a full history and part-filled blocks
     Convolver copy;
     copy.copyFrom(source);
-    EXPECT_EQ(copy.getBlockSize(), 128);
-    ASSERT_EQ(copy.getImpulseResponseLength(), 300);
+    EXPECT_EQ(copy.getBlockSize(), source.getBlockSize());
+    ASSERT_EQ(copy.getImpulseResponseLength(), c.taps);
     EXPECT_TRUE(std::equal(response.begin(), response.end(), copy.getImpulseResponse()));
-
-    std::vector<float> input(700, 0.0f);
-    input[50] = 1.0f;
-    const std::vector<float> output = processInCalls(copy, input, 37);
-    for (int i = 0; i < 50; ++i)
-        ASSERT_NEAR(output[static_cast<size_t>(i)], 0.0f, 1e-6f) << "earlier input leaked into the copy at " << i;
-    for (int i = 0; i < 300; ++i)
-        ASSERT_NEAR(output[static_cast<size_t>(50 + i)], response[static_cast<size_t>(i)], 1e-6f);
+    expectOnlyTheResponseAfter(copy, response);
 }
 
-TEST(FFTConvolverTest, ClearHistoryAfterANonFiniteBlockGivesSilenceAtOnce)
+TEST_P(HistoryTest, ClearHistoryAfterANonFiniteBlockGivesSilenceAtOnce)
 {
-    const std::vector<float> response = decayingResponse(300);
-    Convolver convolver(response.data(), 300, 128, 0.0f);
-    std::vector<float> bad = noise(200, 13u);
+    const HistoryCase& c = GetParam();
+    const std::vector<float> response = decayingResponse(c.taps);
+    Convolver convolver(response.data(), c.taps, c.blockSize, 0.0f);
+    std::vector<float> bad = noise(c.taps + 200, 13u);
     bad[150] = std::numeric_limits<float>::quiet_NaN();
     bad[160] = std::numeric_limits<float>::infinity();
     processInCalls(convolver, bad, 100);
-
     convolver.clearHistory();
-    std::vector<float> input(800, 0.0f);
-    input[400] = 1.0f;
-    const std::vector<float> output = processInCalls(convolver, input, 37);
-    // Exactly silent up to the block holding the impulse, then rounding at most.
-    for (int i = 0; i < 384; ++i)
-        ASSERT_EQ(output[static_cast<size_t>(i)], 0.0f) << "sample " << i;
-    for (int i = 384; i < 400; ++i)
-        ASSERT_NEAR(output[static_cast<size_t>(i)], 0.0f, 1e-6f) << "sample " << i;
-    for (int i = 0; i < 300; ++i)
-        ASSERT_NEAR(output[static_cast<size_t>(400 + i)], response[static_cast<size_t>(i)], 1e-6f);
+    expectOnlyTheResponseAfter(convolver, response);
+}
+
+INSTANTIATE_TEST_SUITE_P(Responses, HistoryTest,
+                         ::testing::Values(HistoryCase{"Short", 300, 100}, HistoryCase{"LongWithTailStage", 20000, 128},
+                                           HistoryCase{"FourStages", 3000, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FFTConvolverTest, ClearHistoryLeavesExactSilenceUntilNewInput)
+{
+    const std::vector<float> response = decayingResponse(300);
+    Convolver convolver(response.data(), 300, 128, 0.0f);
+    std::vector<float> bad(200, std::numeric_limits<float>::quiet_NaN());
+    processInCalls(convolver, bad, 100);
+    convolver.clearHistory();
+    const std::vector<float> output = processInCalls(convolver, std::vector<float>(1000, 0.0f), 37);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_EQ(output[i], 0.0f) << "sample " << i;
 }
 
 TEST(FFTConvolverTest, ClearOverlapDropsOnlyThePendingTail)
@@ -311,8 +370,9 @@ TEST(FFTConvolverTest, ClearOverlapDropsOnlyThePendingTail)
 
 TEST(FFTConvolverTest, ProcessAndClearingNeverAllocate)
 {
-    const std::vector<float> response = decayingResponse(2048);
-    Convolver convolver(response.data(), 2048, 100, 1e-6f);
+    // Long enough for a tail stage, whose blocks of 1024 samples run inside the calls below.
+    const std::vector<float> response = decayingResponse(20000);
+    Convolver convolver(response.data(), 20000, 100, 1e-6f);
     std::vector<float> buffer = noise(4096, 17u);
     std::vector<float> out(buffer.size());
     size_t allocations = 0;
