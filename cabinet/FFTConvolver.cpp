@@ -149,6 +149,10 @@ void FFTConvolver<T, Channels>::setPartition(int32_t partition)
     overlap.assign(static_cast<size_t>(partition), T(0));
     inputBuffer.assign(2 * static_cast<size_t>(partition), T(0));
     inputFill = 0;
+    // The tail block stays in step with the partition's blocks, so no chunk straddles a tail block.
+    std::fill(tailInput.begin(), tailInput.end(), T(0));
+    std::fill(tailReady.begin(), tailReady.end(), T(0));
+    tailFill = 0;
 }
 
 template <typename T, int Channels>

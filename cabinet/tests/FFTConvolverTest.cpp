@@ -260,20 +260,44 @@ INSTANTIATE_TEST_SUITE_P(
                       PartitionCase{"EmptyResponseLoadsUnitImpulse", 256, 0, 256, 512, 257, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FFTConvolverTest, SetBlockSizeRebuildsAtTheNewPartitionWithTheSameResult)
+struct ReblockCase
 {
-    const std::vector<float> response = decayingResponse(300);
-    const std::vector<float> input = noise(1500, 21u, 0.5f);
+    const char* name;
+    int taps;
+    int firstBlockSize, secondBlockSize;
+    bool reinitialiseLater; // setBlockSize without reinitialising, then initialise
+    int expectedBlockSize;
+};
+
+class ReblockTest : public ::testing::TestWithParam<ReblockCase>
+{};
+
+TEST_P(ReblockTest, RebuiltConvolverStartsAfreshAtTheNewPartition)
+{
+    const ReblockCase& c = GetParam();
+    const std::vector<float> response = decayingResponse(c.taps);
+    const std::vector<float> input = noise(c.taps + 500, 21u, 0.5f);
     const std::vector<double> expected = directConvolution(input, response);
-    Convolver convolver(response.data(), 300, 64, 0.0f);
-    processInCalls(convolver, noise(100, 4u), 100);
-    convolver.setBlockSize(200, true);
-    EXPECT_EQ(convolver.getBlockSize(), 256);
-    EXPECT_EQ(convolver.getSegmentCount(), 2);
+    double peak = 0.0;
+    for (double y : expected)
+        peak = std::max(peak, std::abs(y));
+    Convolver convolver(response.data(), c.taps, c.firstBlockSize, 0.0f);
+    processInCalls(convolver, noise(c.taps + 77, 4u), 1000); // history and a part-filled block
+    convolver.setBlockSize(c.secondBlockSize, !c.reinitialiseLater);
+    if (c.reinitialiseLater)
+        convolver.initialise();
+    EXPECT_EQ(convolver.getBlockSize(), c.expectedBlockSize);
     const std::vector<float> output = processInCalls(convolver, input, 37);
     for (size_t i = 0; i < output.size(); ++i)
-        ASSERT_NEAR(output[i], expected[i], 1e-5);
+        ASSERT_NEAR(output[i], expected[i], 1e-5 * peak) << "sample " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, ReblockTest,
+                         ::testing::Values(ReblockCase{"Grow", 300, 64, 200, false, 256},
+                                           ReblockCase{"Shrink", 300, 256, 3, false, 4},
+                                           ReblockCase{"SamePartitionThenInitialise", 20000, 128, 100, true, 128},
+                                           ReblockCase{"LongResponseGrows", 20000, 100, 1000, true, 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Responses short enough for one stage and long enough for a tail stage (on partition 128, 20000 taps; on partition
 // 1, 3000 taps run in four stages).
