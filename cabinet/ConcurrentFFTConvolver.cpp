@@ -2,8 +2,7 @@
 
 namespace Vantor {
 
-ConcurrentObject<FFTConvolver<float, 1>>::ConcurrentObject()
-    : publishedResponse(unitImpulse.begin(), unitImpulse.end())
+ConcurrentObject<FFTConvolver<float, 1>>::ConcurrentObject() : publishedResponse(unitImpulse.begin(), unitImpulse.end())
 {}
 
 FFTConvolver<float, 1>& ConcurrentObject<FFTConvolver<float, 1>>::acquireLatest() noexcept
@@ -25,12 +24,11 @@ void ConcurrentObject<FFTConvolver<float, 1>>::republishAtBlockSize(int32_t bloc
 }
 
 void ConcurrentObject<FFTConvolver<float, 1>>::build(const float* response, int32_t length, int32_t blockSize,
-                                                      float trimThreshold)
+                                                     float trimThreshold)
 {
     const Convolver built(response, length, blockSize, trimThreshold);
     cells.writeSlot().copyFrom(built);
-    publishedResponse.assign(built.getImpulseResponse(),
-                             built.getImpulseResponse() + built.getImpulseResponseLength());
+    publishedResponse.assign(built.getImpulseResponse(), built.getImpulseResponse() + built.getImpulseResponseLength());
     publishedBlockSize = built.getBlockSize();
     cells.publish();
 }

@@ -38,8 +38,7 @@ struct ProductTerm
 // in registers, so it is loaded and stored once per pass instead of once per product; Quads groups of four bins per
 // step give the additions independent chains, so they do not wait on each other's latency.
 template <int Terms, int Quads>
-void multiplyAccumulate(float* __restrict sumRe, float* __restrict sumIm, const ProductTerm* terms,
-                        int32_t n) noexcept
+void multiplyAccumulate(float* __restrict sumRe, float* __restrict sumIm, const ProductTerm* terms, int32_t n) noexcept
 {
     constexpr int32_t step = 4 * Quads;
     int32_t k = 0;
@@ -115,8 +114,7 @@ FFTConvolver<T, Channels>::FFTConvolver()
 }
 
 template <typename T, int Channels>
-FFTConvolver<T, Channels>::FFTConvolver(const T* response, int32_t length, int32_t requestedBlockSize,
-                                        T trimThreshold)
+FFTConvolver<T, Channels>::FFTConvolver(const T* response, int32_t length, int32_t requestedBlockSize, T trimThreshold)
 {
     setBlockSize(requestedBlockSize, false);
     if (response == nullptr || length <= 0 || requestedBlockSize <= 0) {

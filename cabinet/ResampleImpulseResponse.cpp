@@ -56,7 +56,8 @@ Result resampleImpulseResponse(const float* input, int32_t inputLength, float* o
                      converted.size(), &produced, &io, &quality, nullptr);
     if (error != nullptr)
         return Result::failure(String("Resampling an impulse response failed: ") + String(error));
-    std::copy(converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(std::min(produced, static_cast<size_t>(outputLength))),
+    std::copy(converted.begin(),
+              converted.begin() + static_cast<std::ptrdiff_t>(std::min(produced, static_cast<size_t>(outputLength))),
               output);
     return Result::success();
 }

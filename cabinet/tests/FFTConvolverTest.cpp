@@ -205,16 +205,16 @@ TEST_P(TrimmingTest, DropsOnlyTrailingSamplesStrictlyBelowTheThresholdDownTo64)
     EXPECT_EQ(convolver.getSegmentCount(), (c.expectedLength + 127) / 128);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Responses, TrimmingTest,
-    ::testing::Values(TrimCase{"Last50QuietKeep64", 100, 50, 1e-7f, -1, 1e-6f, 64},
-                      TrimCase{"Last20QuietKeep80", 100, 80, -1e-7f, -1, 1e-6f, 80},
-                      TrimCase{"FortyQuietSamplesAreNeverTrimmed", 40, 0, 1e-9f, -1, 1e-6f, 40},
-                      TrimCase{"SixtyFiveSilentSamplesKeep64", 65, 0, 0.0f, -1, 1e-6f, 64},
-                      TrimCase{"SampleAtThresholdStopsTrimming", 100, 70, 1e-7f, 84, 1e-6f, 85},
-                      TrimCase{"ZeroThresholdTrimsNothing", 100, 10, 0.0f, -1, 0.0f, 100},
-                      TrimCase{"NegativeThresholdActsByMagnitude", 100, 80, 1e-7f, -1, -1e-6f, 80}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Responses, TrimmingTest,
+                         ::testing::Values(TrimCase{"Last50QuietKeep64", 100, 50, 1e-7f, -1, 1e-6f, 64},
+                                           TrimCase{"Last20QuietKeep80", 100, 80, -1e-7f, -1, 1e-6f, 80},
+                                           TrimCase{"FortyQuietSamplesAreNeverTrimmed", 40, 0, 1e-9f, -1, 1e-6f, 40},
+                                           TrimCase{"SixtyFiveSilentSamplesKeep64", 65, 0, 0.0f, -1, 1e-6f, 64},
+                                           TrimCase{"SampleAtThresholdStopsTrimming", 100, 70, 1e-7f, 84, 1e-6f, 85},
+                                           TrimCase{"ZeroThresholdTrimsNothing", 100, 10, 0.0f, -1, 0.0f, 100},
+                                           TrimCase{"NegativeThresholdActsByMagnitude", 100, 80, 1e-7f, -1, -1e-6f,
+                                                    80}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PartitionCase
 {
@@ -232,16 +232,14 @@ TEST_P(PartitionTest, PartitionIsThePowerOfTwoAtOrAboveTheBlockSize)
 {
     const PartitionCase& c = GetParam();
     const std::vector<float> response = decayingResponse(std::max(c.responseLength, 1));
-    Convolver convolver(c.responseLength > 0 ? response.data() : nullptr, c.responseLength, c.requestedBlockSize,
-                        0.0f);
+    Convolver convolver(c.responseLength > 0 ? response.data() : nullptr, c.responseLength, c.requestedBlockSize, 0.0f);
     EXPECT_EQ(convolver.getBlockSize(), c.blockSize);
     EXPECT_EQ(convolver.getSegmentSize(), c.segmentSize);
     EXPECT_EQ(convolver.getComplexSize(), c.complexSize);
     EXPECT_EQ(convolver.getSegmentCount(), c.segmentCount);
     if (c.unitImpulse) {
         ASSERT_EQ(convolver.getImpulseResponseLength(), Vantor::unitImpulseLength);
-        EXPECT_TRUE(
-            std::equal(Vantor::unitImpulse.begin(), Vantor::unitImpulse.end(), convolver.getImpulseResponse()));
+        EXPECT_TRUE(std::equal(Vantor::unitImpulse.begin(), Vantor::unitImpulse.end(), convolver.getImpulseResponse()));
     } else {
         EXPECT_EQ(convolver.getImpulseResponseLength(), c.responseLength);
     }

@@ -22,8 +22,8 @@ int callersLength(int inputLength, float inputRate, float outputRate)
 std::vector<float> resample(const std::vector<float>& input, int outputLength, float inputRate, float outputRate)
 {
     std::vector<float> output(static_cast<size_t>(outputLength) + 8, sentinel);
-    const Vantor::Result result = Vantor::resampleImpulseResponse(
-        input.data(), static_cast<int>(input.size()), output.data(), outputLength, inputRate, outputRate);
+    const Vantor::Result result = Vantor::resampleImpulseResponse(input.data(), static_cast<int>(input.size()),
+                                                                  output.data(), outputLength, inputRate, outputRate);
     EXPECT_TRUE(result.wasOk()) << result.getMessage().toStdString();
     for (int i = outputLength; i < outputLength + 8; ++i)
         EXPECT_EQ(output[static_cast<size_t>(i)], sentinel) << "written past the requested length at " << i;
@@ -61,8 +61,8 @@ TEST_P(ResampleRatesTest, AnImpulseLandsAtTheSameTime)
     const RateCase& c = GetParam();
     std::vector<float> input(1000, 0.0f);
     input[100] = 1.0f;
-    const std::vector<float> output = resample(input, callersLength(1000, c.inputRate, c.outputRate), c.inputRate,
-                                               c.outputRate);
+    const std::vector<float> output =
+        resample(input, callersLength(1000, c.inputRate, c.outputRate), c.inputRate, c.outputRate);
     const auto peak = std::max_element(output.begin(), output.end());
     const int i = static_cast<int>(peak - output.begin());
     ASSERT_GT(i, 0);
