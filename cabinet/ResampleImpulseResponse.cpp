@@ -10,6 +10,9 @@ namespace Vantor {
 
 namespace {
 
+// Far beyond any impulse response (over an hour at 48 kHz); guards against absurd rate ratios.
+constexpr std::size_t maxConvertedLength = std::size_t(1) << 28;
+
 bool isValidRate(float rate) noexcept
 {
     return std::isfinite(rate) && rate > 0.0f;
@@ -47,6 +50,8 @@ Result resampleImpulseResponse(const float* input, int32_t inputLength, float* o
     // The whole converted signal is produced and then cut: asked for fewer samples, the one-shot conversion does not
     // give the start of the full result.
     const double convertedLength = std::ceil(static_cast<double>(inputLength) * outputRate / inputRate) + 2.0;
+    if (convertedLength > static_cast<double>(maxConvertedLength))
+        return Result::failure(String("Resampling an impulse response would make it too long"));
     std::vector<float> converted(std::max(static_cast<size_t>(convertedLength), static_cast<size_t>(outputLength)),
                                  0.0f);
     size_t consumed = 0;

@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"NaNRate", 100, false, std::numeric_limits<float>::quiet_NaN(), 48000.0f},
                       BadCase{"InfiniteRate", 100, false, 48000.0f, std::numeric_limits<float>::infinity()},
                       BadCase{"NegativeLength", -1, false, 48000.0f, 44100.0f},
-                      BadCase{"NullInput", 100, true, 48000.0f, 44100.0f}),
+                      BadCase{"NullInput", 100, true, 48000.0f, 44100.0f},
+                      BadCase{"AbsurdRatio", 100, false, 1.0f, 1e9f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
