@@ -71,6 +71,10 @@ public:
     /** The value in use on the reader's side, stable until the next update(). Reader thread only. */
     const T& readSlot() const noexcept { return slots[readerIndex]; }
 
+    /** The value in use on the reader's side, for a reader that works on it in place (a convolver it runs); the
+        writer never touches it until a later update() hands it back. Reader thread only. */
+    T& readSlot() noexcept { return slots[readerIndex]; }
+
 private:
     static constexpr std::uint8_t indexMask = 3;
     static constexpr std::uint8_t freshMark = 4;
