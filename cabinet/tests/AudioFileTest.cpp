@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -65,6 +66,17 @@ std::vector<uint32_t> bitsOf(const std::vector<float>& values)
     for (float v : values)
         bits.push_back(std::bit_cast<uint32_t>(v));
     return bits;
+}
+
+/** Table rows print as their names. */
+template <typename Case>
+requires requires(const Case& c)
+{
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 constexpr float nanWithPayload = std::bit_cast<float>(0x7FC00123u);
