@@ -635,6 +635,38 @@ TEST(AudioFileTest, ReloadWaitsForAHeldChannel)
     EXPECT_EQ(channelSamples(audio, 0), (std::vector<float>{-1.0f, 0.5f}));
 }
 
+TEST(AudioFileTest, HeldChannelStaysWholeWhileAnotherThreadReloads)
+{
+    const Bytes first = stereoWave();
+    const Bytes second = wave(1, 1, 22050, 8, samples(le, 1, {0, 192}));
+    const std::vector<float> firstLeft = ramp(1, 5, 1.0f);
+    const std::vector<float> secondLeft = {-1.0f, 0.5f};
+    AudioFile audio;
+    std::atomic<bool> loading{true};
+    std::atomic<int> seen{0};
+    std::thread loader([&] {
+        // Loads until the reader has held the samples often enough to matter, however the threads are scheduled.
+        for (int i = 0; (i < 500 || seen.load() < 50) && i < 1000000; ++i) {
+            const Bytes& file = i % 2 == 0 ? first : second;
+            EXPECT_EQ(audio.loadFromMemory(reinterpret_cast<const char*>(file.data()),
+                                           static_cast<uint32_t>(file.size()), 0, 0, 0),
+                      0);
+        }
+        loading.store(false);
+    });
+    while (loading.load()) {
+        const float* held = audio.getChannel(0, true);
+        if (held != nullptr) {
+            const std::vector<float> values(held, held + audio.getNumFrames());
+            EXPECT_TRUE(values == firstLeft || values == secondLeft);
+            ++seen;
+        }
+        audio.getChannel(0, false);
+    }
+    loader.join();
+    EXPECT_GE(seen.load(), 50);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Limits: declared sizes never drive allocation, and the sample cap holds.
 
