@@ -13,6 +13,7 @@ packages=(
     libgl1-mesa-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     nlohmann-json3-dev libconcurrentqueue-dev libsqlcipher-dev libsoxr-dev libfftw3-dev libzip-dev
+    libcpp-httplib-dev libssl-dev
     xvfb xauth
     python3-numpy python3-scipy python3-sympy
     unicode-data openssl
