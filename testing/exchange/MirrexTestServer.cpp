@@ -14,6 +14,17 @@
 #include <random>
 #include <stdexcept>
 
+#if defined(__SANITIZE_THREAD__)
+// The server library is a prebuilt, uninstrumented shared library: the thread sanitizer cannot see the guards of its
+// function-local statics (the regular expressions its parser builds on first use) and reports their first use on two
+// worker threads as a race. Only reports with a frame inside that library are silenced; the client's transport,
+// which runs on the tests' own threads, stays fully checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libcpp-httplib.so\n";
+}
+#endif
+
 namespace Vantor::testing {
 
 namespace {
@@ -310,7 +321,9 @@ void MirrexTestServer::handle(const httplib::Request& req, httplib::Response& re
             ++heldCount;
             heldChanged.notify_all();
             const std::uint64_t generation = releaseGeneration;
-            heldChanged.wait(lock, [&] { return stopping || releaseGeneration != generation; });
+            // Bounded, so that a client that fails to give up makes its test fail instead of hanging it.
+            heldChanged.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return stopping || releaseGeneration != generation; });
             --heldCount;
         }
     }

@@ -107,7 +107,7 @@ struct MirrexTestFault
 {
     /** Waits this long before answering. */
     std::chrono::milliseconds delay{0};
-    /** Answers nothing until releaseHeldRequests() (or the server stops). */
+    /** Answers nothing until releaseHeldRequests(), the server stops or 10 s have passed. */
     bool holdUntilReleased = false;
     /** Announces the whole body in Content-Length, sends half of it and closes the connection. */
     bool dropMidBody = false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 namespace {
@@ -14,6 +16,11 @@ struct DecodeCase
     std::string input;
     std::string expected;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Base64DecodeTest : public ::testing::TestWithParam<DecodeCase>
 {};

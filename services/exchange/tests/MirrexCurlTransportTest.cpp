@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -89,6 +91,11 @@ struct FaultCase
     MirrexHttpFailure expectedFailure;
     int expectedStatus;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexCurlTransportFaultTest : public ::testing::TestWithParam<FaultCase>
 {};
@@ -234,6 +241,11 @@ struct TlsCase
     bool trustAnotherCertificate;
     MirrexHttpFailure expectedFailure;
 };
+
+void PrintTo(const TlsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexCurlTransportTlsTest : public ::testing::TestWithParam<TlsCase>
 {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FormCase
@@ -14,6 +16,11 @@ struct FormCase
     std::string expectedBody;
     std::string expectedContentType;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexFormBodyTest : public ::testing::TestWithParam<FormCase>
 {};

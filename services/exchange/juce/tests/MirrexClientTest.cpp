@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -58,6 +60,11 @@ struct CheckCase
     juce::String expectedMessage;
     int expectedStatus;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexCheckResponseTest : public MirrexClientTest, public ::testing::WithParamInterface<CheckCase>
 {};
@@ -155,6 +162,21 @@ TEST_F(MirrexClientTest, CheckResponseParsesTheAnswerAndSendsTheRequestFrame)
     EXPECT_EQ(seen[1].header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
+TEST_F(MirrexClientTest, DeeplyNestedAnswersUnderTheProductCapAreNotParsed)
+{
+    // A million open arrays fit the product's 4 MiB cap; parsed recursively they would exhaust the stack.
+    const std::string deep(1'000'000, '[');
+    const MirrexClient client(makeMirrexTestConfig(server.baseUrl()));
+    for (const int status : {404, 200}) {
+        server.setFault(dataPath, answerWith(status, deep));
+        juce::var answer = juce::var("untouched");
+        const juce::Result result = client.checkResponse(juce::URL(server.baseUrl() + dataPath), MirrexHttpRequest{},
+                                                         &answer, automaticSession);
+        EXPECT_EQ(result.getErrorMessage(), status == 200 ? juce::String() : unexpectedResponse);
+        EXPECT_TRUE(answer.isVoid());
+    }
+}
+
 TEST_F(MirrexClientTest, UnauthorisedClearsExactlyTheSessionThatAuthenticated)
 {
     const MirrexClient client = makeMirrexTestClient(server.baseUrl());
@@ -219,6 +241,11 @@ struct SigninCase
     juce::String expectedUserName;
     bool expectedAnon;
 };
+
+void PrintTo(const SigninCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexSigninTest : public MirrexClientTest, public ::testing::WithParamInterface<SigninCase>
 {};
@@ -424,6 +451,11 @@ struct TlsCase
     bool trustAnotherCertificate;
     bool expectedOk;
 };
+
+void PrintTo(const TlsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexClientTlsTest : public ::testing::TestWithParam<TlsCase>
 {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace Vantor::testing;
 
 namespace {
@@ -50,6 +52,11 @@ struct AuthHeaderCase
     bool json;
     const char* expectedTail;
 };
+
+void PrintTo(const AuthHeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexAuthHeadersTest : public ::testing::TestWithParam<AuthHeaderCase>
 {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using Vantor::testing::MirrexTestServer;
 
 namespace {
@@ -62,6 +64,11 @@ struct RejectedCase
     /** Whether the expiry check alone, which needs no "sub", still accepts it. */
     bool expiryStillValid = false;
 };
+
+void PrintTo(const RejectedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexRejectedTokenTest : public MirrexSessionTest, public ::testing::WithParamInterface<RejectedCase>
 {};
@@ -127,6 +134,11 @@ struct DisplayNameCase
     const char* automatic;
     const char* expected;
 };
+
+void PrintTo(const DisplayNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MirrexDisplayNameTest : public MirrexSessionTest, public ::testing::WithParamInterface<DisplayNameCase>
 {};
