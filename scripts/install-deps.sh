@@ -15,6 +15,7 @@ packages=(
     nlohmann-json3-dev libconcurrentqueue-dev libsqlcipher-dev libsoxr-dev libfftw3-dev libzip-dev
     # Reference convolver of bench/ConvolutionBench.cpp only; no deliverable links it.
     libzita-convolver-dev
+    libcpp-httplib-dev libssl-dev
     xvfb xauth
     python3-numpy python3-scipy python3-sympy
     unicode-data openssl

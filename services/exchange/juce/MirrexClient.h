@@ -1,0 +1,98 @@
+#pragma once
+
+#include "services/exchange/MirrexHttpTransport.h"
+#include "services/exchange/juce/MirrexServiceConfig.h"
+#include "services/exchange/juce/MirrexSession.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** What a sign-in or registration request reports; the caller creates it. */
+struct MirrexLoginResult
+{
+    /** HTTP status of the answer; 0 when no whole answer arrived. */
+    int statusCode = 0;
+    /** The service bearer token without "Bearer "; set only on success. */
+    juce::String token;
+    /** The answer's "username"; set only on success with a JSON object answer. */
+    juce::String userName;
+    /** loginV2 only: the answer's "anon", true when missing or when the answer is not a JSON object. */
+    bool anon = false;
+};
+
+/** The argument of MirrexClient::registerUser. */
+struct MirrexRegisterRequest
+{
+    /** The bearer token of the user's maker account. */
+    juce::String accountToken;
+    /** The service user name the user chose. */
+    juce::String userName;
+};
+
+/** The HTTP client of the preset-sharing service. Every request blocks its calling thread until the answer is read
+    or the request fails; nothing changes the client after construction, so one client serves several threads at
+    once. Nothing is retried and nothing is thrown.
+*/
+class MirrexClient
+{
+public:
+    /** The failure text when no whole answer arrived. */
+    static constexpr const char* connectionErrorMessage =
+        "An error has occurred while trying to connect to the Orvane Exchange Server.\n"
+        "Please check your internet connection and try again.";
+    /** The failure text of an answer that is not the JSON object expected, or too large. */
+    static constexpr const char* unexpectedResponseMessage = "Unexpected response from server";
+    /** The failure text of status 500. */
+    static constexpr const char* serverErrorMessage = "Unexpected server error. Please try again later.";
+
+    /** Copies the configuration and builds the product headers; requests go through a libcurl transport with the
+        product's limits. Any thread; allocates. */
+    explicit MirrexClient(const MirrexServiceConfig& config);
+
+    /** Like the other constructor, with the given transport (shared, used from any thread). */
+    MirrexClient(const MirrexServiceConfig& config, std::shared_ptr<MirrexHttpTransport> transport);
+
+    /** The configuration copied at construction. */
+    const MirrexServiceConfig& getConfig() const noexcept { return config; }
+    /** The four product header lines joined by line feeds, without a final line feed. */
+    const juce::String& getProductHeaders() const noexcept { return productHeaders; }
+
+    /** `headers` followed, each after a line feed, by "authorization: Bearer " + `token` (even when empty), the
+        "origin" of `url` (scheme, host and an explicit port only) and, when `jsonContent` is set,
+        "Content-Type: application/json". Any thread; allocates. */
+    static juce::String addAuthHeaders(const juce::String& headers, const juce::URL& url, const juce::String& token,
+                                       bool jsonContent);
+
+    /** Sends `request` (its own `url`, or `url` when it names none) with the product headers, the token of `session`
+        (copied under its lock), the connection time-out of the configuration and a JSON content type unless the
+        request carries its parameters in the body; any header lines the request held are replaced. The answer is
+        parsed into `answer` when given. Succeeds for 200 to 299; fails with the texts of the common response check
+        otherwise, and clears `session` on 401. `statusCode`, when given, receives the status (0 without an answer).
+        Any thread; blocks; allocates. */
+    juce::Result checkResponse(const juce::URL& url, MirrexHttpRequest request, juce::var* answer,
+                               MirrexSession& session, int* statusCode = nullptr) const;
+
+    /** The interactive sign-in ("/v1/login"): exchanges the account token for a service session. Success only for
+        201 with a "Bearer " authorization header; 404 "Please register user", 401 "Login failed", any other status
+        "Unexpected error occurred.". Touches no session. Any thread; blocks; allocates. */
+    juce::Result login(const juce::String& accountToken, MirrexLoginResult& result) const;
+
+    /** The automatic sign-in ("/v1/login_v2"): as login, and reports "anon"; 404 is "Unexpected error occurred.".
+        Any thread; blocks; allocates. */
+    juce::Result loginV2(const juce::String& accountToken, MirrexLoginResult& result) const;
+
+    /** Registers `request.userName` ("/v1/register"), sending {"username"} as JUCE's multi-line JSON without a JSON
+        content type. 500 fails with the server-error text; another status than 201 with the answer's "detail".
+        Touches no session. Any thread (the sign-up flow calls it on the message thread); blocks; allocates. */
+    juce::Result registerUser(const MirrexRegisterRequest& request, MirrexLoginResult& result) const;
+
+private:
+    struct SigninAnswer;
+    SigninAnswer signin(MirrexEndpoint endpoint, const juce::String& accountToken, const std::string& postData,
+                        MirrexLoginResult& result) const;
+
+    MirrexServiceConfig config;
+    juce::String productHeaders;
+    std::shared_ptr<MirrexHttpTransport> transport;
+};

@@ -1,0 +1,447 @@
+#include "testing/exchange/MirrexTestServer.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#if defined(__SANITIZE_THREAD__)
+// The server library is a prebuilt, uninstrumented shared library: the thread sanitizer cannot see the guards of its
+// function-local statics (the regular expressions its parser builds on first use) and reports their first use on two
+// worker threads as a race. Only reports with a frame inside that library are silenced; the client's transport,
+// which runs on the tests' own threads, stays fully checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libcpp-httplib.so\n";
+}
+#endif
+
+namespace Vantor::testing {
+
+namespace {
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::string base64Url(const std::string& bytes)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += alphabet[v >> 18 & 63];
+        out += alphabet[v >> 12 & 63];
+        out += alphabet[v >> 6 & 63];
+        out += alphabet[v & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        out += alphabet[v >> 18 & 63];
+        out += alphabet[v >> 12 & 63];
+    } else if (i + 2 == bytes.size()) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += alphabet[v >> 18 & 63];
+        out += alphabet[v >> 12 & 63];
+        out += alphabet[v >> 6 & 63];
+    }
+    return out;
+}
+
+MirrexTestAnswer detail(int status, const std::string& text)
+{
+    return {status, nlohmann::json{{"detail", text}}.dump(), "application/json", {}};
+}
+
+void check(bool ok, const char* what)
+{
+    if (!ok)
+        throw std::runtime_error(std::string("test certificate: ") + what);
+}
+
+template <typename T, void (*Free)(T*)>
+struct Owned
+{
+    T* p;
+    ~Owned() { Free(p); }
+};
+
+std::string pemOf(BIO* bio)
+{
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    return std::string(data, static_cast<size_t>(length));
+}
+
+constexpr const char* productHeaderNames[] = {"Orvane-Product-Name", "Orvane-Product-Version",
+                                              "Orvane-Preset-API-Version", "Orvane-System-Information"};
+
+} // namespace
+
+MirrexTestCertificate makeMirrexTestCertificate(MirrexTestCertificateKind kind)
+{
+    Owned<EVP_PKEY, EVP_PKEY_free> key{EVP_EC_gen("P-256")};
+    check(key.p != nullptr, "key");
+    Owned<X509, X509_free> cert{X509_new()};
+    check(cert.p != nullptr, "certificate");
+    X509_set_version(cert.p, 2);
+    static std::atomic<long> serial{1};
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.p), serial++);
+    // The command-line tool refuses a negative validity, so the expired certificate's dates are set here directly.
+    const long day = 24L * 3600L;
+    const bool expired = kind == MirrexTestCertificateKind::expired;
+    X509_gmtime_adj(X509_getm_notBefore(cert.p), expired ? -2 * day : -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.p), expired ? -day : day);
+    X509_set_pubkey(cert.p, key.p);
+
+    X509_NAME* name = X509_get_subject_name(cert.p);
+    const std::string commonName = kind == MirrexTestCertificateKind::forOtherName ? "other.invalid" : "127.0.0.1";
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert.p, name);
+
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert.p, cert.p, nullptr, nullptr, 0);
+    const std::string altName = kind == MirrexTestCertificateKind::forOtherName ? "DNS:other.invalid" : "IP:127.0.0.1";
+    for (const auto& [nid, value] : {std::pair{NID_basic_constraints, std::string("critical,CA:TRUE")},
+                                     std::pair{NID_subject_alt_name, altName}}) {
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
+        check(extension != nullptr, "extension");
+        X509_add_ext(cert.p, extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+    check(X509_sign(cert.p, key.p, EVP_sha256()) > 0, "signature");
+
+    Owned<BIO, BIO_free_all> certificateBio{BIO_new(BIO_s_mem())};
+    Owned<BIO, BIO_free_all> keyBio{BIO_new(BIO_s_mem())};
+    check(PEM_write_bio_X509(certificateBio.p, cert.p) == 1, "certificate PEM");
+    check(PEM_write_bio_PrivateKey(keyBio.p, key.p, nullptr, nullptr, 0, nullptr, nullptr) == 1, "key PEM");
+    return {pemOf(certificateBio.p), pemOf(keyBio.p)};
+}
+
+std::string MirrexRecordedRequest::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (equalsIgnoringCase(key, name))
+            return value;
+    return {};
+}
+
+bool MirrexRecordedRequest::hasHeader(const std::string& name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& h) { return equalsIgnoringCase(h.first, name); });
+}
+
+MirrexTestServer::MirrexTestServer()
+{
+    server = std::make_unique<httplib::Server>();
+    start();
+}
+
+MirrexTestServer::MirrexTestServer(MirrexTestCertificateKind kind) : tls(true)
+{
+    const MirrexTestCertificate certificate = makeMirrexTestCertificate(kind);
+    caFilePath = folder.child("served-certificate.pem");
+    std::ofstream(caFilePath, std::ios::binary) << certificate.certificatePem;
+
+    Owned<BIO, BIO_free_all> certificateBio{BIO_new_mem_buf(certificate.certificatePem.data(), -1)};
+    Owned<BIO, BIO_free_all> keyBio{BIO_new_mem_buf(certificate.privateKeyPem.data(), -1)};
+    Owned<X509, X509_free> cert{PEM_read_bio_X509(certificateBio.p, nullptr, nullptr, nullptr)};
+    Owned<EVP_PKEY, EVP_PKEY_free> key{PEM_read_bio_PrivateKey(keyBio.p, nullptr, nullptr, nullptr)};
+    check(cert.p != nullptr && key.p != nullptr, "reading back");
+    server = std::make_unique<httplib::SSLServer>(cert.p, key.p);
+    start();
+}
+
+void MirrexTestServer::start()
+{
+    tokenExpiry = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch() +
+                                                                   std::chrono::hours(1))
+                      .count();
+    setEndpoint("POST", "/v1/login",
+                [this](const MirrexRecordedRequest&, const std::string& token) { return signin(token, false); });
+    setEndpoint("POST", "/v1/login_v2",
+                [this](const MirrexRecordedRequest&, const std::string& token) { return signin(token, true); });
+    setEndpoint("POST", "/v1/register", [this](const MirrexRecordedRequest& request, const std::string& token) {
+        return registerUser(request, token);
+    });
+
+    // Every method and path reaches one handler, so that unusual paths (a doubled slash) are recorded as sent.
+    // Bodies are read through a content reader, which keeps multipart parts in wire order.
+    const auto plain = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res, nullptr); };
+    const auto withBody = [this](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) { handle(req, res, &reader); };
+    server->Get(".*", plain);
+    server->Delete(".*", plain);
+    server->Post(".*", withBody);
+    server->Put(".*", withBody);
+    server->set_keep_alive_timeout(1);
+    listeningPort = server->bind_to_any_port("127.0.0.1");
+    if (listeningPort <= 0)
+        throw std::runtime_error("test server: no free port");
+    listener = std::thread([this] { server->listen_after_bind(); });
+    while (!server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+MirrexTestServer::~MirrexTestServer()
+{
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    heldChanged.notify_all();
+    server->stop();
+    listener.join();
+}
+
+std::string MirrexTestServer::baseUrl() const
+{
+    return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(listeningPort);
+}
+
+void MirrexTestServer::addAccount(const std::string& accountToken, MirrexTestAccount newAccount)
+{
+    std::lock_guard lock(mutex);
+    accounts[accountToken] = std::move(newAccount);
+}
+
+std::optional<MirrexTestAccount> MirrexTestServer::account(const std::string& accountToken) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = accounts.find(accountToken);
+    return it == accounts.end() ? std::nullopt : std::optional(it->second);
+}
+
+void MirrexTestServer::setTokenExpiry(std::int64_t expSeconds)
+{
+    std::lock_guard lock(mutex);
+    tokenExpiry = expSeconds;
+}
+
+std::string MirrexTestServer::encodeToken(const std::string& payloadJson)
+{
+    return base64Url(R"({"alg":"HS256","typ":"JWT"})") + "." + base64Url(payloadJson) + "." +
+           base64Url("test-signature");
+}
+
+std::string MirrexTestServer::mintToken(const std::string& userId)
+{
+    std::lock_guard lock(mutex);
+    const std::string token = encodeToken(nlohmann::json{{"sub", userId}, {"exp", tokenExpiry}}.dump());
+    serviceTokens.push_back(token);
+    return token;
+}
+
+void MirrexTestServer::setFault(const std::string& path, MirrexTestFault fault)
+{
+    std::lock_guard lock(mutex);
+    faults[path] = std::move(fault);
+}
+
+void MirrexTestServer::releaseHeldRequests()
+{
+    {
+        std::lock_guard lock(mutex);
+        ++releaseGeneration;
+    }
+    heldChanged.notify_all();
+}
+
+bool MirrexTestServer::waitUntilHeld(int count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex);
+    return heldChanged.wait_for(lock, timeout, [&] { return heldCount >= count; });
+}
+
+void MirrexTestServer::setEndpoint(const std::string& method, const std::string& path, Endpoint endpoint)
+{
+    std::lock_guard lock(mutex);
+    endpoints[{method, path}] = std::move(endpoint);
+}
+
+std::vector<MirrexRecordedRequest> MirrexTestServer::requests() const
+{
+    std::lock_guard lock(mutex);
+    return recorded;
+}
+
+void MirrexTestServer::handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader)
+{
+    MirrexRecordedRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    const size_t question = req.target.find('?');
+    if (question != std::string::npos)
+        request.query = req.target.substr(question + 1);
+    for (const auto& [name, value] : req.headers)
+        request.headers.emplace_back(name, value);
+    if (reader != nullptr) {
+        if (req.is_multipart_form_data()) {
+            (*reader)(
+                [&](const httplib::MultipartFormData& part) {
+                    request.formParts.push_back({part.name, part.filename, part.content_type, {}});
+                    return true;
+                },
+                [&](const char* data, size_t length) {
+                    request.formParts.back().content.append(data, length);
+                    return true;
+                });
+        } else {
+            (*reader)([&](const char* data, size_t length) {
+                request.body.append(data, length);
+                return true;
+            });
+        }
+    }
+
+    MirrexTestFault fault;
+    {
+        std::unique_lock lock(mutex);
+        recorded.push_back(request);
+        if (const auto it = faults.find(request.path); it != faults.end())
+            fault = it->second;
+        if (fault.holdUntilReleased) {
+            ++heldCount;
+            heldChanged.notify_all();
+            const std::uint64_t generation = releaseGeneration;
+            // Bounded, so that a client that fails to give up makes its test fail instead of hanging it.
+            heldChanged.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return stopping || releaseGeneration != generation; });
+            --heldCount;
+        }
+    }
+    if (fault.delay.count() > 0)
+        std::this_thread::sleep_for(fault.delay);
+
+    const std::string authorization = request.header("authorization");
+    const std::string token = authorization.rfind("Bearer ", 0) == 0 ? authorization.substr(7) : std::string();
+    MirrexTestAnswer answer = fault.answer ? *fault.answer : dispatch(request, token);
+
+    for (auto& [name, value] : answer.headers) {
+        if (!equalsIgnoringCase(name, "authorization"))
+            continue;
+        if (fault.authorization == MirrexAuthorizationStyle::capitalisedName)
+            name = "Authorization";
+        else if (fault.authorization == MirrexAuthorizationStyle::lowerCaseBearer)
+            value = "bearer " + value.substr(std::min<size_t>(7, value.size()));
+    }
+    if (fault.authorization == MirrexAuthorizationStyle::missing)
+        answer.headers.erase(std::remove_if(answer.headers.begin(), answer.headers.end(),
+                                            [](const auto& h) { return equalsIgnoringCase(h.first, "authorization"); }),
+                             answer.headers.end());
+    if (fault.oversizedBodyBytes > 0)
+        answer.body.assign(fault.oversizedBodyBytes, ' ');
+    if (fault.truncateBody)
+        answer.body.resize(answer.body.size() / 2);
+    if (!fault.contentType.empty())
+        answer.contentType = fault.contentType;
+
+    res.status = answer.status;
+    for (const auto& [name, value] : answer.headers)
+        res.set_header(name, value);
+    if (fault.dropMidBody) {
+        const auto body = std::make_shared<std::string>(answer.body);
+        res.set_content_provider(body->size(), answer.contentType,
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset > 0)
+                                         return false;
+                                     sink.write(body->data(), body->size() / 2);
+                                     return true;
+                                 });
+    } else if (fault.chunked) {
+        const auto body = std::make_shared<std::string>(answer.body);
+        res.set_chunked_content_provider(answer.contentType, [body](size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            const size_t length = std::min<size_t>(64 * 1024, body->size() - offset);
+            sink.write(body->data() + offset, length);
+            return true;
+        });
+    } else {
+        res.set_content(answer.body, answer.contentType);
+    }
+}
+
+MirrexTestAnswer MirrexTestServer::dispatch(const MirrexRecordedRequest& request, const std::string& token)
+{
+    Endpoint endpoint;
+    {
+        std::lock_guard lock(mutex);
+        for (const char* name : productHeaderNames)
+            if (!request.hasHeader(name))
+                return detail(400, std::string("Missing header ") + name);
+        const bool known = accounts.count(token) > 0 ||
+                           std::find(serviceTokens.begin(), serviceTokens.end(), token) != serviceTokens.end();
+        if (!known)
+            return detail(401, "Invalid token");
+        const auto it = endpoints.find({request.method, request.path});
+        if (it == endpoints.end())
+            return detail(404, "Not found");
+        endpoint = it->second;
+    }
+    return endpoint(request, token);
+}
+
+MirrexTestAnswer MirrexTestServer::signin(const std::string& token, bool version2)
+{
+    std::unique_lock lock(mutex);
+    const auto it = accounts.find(token);
+    if (it == accounts.end())
+        return detail(401, "Invalid token");
+    const MirrexTestAccount found = it->second;
+    lock.unlock();
+    if (!version2 && !found.serviceUser)
+        return detail(404, "User not found");
+    nlohmann::json body = nlohmann::json::object();
+    if (found.serviceUser)
+        body["username"] = *found.serviceUser;
+    if (version2)
+        body["anon"] = found.anonymous;
+    return {201, body.dump(), "application/json", {{"authorization", "Bearer " + mintToken(found.userId)}}};
+}
+
+MirrexTestAnswer MirrexTestServer::registerUser(const MirrexRecordedRequest& request, const std::string& token)
+{
+    const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("username") || !body["username"].is_string())
+        return detail(400, "A user name is required");
+    const std::string name = body["username"].get<std::string>();
+    if (name.size() < 6)
+        return detail(400, "The user name must have at least 6 characters");
+    std::unique_lock lock(mutex);
+    for (const auto& [key, other] : accounts)
+        if (other.serviceUser == name)
+            return detail(409, "This user name is already taken");
+    auto it = accounts.find(token);
+    if (it == accounts.end())
+        return detail(401, "Invalid token");
+    it->second.serviceUser = name;
+    it->second.anonymous = false;
+    const std::string userId = it->second.userId;
+    lock.unlock();
+    return {201,
+            nlohmann::json{{"username", name}}.dump(),
+            "application/json",
+            {{"authorization", "Bearer " + mintToken(userId)}}};
+}
+
+} // namespace Vantor::testing

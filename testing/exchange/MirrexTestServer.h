@@ -1,0 +1,208 @@
+#pragma once
+
+#include "testing/TempFolder.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+class ContentReader;
+} // namespace httplib
+
+namespace Vantor::testing {
+
+/** A certificate and its private key, both PEM. */
+struct MirrexTestCertificate
+{
+    std::string certificatePem;
+    std::string privateKeyPem;
+};
+
+/** The certificates a TLS test server can present. */
+enum class MirrexTestCertificateKind
+{
+    /** Valid now, for the IP address 127.0.0.1. */
+    forLoopbackAddress,
+    /** Valid now, for the host name "other.invalid" only. */
+    forOtherName,
+    /** For 127.0.0.1, but expired a day ago. */
+    expired
+};
+
+/** Makes a fresh self-signed certificate (P-256 key) of the given kind. Allocates; throws std::runtime_error when
+    the TLS library fails. */
+MirrexTestCertificate makeMirrexTestCertificate(MirrexTestCertificateKind kind);
+
+/** One account the server knows by its account token. */
+struct MirrexTestAccount
+{
+    std::string email;
+    /** The claim "sub" of the service tokens minted for this account. */
+    std::string userId;
+    /** The registered service user name; none until registered. */
+    std::optional<std::string> serviceUser;
+    /** What "/v1/login_v2" answers as "anon". */
+    bool anonymous = true;
+};
+
+/** One part of a multipart body, in wire order. */
+struct MirrexRecordedFormPart
+{
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string content;
+};
+
+/** What the server saw of one request. */
+struct MirrexRecordedRequest
+{
+    std::string method;
+    std::string path;
+    /** The raw text after "?" (empty when none). */
+    std::string query;
+    /** Header name and value pairs as received, in the order received. */
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::vector<MirrexRecordedFormPart> formParts;
+
+    /** The value of the first header of that name (compared without case); empty when none. */
+    std::string header(const std::string& name) const;
+    /** True when a header of that name (compared without case) was received. */
+    bool hasHeader(const std::string& name) const;
+};
+
+/** An answer of an endpoint. */
+struct MirrexTestAnswer
+{
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+/** How the "authorization" header of a sign-in answer is written. */
+enum class MirrexAuthorizationStyle
+{
+    standard,        ///< "authorization: Bearer <token>"
+    missing,         ///< no such header
+    capitalisedName, ///< "Authorization: Bearer <token>"
+    lowerCaseBearer  ///< "authorization: bearer <token>"
+};
+
+/** Misbehaviour of one path; the fields combine. */
+struct MirrexTestFault
+{
+    /** Waits this long before answering. */
+    std::chrono::milliseconds delay{0};
+    /** Answers nothing until releaseHeldRequests(), the server stops or 10 s have passed. */
+    bool holdUntilReleased = false;
+    /** Announces the whole body in Content-Length, sends half of it and closes the connection. */
+    bool dropMidBody = false;
+    /** Answers its first half only, as a whole answer with a matching Content-Length. */
+    bool truncateBody = false;
+    /** Replaces the endpoint's answer (status, body, content type) when set. */
+    std::optional<MirrexTestAnswer> answer;
+    /** When not 0, the answer body is this many bytes of blanks instead. */
+    std::size_t oversizedBodyBytes = 0;
+    /** Sends an oversized body in chunks, without Content-Length. */
+    bool chunked = false;
+    /** Replaces the content type of the answer when not empty. */
+    std::string contentType;
+    /** The "authorization" header of a sign-in answer. */
+    MirrexAuthorizationStyle authorization = MirrexAuthorizationStyle::standard;
+};
+
+/** The stand-in for the preset-sharing service that the client's tests talk to: an in-memory server on 127.0.0.1 at
+    a free port, plain or TLS, that checks the product headers and the bearer token, records every request and can
+    misbehave per path. Started by the constructor and stopped by the destructor.
+
+    Built in: "/v1/login", "/v1/login_v2" and "/v1/register". Other endpoints are added with setEndpoint().
+*/
+class MirrexTestServer
+{
+public:
+    /** Serves plain http. */
+    MirrexTestServer();
+    /** Serves https with a certificate of `kind`. */
+    explicit MirrexTestServer(MirrexTestCertificateKind kind);
+    ~MirrexTestServer();
+
+    MirrexTestServer(const MirrexTestServer&) = delete;
+    MirrexTestServer& operator=(const MirrexTestServer&) = delete;
+
+    /** The port the server listens on. */
+    int port() const noexcept { return listeningPort; }
+    /** "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>". */
+    std::string baseUrl() const;
+    /** A PEM file holding the served certificate (empty for plain http). */
+    std::string caFile() const { return caFilePath; }
+
+    /** Adds or replaces the account of `accountToken`. */
+    void addAccount(const std::string& accountToken, MirrexTestAccount account);
+    /** The account of `accountToken` as it stands now (registration changes it). */
+    std::optional<MirrexTestAccount> account(const std::string& accountToken) const;
+
+    /** The claim "exp" (seconds since 1970) of the service tokens minted from now on. */
+    void setTokenExpiry(std::int64_t expSeconds);
+    /** Mints a three-part service token for `userId` with the current expiry and accepts it as a bearer token. */
+    std::string mintToken(const std::string& userId);
+    /** A three-part token whose middle part is `payloadJson` in unpadded URL-safe Base64. */
+    static std::string encodeToken(const std::string& payloadJson);
+
+    /** Makes `path` misbehave as described (replacing an earlier fault). */
+    void setFault(const std::string& path, MirrexTestFault fault);
+    /** Lets every held request answer. */
+    void releaseHeldRequests();
+    /** Waits up to `timeout` until `count` requests are held; true when they are. */
+    bool waitUntilHeld(int count, std::chrono::milliseconds timeout);
+
+    /** An endpoint: gets the request as recorded and its bearer token (without "Bearer "). Runs on a server thread
+        without the server's lock held. */
+    using Endpoint = std::function<MirrexTestAnswer(const MirrexRecordedRequest& request, const std::string& token)>;
+    /** Serves `method` at `path` (after the product-header and bearer checks). */
+    void setEndpoint(const std::string& method, const std::string& path, Endpoint endpoint);
+
+    /** Every request received so far, in order. */
+    std::vector<MirrexRecordedRequest> requests() const;
+
+private:
+    void start();
+    void handle(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
+    MirrexTestAnswer dispatch(const MirrexRecordedRequest& request, const std::string& token);
+    MirrexTestAnswer signin(const std::string& token, bool version2);
+    MirrexTestAnswer registerUser(const MirrexRecordedRequest& request, const std::string& token);
+
+    TempFolder folder;
+    std::unique_ptr<httplib::Server> server;
+    std::thread listener;
+    int listeningPort = 0;
+    bool tls = false;
+    std::string caFilePath;
+
+    mutable std::mutex mutex;
+    std::condition_variable heldChanged;
+    int heldCount = 0;
+    std::uint64_t releaseGeneration = 0;
+    bool stopping = false;
+    std::map<std::string, MirrexTestAccount> accounts;
+    std::vector<std::string> serviceTokens;
+    std::int64_t tokenExpiry = 0;
+    std::map<std::string, MirrexTestFault> faults;
+    std::map<std::pair<std::string, std::string>, Endpoint> endpoints;
+    std::vector<MirrexRecordedRequest> recorded;
+};
+
+} // namespace Vantor::testing
