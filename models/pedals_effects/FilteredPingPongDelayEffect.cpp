@@ -150,14 +150,49 @@ Delay::BlockValues Delay::startBlock() noexcept
             modulationDepth.load(std::memory_order_relaxed) * static_cast<double>(maxModulationSamples)};
 }
 
-// The echo of one channel after its line was written: read up to `pull` samples nearer, then low-pass and high-pass.
-inline double Delay::heard(int channel, double pull) noexcept
+namespace {
+
+// One channel's echo path worked on as a local copy for the block (the output stores could otherwise alias the
+// filter states and the oscillator's phase, forcing a store and reload per sample); the copy goes back at the end.
+class EchoPath
 {
-    DelayLine<double>& line = lines[static_cast<size_t>(channel)];
-    const double d = static_cast<double>(line.delaySamples) - modulators[channel].nextValue() * pull;
-    const double t = d > 0.0 ? line.readInterpolated(d) : line.readCurrent();
-    return highPass[channel].processSample(lowPass[channel].processSample(t));
-}
+public:
+    EchoPath(DelayLine<double>& line_, LFO<double>& modulator, MatchedBiquadCoefficients& lowPass,
+             MatchedBiquadCoefficients& highPass) noexcept
+        : line(line_), lfo(modulator), lp(lowPass), hp(highPass), lfoHome(modulator), lpHome(lowPass), hpHome(highPass)
+    {}
+
+    ~EchoPath()
+    {
+        lfoHome = lfo;
+        lpHome = lp;
+        hpHome = hp;
+    }
+
+    EchoPath(const EchoPath&) = delete;
+    EchoPath& operator=(const EchoPath&) = delete;
+
+    // After the line was written: read up to `pull` samples nearer, then low-pass and high-pass.
+    double heard(double pull) noexcept
+    {
+        const double d = static_cast<double>(line.delaySamples) - lfo.nextValue() * pull;
+        const double t = d > 0.0 ? line.readInterpolated(d) : line.readCurrent();
+        return hp.processSample(lp.processSample(t));
+    }
+
+    void advanceModulator() noexcept { lfo.nextValue(); }
+
+private:
+    DelayLine<double>& line;
+    LFO<double> lfo;
+    MatchedBiquadCoefficients lp;
+    MatchedBiquadCoefficients hp;
+    LFO<double>& lfoHome;
+    MatchedBiquadCoefficients& lpHome;
+    MatchedBiquadCoefficients& hpHome;
+};
+
+} // namespace
 
 void Delay::processMono(const double* input, double* output, int32_t numSamples) noexcept
 {
@@ -166,12 +201,14 @@ void Delay::processMono(const double* input, double* output, int32_t numSamples)
     const ScopedNoDenormals noDenormals;
     const BlockValues v = startBlock();
     DelayLine<double>& line = lines[0];
+    EchoPath left(lines[0], modulators[0], lowPass[0], highPass[0]);
+    EchoPath right(lines[1], modulators[1], lowPass[1], highPass[1]);
     for (int32_t i = 0; i < numSamples; ++i) {
         const double x = input[i];
         line.processSample(x + v.feedback * line.peek());
-        const double echo = heard(0, v.pull);
+        const double echo = left.heard(v.pull);
         // The right modulator keeps step, so a later stereo layout finds both sides in phase.
-        modulators[1].nextValue();
+        right.advanceModulator();
         output[i] = v.dry * x + v.wet * echo;
     }
 }
@@ -182,6 +219,8 @@ void Delay::runMonoToStereo(const double* input, double* outputL, double* output
     const BlockValues v = startBlock();
     DelayLine<double>& left = lines[0];
     DelayLine<double>& right = lines[1];
+    EchoPath pathL(left, modulators[0], lowPass[0], highPass[0]);
+    EchoPath pathR(right, modulators[1], lowPass[1], highPass[1]);
     for (int32_t i = 0; i < numSamples; ++i) {
         const double x = input[i];
         const double tapL = left.peek();
@@ -193,8 +232,8 @@ void Delay::runMonoToStereo(const double* input, double* outputL, double* output
             left.processSample(x + v.feedback * tapL);
             right.processSample(x + v.feedback * tapR);
         }
-        const double echoL = heard(0, v.pull);
-        const double echoR = heard(1, v.pull);
+        const double echoL = pathL.heard(v.pull);
+        const double echoR = pathR.heard(v.pull);
         outputL[i] = v.dry * x + v.wet * echoL;
         outputR[i] = v.dry * x + v.wet * echoR;
     }
@@ -207,6 +246,8 @@ void Delay::runStereo(const double* inputL, const double* inputR, double* output
     const BlockValues v = startBlock();
     DelayLine<double>& left = lines[0];
     DelayLine<double>& right = lines[1];
+    EchoPath pathL(left, modulators[0], lowPass[0], highPass[0]);
+    EchoPath pathR(right, modulators[1], lowPass[1], highPass[1]);
     for (int32_t i = 0; i < numSamples; ++i) {
         const double xL = inputL[i];
         const double xR = inputR[i];
@@ -214,8 +255,8 @@ void Delay::runStereo(const double* inputL, const double* inputR, double* output
         const double tapR = right.peek();
         left.processSample(xL + v.feedback * (PingPong ? tapR : tapL));
         right.processSample(xR + v.feedback * (PingPong ? tapL : tapR));
-        const double echoL = heard(0, v.pull);
-        const double echoR = heard(1, v.pull);
+        const double echoL = pathL.heard(v.pull);
+        const double echoR = pathR.heard(v.pull);
         outputL[i] = v.dry * xL + v.wet * echoL;
         outputR[i] = v.dry * xR + v.wet * echoR;
     }

@@ -74,7 +74,6 @@ private:
     };
 
     BlockValues startBlock() noexcept;
-    double heard(int channel, double pull) noexcept;
     template <bool PingPong>
     void runMonoToStereo(const double* input, double* outputL, double* outputR, int32_t numSamples) noexcept;
     template <bool PingPong>

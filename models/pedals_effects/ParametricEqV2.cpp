@@ -235,10 +235,17 @@ void ParametricEqV2::resetState() noexcept
 
 namespace {
 
+// The section is worked on as a local copy: the output stores could otherwise alias its state, which would put a
+// store and reload of the state into every sample's recursion.
 void runSection(MatchedBiquadCoefficients& s, const double* input, double* output, int32_t n) noexcept
 {
+    MatchedBiquadCoefficients local = s;
     for (int32_t i = 0; i < n; ++i)
-        output[i] = s.processSample(input[i]);
+        output[i] = local.processSample(input[i]);
+    s.x1 = local.x1;
+    s.x2 = local.x2;
+    s.y1 = local.y1;
+    s.y2 = local.y2;
 }
 
 } // namespace
