@@ -284,11 +284,11 @@ void BaseMultichannelDelayEffect<T, Channels, Line>::copyLines(const AudioProces
     for (int c = 0; c < Channels; ++c) {
         Line<T>& to = lines[static_cast<size_t>(c)];
         const Line<T>& from = source->lines[static_cast<size_t>(c)];
-        if (to.size == from.size) {
-            to.copyFrom(from, withPositions);
+        if (withPositions && to.size == from.size) {
+            to.copyFrom(from, true);
         } else {
-            // Different capacities: the most recent samples they have in common, each as many samples back from
-            // the write position as in the source, the older rest silent.
+            // The most recent samples the two have in common, each as many samples back from this line's write
+            // position as in the source, the older rest silent; so the echoes come at the same times as there.
             const int32_t common = std::min(to.size, from.size);
             std::fill(to.buffer.get(), to.buffer.get() + to.size, T(0));
             for (int32_t k = 1; k <= common; ++k) {

@@ -431,26 +431,33 @@ TEST(FilteredPingPongDelayEffectTest, StatusOffDuringASectionTailKeepsBypassedAs
     EXPECT_EQ(h.delay->getProcessingMode(), static_cast<int32_t>(ProcessingMode::Bypassed));
 }
 
-TEST(FilteredPingPongDelayEffectTest, CopyingStateCarriesTheEchoesAcrossCapacities)
+TEST(FilteredPingPongDelayEffectTest, CopyingStateOrBuffersCarriesTheEchoesAcrossCapacities)
 {
-    Harness source;
-    source.set(Delay::dryLevelIndex, 0.0f);
-    source.delay->setParameterPlainValue(Delay::delayTimeIndex, 100.0f); // 4410 samples
-    source.run(impulse(1000));
-    for (float rate : {44100.0f, 96000.0f}) {
-        // A copy at another rate has lines of another capacity: the most recent samples still line up.
-        Harness copy;
-        copy.delay->setSampleRate(rate);
-        copy.delay->setSampleRate(44100.0f);
-        copy.set(Delay::dryLevelIndex, 0.0f);
-        copy.delay->copyStateFrom(*source.delay);
-        EXPECT_EQ(copy.delay->getDelaySamples(), 4410) << rate;
-        Harness reference;
-        reference.set(Delay::dryLevelIndex, 0.0f);
-        reference.delay->setParameterPlainValue(Delay::delayTimeIndex, 100.0f);
-        reference.run(impulse(1000));
-        const std::vector<double> silence(8000, 0.0);
-        EXPECT_EQ(copy.run(silence).left, reference.run(silence).left) << rate;
+    for (bool withPositions : {true, false}) {
+        for (float rate : {44100.0f, 96000.0f}) {
+            Harness source;
+            source.set(Delay::dryLevelIndex, 0.0f);
+            source.delay->setParameterPlainValue(Delay::delayTimeIndex, 100.0f); // 4410 samples
+            source.run(impulse(1000));
+            // A copy once prepared at another rate has lines of another capacity: the most recent samples still
+            // line up.
+            Harness copy;
+            copy.delay->setSampleRate(rate);
+            copy.delay->setSampleRate(44100.0f);
+            copy.set(Delay::dryLevelIndex, 0.0f);
+            if (withPositions) {
+                copy.delay->copyStateFrom(*source.delay);
+            } else {
+                copy.delay->setParameterPlainValue(Delay::delayTimeIndex, 100.0f);
+                copy.run(std::vector<double>(300, 0.0)); // positions of its own
+                copy.delay->copyBuffersFrom(*source.delay);
+            }
+            EXPECT_EQ(copy.delay->getDelaySamples(), 4410);
+            const std::vector<double> silence(8000, 0.0);
+            const std::vector<double> expected = source.run(silence).left;
+            EXPECT_GT(peak(expected, 0, expected.size()), 0.1);
+            EXPECT_EQ(copy.run(silence).left, expected) << "positions " << withPositions << " rate " << rate;
+        }
     }
 }
 
