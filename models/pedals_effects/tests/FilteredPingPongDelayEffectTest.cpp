@@ -421,6 +421,7 @@ TEST(FilteredPingPongDelayEffectTest, SectionReturningDuringItsTailResumesWithTh
 TEST(FilteredPingPongDelayEffectTest, StatusOffDuringASectionTailKeepsBypassedAsItsEnd)
 {
     Harness h;
+    h.delay->setParameterPlainValue(Delay::delayTimeIndex, 1.0f); // a short tail
     h.set(Delay::tailSpilloverIndex, 1.0f);
     h.delay->setOverrideMode(ProcessingMode::Bypassed, false);
     ASSERT_EQ(h.delay->getProcessingMode(), static_cast<int32_t>(ProcessingMode::Tail));
