@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -460,6 +462,23 @@ TEST(FilteredPingPongDelayEffectTest, CopyingStateOrBuffersCarriesTheEchoesAcros
             EXPECT_EQ(copy.run(silence).left, expected) << "positions " << withPositions << " rate " << rate;
         }
     }
+}
+
+// Run under the thread sanitizer too: every parameter changed on another thread while stereo blocks run.
+TEST(FilteredPingPongDelayEffectTest, ParameterChangesOnAnotherThreadWhileProcessing)
+{
+    Harness h;
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+            h.set(i % Delay::numParameters, static_cast<float>(i % 11) / 10.0f);
+    });
+    const std::vector<double> input = impulse(blockSize * 400, 5);
+    const Output out = h.run(input);
+    stop.store(true, std::memory_order_relaxed);
+    writer.join();
+    EXPECT_TRUE(std::all_of(out.left.begin(), out.left.end(), [](double v) { return std::isfinite(v); }));
+    EXPECT_TRUE(std::all_of(out.right.begin(), out.right.end(), [](double v) { return std::isfinite(v); }));
 }
 
 } // namespace
