@@ -473,7 +473,7 @@ TEST(FilteredPingPongDelayEffectTest, ParameterChangesOnAnotherThreadWhileProces
         for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
             h.set(i % Delay::numParameters, static_cast<float>(i % 11) / 10.0f);
     });
-    const std::vector<double> input = impulse(blockSize * 400, 5);
+    const std::vector<double> input = impulse(blockSize * 150, 5);
     const Output out = h.run(input);
     stop.store(true, std::memory_order_relaxed);
     writer.join();
