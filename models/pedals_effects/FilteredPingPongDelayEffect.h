@@ -43,7 +43,8 @@ public:
 
     ~FilteredPingPongDelayEffect() override;
 
-    /** Largest pull of the read position at "Modulation Depth" 1, in samples (0.4 ms of the maximum delay of 2 s). */
+    /** Largest pull of the read position at "Modulation Depth" 1, in samples: a 5000th of the maximum delay (0.4 ms
+        for 2 s). */
     int32_t getMaxModulationSamples() const noexcept { return maxModulationSamples; }
 
 protected:
