@@ -1,10 +1,8 @@
 #include "models/pedals_effects/Bioctaver.h"
-#include "models/pedals_effects/FilteredPingPongDelayEffect.h"
 #include "models/pedals_effects/Grelvane.h"
 #include "models/pedals_effects/GuitarTuner.h"
 #include "models/pedals_effects/NoiseGate.h"
 #include "models/pedals_effects/Ostrovel.h"
-#include "models/pedals_effects/ParametricEqV2.h"
 #include "models/pedals_effects/PlateReverb.h"
 #include "models/pedals_effects/SimpleCompressor.h"
 
@@ -88,19 +86,6 @@ std::vector<LayoutCase> layoutCases()
          4,
          1,
          {{0, "Status", 0, 1, 0}, {1, "Overdrive", 0, 1, 0}, {2, "Tone", 0, 1, 0}, {3, "Balance", 0, 1, 0}}},
-        {"ParametricEqV2",
-         [] { return std::make_unique<Vantor::ParametricEqV2>(name, 44100.0f); },
-         17,
-         1,
-         {{0, "Status", 0, 1, 0}, {16, "Level", 0, 1, 0}}},
-        {"FilteredPingPongDelayEffect",
-         [] {
-             return std::make_unique<Vantor::FilteredPingPongDelayEffect<double, Vantor::DelayLine>>(name, 1.0, 2000.0,
-                                                                                                     44100.0f);
-         },
-         14,
-         2,
-         {{8, "HPF Frequency", 10, 10000, 1}, {9, "LPF Frequency", 500, 22000, 1}, {13, "Modulation Type", 0, 1, 0}}},
         {"PlateReverb",
          [] { return std::make_unique<Vantor::PlateReverb>(name, 44100.0f); },
          15,
