@@ -12,7 +12,8 @@ namespace processor_crossfader_detail {
 
 /** A copy with the three block kernels, which the two-output layouts need. */
 template <typename P, typename T>
-concept BlockCopy = requires(P& p, const T* in, T* out) {
+concept BlockCopy = requires(P& p, const T* in, T* out)
+{
     p.processMono(in, out, int32_t{});
     p.processMonoToStereo(in, out, out, int32_t{});
     p.processStereo(in, in, out, out, int32_t{});
@@ -79,12 +80,12 @@ public:
     void processMono(const T* input, T* output, int32_t numSamples) noexcept;
 
     /** The same for one input and two outputs; only for copies with block kernels. */
-    void processMonoToStereo(const T* input, T* outputL, T* outputR, int32_t numSamples) noexcept
-        requires processor_crossfader_detail::BlockCopy<P, T>;
+    void processMonoToStereo(const T* input, T* outputL, T* outputR,
+                             int32_t numSamples) noexcept requires processor_crossfader_detail::BlockCopy<P, T>;
 
     /** The same for two inputs and two outputs; only for copies with block kernels. */
-    void processStereo(const T* inputL, const T* inputR, T* outputL, T* outputR, int32_t numSamples) noexcept
-        requires processor_crossfader_detail::BlockCopy<P, T>;
+    void processStereo(const T* inputL, const T* inputR, T* outputL, T* outputR,
+                       int32_t numSamples) noexcept requires processor_crossfader_detail::BlockCopy<P, T>;
 
     /** Whether crossfading is on (default); when off every change is the owner's to apply to both copies. Outside
         processing. */
@@ -95,6 +96,8 @@ public:
 
     P& getCurrent() noexcept { return *current; }
     P& getIdle() noexcept { return *idle; }
+    const P& getCurrent() const noexcept { return *current; }
+    const P& getIdle() const noexcept { return *idle; }
     bool isFading() const noexcept { return fading; }
     int32_t getLength() const noexcept { return length; }
     int32_t getPosition() const noexcept { return position; }

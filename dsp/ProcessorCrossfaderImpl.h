@@ -34,7 +34,10 @@ inline int32_t nextPowerOfTwo(int32_t n) noexcept
 }
 
 template <typename P, typename T>
-concept PerSampleCopy = requires(P& p, T x) { p.processFunction(p, x); };
+concept PerSampleCopy = requires(P& p, T x)
+{
+    p.processFunction(p, x);
+};
 
 } // namespace processor_crossfader_detail
 
@@ -196,8 +199,7 @@ void ProcessorCrossfader<P, T>::processMono(const T* input, T* output, int32_t n
 }
 
 template <typename P, typename T>
-void ProcessorCrossfader<P, T>::processMonoToStereo(const T* input, T* outputL, T* outputR,
-                                                    int32_t numSamples) noexcept
+void ProcessorCrossfader<P, T>::processMonoToStereo(const T* input, T* outputL, T* outputR, int32_t numSamples) noexcept
     requires processor_crossfader_detail::BlockCopy<P, T>
 {
     T* outputs[2] = {outputL, outputR};
@@ -208,8 +210,8 @@ void ProcessorCrossfader<P, T>::processMonoToStereo(const T* input, T* outputL, 
 
 template <typename P, typename T>
 void ProcessorCrossfader<P, T>::processStereo(const T* inputL, const T* inputR, T* outputL, T* outputR,
-                                              int32_t numSamples) noexcept
-    requires processor_crossfader_detail::BlockCopy<P, T>
+                                              int32_t numSamples) noexcept requires
+    processor_crossfader_detail::BlockCopy<P, T>
 {
     T* outputs[2] = {outputL, outputR};
     runLayout(numSamples, 2, outputs, [inputL, inputR](P& copy, int32_t offset, int32_t n, T* const* out) noexcept {

@@ -391,8 +391,8 @@ const DelayLine<T>& GriesingerPlateReverb<T>::getLine(Line which) const noexcept
 }
 
 template <typename T>
-inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyInputR, T& earlyL, T& earlyR,
-                                           T& tankL, T& tankR) noexcept
+inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyInputR, T& earlyL, T& earlyR, T& tankL,
+                                           T& tankR) noexcept
 {
     // Early reflections: the taps are read before the side's sample is written.
     const T sumL = earlyLeft.readTaps();

@@ -54,7 +54,7 @@ public:
         std::array<double, 4> tankDiffuserLengths{23.11749, 60.48183, 31.04733, 89.24431};
         double outputGain = 0.6;
         EarlyReflectionPattern earlyReflections;
-        std::array<double, 14> outputTaps{8.93787,  99.92943, 64.27875, 67.06763, 66.86603, 6.28339, 35.81868,
+        std::array<double, 14> outputTaps{8.93787,  99.92943, 64.27875, 67.06763, 66.86603, 6.28339,  35.81868,
                                           11.86116, 121.8709, 41.26205, 89.81553, 70.93175, 11.25634, 4.06572};
         double modulationExcursion = 0.53761;
     };

@@ -215,7 +215,8 @@ TEST(GriesingerPlateReverbTest, ModulationDepthZeroHoldsTheDiffuserReadMidwayWha
 TEST(GriesingerPlateReverbTest, TimeSetsTheDecayDiffusersWithinTheirLimits)
 {
     const auto core = makeCore();
-    const double cases[][2] = {{0.0, 0.25}, {0.1, 0.25}, {0.2, 0.35}, {0.3, 0.45}, {0.45, 0.5}, {0.6, 0.5}, {0.75, 0.5}};
+    const double cases[][2] = {{0.0, 0.25}, {0.1, 0.25}, {0.2, 0.35}, {0.3, 0.45},
+                               {0.45, 0.5}, {0.6, 0.5},  {0.75, 0.5}};
     for (const auto& c : cases) {
         core->setParameter(Core::Time, c[0]);
         EXPECT_NEAR(core->getDiffuser(5).getCoefficient(), c[1], 1e-15) << c[0];
@@ -244,7 +245,7 @@ TEST(GriesingerPlateReverbTest, EarlyReflectionsAreFiveLowPassedTapsPerSide)
 
     const double w = 2.0 * std::numbers::pi * 1000.0 / 44100.0;
     const double b = w / (w + 1.0);
-    auto expected = [&](const double (&timesMs)[5], const double (&gains)[5]) {
+    auto expected = [&](const double(&timesMs)[5], const double(&gains)[5]) {
         std::vector<double> sum(x.size(), 0.0);
         for (int k = 0; k < 5; ++k) {
             const double p = timesMs[k] * 44.1;
