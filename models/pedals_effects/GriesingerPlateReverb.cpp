@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace Vantor {
 
@@ -131,8 +132,22 @@ GriesingerPlateReverb<T>::GriesingerPlateReverb(const Settings& s, float rate)
                 AllPassFilter<T>(rate, s.tankDiffuserLengths[1], T(s.tankDiffusion[1])),
                 AllPassFilter<T>(rate, s.tankDiffuserLengths[2], T(s.tankDiffusion[2])),
                 AllPassFilter<T>(rate, s.tankDiffuserLengths[3], T(s.tankDiffusion[3]))},
-      preDelayMs(s.preDelay), outputGain(s.outputGain)
+      outputGain(s.outputGain)
 {
+    const std::pair<ParameterId, double> initialControls[] = {{PreDelay, s.preDelay},
+                                                              {EarlyReflections, 0.0},
+                                                              {HighPassFrequency, 10.0},
+                                                              {LowPassFrequency, 22050.0},
+                                                              {Time, 0.5},
+                                                              {Damping, 0.0005},
+                                                              {Density, 0.7},
+                                                              {Size, 1.0},
+                                                              {ModulationDepth, 1.0},
+                                                              {ModulationRate, 0.1},
+                                                              {DryLevel, 1.0},
+                                                              {WetLevel, 0.5}};
+    for (const auto& [id, value] : initialControls)
+        controls[static_cast<size_t>(id)].store(value, relaxed);
     lfo.setOffset(T(0.5));
     // The pre-delay control may reach 200 ms from any thread while processing runs, so the line holds that much now.
     preDelayLine.ensureCapacity(durationToSamples(longestPreDelayMs, rate));
@@ -164,6 +179,7 @@ template <typename T>
 void GriesingerPlateReverb<T>::computeTaps() noexcept
 {
     const double r = sampleRate.load(relaxed);
+    const double size = controls[Size].load(relaxed);
     for (size_t k = 0; k < taps.size(); ++k)
         taps[k] = std::max(0.0, settings.outputTaps[k] * size * r / 1000.0);
     excursion = ceilingSamples(settings.modulationExcursion * size * r / 1000.0);
@@ -174,92 +190,44 @@ void GriesingerPlateReverb<T>::computeTaps() noexcept
 template <typename T>
 void GriesingerPlateReverb<T>::setParameter(int32_t id, double value) noexcept
 {
+    if (id < 0 || id >= static_cast<int32_t>(controls.size()))
+        return;
+    if (id == PreDelay)
+        value = std::max(shortestPreDelayMs, value);
+    if (id != Size)
+        controls[static_cast<size_t>(id)].store(value, relaxed);
     switch (id) {
     case PreDelay: {
-        const double ms = std::max(shortestPreDelayMs, value);
-        preDelayMs.store(ms, relaxed);
         // Limited to the reserved storage, so the audio thread never needs a larger line.
-        const int32_t n = std::min(durationToSamples(ms, sampleRate.load(relaxed)), preDelayCapacity.load(relaxed) - 1);
+        const int32_t n =
+            std::min(durationToSamples(value, sampleRate.load(relaxed)), preDelayCapacity.load(relaxed) - 1);
         preDelayTarget.store(std::max(n, 0), relaxed);
         break;
     }
-    case EarlyReflections:
-        earlyLevel.store(value, relaxed);
-        break;
     case HighPassFrequency:
-        highPassFrequency.store(value, relaxed);
         highPass.setCorner(static_cast<float>(value));
         break;
     case LowPassFrequency:
-        lowPassFrequency.store(value, relaxed);
         for (const int32_t index : {inputLowPass, earlyLowPassLeft, earlyLowPassRight})
             lowPasses[static_cast<size_t>(index)].setCorner(static_cast<float>(value));
         break;
     case Time:
-        time.store(value, relaxed);
         diffusers[5].setCoefficient(T(std::clamp(value + 0.15, 0.25, 0.5)));
         diffusers[7].setCoefficient(T(std::clamp(value + 0.15, 0.25, 0.5)));
         break;
     case Damping:
-        damping.store(value, relaxed);
         lowPasses[dampingLeft].setPair(1.0 - value, value);
         lowPasses[dampingRight].setPair(1.0 - value, value);
         break;
     case Density:
-        density.store(value, relaxed);
         diffusers[4].setCoefficient(T(-value));
         diffusers[6].setCoefficient(T(-value));
         break;
     case Size:
         applySize(value);
         break;
-    case ModulationDepth:
-        modulationDepth.store(value, relaxed);
-        break;
-    case ModulationRate:
-        modulationRate.store(value, relaxed);
-        break;
-    case DryLevel:
-        dryLevel.store(value, relaxed);
-        break;
-    case WetLevel:
-        wetLevel.store(value, relaxed);
-        break;
     default:
         break;
-    }
-}
-
-template <typename T>
-double GriesingerPlateReverb<T>::getParameter(int32_t id) const noexcept
-{
-    switch (id) {
-    case PreDelay:
-        return preDelayMs.load(relaxed);
-    case EarlyReflections:
-        return earlyLevel.load(relaxed);
-    case HighPassFrequency:
-        return highPassFrequency.load(relaxed);
-    case LowPassFrequency:
-        return lowPassFrequency.load(relaxed);
-    case Time:
-        return time.load(relaxed);
-    case Damping:
-        return damping.load(relaxed);
-    case Density:
-        return density.load(relaxed);
-    case Size:
-        return size;
-    case ModulationDepth:
-        return modulationDepth.load(relaxed);
-    case ModulationRate:
-        return modulationRate.load(relaxed);
-    case DryLevel:
-        return dryLevel.load(relaxed);
-    case WetLevel:
-        return wetLevel.load(relaxed);
-    default:
-        return 0.0;
     }
 }
 
@@ -277,7 +245,7 @@ void GriesingerPlateReverb<T>::applySize(double scale)
         }
         line.delayMs = lengthMs * scale;
     }
-    size = scale;
+    controls[Size].store(scale, relaxed);
     computeTaps();
 }
 
@@ -291,13 +259,13 @@ void GriesingerPlateReverb<T>::applyPending() noexcept
         preDelayLine.setDelay(n);
         preDelayLine.delaySamples = n;
     }
-    preDelayLine.delayMs = preDelayMs.load(relaxed);
-    const double depth = modulationDepth.load(relaxed);
+    preDelayLine.delayMs = controls[PreDelay].load(relaxed);
+    const double depth = controls[ModulationDepth].load(relaxed);
     if (depth != appliedModulationDepth) {
         lfo.setAmplitude(T(settings.modulationDepthScale * depth));
         appliedModulationDepth = depth;
     }
-    const double rate = modulationRate.load(relaxed);
+    const double rate = controls[ModulationRate].load(relaxed);
     if (rate != appliedModulationRate) {
         lfo.setFrequency(T(settings.modulationRateScale * rate));
         appliedModulationRate = rate;
@@ -403,7 +371,7 @@ inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyIn
     earlyR = lowPasses[earlyLowPassRight].process(sumR);
 
     const T l = lfo.nextValue();
-    const T decay = T(time.load(relaxed));
+    const T decay = T(controls[Time].load(relaxed));
 
     T y = writeThenRead(preDelayLine, tankInput);
     y = lowPasses[inputLowPass].process(y);
@@ -457,9 +425,9 @@ template <typename T>
 void GriesingerPlateReverb<T>::processMono(const T* input, T* output, int32_t count) noexcept
 {
     applyPending();
-    const T dry = T(dryLevel.load(relaxed));
-    const T wet = T(wetLevel.load(relaxed));
-    const T er = T(earlyLevel.load(relaxed));
+    const T dry = T(controls[DryLevel].load(relaxed));
+    const T wet = T(controls[WetLevel].load(relaxed));
+    const T er = T(controls[EarlyReflections].load(relaxed));
     for (int32_t i = 0; i < count; ++i) {
         const T x = input[i];
         T earlyL, earlyR, tankL, tankR;
@@ -472,9 +440,9 @@ template <typename T>
 void GriesingerPlateReverb<T>::processMonoToStereo(const T* input, T* outputL, T* outputR, int32_t count) noexcept
 {
     applyPending();
-    const T dry = T(dryLevel.load(relaxed));
-    const T wet = T(wetLevel.load(relaxed));
-    const T er = T(earlyLevel.load(relaxed));
+    const T dry = T(controls[DryLevel].load(relaxed));
+    const T wet = T(controls[WetLevel].load(relaxed));
+    const T er = T(controls[EarlyReflections].load(relaxed));
     for (int32_t i = 0; i < count; ++i) {
         const T x = input[i];
         T earlyL, earlyR, tankL, tankR;
@@ -489,9 +457,9 @@ void GriesingerPlateReverb<T>::processStereo(const T* inputL, const T* inputR, T
                                              int32_t count) noexcept
 {
     applyPending();
-    const T dry = T(dryLevel.load(relaxed));
-    const T wet = T(wetLevel.load(relaxed));
-    const T er = T(earlyLevel.load(relaxed));
+    const T dry = T(controls[DryLevel].load(relaxed));
+    const T wet = T(controls[WetLevel].load(relaxed));
+    const T er = T(controls[EarlyReflections].load(relaxed));
     for (int32_t i = 0; i < count; ++i) {
         const T l = inputL[i];
         const T r = inputR[i];

@@ -96,7 +96,12 @@ public:
     void setParameter(int32_t id, double value) noexcept;
 
     /** The stored value of a control (Size included); 0 for other ids. Any thread. */
-    double getParameter(int32_t id) const noexcept;
+    double getParameter(int32_t id) const noexcept
+    {
+        return id >= 0 && id < static_cast<int32_t>(controls.size())
+                   ? controls[static_cast<size_t>(id)].load(std::memory_order_relaxed)
+                   : 0.0;
+    }
 
     /** Re-times every line to keep its duration in whole samples of the new rate, re-tunes the filters, recomputes
         the taps and the modulation range from the settings, then resets. Allocates when a line grows; outside
@@ -201,19 +206,9 @@ private:
     std::array<OnePoleLowPass, 5> lowPasses;
     std::array<AllPassFilter<T>, 8> diffusers;
 
-    std::atomic<double> dryLevel{1.0};
-    std::atomic<double> wetLevel{0.5};
-    std::atomic<double> preDelayMs;
-    std::atomic<double> earlyLevel{0.0};
-    std::atomic<double> time{0.5};
-    std::atomic<double> highPassFrequency{10.0};
-    std::atomic<double> lowPassFrequency{22050.0};
-    std::atomic<double> damping{0.0005};
-    std::atomic<double> density{0.7};
+    /** The stored value of every control, indexed by ParameterId. */
+    std::array<std::atomic<double>, 12> controls{};
     double outputGain;
-    double size = 1.0;
-    std::atomic<double> modulationDepth{1.0};
-    std::atomic<double> modulationRate{0.1};
     double appliedModulationDepth = 1.0;
     double appliedModulationRate = 0.1;
     std::atomic<int32_t> preDelayTarget{0};
