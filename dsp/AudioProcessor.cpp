@@ -585,6 +585,12 @@ void AudioProcessor::setOverrideMode(int32_t newMode, bool force) noexcept
     overrideModeChanged(newMode);
 }
 
+float AudioProcessor::getSettleTimeMs() const noexcept
+{
+    return settleRate > 0.0f ? static_cast<float>(settleSamples.load(std::memory_order_relaxed) * 1000.0 / settleRate)
+                             : 0.0f;
+}
+
 void AudioProcessor::setSettleTime(float milliseconds, int32_t targetMode, bool restart) noexcept
 {
     settleSamples.store(toSampleCount(milliseconds * settleRate / 1000.0f), std::memory_order_relaxed);

@@ -158,6 +158,10 @@ public:
         taken when it runs out; restart starts the count again. A negative or non-finite time counts as 0. */
     void setSettleTime(float milliseconds, int32_t targetMode, bool restart) noexcept;
 
+    /** The settle time in milliseconds: how long the Settling and Tail modes last before the target mode. Any
+        thread; allocates nothing. */
+    float getSettleTimeMs() const noexcept;
+
     /** Changes the input count (negative values are ignored): one input makes monoInputChannel 0; the channel
         records become n default records; then allocateInputScratch, and the current layout is installed again (or
         silence, when the new count cannot serve it) without calling layoutChanged. Nothing when unchanged. Allocates.

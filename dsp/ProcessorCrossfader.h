@@ -8,6 +8,19 @@
 
 namespace Vantor {
 
+namespace processor_crossfader_detail {
+
+/** A copy with the three block kernels, which the two-output layouts need. */
+template <typename P, typename T>
+concept BlockCopy = requires(P& p, const T* in, T* out)
+{
+    p.processMono(in, out, int32_t{});
+    p.processMonoToStereo(in, out, out, int32_t{});
+    p.processStereo(in, in, out, out, int32_t{});
+};
+
+} // namespace processor_crossfader_detail
+
 /** Changes parameters of an object that is not a processor (a delay mixer, a reverb core) without a click, by
     holding two copies of it.
 
@@ -17,9 +30,11 @@ namespace Vantor {
     (CrossfadeCurve), and after length samples the copies swap roles: the old copy takes the new value and its state
     is cleared. Changes published during a fade wait for its end; several changes of one type collapse to the last.
 
-    P must offer getSampleRate, setSampleRate (rate), getParameter (type), setParameter (type, value), clear,
-    copyStateFrom (other) and a per-sample processFunction (P&, sample). Its parameter setter is called on the audio
-    thread, so P must not allocate there (a delay mixer must have reserved its longest delay).
+    P must offer getSampleRate, setSampleRate (rate), getParameter (type), setParameter (type, value), clear and
+    copyStateFrom (other), and either a per-sample processFunction (P&, sample), which serves the mono layout only,
+    or the block kernels processMono, processMonoToStereo and processStereo, which serve all three layouts. Its
+    parameter setter is called on the audio thread, so P must not allocate there (a delay mixer must have reserved
+    its longest delay).
 
     Threads: publishParameterChange on one control thread; processing on the audio thread; construction,
     addCrossfadedParameter, setSampleRate and setBlockSize outside processing. Processing allocates nothing.
@@ -56,13 +71,21 @@ public:
         restarts from its beginning. Outside processing. */
     void setSampleRate(float rate);
 
-    /** Grows the scratch buffers to the power of two at or above size (never shrinks). Allocates; outside
+    /** Grows both scratch buffers to the power of two at or above size (never shrinks). Allocates; outside
         processing. */
     void setBlockSize(int32_t size);
 
     /** Runs one mono block through the copies, fading when a change is picked up or a fade runs; input and output
         may be the same buffer. Audio thread; allocates nothing. */
     void processMono(const T* input, T* output, int32_t numSamples) noexcept;
+
+    /** The same for one input and two outputs; only for copies with block kernels. */
+    void processMonoToStereo(const T* input, T* outputL, T* outputR,
+                             int32_t numSamples) noexcept requires processor_crossfader_detail::BlockCopy<P, T>;
+
+    /** The same for two inputs and two outputs; only for copies with block kernels. */
+    void processStereo(const T* inputL, const T* inputR, T* outputL, T* outputR,
+                       int32_t numSamples) noexcept requires processor_crossfader_detail::BlockCopy<P, T>;
 
     /** Whether crossfading is on (default); when off every change is the owner's to apply to both copies. Outside
         processing. */
@@ -73,6 +96,8 @@ public:
 
     P& getCurrent() noexcept { return *current; }
     P& getIdle() noexcept { return *idle; }
+    const P& getCurrent() const noexcept { return *current; }
+    const P& getIdle() const noexcept { return *idle; }
     bool isFading() const noexcept { return fading; }
     int32_t getLength() const noexcept { return length; }
     int32_t getPosition() const noexcept { return position; }
@@ -90,6 +115,8 @@ private:
     void pickUpChanges() noexcept;
     void finishFade() noexcept;
     void runCopy(P& copy, const T* input, T* output, int32_t numSamples) noexcept;
+    template <typename Run>
+    void runLayout(int32_t numSamples, int32_t numOutputs, T* const* outputs, Run&& run) noexcept;
 
     std::unique_ptr<P> current;
     std::unique_ptr<P> idle;
@@ -105,7 +132,7 @@ private:
     {
         void operator()(T* p) const noexcept;
     };
-    std::unique_ptr<T[], AlignedDelete> scratch;
+    std::unique_ptr<T[], AlignedDelete> scratch[2];
     int32_t scratchCapacity = 0;
 };
 

@@ -2,12 +2,14 @@
 
 #include "app_framework/PluginProperties.h"
 #include "app_framework/ZelvikBackwardCompatibilityHandler.h"
+#include "product/Model.h"
 #include "product/ZelvikDefaultProgram.h"
 #include "product/ZelvikHostParameters.h"
 #include "product/ZelvikMetadataKeys.h"
 #include "services/exchange/ZelvikMirrexImpl.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -134,6 +136,25 @@ void ZelvikAudioApplication::dispatchPendingAnnouncements()
 }
 
 // Editor ---------------------------------------------------------------------------------------------------------
+
+double ZelvikAudioApplication::getTailLengthSeconds() const
+{
+    // A host that renders offline or stops processing on silence would otherwise cut the repeats and the decay.
+    double longestMs = 0.0;
+    for (const Zelvik::Slot::Value slot :
+         {Zelvik::Slot::Effect1, Zelvik::Slot::Effect2, Zelvik::Slot::Effect3, Zelvik::Slot::Effect4}) {
+        const ZelvikModule::Instance* instance = controller.getSlotInstance(slot);
+        if (instance == nullptr)
+            continue;
+        const int32_t model = instance->getModel();
+        if (model != Zelvik::Model::DigitalDelay && model != Zelvik::Model::DigitalReverb)
+            continue;
+        const ZelvikModule::Processor* processor = instance->getProcessor(0);
+        if (processor != nullptr && processor->getParameterValue(0) >= 0.5f)
+            longestMs = std::max(longestMs, static_cast<double>(processor->getSettleTimeMs()));
+    }
+    return longestMs / 1000.0;
+}
 
 juce::AudioProcessorEditor* ZelvikAudioApplication::createEditor()
 {

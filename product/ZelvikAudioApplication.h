@@ -101,6 +101,10 @@ public:
         owns it. Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
+    /** How long the output rings on after the input stops: the longest settle time of the delays and reverbs in the
+        effect slots that are switched on ("Status" at 0.5 or more), in seconds; 0 when none is. Follows the current
+        program and those parameters at every call. Any thread; allocates nothing. */
+    double getTailLengthSeconds() const override;
     /** Mirrors the change; for host parameters 5 to 172 with module forwarding on and a value that differs from the
         stored one, first broadcasts moduleParameterChanged. The thread of the change; allocates nothing. */
     void parameterValueChanged(int parameterIndex, float newValue) override;

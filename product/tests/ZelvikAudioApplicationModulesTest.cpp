@@ -1,3 +1,4 @@
+#include "product/Model.h"
 #include "product/tests/ControllerTestApplication.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
 #include "testing/AllocationCounter.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -119,6 +121,40 @@ TEST_F(ZelvikAudioApplicationModulesTest, PassesAudioWithEveryDefaultModule)
     application->processBlock(buffer, midi);
     EXPECT_GT(buffer.getMagnitude(0, 0, 256), 0.0f);
     EXPECT_EQ(buffer.getMagnitude(0, 0, 256), buffer.getMagnitude(1, 0, 256)) << "mono routing copies left to right";
+}
+
+} // namespace
+
+namespace {
+
+// The host is told how long the output rings on: the longest tail of the delays and reverbs that are switched on.
+TEST_F(ZelvikAudioApplicationModulesTest, TailLengthFollowsTheDelayAndReverbThatAreOn)
+{
+    ZelvikModule::Instance* delay = application->controller.getSlotInstance(Slot::Effect2);
+    ZelvikModule::Instance* reverb = application->controller.getSlotInstance(Slot::Effect3);
+    ASSERT_NE(delay, nullptr);
+    ASSERT_NE(reverb, nullptr);
+    ASSERT_EQ(delay->getModel(), Zelvik::Model::DigitalDelay);
+    ASSERT_EQ(reverb->getModel(), Zelvik::Model::DigitalReverb);
+    // The default program has both switched off.
+    EXPECT_EQ(application->getTailLengthSeconds(), 0.0);
+
+    reverb->getProcessor(0)->setParameterValue(0, 1.0f);
+    // Within a sample: the settle time is kept in whole samples at the processing rate.
+    EXPECT_NEAR(application->getTailLengthSeconds(), 30.0, 1e-4);
+
+    delay->getProcessor(0)->setParameterValue(0, 1.0f);
+    const double delayTail = delay->getProcessor(0)->getSettleTimeMs() / 1000.0;
+    EXPECT_GT(delayTail, 0.0);
+    EXPECT_NEAR(application->getTailLengthSeconds(), std::max(30.0, delayTail), 1e-4);
+
+    reverb->getProcessor(0)->setParameterValue(0, 0.0f);
+    EXPECT_DOUBLE_EQ(application->getTailLengthSeconds(), delayTail);
+
+    for (const Slot::Value slot : {Slot::Effect1, Slot::Effect2, Slot::Effect3, Slot::Effect4})
+        if (ZelvikModule::Instance* instance = application->controller.getSlotInstance(slot))
+            instance->getProcessor(0)->setParameterValue(0, 0.0f);
+    EXPECT_EQ(application->getTailLengthSeconds(), 0.0);
 }
 
 } // namespace

@@ -1,0 +1,475 @@
+#include "models/pedals_effects/GriesingerPlateReverb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace Vantor {
+
+namespace {
+
+constexpr double twoPi = 2.0 * std::numbers::pi;
+constexpr float earlyReflectionRate = 44100.0f;
+constexpr int32_t earlyReflectionDelay = 44100;
+constexpr double longestPreDelayMs = 200.0;
+constexpr double shortestPreDelayMs = 5.0;
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// The tap table's sources: which line each output tap reads and with which sign. Lines 0..3 are D1..D4; 4 and 5 are
+// the lines of the decay diffusers AP6 and AP8.
+struct TapSource
+{
+    int32_t line;
+    double sign;
+};
+constexpr int32_t ap6Line = 4, ap8Line = 5;
+constexpr TapSource tapSources[14] = {
+    {2, +1.0}, {2, +1.0}, {ap8Line, -1.0}, {3, +1.0}, {0, -1.0}, {ap6Line, -1.0}, {1, -1.0},
+    {0, +1.0}, {0, +1.0}, {ap6Line, -1.0}, {1, +1.0}, {2, -1.0}, {ap8Line, -1.0}, {3, -1.0},
+};
+
+template <typename T>
+inline T writeThenRead(DelayLine<T>& line, T x) noexcept
+{
+    line.buffer[line.writeIndex] = x;
+    const T y = line.buffer[line.readIndex];
+    line.readIndex = line.readIndex + 1 == line.size ? 0 : line.readIndex + 1;
+    line.writeIndex = line.writeIndex + 1 == line.size ? 0 : line.writeIndex + 1;
+    return y;
+}
+
+// The line read at a fractional position relative to the write index.
+template <typename T>
+inline T readFractional(const DelayLine<T>& line, double position) noexcept
+{
+    const int32_t i = static_cast<int32_t>(position);
+    int32_t k = line.writeIndex - i;
+    if (line.writeIndex < i)
+        k += line.size;
+    const T s0 = line.buffer[k];
+    const T s1 = line.buffer[(k == 0 ? line.size : k) - 1];
+    return s0 + (s1 - s0) * (position - i);
+}
+
+int32_t ceilingSamples(double value) noexcept
+{
+    const double n = std::ceil(value);
+    if (!(n >= 1.0) || !(n <= 2147483647.0))
+        return 0;
+    return static_cast<int32_t>(n);
+}
+
+} // namespace
+
+template <typename T>
+GriesingerPlateReverb<T>::EarlyReflectionPattern::EarlyReflectionPattern()
+    : leftTimesMs{19.7, 29.3, 37.8, 42.2, 67.1}, rightTimesMs{13.3, 18.2, 20.9, 24.3, 43.1},
+      leftGains{0.51, 0.44, 0.32, 0.25, 0.17}, rightGains{0.47, 0.33, 0.22, 0.15, 0.05}
+{}
+
+template <typename T>
+void GriesingerPlateReverb<T>::OnePoleLowPass::setCorner(float frequencyHz) noexcept
+{
+    const double w = twoPi * frequencyHz / sampleRate;
+    const double newB = w / (w + 1.0);
+    setPair(newB, 1.0 - newB);
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::OnePoleLowPass::setPair(double newB, double newA) noexcept
+{
+    b.store(newB, relaxed);
+    a.store(newA, relaxed);
+}
+
+// The corner is recovered from the coefficient at the old rate, so a filter set by its pair (the damping) is re-tuned
+// like one set by its corner.
+template <typename T>
+void GriesingerPlateReverb<T>::OnePoleLowPass::retime(float rate) noexcept
+{
+    double q = b.load(relaxed);
+    if (q >= 1.0)
+        q = 0.999999;
+    const float f = static_cast<float>(q / ((1.0 - q) * twoPi / sampleRate));
+    sampleRate = rate;
+    setCorner(f);
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::OnePoleHighPass::setCorner(float frequencyHz) noexcept
+{
+    a.store(1.0 / (frequencyHz * twoPi / sampleRate + 1.0), relaxed);
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::OnePoleHighPass::retime(float rate) noexcept
+{
+    double m = a.load(relaxed);
+    if (m <= 0.0)
+        m = 1e-6;
+    const float f = static_cast<float>((1.0 - m) / (m * twoPi / sampleRate));
+    sampleRate = rate;
+    setCorner(f);
+}
+
+template <typename T>
+GriesingerPlateReverb<T>::GriesingerPlateReverb(const Settings& s, float rate)
+    : settings(s), sampleRate(rate),
+      lfo(s.modulationWaveform, T(0.1 * s.modulationRateScale), rate, T(s.modulationDepthScale)),
+      earlyLeft(earlyReflectionRate, earlyReflectionDelay), earlyRight(earlyReflectionRate, earlyReflectionDelay),
+      preDelayLine(rate, durationToSamples(s.preDelay, rate)),
+      tankLines{DelayLine<T>(rate, durationToSamples(s.tankDelays[0], rate)),
+                DelayLine<T>(rate, durationToSamples(s.tankDelays[1], rate)),
+                DelayLine<T>(rate, durationToSamples(s.tankDelays[2], rate)),
+                DelayLine<T>(rate, durationToSamples(s.tankDelays[3], rate))},
+      diffusers{AllPassFilter<T>(rate, s.inputDiffuserLengths[0], T(s.inputDiffusion[0])),
+                AllPassFilter<T>(rate, s.inputDiffuserLengths[1], T(s.inputDiffusion[1])),
+                AllPassFilter<T>(rate, s.inputDiffuserLengths[2], T(s.inputDiffusion[2])),
+                AllPassFilter<T>(rate, s.inputDiffuserLengths[3], T(s.inputDiffusion[3])),
+                AllPassFilter<T>(rate, s.tankDiffuserLengths[0], T(s.tankDiffusion[0])),
+                AllPassFilter<T>(rate, s.tankDiffuserLengths[1], T(s.tankDiffusion[1])),
+                AllPassFilter<T>(rate, s.tankDiffuserLengths[2], T(s.tankDiffusion[2])),
+                AllPassFilter<T>(rate, s.tankDiffuserLengths[3], T(s.tankDiffusion[3]))},
+      outputGain(s.outputGain)
+{
+    const std::pair<ParameterId, double> initialControls[] = {{PreDelay, s.preDelay},
+                                                              {EarlyReflections, 0.0},
+                                                              {HighPassFrequency, 10.0},
+                                                              {LowPassFrequency, 22050.0},
+                                                              {Time, 0.5},
+                                                              {Damping, 0.0005},
+                                                              {Density, 0.7},
+                                                              {Size, 1.0},
+                                                              {ModulationDepth, 1.0},
+                                                              {ModulationRate, 0.1},
+                                                              {DryLevel, 1.0},
+                                                              {WetLevel, 0.5}};
+    for (const auto& [id, value] : initialControls)
+        controls[static_cast<size_t>(id)].store(value, relaxed);
+    lfo.setOffset(T(0.5));
+    // The pre-delay control may reach 200 ms from any thread while processing runs, so the line holds that much now.
+    preDelayLine.ensureCapacity(durationToSamples(longestPreDelayMs, rate));
+    preDelayCapacity.store(preDelayLine.size, relaxed);
+    preDelayTarget.store(preDelayLine.delaySamples, relaxed);
+
+    highPass.sampleRate = rate;
+    highPass.setCorner(10.0f);
+    lowPasses[inputLowPass].sampleRate = rate;
+    lowPasses[inputLowPass].setCorner(22050.0f);
+    for (const int32_t index : {dampingLeft, dampingRight}) {
+        lowPasses[static_cast<size_t>(index)].sampleRate = rate;
+        lowPasses[static_cast<size_t>(index)].setPair(0.0005, 0.9995);
+    }
+    for (const int32_t index : {earlyLowPassLeft, earlyLowPassRight}) {
+        lowPasses[static_cast<size_t>(index)].sampleRate = earlyReflectionRate;
+        lowPasses[static_cast<size_t>(index)].setCorner(1000.0f);
+    }
+
+    computeTaps();
+    const EarlyReflectionPattern& pattern = settings.earlyReflections;
+    for (size_t k = 0; k < pattern.leftTimesMs.size(); ++k)
+        earlyLeft.addTap(pattern.leftTimesMs[k] * earlyReflectionRate / 1000.0, T(pattern.leftGains[k]));
+    for (size_t k = 0; k < pattern.rightTimesMs.size(); ++k)
+        earlyRight.addTap(pattern.rightTimesMs[k] * earlyReflectionRate / 1000.0, T(pattern.rightGains[k]));
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::computeTaps() noexcept
+{
+    const double r = sampleRate.load(relaxed);
+    const double size = controls[Size].load(relaxed);
+    for (size_t k = 0; k < taps.size(); ++k)
+        taps[k] = std::max(0.0, settings.outputTaps[k] * size * r / 1000.0);
+    excursion = ceilingSamples(settings.modulationExcursion * size * r / 1000.0);
+    baseLeft = ceilingSamples(settings.tankDiffuserLengths[0] * size * r / 1000.0) - excursion;
+    baseRight = ceilingSamples(settings.tankDiffuserLengths[2] * size * r / 1000.0) - excursion;
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::setParameter(int32_t id, double value) noexcept
+{
+    if (id < 0 || id >= static_cast<int32_t>(controls.size()))
+        return;
+    if (id == PreDelay)
+        value = std::max(shortestPreDelayMs, value);
+    if (id != Size)
+        controls[static_cast<size_t>(id)].store(value, relaxed);
+    switch (id) {
+    case PreDelay: {
+        // Limited to the reserved storage, so the audio thread never needs a larger line.
+        const int32_t n =
+            std::min(durationToSamples(value, sampleRate.load(relaxed)), preDelayCapacity.load(relaxed) - 1);
+        preDelayTarget.store(std::max(n, 0), relaxed);
+        break;
+    }
+    case HighPassFrequency:
+        highPass.setCorner(static_cast<float>(value));
+        break;
+    case LowPassFrequency:
+        for (const int32_t index : {inputLowPass, earlyLowPassLeft, earlyLowPassRight})
+            lowPasses[static_cast<size_t>(index)].setCorner(static_cast<float>(value));
+        break;
+    case Time:
+        diffusers[5].setCoefficient(T(std::clamp(value + 0.15, 0.25, 0.5)));
+        diffusers[7].setCoefficient(T(std::clamp(value + 0.15, 0.25, 0.5)));
+        break;
+    case Damping:
+        lowPasses[dampingLeft].setPair(1.0 - value, value);
+        lowPasses[dampingRight].setPair(1.0 - value, value);
+        break;
+    case Density:
+        diffusers[4].setCoefficient(T(-value));
+        diffusers[6].setCoefficient(T(-value));
+        break;
+    case Size:
+        applySize(value);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::applySize(double scale)
+{
+    for (size_t k = 0; k < diffusers.size(); ++k) {
+        DelayLine<T>& line = diffusers[k].line;
+        const double lengthMs = k < 4 ? settings.inputDiffuserLengths[k] : settings.tankDiffuserLengths[k - 4];
+        const int32_t n = durationToSamples(lengthMs * scale, line.sampleRate);
+        if (n != line.delaySamples) {
+            line.ensureCapacity(n);
+            line.setDelay(n);
+            line.delaySamples = n;
+        }
+        line.delayMs = lengthMs * scale;
+    }
+    controls[Size].store(scale, relaxed);
+    computeTaps();
+}
+
+// The pre-delay line and the modulation oscillator are the audio thread's own; what the control thread asked for is
+// taken over here, at a block start.
+template <typename T>
+void GriesingerPlateReverb<T>::applyPending() noexcept
+{
+    const int32_t n = preDelayTarget.load(relaxed);
+    if (n != preDelayLine.delaySamples) {
+        preDelayLine.setDelay(n);
+        preDelayLine.delaySamples = n;
+    }
+    preDelayLine.delayMs = controls[PreDelay].load(relaxed);
+    const double depth = controls[ModulationDepth].load(relaxed);
+    if (depth != appliedModulationDepth) {
+        lfo.setAmplitude(T(settings.modulationDepthScale * depth));
+        appliedModulationDepth = depth;
+    }
+    const double rate = controls[ModulationRate].load(relaxed);
+    if (rate != appliedModulationRate) {
+        lfo.setFrequency(T(settings.modulationRateScale * rate));
+        appliedModulationRate = rate;
+    }
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::setSampleRate(float rate)
+{
+    applyPending();
+    lfo.setSampleRate(rate);
+    for (FractionalTappedDelayLine<T>* side : {&earlyLeft, &earlyRight}) {
+        const double oldRate = side->line.sampleRate;
+        for (double& position : side->tapPositions)
+            position = std::max(0.0, std::max(0.0, position * 1000.0 / oldRate) * rate / 1000.0);
+    }
+    retimeDelayLine(earlyLeft.line, rate);
+    retimeDelayLine(earlyRight.line, rate);
+    retimeDelayLine(preDelayLine, rate);
+    for (DelayLine<T>& line : tankLines)
+        retimeDelayLine(line, rate);
+    preDelayLine.ensureCapacity(durationToSamples(longestPreDelayMs, rate));
+    preDelayCapacity.store(preDelayLine.size, relaxed);
+    preDelayTarget.store(preDelayLine.delaySamples, relaxed);
+
+    highPass.retime(rate);
+    for (OnePoleLowPass& lowPass : lowPasses)
+        lowPass.retime(rate);
+    for (AllPassFilter<T>& diffuser : diffusers)
+        diffuser.setSampleRate(rate);
+
+    sampleRate.store(rate, relaxed);
+    computeTaps();
+    reset();
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::reset() noexcept
+{
+    lfo.reset();
+    earlyLeft.line.clear();
+    earlyRight.line.clear();
+    preDelayLine.clear();
+    for (DelayLine<T>& line : tankLines)
+        line.clear();
+    for (AllPassFilter<T>& diffuser : diffusers)
+        diffuser.reset();
+    highPass.x1 = 0.0;
+    highPass.y1 = 0.0;
+    for (OnePoleLowPass& lowPass : lowPasses)
+        lowPass.y = 0.0;
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::copyStateFrom(const GriesingerPlateReverb& other) noexcept
+{
+    const T frequency = lfo.getFrequency();
+    lfo = other.lfo;
+    lfo.setAmplitude(T(settings.modulationDepthScale * appliedModulationDepth));
+    lfo.setFrequency(frequency);
+    earlyLeft.line.copyFrom(other.earlyLeft.line, true);
+    earlyRight.line.copyFrom(other.earlyRight.line, true);
+    preDelayLine.copyFrom(other.preDelayLine, true);
+    for (size_t k = 0; k < tankLines.size(); ++k)
+        tankLines[k].copyFrom(other.tankLines[k], true);
+    for (size_t k = 0; k < diffusers.size(); ++k)
+        diffusers[k].copyStateFrom(other.diffusers[k]);
+    highPass.x1 = other.highPass.x1;
+    highPass.y1 = other.highPass.y1;
+    for (size_t k = 0; k < lowPasses.size(); ++k)
+        lowPasses[k].y = other.lowPasses[k].y;
+}
+
+template <typename T>
+const DelayLine<T>& GriesingerPlateReverb<T>::getLine(Line which) const noexcept
+{
+    switch (which) {
+    case Line::PreDelay:
+        return preDelayLine;
+    case Line::D1:
+    case Line::D2:
+    case Line::D3:
+    case Line::D4:
+        return tankLines[static_cast<size_t>(static_cast<int32_t>(which) - static_cast<int32_t>(Line::D1))];
+    case Line::EarlyLeft:
+        return earlyLeft.line;
+    case Line::EarlyRight:
+        break;
+    }
+    return earlyRight.line;
+}
+
+template <typename T>
+inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyInputR, T& earlyL, T& earlyR, T& tankL,
+                                           T& tankR) noexcept
+{
+    // Early reflections: the taps are read before the side's sample is written.
+    const T sumL = earlyLeft.readTaps();
+    earlyLeft.write(earlyInputL);
+    earlyL = lowPasses[earlyLowPassLeft].process(sumL);
+    const T sumR = earlyRight.readTaps();
+    earlyRight.write(earlyInputR);
+    earlyR = lowPasses[earlyLowPassRight].process(sumR);
+
+    const T l = lfo.nextValue();
+    const T decay = T(controls[Time].load(relaxed));
+
+    T y = writeThenRead(preDelayLine, tankInput);
+    y = lowPasses[inputLowPass].process(y);
+    y = highPass.process(y);
+    for (size_t k = 0; k < 4; ++k)
+        y = diffusers[k].processSample(y);
+
+    DelayLine<T>& d1 = tankLines[0];
+    DelayLine<T>& d2 = tankLines[1];
+    DelayLine<T>& d3 = tankLines[2];
+    DelayLine<T>& d4 = tankLines[3];
+    const T leftIn = y + decay * d4.buffer[d4.readIndex];
+    const T rightIn = y + decay * d2.buffer[d2.readIndex];
+
+    // Each half: a modulated diffuser read at a moving position, a delay, damping, the decay gain, a decay diffuser
+    // and the second delay, which feeds the other half.
+    auto half = [&](AllPassFilter<T>& modulated, int32_t base, DelayLine<T>& first, OnePoleLowPass& damper,
+                    AllPassFilter<T>& decayDiffuser, DelayLine<T>& second, T input) noexcept {
+        // A modulated all-pass: the feedback and the output both come from the moving tap. Fed back from the fixed
+        // end of the line while the output moved, the diffuser would be a comb whose gain reaches 1 / (1 - density)
+        // (3.3 at the default density); the tank's loop gain at low frequencies, (time^2 / (1 - density))^2, would
+        // then exceed 1 from a decay of 0.55 on, and the reverb would grow without bound over most of the "Time"
+        // range. As an all-pass it decays for every decay gain below 1.
+        DelayLine<T>& m = modulated.line;
+        const T g = modulated.getCoefficient();
+        const T s = readFractional(m, base + excursion * static_cast<double>(l));
+        const T w = input - g * s;
+        m.buffer[m.writeIndex] = w;
+        m.readIndex = m.readIndex + 1 == m.size ? 0 : m.readIndex + 1;
+        m.writeIndex = m.writeIndex + 1 == m.size ? 0 : m.writeIndex + 1;
+        const T diffused = g * w + modulated.delayedGain * s;
+        T v = writeThenRead(first, diffused);
+        v = damper.process(v) * decay;
+        writeThenRead(second, decayDiffuser.processSample(v));
+    };
+    half(diffusers[4], baseLeft, d1, lowPasses[dampingLeft], diffusers[5], d2, leftIn);
+    half(diffusers[6], baseRight, d3, lowPasses[dampingRight], diffusers[7], d4, rightIn);
+
+    const DelayLine<T>* sources[6] = {&d1, &d2, &d3, &d4, &diffusers[5].line, &diffusers[7].line};
+    T left = T(0);
+    T right = T(0);
+    for (size_t k = 0; k < 7; ++k)
+        left += tapSources[k].sign * readFractional(*sources[tapSources[k].line], taps[k]);
+    for (size_t k = 7; k < 14; ++k)
+        right += tapSources[k].sign * readFractional(*sources[tapSources[k].line], taps[k]);
+    tankL = outputGain * left;
+    tankR = outputGain * right;
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::processMono(const T* input, T* output, int32_t count) noexcept
+{
+    applyPending();
+    const T dry = T(controls[DryLevel].load(relaxed));
+    const T wet = T(controls[WetLevel].load(relaxed));
+    const T er = T(controls[EarlyReflections].load(relaxed));
+    for (int32_t i = 0; i < count; ++i) {
+        const T x = input[i];
+        T earlyL, earlyR, tankL, tankR;
+        tick((x + T(0)) / T(2), x, x, earlyL, earlyR, tankL, tankR);
+        output[i] = wet * (er * earlyL + tankL + er * earlyR + tankR) + dry * x;
+    }
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::processMonoToStereo(const T* input, T* outputL, T* outputR, int32_t count) noexcept
+{
+    applyPending();
+    const T dry = T(controls[DryLevel].load(relaxed));
+    const T wet = T(controls[WetLevel].load(relaxed));
+    const T er = T(controls[EarlyReflections].load(relaxed));
+    for (int32_t i = 0; i < count; ++i) {
+        const T x = input[i];
+        T earlyL, earlyR, tankL, tankR;
+        tick((x + x) / T(2), x, x, earlyL, earlyR, tankL, tankR);
+        outputL[i] = wet * (er * earlyL + tankL) + dry * x;
+        outputR[i] = wet * (er * earlyR + tankR) + dry * x;
+    }
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::processStereo(const T* inputL, const T* inputR, T* outputL, T* outputR,
+                                             int32_t count) noexcept
+{
+    applyPending();
+    const T dry = T(controls[DryLevel].load(relaxed));
+    const T wet = T(controls[WetLevel].load(relaxed));
+    const T er = T(controls[EarlyReflections].load(relaxed));
+    for (int32_t i = 0; i < count; ++i) {
+        const T l = inputL[i];
+        const T r = inputR[i];
+        T earlyL, earlyR, tankL, tankR;
+        tick((l + r) / T(2), l, r, earlyL, earlyR, tankL, tankR);
+        outputL[i] = wet * (er * earlyL + tankL) + dry * l;
+        outputR[i] = wet * (er * earlyR + tankR) + dry * r;
+    }
+}
+
+template class GriesingerPlateReverb<double>;
+
+} // namespace Vantor
