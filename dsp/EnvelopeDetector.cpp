@@ -11,13 +11,14 @@ EnvelopeDetector<T>::EnvelopeDetector(float rate, T time) noexcept
 
 template <typename T>
 EnvelopeDetector<T>::EnvelopeDetector(const EnvelopeDetector& other) noexcept
-    : sampleRate(other.sampleRate), timeMs(other.getTime()), coefficient(other.getCoefficient()), state(other.state)
+    : sampleRate(other.getSampleRate()), timeMs(other.getTime()), coefficient(other.getCoefficient()),
+      state(other.state)
 {}
 
 template <typename T>
 EnvelopeDetector<T>& EnvelopeDetector<T>::operator=(const EnvelopeDetector& other) noexcept
 {
-    sampleRate = other.sampleRate;
+    sampleRate.store(other.getSampleRate(), std::memory_order_relaxed);
     timeMs.store(other.getTime(), std::memory_order_relaxed);
     coefficient.store(other.getCoefficient(), std::memory_order_relaxed);
     state = other.state;
@@ -34,7 +35,7 @@ T EnvelopeDetector<T>::coefficientFor(float rate, T time) noexcept
 template <typename T>
 void EnvelopeDetector<T>::setSampleRate(float rate) noexcept
 {
-    sampleRate = rate;
+    sampleRate.store(rate, std::memory_order_relaxed);
     coefficient.store(coefficientFor(rate, getTime()), std::memory_order_relaxed);
 }
 
@@ -42,7 +43,7 @@ template <typename T>
 void EnvelopeDetector<T>::setTime(T time) noexcept
 {
     timeMs.store(time, std::memory_order_relaxed);
-    coefficient.store(coefficientFor(sampleRate, time), std::memory_order_relaxed);
+    coefficient.store(coefficientFor(getSampleRate(), time), std::memory_order_relaxed);
 }
 
 template <typename T>

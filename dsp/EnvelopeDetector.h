@@ -13,9 +13,10 @@ namespace Vantor {
     virtual table.
 
     Threads: processing, rate changes and reset belong to the thread that feeds the detector. The time constant and
-    its coefficient may be written from another thread (a parameter hook) while the detector is used: both are relaxed
-    atomics, written one after the other, so a reader may see the new time with the old coefficient for one sample,
-    which does no harm. Nothing here allocates, locks or logs. Buffers of n samples may be processed in place.
+    its coefficient may be written from another thread (a parameter hook) while the detector is used or its rate
+    changes: rate, time and coefficient are relaxed atomics, written one after the other, so a reader may see the new
+    time with the old coefficient for one sample, which does no harm. Nothing here allocates, locks or logs. Buffers of
+   n samples may be processed in place.
 */
 template <typename T>
 class EnvelopeDetector
@@ -73,13 +74,13 @@ public:
     T getEnvelope() const noexcept { return state; }
 
     /** The processing rate in Hz. */
-    float getSampleRate() const noexcept { return sampleRate; }
+    float getSampleRate() const noexcept { return sampleRate.load(std::memory_order_relaxed); }
 
     /** 1 - exp(-1000 / (sampleRate * timeMs)) in T: the coefficient of a time constant at a rate. */
     static T coefficientFor(float sampleRate, T timeMs) noexcept;
 
 protected:
-    float sampleRate;
+    std::atomic<float> sampleRate;
     std::atomic<T> timeMs;
     std::atomic<T> coefficient;
     T state = T(0);
