@@ -9,8 +9,9 @@ namespace Vantor {
 /** Peak follower with instant attack and exponential release, behind the level meters.
 
     A sample above the envelope replaces it at once; any other sample (an equal one too) pulls the envelope towards
-    itself by the release coefficient 1 - exp(-1000 / (releaseTime * sampleRate)), evaluated in T. Instantiated for
-    float and double; nothing allocates, every call belongs to the feeding thread.
+    itself by the release coefficient 1 - exp(-1000 / (releaseTime * sampleRate)), evaluated in T: the one-pole
+    follower's time constant and coefficient serve as the release. Instantiated for float and double; nothing
+    allocates, every call belongs to the feeding thread.
 */
 template <typename T>
 class PeakDetector : public EnvelopeDetector<T>
@@ -20,37 +21,20 @@ public:
         The defaults give the meters' coefficient 0.0224206. */
     explicit PeakDetector(float sampleRate = 44100.0f, T releaseTimeMs = T(1)) noexcept;
 
-    void setSampleRate(float sampleRate) noexcept override;
     void process(const T* input, T* output, std::int32_t n) noexcept override;
     void processSample(T x, T& state) noexcept override;
     T processSample(T x) noexcept override;
-    T processSampleAbs(T x) noexcept override;
     void analyse(const T* input, std::int32_t n) noexcept override;
     void processAbs(const T* input, T* output, std::int32_t n) noexcept override;
-    void reset() noexcept override;
-    void setEnvelope(T value) noexcept override;
-
-    /** The current envelope. */
-    T getEnvelope() const noexcept { return envelope; }
 
     /** The release coefficient in use. */
-    T getReleaseCoefficient() const noexcept { return releaseCoefficient; }
-
-    /** The processing rate in Hz. */
-    float getSampleRate() const noexcept { return sampleRate; }
+    T getReleaseCoefficient() const noexcept { return this->getCoefficient(); }
 
     /** The release time constant in milliseconds. */
-    T getReleaseTime() const noexcept { return releaseTime; }
+    T getReleaseTime() const noexcept { return this->getTime(); }
 
 private:
     static T follow(T x, T state, T coefficient) noexcept { return x > state ? x : state + (x - state) * coefficient; }
-
-    void updateCoefficient() noexcept;
-
-    float sampleRate;
-    T releaseTime;
-    T releaseCoefficient = T(0);
-    T envelope = T(0);
 };
 
 } // namespace Vantor

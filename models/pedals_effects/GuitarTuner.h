@@ -1,41 +1,118 @@
 #pragma once
 
 #include "dsp/ProgrammableSpecializedAudioProcessor.h"
+#include "models/pedals_effects/Tuner.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace Vantor {
 
-/** Placeholder for the chromatic tuner until its pitch analysis is built: the real class replaces this one. It
-    declares the parameter that the product processor sets (2 "Sensitivity"; the other indices keep generic names),
-    copies every input channel to the matching output and writes silence while muted. It analyses nothing yet.
+/** The chromatic tuner the application runs on every block ahead of the noise gates. It analyses the first input
+    channel (the latest 4096 samples, every 1024 samples) and passes the audio on, or silences it while "Mute" is on.
+    The editor reads the detected frequency, its note window and a smoothed needle position, and may move the
+    reference pitch.
+
+    Three parameters (index, name, plain range, normalised default), all linear: 0 "Status" 0..1 1.0 (below 0.5
+    bypassed: no analysis, audio passes), 1 "Mute" 0..1 0.0 (from 0.5, with "Status" on, the outputs are silent while
+    the analysis goes on), 2 "Sensitivity" 200..800 Hz 0.5 (cut-off of the needle smoothing). The constructor applies
+    them. Silencing needs the per-layout entry points (as the application uses them): the whole-block entries of the
+    processor contract zero a muted block without running any kernel.
+
+    Threads: the kernels run on the audio thread, reset and rate changes on the application's reset and prepare
+    paths; parameter hooks on any thread. The latest result is an atomic 64-bit value written at each analysis. The
+    four editor calls belong to the message thread, which alone uses the window table; the smoothing coefficient,
+    rates and smoothed position are relaxed atomics. Nothing allocates after construction.
 */
 class GuitarTuner : public ProgrammableSpecializedAudioProcessor<double>
 {
 public:
+    /** What the editor shows. */
+    struct TuningState
+    {
+        /** Position 0..1 within the note window (unsmoothed). */
+        double position = 0.0;
+        /** Detected frequency in Hz. */
+        double frequency = 0.0;
+        /** Note window 0..87. */
+        int32_t noteIndex = 0;
+        /** Note class 0 (C) .. 11 (B). */
+        int32_t noteClass = 0;
+    };
+
     /** The number of parameters. */
     static constexpr int32_t numParameters = 3;
+    /** Parameter indices. */
+    enum Parameter : int32_t
+    {
+        status,
+        mute,
+        sensitivity
+    };
+    /** Analysis window and hop in samples (at every rate), and the detection method. */
+    static constexpr int32_t windowSize = 4096;
+    static constexpr int32_t hopSize = 1024;
+    static constexpr int32_t detectionMethod = 3;
+    /** The window table is built for 220 Hz and read back through referenceScale, so the reference reads 440 Hz. */
+    static constexpr double constructionReference = 220.0;
+    static constexpr double referenceScale = 0.5;
 
-    /** 2 inputs and 2 outputs at sampleRate (Hz), parameters declared and applied. Message thread; allocates. */
+    /** 2 inputs and 2 outputs at sampleRate (Hz), the analysis and window table, the three parameters registered and
+        applied. Message thread; allocates. */
     GuitarTuner(const String& name, float sampleRate);
 
-    /** While muted the entries write silence instead of the input. Any thread; allocates nothing. */
-    void setMuted(bool shouldBeMuted) noexcept { muted.store(shouldBeMuted, std::memory_order_relaxed); }
-    /** Whether the entries write silence. Any thread. */
-    bool isMuted() const noexcept { return muted.load(std::memory_order_relaxed); }
+    /** The latest result: frequency, its window (looked up at single precision), note class and unsmoothed position.
+        Message thread; allocates nothing. */
+    void getTuningState(TuningState& out) const noexcept;
+    /** One smoothing step towards the current position, a x p + (1 - a) x previous, and its result. Each call is one
+        step. Message thread; allocates nothing. */
+    double getSmoothedTuningPosition() noexcept;
+    /** The reference pitch in Hz (440 at construction). Message thread. */
+    double getReferenceFrequency() const noexcept;
+    /** Moves the window table to the reference pitch hz (the editor limits it to 200..600); a value that is not a
+        positive number is ignored. Message thread; allocates nothing. */
+    void setReferenceFrequency(double hz) noexcept;
+
+    /** The smoothing coefficient a. Any thread. */
+    double getSmoothingCoefficient() const noexcept { return smoothingCoefficient.load(std::memory_order_relaxed); }
+    /** Samples covered by the analyses since construction or reset (see BufferedAccumulator). Any thread. */
+    int64_t getAnalysedSampleCount() const noexcept { return tuner.getAnalysedSampleCount(); }
+    /** The latest detected frequency in Hz. Any thread. */
+    double getFrequency() const noexcept { return tuner.getFrequency(); }
+
+    /** "Status" and "Mute" set the processing mode, "Sensitivity" the smoothing coefficient. Any thread; allocates
+        nothing. */
+    void applyParameterValue(int index, float value) noexcept override;
 
 protected:
-    /** Copies the input to the output, or writes silence while muted. Audio thread; allocates nothing. */
+    /** The tuner's rate; the smoothing coefficient is rescaled to keep its cut-off. */
+    void prepareSampleRate(float rate) override;
+    /** Clears window, counters, result and smoothed position. Audio thread allowed. */
+    void resetState() noexcept override;
+    /** Feeds the input to the analysis and copies it to the output. Audio thread; allocates nothing. */
     void processMono(const double* input, double* output, int32_t numSamples) noexcept override;
-    /** Copies both inputs to the matching outputs, or writes silence while muted. Audio thread; allocates nothing. */
+    /** Feeds the left input to the analysis and copies both inputs. Audio thread; allocates nothing. */
     void processStereo(const double* inputL, const double* inputR, double* outputL, double* outputR,
                        int32_t numSamples) noexcept override;
+    /** Feeds the input to the analysis and writes silence. Audio thread; allocates nothing. */
+    void processMonoMuted(const double* input, double* output, int32_t numSamples) noexcept override;
+    /** Feeds the left input to the analysis and writes silence to both outputs. Audio thread; allocates nothing. */
+    void processStereoMuted(const double* inputL, const double* inputR, double* outputL, double* outputR,
+                            int32_t numSamples) noexcept override;
     using ProgrammableSpecializedAudioProcessor<double>::processMono;
     using ProgrammableSpecializedAudioProcessor<double>::processStereo;
+    using ProgrammableSpecializedAudioProcessor<double>::processMonoMuted;
+    using ProgrammableSpecializedAudioProcessor<double>::processStereoMuted;
 
 private:
-    std::atomic<bool> muted{false};
+    static double coefficientFor(double cutoffHz, float rate) noexcept;
+    void updateMode() noexcept;
+    Tuner<double>::Location locateCurrent() const noexcept;
+
+    Tuner<double> tuner;
+    std::atomic<double> smoothingCoefficient;
+    std::atomic<double> smoothedPosition{0.0};
+    std::atomic<float> smoothingSampleRate;
 };
 
 } // namespace Vantor

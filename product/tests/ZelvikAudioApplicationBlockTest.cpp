@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -310,13 +311,28 @@ TEST_F(ZelvikBlockGuardTest, NonFiniteSamplesBecomeZeroWithOneResetPerBlock)
 
 TEST_F(ZelvikBlockGuardTest, FiniteBlockWhoseSumOverflowsResetsWithoutChangingASample)
 {
-    constexpr float hugeGain = 3.0e37f;
-    application->outputGain.store(hugeGain);
+    // The noise gates open along their attack after the preparation and would keep this one short block quiet; the
+    // guard is the subject here, so host parameter 0 switches them off on both processors.
+    for (CountingApplication* processor : {application.get(), reference.get()})
+        processor->parameterValueChanged(0, 0.0f);
     const std::vector<float> signal = pluckedSignal(blockSize, 53);
     juce::AudioBuffer<float> buffer = makeBuffer(2, signal, signal);
     juce::AudioBuffer<float> expected = makeBuffer(2, signal, signal);
-    process(*application, buffer);
     process(*reference, expected);
+    ASSERT_EQ(reference->nonFiniteResets, 0);
+
+    // The gain follows from what the chain makes of the signal: every sample stays finite, the block's sum does not.
+    float sum = 0.0f;
+    float peak = 0.0f;
+    for (int i = 0; i < blockSize; ++i) {
+        sum += expected.getSample(0, i);
+        peak = std::max(peak, std::abs(expected.getSample(0, i)));
+    }
+    const float largest = std::numeric_limits<float>::max();
+    const float hugeGain = 0.5f * largest / std::max(peak, 1.0f);
+    ASSERT_GT(static_cast<double>(std::abs(sum)) * hugeGain, 1.2 * largest) << "the block's sum must exceed its peak";
+    application->outputGain.store(hugeGain);
+    process(*application, buffer);
     EXPECT_EQ(application->nonFiniteResets, 1);
     for (int index : {0, 1})
         for (int i = 0; i < blockSize; ++i) {

@@ -1,10 +1,7 @@
 #include "models/pedals_effects/Bioctaver.h"
 #include "models/pedals_effects/Grelvane.h"
-#include "models/pedals_effects/GuitarTuner.h"
-#include "models/pedals_effects/NoiseGate.h"
 #include "models/pedals_effects/Ostrovel.h"
 #include "models/pedals_effects/PlateReverb.h"
-#include "models/pedals_effects/SimpleCompressor.h"
 
 #include <gtest/gtest.h>
 
@@ -46,26 +43,6 @@ const Vantor::String name("Model");
 std::vector<LayoutCase> layoutCases()
 {
     return {
-        {"SimpleCompressor",
-         [] { return std::make_unique<Vantor::SimpleCompressor>(name, 44100.0f); },
-         6,
-         1,
-         {{0, "Status", 0, 1, 0},
-          {1, "Threshold", -24, 6, 0},
-          {2, "Ratio", 1, 4, 0},
-          {3, "Attack", 1, 20, 0},
-          {4, "Release", 50, 500, 0},
-          {5, "Makeup Gain", -18, 18, 0}}},
-        {"GuitarTuner",
-         [] { return std::make_unique<Vantor::GuitarTuner>(name, 44100.0f); },
-         3,
-         2,
-         {{2, "Sensitivity", 0, 1, 0}}},
-        {"NoiseGate",
-         [] { return std::make_unique<Vantor::NoiseGate>(name, 44100.0f); },
-         4,
-         1,
-         {{0, "Status", 0, 1, 0}, {1, "Threshold", 0, 1, 0}, {2, "Attack", 0, 1, 0}, {3, "Decay", 0, 1, 0}}},
         {"Bioctaver",
          [] { return std::make_unique<Vantor::Bioctaver>(name, 44100.0f); },
          4,
@@ -140,29 +117,5 @@ TEST_P(PlaceholderProcessorsTest, PassesAudioThroughUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(Processors, PlaceholderProcessorsTest, ::testing::ValuesIn(layoutCases()),
                          [](const auto& info) { return std::string(info.param.model); });
-
-TEST(GuitarTunerPlaceholderTest, WritesSilenceWhileMutedAndPassesAudioAgainAfterwards)
-{
-    Vantor::GuitarTuner tuner(name, 44100.0f);
-    tuner.setBlockSize(16);
-    tuner.setChannelLayout(Vantor::ChannelLayout::Stereo);
-    std::vector<double> left(16, 0.25), right(16, -0.5), outLeft(16, 9.0), outRight(16, 9.0);
-    tuner.setMuted(true);
-    tuner.processStereoDouble(left.data(), right.data(), outLeft.data(), outRight.data(), 16);
-    EXPECT_EQ(outLeft, std::vector<double>(16, 0.0));
-    EXPECT_EQ(outRight, std::vector<double>(16, 0.0));
-    tuner.setMuted(false);
-    tuner.processStereoDouble(left.data(), right.data(), outLeft.data(), outRight.data(), 16);
-    EXPECT_EQ(outLeft, left);
-    EXPECT_EQ(outRight, right);
-}
-
-TEST(NoiseGatePlaceholderTest, StartsWithItsOwnNormalisedDefaults)
-{
-    Vantor::NoiseGate gate(name, 44100.0f);
-    const float expected[] = {1.0f, 0.4f, 0.1f, 0.25f};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ(gate.getParameterValue(i), expected[i]) << i;
-}
 
 } // namespace
