@@ -98,6 +98,33 @@ int openForReading(const char* path, FileHandle& handle) noexcept
     return 0;
 }
 
+int openRegularFileForReading(const char* path, FileHandle& handle, int64_t& sizeBytes) noexcept
+{
+    // Opened without waiting: a pipe with no writer would otherwise block here, before its type could be checked.
+    handle = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (handle < 0)
+        return lastError();
+    struct stat info;
+    int error = 0;
+    if (::fstat(handle, &info) != 0)
+        error = lastError();
+    else if (!S_ISREG(info.st_mode))
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    else {
+        const int flags = ::fcntl(handle, F_GETFL);
+        if (flags < 0 || ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) < 0)
+            error = lastError();
+    }
+    if (error != 0) {
+        ::close(handle);
+        handle = invalidFileHandle;
+        return error;
+    }
+    sizeBytes = static_cast<int64_t>(info.st_size);
+    ::posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return 0;
+}
+
 int seek(FileHandle handle, int64_t offset, SeekOrigin origin, int64_t& newPosition) noexcept
 {
     const off_t result = ::lseek(handle, static_cast<off_t>(offset), origin == SeekOrigin::start ? SEEK_SET : SEEK_END);

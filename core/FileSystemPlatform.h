@@ -48,6 +48,11 @@ int createTemporarySibling(const char* targetPath, FileHandle& handle, std::stri
 /** Opens an existing file for reading. */
 int openForReading(const char* path, FileHandle& handle) noexcept;
 
+/** Opens an existing regular file for reading and stores its size in bytes at opening in `sizeBytes`. Whatever else
+    the path names (a folder, a pipe, a device, a socket) is closed again and refused with EINVAL (EISDIR for a
+    folder); the open itself never waits, so a pipe without a writer cannot block the caller. */
+int openRegularFileForReading(const char* path, FileHandle& handle, int64_t& sizeBytes) noexcept;
+
 /** Moves the file pointer and reports where it ends up in `newPosition` (unchanged on failure). */
 int seek(FileHandle handle, int64_t offset, SeekOrigin origin, int64_t& newPosition) noexcept;
 

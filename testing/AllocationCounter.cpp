@@ -7,11 +7,14 @@ namespace {
 
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t allocatedBytes = 0;
 
 void* allocate(std::size_t size)
 {
-    if (counting)
+    if (counting) {
         ++allocations;
+        allocatedBytes += size;
+    }
     if (size == 0)
         size = 1;
     if (void* p = std::malloc(size))
@@ -21,8 +24,10 @@ void* allocate(std::size_t size)
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
-    if (counting)
+    if (counting) {
         ++allocations;
+        allocatedBytes += size;
+    }
     const auto align = static_cast<std::size_t>(alignment);
     // aligned_alloc needs a size that is a multiple of the alignment.
     const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
@@ -84,7 +89,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 
 namespace Vantor::testing {
 
-ScopedAllocationCounter::ScopedAllocationCounter() noexcept : startCount(allocations), wasCounting(counting)
+ScopedAllocationCounter::ScopedAllocationCounter() noexcept
+    : startCount(allocations), startBytes(allocatedBytes), wasCounting(counting)
 {
     counting = true;
 }
@@ -92,6 +98,8 @@ ScopedAllocationCounter::ScopedAllocationCounter() noexcept : startCount(allocat
 ScopedAllocationCounter::~ScopedAllocationCounter() { counting = wasCounting; }
 
 std::size_t ScopedAllocationCounter::count() const noexcept { return allocations - startCount; }
+
+std::size_t ScopedAllocationCounter::bytes() const noexcept { return allocatedBytes - startBytes; }
 
 std::size_t threadAllocationCount() noexcept { return allocations; }
 

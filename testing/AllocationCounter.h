@@ -24,8 +24,12 @@ public:
     /** Number of allocations seen on this thread since the scope opened. */
     std::size_t count() const noexcept;
 
+    /** Bytes asked for by those allocations, freed or not. */
+    std::size_t bytes() const noexcept;
+
 private:
     std::size_t startCount;
+    std::size_t startBytes;
     bool wasCounting;
 };
 
