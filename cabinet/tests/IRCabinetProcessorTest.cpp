@@ -296,8 +296,9 @@ TEST_P(IRCabinetPreDelayTest, DelaysAndFadesSampleBySample)
         }
         ASSERT_NEAR(y[static_cast<size_t>(k)], expected, 2e-5f) << "sample " << j << " after the change";
     }
-    if (c.targetDelay >= 0)
+    if (c.targetDelay >= 0) {
         EXPECT_EQ(path.getPreDelaySamples(), c.targetDelay);
+    }
 }
 
 const PreDelayCase preDelayCases[] = {
