@@ -58,7 +58,8 @@ std::unique_ptr<ProcessorCrossfader<DelayMixer<T>, T>> makePreDelay(float rate)
 
 template <typename T, int Channels>
 IRCabinetProcessor<T, Channels>::IRCabinetProcessor(float sampleRate)
-    : SpecializedAudioProcessor<T>(1, 1, sampleRate), preDelay(makePreDelay<T>(sampleRate))
+    : SpecializedAudioProcessor<T>(1, 1, sampleRate),
+      preDelay(makePreDelay<T>(sampleRate)), preDelayMixers{&preDelay->getCurrent(), &preDelay->getIdle()}
 {
     std::unique_ptr<IIRFilter<T, 4, TDFII, 0>> filter = std::make_unique<SpeakerResonanceFilter<T>>(sampleRate);
     resonanceFilter = std::make_unique<ResonanceFilter>(filter, 1, 0, 0, 1, T(1000));
@@ -137,19 +138,16 @@ template <typename T, int Channels>
 void IRCabinetProcessor<T, Channels>::setDelay(float ms) noexcept
 {
     const float limited = ms > 0.0f ? std::min(ms, maximumDelayMs) : 0.0f;
-    DelayMixer<T>& current = preDelay->getCurrent();
-    DelayMixer<T>& idle = preDelay->getIdle();
-    if (limited == 0.0f) {
-        current.setParameter(preDelayMixParameter, T(0));
-        idle.setParameter(preDelayMixParameter, T(0));
+    // The mixers are reached through their own addresses: which of them is heard changes on the audio thread.
+    const T mix = limited == 0.0f ? T(0) : T(1);
+    for (DelayMixer<T>* mixer : preDelayMixers)
+        mixer->setParameter(preDelayMixParameter, mix);
+    if (limited == 0.0f)
         return;
-    }
-    current.setParameter(preDelayMixParameter, T(1));
-    idle.setParameter(preDelayMixParameter, T(1));
     if (!preDelay->publishParameterChange(preDelayTimeParameter, static_cast<T>(limited))) {
         // Both lines hold the longest delay already, so setting the time directly never allocates.
-        current.setParameter(preDelayTimeParameter, static_cast<T>(limited));
-        idle.setParameter(preDelayTimeParameter, static_cast<T>(limited));
+        for (DelayMixer<T>* mixer : preDelayMixers)
+            mixer->setParameter(preDelayTimeParameter, static_cast<T>(limited));
     }
 }
 

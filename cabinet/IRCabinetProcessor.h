@@ -128,6 +128,8 @@ private:
     MatchedBiquadCoefficients highPass;
     MatchedBiquadCoefficients lowPass;
     std::unique_ptr<PreDelay> preDelay;
+    // Both mixers of the pre-delay, in no particular order: they keep their addresses when the crossfader swaps them.
+    DelayMixer<T>* preDelayMixers[2];
     std::vector<T> scratch;
     std::mutex builderMutex;
 

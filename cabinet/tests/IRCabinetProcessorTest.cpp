@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -148,6 +149,35 @@ TEST(IRCabinetProcessorTest, InversionFromOneThreadSurvivesGainChangesFromAnothe
     const std::vector<float> output = run(path, input);
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_NEAR(output[i], -input[i], 2e-6f) << i;
+}
+
+// Pre-delay changes come from a control thread while the audio thread runs and swaps the delay lines.
+TEST(IRCabinetProcessorTest, DelayChangesFromAnotherThreadEndInTheLastTime)
+{
+    Path path(rate);
+    path.setBlockSize(blockSize);
+    makeTransparent(path);
+    std::atomic<bool> done{false};
+    std::thread control([&] {
+        const float times[] = {0.0f, 5.0f, 20.0f, 1.0f};
+        for (int i = 0; i < 4000; ++i)
+            path.setDelay(times[i % 4]);
+        path.setDelay(20.0f);
+        done.store(true);
+    });
+    std::vector<float> block = noise(blockSize, 12u);
+    while (!done.load()) {
+        path.processMonoFloat(block.data(), block.data(), blockSize);
+        for (float& v : block)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+    control.join();
+    run(path, std::vector<float>(4096, 0.0f));
+    std::vector<float> impulse(2048, 0.0f);
+    impulse[0] = 1.0f;
+    const std::vector<float> out = run(path, impulse);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], i == 882 ? 1.0f : 0.0f, 1e-5f) << i;
 }
 
 struct PanCase
