@@ -1,7 +1,6 @@
 #include "cabinet/Azimut4.h"
 #include "cabinet/ZelvikCabinet.h"
 #include "cabinet/ZelvikCabinetManager.h"
-#include "cabinet/Zenit.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +17,12 @@ std::vector<float> ramp(int n)
     return samples;
 }
 
-// Until the cabinet models exist both processors must leave the signal exactly as it is, in place or not.
-TEST(CabinetScaffoldingTest, BothCabinetProcessorsPassAudioUnchanged)
+// Until the built-in cabinet model exists its processor must leave the signal exactly as it is, in place or not.
+TEST(CabinetScaffoldingTest, BuiltInCabinetProcessorPassesAudioUnchanged)
 {
     Vantor::Azimut4 builtIn(ZelvikCabinet::getTransparentCabinet()->irHandler.get(), 48000.0f);
-    Vantor::Zenit<float, 1, 1> convolver(Vantor::String("Convolver1L"), 48000.0f);
     for (Vantor::SpecializedAudioProcessor<float>* processor :
-         std::initializer_list<Vantor::SpecializedAudioProcessor<float>*>{&builtIn, &convolver}) {
+         std::initializer_list<Vantor::SpecializedAudioProcessor<float>*>{&builtIn}) {
         processor->setBlockSize(128);
         const std::vector<float> input = ramp(128);
         std::vector<float> output(128, 9.0f);

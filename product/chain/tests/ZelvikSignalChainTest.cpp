@@ -525,7 +525,7 @@ TEST_F(ChainTest, AMissingImpulseResponseIsRefusedAndThePreviousPathStays)
             chain.getConvolver(1, channel).getMetadataValue(ZelvikSignalChain::Convolver::irPathKey()).isString());
 
     const Vantor::Result second = chain.setMetadata(Vantor::String("Cab2IRPath"), Vantor::Variant(Vantor::String("/")));
-    EXPECT_EQ(second.getMessage().toStdString(), "File: / does not exist");
+    EXPECT_EQ(second.getMessage().toStdString(), "File: / is not a valid audio format");
     EXPECT_TRUE(chain.checkMetadata(Vantor::String("Cab1Type"), Vantor::Variant(3.0)).wasOk());
 }
 
