@@ -153,7 +153,7 @@ public:
         std::int64_t lastCallTstamp = 0;
     };
 
-    /** One child of a preset entity; its own members are not read. */
+    /** One child of a preset entity: "id", "name" and "entity_type"; its own members are not read. */
     struct ChildPresetInfo
     {
         std::string id;
@@ -161,7 +161,8 @@ public:
         std::string entityType;
     };
 
-    /** A preset entity of the service, read by parsePresetInfo. */
+    /** A preset entity of the service, read by parsePresetInfo. Each field holds the member of its name in snake case
+        ("entityType" from "entity_type", "children" from "children_presets"). */
     struct PresetInfo
     {
         std::string id;
@@ -185,7 +186,8 @@ public:
         std::vector<ChildPresetInfo> children;
     };
 
-    /** One announcement. */
+    /** One announcement. Each field holds the member of its name in snake case ("releaseDate" from "release_date");
+        copies copy the optional parts only when present. */
     struct Notification
     {
         std::string id;

@@ -178,7 +178,8 @@ TEST_P(MirrexPresetNameInjectionTest, ArrivesAsOneFilePartWithTheEscapedName)
     MirrexClient::PostPresetRequest preset = leadPreset();
     preset.name = juce::String::fromUTF8(c.presetName.c_str());
     preset.fileName = preset.name + ".ph";
-    ASSERT_TRUE(client.postPreset(preset, nullptr).wasOk());
+    const juce::Result result = client.postPreset(preset, nullptr);
+    ASSERT_TRUE(result.wasOk()) << result.getErrorMessage();
 
     expectParts(partsOf(onlyRequest()), {{"product_type", "test_product"},
                                          {"entity_type", "amp_preset"},
