@@ -3,6 +3,31 @@
 #include <cstdint>
 #include <random>
 
+namespace {
+
+// A name inside the quotes of a disposition line: a raw '"' would end the quotes and a raw line end the header,
+// letting a preset name add parts of its own. Browsers write these three as percent escapes.
+std::string quotedName(const std::string& name)
+{
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '"';
+    for (const char c : name) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace
+
 MirrexFormBody& MirrexFormBody::withParameter(std::string name, std::string value)
 {
     parameters.emplace_back(std::move(name), std::move(value));
@@ -83,10 +108,11 @@ void MirrexFormBody::applyTo(MirrexHttpRequest& request, const std::string& url,
     std::string& body = request.body;
     body = "--" + boundary;
     for (const auto& [name, value] : parameters)
-        body += "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n--" + boundary;
+        body +=
+            "\r\nContent-Disposition: form-data; name=" + quotedName(name) + "\r\n\r\n" + value + "\r\n--" + boundary;
     for (const FilePart& file : files) {
-        body += "\r\nContent-Disposition: form-data; name=\"" + file.parameterName + "\"; filename=\"" + file.fileName +
-                "\"\r\n";
+        body += "\r\nContent-Disposition: form-data; name=" + quotedName(file.parameterName) +
+                "; filename=" + quotedName(file.fileName) + "\r\n";
         if (!file.mimeType.empty())
             body += "Content-Type: " + file.mimeType + "\r\n";
         body += "Content-Transfer-Encoding: binary\r\n\r\n";
@@ -97,13 +123,38 @@ void MirrexFormBody::applyTo(MirrexHttpRequest& request, const std::string& url,
     request.contentType = "multipart/form-data; boundary=" + boundary;
 }
 
+bool MirrexFormBody::contains(const std::string& boundary) const
+{
+    const auto in = [&](const std::string& text) { return text.find(boundary) != std::string::npos; };
+    // Names are looked at as written: an escape can make digits meet that stood apart.
+    for (const auto& [name, value] : parameters)
+        if (in(quotedName(name)) || in(value))
+            return true;
+    for (const FilePart& file : files)
+        if (in(quotedName(file.parameterName)) || in(quotedName(file.fileName)) || in(file.mimeType) || in(file.bytes))
+            return true;
+    return false;
+}
+
+void MirrexFormBody::applyTo(MirrexHttpRequest& request, const std::string& url, bool parametersInBody,
+                             const std::function<std::string()>& drawBoundary) const
+{
+    std::string boundary = drawBoundary();
+    // Only a multipart body uses the boundary; a part holding it would be cut short there.
+    while (!files.empty() && contains(boundary))
+        boundary = drawBoundary();
+    applyTo(request, url, parametersInBody, boundary);
+}
+
 void MirrexFormBody::applyTo(MirrexHttpRequest& request, const std::string& url, bool parametersInBody) const
 {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char hex[] = "0123456789abcdef";
-    std::uint64_t bits = random();
-    std::string boundary(16, '0');
-    for (int i = 15; i >= 0; --i, bits >>= 4)
-        boundary[static_cast<size_t>(i)] = hex[bits & 15];
-    applyTo(request, url, parametersInBody, boundary);
+    applyTo(request, url, parametersInBody, [] {
+        thread_local std::mt19937_64 random{std::random_device{}()};
+        static constexpr char hex[] = "0123456789abcdef";
+        std::uint64_t bits = random();
+        std::string boundary(16, '0');
+        for (int i = 15; i >= 0; --i, bits >>= 4)
+            boundary[static_cast<size_t>(i)] = hex[bits & 15];
+        return boundary;
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "services/exchange/MirrexHttpTransport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,23 @@ public:
     /** Fills `request` for `url`: its address (with the query string when the parameters go in the address), its
         body, content type and `parametersInBody` flag, and its method when the request names none: POST when the
         parameters go in the body or there is a body or a file, otherwise GET. `boundary` separates the parts of a
-        multipart body; it must not occur in any part. Allocates. */
+        multipart body; it must not occur in any part. In the disposition lines, '"', CR and LF of parameter names and
+        file names are written as %22, %0D and %0A, so that no name can end its quotes or its line; values and file
+        bytes are sent unchanged. Allocates. */
     void applyTo(MirrexHttpRequest& request, const std::string& url, bool parametersInBody,
                  const std::string& boundary) const;
 
-    /** Like the other overload, with a fresh random boundary of 16 hexadecimal digits. */
+    /** Like the other overload, with a boundary from `drawBoundary`, called again for as long as the boundary it
+        gave occurs in a name, value or file of the form. Allocates. */
+    void applyTo(MirrexHttpRequest& request, const std::string& url, bool parametersInBody,
+                 const std::function<std::string()>& drawBoundary) const;
+
+    /** Like the other overloads, with a random 64-bit boundary written as 16 lower-case hexadecimal digits. */
     void applyTo(MirrexHttpRequest& request, const std::string& url, bool parametersInBody) const;
+
+    /** True when `boundary` occurs in a parameter name or value, or in a file part's name, file name, type or
+        bytes (names as the disposition lines write them). */
+    bool contains(const std::string& boundary) const;
 
     /** `text` with every byte other than letters, digits and "_-.~()" written as "%" and two upper-case hexadecimal
         digits. */

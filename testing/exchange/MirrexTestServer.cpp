@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -181,6 +182,7 @@ void MirrexTestServer::start()
     setEndpoint("POST", "/v1/register", [this](const MirrexRecordedRequest& request, const std::string& token) {
         return registerUser(request, token);
     });
+    addDataEndpoints();
 
     // Every method and path reaches one handler, so that unusual paths (a doubled slash) are recorded as sent.
     // Bodies are read through a content reader, which keeps multipart parts in wire order.
@@ -246,6 +248,7 @@ std::string MirrexTestServer::mintToken(const std::string& userId)
     std::lock_guard lock(mutex);
     const std::string token = encodeToken(nlohmann::json{{"sub", userId}, {"exp", tokenExpiry}}.dump());
     serviceTokens.push_back(token);
+    tokenUsers[token] = userId;
     return token;
 }
 
@@ -442,6 +445,271 @@ MirrexTestAnswer MirrexTestServer::registerUser(const MirrexRecordedRequest& req
             nlohmann::json{{"username", name}}.dump(),
             "application/json",
             {{"authorization", "Bearer " + mintToken(userId)}}};
+}
+
+std::vector<std::pair<std::string, std::string>> MirrexTestServer::decodeUrlEncoded(const std::string& body)
+{
+    const auto decode = [](const std::string& text) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '+') {
+                out += ' ';
+            } else if (text[i] == '%' && i + 2 < text.size() &&
+                       std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                       std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t start = 0;
+    while (start < body.size()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos)
+            end = body.size();
+        const std::string item = body.substr(start, end - start);
+        const size_t equals = item.find('=');
+        if (equals == std::string::npos)
+            fields.emplace_back(decode(item), std::string());
+        else
+            fields.emplace_back(decode(item.substr(0, equals)), decode(item.substr(equals + 1)));
+        start = end + 1;
+    }
+    return fields;
+}
+
+namespace {
+
+// The fields of a form request by name (the last one wins) and its file parts by part name, multipart or not.
+struct ReceivedForm
+{
+    std::map<std::string, std::string> fields;
+    std::map<std::string, MirrexRecordedFormPart> files;
+
+    explicit ReceivedForm(const MirrexRecordedRequest& request)
+    {
+        if (request.header("Content-Type").rfind("multipart/form-data", 0) == 0) {
+            for (const MirrexRecordedFormPart& part : request.formParts) {
+                if (part.fileName.empty() && part.contentType.empty())
+                    fields[part.name] = part.content;
+                else
+                    files[part.name] = part;
+            }
+        } else {
+            for (auto& [name, value] : MirrexTestServer::decodeUrlEncoded(request.body))
+                fields[name] = value;
+        }
+    }
+
+    bool has(const std::string& name) const { return fields.count(name) > 0; }
+};
+
+} // namespace
+
+std::string MirrexTestServer::userOf(const std::string& token) const
+{
+    std::lock_guard lock(mutex);
+    if (const auto it = accounts.find(token); it != accounts.end())
+        return it->second.userId;
+    const auto it = tokenUsers.find(token);
+    return it == tokenUsers.end() ? std::string() : it->second;
+}
+
+void MirrexTestServer::addDataEndpoints()
+{
+    const auto bind = [this](auto member, auto... extra) {
+        return [this, member, extra...](const MirrexRecordedRequest& request, const std::string& token) {
+            return (this->*member)(request, token, extra...);
+        };
+    };
+    setEndpoint("POST", "/v1/presets", bind(&MirrexTestServer::putPreset, false));
+    setEndpoint("PUT", "/v1/presets", bind(&MirrexTestServer::putPreset, true));
+    setEndpoint("POST", "/v1/presets/folders_one_shot", bind(&MirrexTestServer::postFolder));
+    setEndpoint("GET", "/v1/user_info",
+                [this](const MirrexRecordedRequest&, const std::string& token) { return userInfo(token); });
+    setEndpoint("POST", "/v1/user_info", bind(&MirrexTestServer::updateUserInfo));
+    setEndpoint("POST", "/v1/usage_reports", [this](const MirrexRecordedRequest& request, const std::string&) {
+        const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+        if (!body.is_array())
+            return detail(400, "A JSON array of reports is required");
+        std::lock_guard lock(mutex);
+        reports.push_back(request.body);
+        return MirrexTestAnswer{201, nlohmann::json{{"received", body.size()}}.dump(), "application/json", {}};
+    });
+    setEndpoint("GET", "/v1/user_announcements", bind(&MirrexTestServer::announcements));
+    setEndpoint("POST", "/v1/user_announcements/seen", bind(&MirrexTestServer::markSeen));
+}
+
+MirrexTestAnswer MirrexTestServer::putPreset(const MirrexRecordedRequest& request, const std::string& token,
+                                             bool replace)
+{
+    const ReceivedForm form(request);
+    const auto file = form.files.find("preset_file");
+    if (!form.has("name") || !form.has("entity_type") || file == form.files.end())
+        return detail(422, "A name, an entity type and a preset file are required");
+    const MirrexTestPreset preset{form.fields.at("name"),
+                                  form.fields.at("entity_type"),
+                                  form.has("hidden") ? form.fields.at("hidden") : "",
+                                  form.has("entity_metadata") ? form.fields.at("entity_metadata") : "",
+                                  file->second.fileName,
+                                  file->second.content};
+    const std::string user = userOf(token);
+    std::lock_guard lock(mutex);
+    std::vector<MirrexTestPreset>& kept = presetsByUser[user];
+    const auto same = std::find_if(kept.begin(), kept.end(), [&](const auto& p) { return p.name == preset.name; });
+    if (same != kept.end() && !replace)
+        return detail(409, "Preset '" + preset.name + "' already exists for your user");
+    if (same != kept.end())
+        *same = preset;
+    else
+        kept.push_back(preset);
+    return {replace ? 200 : 201, nlohmann::json{{"name", preset.name}}.dump(), "application/json", {}};
+}
+
+MirrexTestAnswer MirrexTestServer::postFolder(const MirrexRecordedRequest& request, const std::string& token)
+{
+    const ReceivedForm form(request);
+    if (!form.has("name") || !form.has("presets"))
+        return detail(422, "A name and the presets are required");
+    const nlohmann::json list = nlohmann::json::parse(form.fields.at("presets"), nullptr, false);
+    if (!list.is_array())
+        return detail(422, "The presets must be a JSON array");
+    MirrexTestFolder folder{form.fields.at("name"),
+                            form.has("hidden") ? form.fields.at("hidden") : "",
+                            form.has("entity_metadata") ? form.fields.at("entity_metadata") : "",
+                            {}};
+    for (const nlohmann::json& item : list) {
+        if (!item.is_object() || !item.contains("file_parameter_name") || !item["file_parameter_name"].is_string())
+            return detail(422, "Each preset needs a file parameter name");
+        const auto file = form.files.find(item["file_parameter_name"].get<std::string>());
+        if (file == form.files.end())
+            return detail(422, "A preset file is missing");
+        folder.presets.push_back({item.value("name", ""), item.value("entity_type", ""), "",
+                                  item.contains("entity_metadata") ? item["entity_metadata"].dump() : "",
+                                  file->second.fileName, file->second.content});
+    }
+    const std::string user = userOf(token);
+    std::lock_guard lock(mutex);
+    foldersByUser[user].push_back(std::move(folder));
+    return {201, nlohmann::json{{"name", form.fields.at("name")}}.dump(), "application/json", {}};
+}
+
+MirrexTestAnswer MirrexTestServer::userInfo(const std::string& token)
+{
+    const std::string user = userOf(token);
+    std::lock_guard lock(mutex);
+    std::string name = user;
+    for (const auto& [key, account] : accounts)
+        if (account.userId == user && account.serviceUser)
+            name = *account.serviceUser;
+    const auto profile = profiles.find(user);
+    const bool hasPicture = profile != profiles.end() && !profile->second.second.empty();
+    const nlohmann::json body = {{"name", name},
+                                 {"user_type", "standard"},
+                                 {"user_checkmark", 0},
+                                 {"num_followers", 0},
+                                 {"num_followees", 0},
+                                 {"image", hasPicture ? user + ".png" : ""},
+                                 {"bio", profile != profiles.end() ? profile->second.first : ""},
+                                 {"image_url", hasPicture ? "/img/" + user + ".png" : ""}};
+    return {200, body.dump(), "application/json", {}};
+}
+
+MirrexTestAnswer MirrexTestServer::updateUserInfo(const MirrexRecordedRequest& request, const std::string& token)
+{
+    const ReceivedForm form(request);
+    if (form.files.count("placeholder") == 0)
+        return detail(422, "The placeholder part is required");
+    const std::string user = userOf(token);
+    std::lock_guard lock(mutex);
+    auto& profile = profiles[user];
+    if (form.has("bio"))
+        profile.first = form.fields.at("bio");
+    if (const auto picture = form.files.find("profile_pic"); picture != form.files.end())
+        profile.second = picture->second.content;
+    return {200, "{}", "application/json", {}};
+}
+
+MirrexTestAnswer MirrexTestServer::announcements(const MirrexRecordedRequest& request, const std::string& token)
+{
+    std::string productType;
+    bool named = false;
+    for (const auto& [name, value] : decodeUrlEncoded(request.query))
+        if (name == "product_type") {
+            productType = value;
+            named = true;
+        }
+    if (!named)
+        return detail(422, "A product type is required");
+    const std::string user = userOf(token);
+    std::lock_guard lock(mutex);
+    const auto found = announcementsByProduct.find(productType);
+    if (found == announcementsByProduct.end())
+        return {200, "[]", "application/json", {}};
+    nlohmann::json list = nlohmann::json::parse(found->second, nullptr, false);
+    const std::vector<std::string>& seen = seenByUser[user];
+    if (list.is_array())
+        for (nlohmann::json& element : list)
+            if (element.is_object() && element.contains("id") && element["id"].is_string() &&
+                std::find(seen.begin(), seen.end(), element["id"].get<std::string>()) != seen.end())
+                element["seen"] = true;
+    // Kept as set when it is not an array, so that tests can send any answer.
+    return {200, list.is_discarded() ? found->second : list.dump(), "application/json", {}};
+}
+
+MirrexTestAnswer MirrexTestServer::markSeen(const MirrexRecordedRequest& request, const std::string& token)
+{
+    const nlohmann::json keys = nlohmann::json::parse(request.body, nullptr, false);
+    if (!keys.is_array())
+        return detail(422, "A JSON array of keys is required");
+    std::vector<std::string> ids;
+    for (const nlohmann::json& key : keys) {
+        if (!key.is_object() || !key.contains("id") || !key["id"].is_string())
+            return detail(422, "Each key needs an id");
+        ids.push_back(key["id"].get<std::string>());
+    }
+    const std::string user = userOf(token);
+    std::lock_guard lock(mutex);
+    auto& seen = seenByUser[user];
+    seen.insert(seen.end(), ids.begin(), ids.end());
+    return {200, "{}", "application/json", {}};
+}
+
+std::vector<MirrexTestPreset> MirrexTestServer::presets(const std::string& userId) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = presetsByUser.find(userId);
+    return it == presetsByUser.end() ? std::vector<MirrexTestPreset>() : it->second;
+}
+
+std::vector<MirrexTestFolder> MirrexTestServer::folders(const std::string& userId) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = foldersByUser.find(userId);
+    return it == foldersByUser.end() ? std::vector<MirrexTestFolder>() : it->second;
+}
+
+std::vector<std::string> MirrexTestServer::usageReports() const
+{
+    std::lock_guard lock(mutex);
+    return reports;
+}
+
+void MirrexTestServer::setAnnouncements(const std::string& productType, const std::string& jsonArray)
+{
+    std::lock_guard lock(mutex);
+    announcementsByProduct[productType] = jsonArray;
+}
+
+std::vector<std::string> MirrexTestServer::seenAnnouncements(const std::string& userId) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = seenByUser.find(userId);
+    return it == seenByUser.end() ? std::vector<std::string>() : it->second;
 }
 
 } // namespace Vantor::testing

@@ -66,6 +66,27 @@ struct MirrexRecordedFormPart
     std::string content;
 };
 
+/** A preset as the server keeps it. */
+struct MirrexTestPreset
+{
+    std::string name;
+    std::string entityType;
+    std::string hidden;
+    /** The metadata as received: text of a form field, or the JSON value of a folder's item written compactly. */
+    std::string entityMetadata;
+    std::string fileName;
+    std::string fileBytes;
+};
+
+/** A folder as the server keeps it. */
+struct MirrexTestFolder
+{
+    std::string name;
+    std::string hidden;
+    std::string entityMetadata;
+    std::vector<MirrexTestPreset> presets;
+};
+
 /** What the server saw of one request. */
 struct MirrexRecordedRequest
 {
@@ -129,7 +150,11 @@ struct MirrexTestFault
     a free port, plain or TLS, that checks the product headers and the bearer token, records every request and can
     misbehave per path. Started by the constructor and stopped by the destructor.
 
-    Built in: "/v1/login", "/v1/login_v2" and "/v1/register". Other endpoints are added with setEndpoint().
+    Built in: "/v1/login", "/v1/login_v2" and "/v1/register"; POST and PUT "/v1/presets" (kept per user; a POST of
+    a name the user has answers 409, a PUT replaces); POST "/v1/presets/folders_one_shot" (multipart, or url-encoded
+    without files); GET and POST "/v1/user_info"; POST "/v1/usage_reports" (keeps the arrays); GET
+    "/v1/user_announcements" (needs "product_type") and POST "/v1/user_announcements/seen". Every one checks the
+    bearer token. Other endpoints are added with setEndpoint().
 */
 class MirrexTestServer
 {
@@ -178,12 +203,36 @@ public:
     /** Every request received so far, in order. */
     std::vector<MirrexRecordedRequest> requests() const;
 
+    /** The presets kept for `userId`, in the order first posted. */
+    std::vector<MirrexTestPreset> presets(const std::string& userId) const;
+    /** The folders received from `userId`, in order. */
+    std::vector<MirrexTestFolder> folders(const std::string& userId) const;
+    /** The bodies of every accepted "/v1/usage_reports" request, in order. */
+    std::vector<std::string> usageReports() const;
+    /** The JSON array that "/v1/user_announcements" answers for `productType` (others get "[]"); an element whose
+        "id" a user marked seen is answered with "seen" true for that user. */
+    void setAnnouncements(const std::string& productType, const std::string& jsonArray);
+    /** The ids `userId` marked seen, in order. */
+    std::vector<std::string> seenAnnouncements(const std::string& userId) const;
+
+    /** The name and value pairs of an url-encoded body in order ("+" is a blank; a name without "=" has an empty
+        value). */
+    static std::vector<std::pair<std::string, std::string>> decodeUrlEncoded(const std::string& body);
+
 private:
     void start();
     void handle(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
     MirrexTestAnswer dispatch(const MirrexRecordedRequest& request, const std::string& token);
     MirrexTestAnswer signin(const std::string& token, bool version2);
     MirrexTestAnswer registerUser(const MirrexRecordedRequest& request, const std::string& token);
+    void addDataEndpoints();
+    std::string userOf(const std::string& token) const;
+    MirrexTestAnswer putPreset(const MirrexRecordedRequest& request, const std::string& token, bool replace);
+    MirrexTestAnswer postFolder(const MirrexRecordedRequest& request, const std::string& token);
+    MirrexTestAnswer userInfo(const std::string& token);
+    MirrexTestAnswer updateUserInfo(const MirrexRecordedRequest& request, const std::string& token);
+    MirrexTestAnswer announcements(const MirrexRecordedRequest& request, const std::string& token);
+    MirrexTestAnswer markSeen(const MirrexRecordedRequest& request, const std::string& token);
 
     TempFolder folder;
     std::unique_ptr<httplib::Server> server;
@@ -203,6 +252,13 @@ private:
     std::map<std::string, MirrexTestFault> faults;
     std::map<std::pair<std::string, std::string>, Endpoint> endpoints;
     std::vector<MirrexRecordedRequest> recorded;
+    std::map<std::string, std::string> tokenUsers;
+    std::map<std::string, std::vector<MirrexTestPreset>> presetsByUser;
+    std::map<std::string, std::vector<MirrexTestFolder>> foldersByUser;
+    std::map<std::string, std::pair<std::string, std::string>> profiles; // bio and picture by user
+    std::vector<std::string> reports;
+    std::map<std::string, std::string> announcementsByProduct;
+    std::map<std::string, std::vector<std::string>> seenByUser;
 };
 
 } // namespace Vantor::testing

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+const std::map<std::string, std::int32_t> packTypeMap = {{"tessary_pack", 0}, {"downloadable_pack", 1}};
+
 namespace {
 
 constexpr const char* unexpectedErrorMessage = "Unexpected error occurred.";
@@ -24,6 +26,44 @@ juce::Result failWithDetail(const juce::var& answer)
         return juce::Result::fail(MirrexClient::unexpectedResponseMessage);
     const juce::String detail = answer.getProperty("detail", {}).toString();
     return juce::Result::fail(detail.isNotEmpty() ? detail : juce::String(MirrexClient::unexpectedResponseMessage));
+}
+
+// Request bodies built from JUCE values use JUCE's multi-line layout, as the service has always received them.
+std::string toMultiLineJson(const juce::var& value)
+{
+    return juce::JSON::toString(value, false, 15).toStdString();
+}
+
+std::string bytesOf(const juce::MemoryBlock& block)
+{
+    return std::string(static_cast<const char*>(block.getData()), block.getSize());
+}
+
+MirrexFormBody::FilePart octetStreamPart(std::string name, const juce::String& fileName, std::string bytes)
+{
+    return {std::move(name), fileName.toStdString(), "application/octet-stream", std::move(bytes)};
+}
+
+const char* hiddenText(const std::optional<bool>& hidden)
+{
+    return hidden.value_or(false) ? "true" : "false";
+}
+
+// The answer's members by JUCE's var conversions: a missing member is void, which reads as "", 0 or false, and a
+// member of another kind is converted, never rejected.
+std::string textOf(const juce::DynamicObject& object, const char* name)
+{
+    return object.getProperty(name).toString().toStdString();
+}
+
+std::int32_t integerOf(const juce::DynamicObject& object, const char* name)
+{
+    return static_cast<int>(object.getProperty(name));
+}
+
+bool booleanOf(const juce::DynamicObject& object, const char* name)
+{
+    return static_cast<bool>(object.getProperty(name));
 }
 
 } // namespace
@@ -199,4 +239,248 @@ juce::Result MirrexClient::registerUser(const MirrexRegisterRequest& request, Mi
     if (!answer.parsedOk)
         return juce::Result::fail(unexpectedResponseMessage);
     return failWithDetail(answer.parsed);
+}
+
+const juce::String& MirrexClient::endpointUrl(MirrexEndpoint endpoint) const
+{
+    return config.endpointUrls[static_cast<size_t>(endpoint)];
+}
+
+juce::Result MirrexClient::sendPreset(const PostPresetRequest& preset, const char* method, int* statusCode) const
+{
+    MirrexFormBody form;
+    form.withParameter("product_type", config.productId.toStdString())
+        .withParameter("entity_type", preset.entityType.toStdString())
+        .withParameter("name", preset.name.toStdString())
+        .withParameter("hidden", hiddenText(preset.hidden))
+        .withParameter("entity_metadata", toMultiLineJson(preset.entityMetadata));
+    if (preset.impersonateUserId)
+        form.withParameter("impersonate_user_id", *preset.impersonateUserId);
+    if (preset.presetFolderId.isNotEmpty())
+        form.withParameter("preset_folder_id", preset.presetFolderId.toStdString());
+    form.withFile(octetStreamPart("preset_file", preset.fileName, bytesOf(preset.fileData)));
+
+    const juce::String& address = endpointUrl(mirrexPresets);
+    MirrexHttpRequest request;
+    request.method = method;
+    form.applyTo(request, address.toStdString(), true);
+    return checkResponse(juce::URL(address), std::move(request), nullptr, registeredUserSession, statusCode);
+}
+
+juce::Result MirrexClient::postPreset(const PostPresetRequest& request, int* statusCode) const
+{
+    return sendPreset(request, "POST", statusCode);
+}
+
+juce::Result MirrexClient::updatePreset(const PostPresetRequest& request, int* statusCode) const
+{
+    return sendPreset(request, "PUT", statusCode);
+}
+
+juce::Result MirrexClient::postPresetFolder(const PresetFolderRequest& folder, int* statusCode) const
+{
+    MirrexFormBody form;
+    form.withParameter("product_type", config.productId.toStdString())
+        .withParameter("name", folder.name.toStdString())
+        .withParameter("hidden", hiddenText(folder.hidden))
+        .withParameter("entity_metadata", toMultiLineJson(folder.entityMetadata));
+    if (folder.impersonateUserId)
+        form.withParameter("impersonate_user_id", *folder.impersonateUserId);
+
+    juce::Array<juce::var> presets;
+    for (int i = 0; i < folder.presets.size(); ++i) {
+        const PresetFolderItem& item = folder.presets.getReference(i);
+        const std::string partName = "fpn_" + std::to_string(i);
+        auto entry = std::make_unique<juce::DynamicObject>();
+        entry->setProperty("name", item.name);
+        entry->setProperty("entity_type", item.entityType);
+        entry->setProperty("entity_metadata", item.entityMetadata);
+        entry->setProperty("file_parameter_name", juce::String(partName));
+        presets.add(juce::var(entry.release()));
+        form.withFile(octetStreamPart(partName, item.fileName, bytesOf(item.fileData)));
+    }
+    form.withParameter("presets", toMultiLineJson(juce::var(presets)));
+
+    const juce::String& address = endpointUrl(mirrexPresetsFoldersOneShot);
+    MirrexHttpRequest request;
+    request.method = "POST";
+    form.applyTo(request, address.toStdString(), true);
+    return checkResponse(juce::URL(address), std::move(request), nullptr, registeredUserSession, statusCode);
+}
+
+juce::Result MirrexClient::getUserInfo(MirrexUserInfo& info) const
+{
+    const juce::String& address = endpointUrl(mirrexUserInfo);
+    MirrexHttpRequest request;
+    MirrexFormBody().applyTo(request, address.toStdString(), false);
+    juce::var answer;
+    int status = 0;
+    const juce::Result result =
+        checkResponse(juce::URL(address), std::move(request), &answer, registeredUserSession, &status);
+    info.statusCode = status;
+    if (result.failed())
+        return result;
+    const juce::DynamicObject* object = answer.getDynamicObject();
+    if (object == nullptr)
+        return juce::Result::fail(invalidResponseMessage);
+
+    info.name = textOf(*object, "name");
+    info.userType = textOf(*object, "user_type");
+    info.userCheckmark = integerOf(*object, "user_checkmark");
+    info.numFollowers = integerOf(*object, "num_followers");
+    info.numFollowees = integerOf(*object, "num_followees");
+    info.image = textOf(*object, "image");
+    info.bio = textOf(*object, "bio");
+    info.imageUrl = textOf(*object, "image_url");
+    if (const juce::var& following = object->getProperty("is_following"); following.isBool())
+        info.isFollowing = static_cast<bool>(following);
+    return juce::Result::ok();
+}
+
+juce::Result MirrexClient::updateUserProfile(const ProfileUpdate& update, int* statusCode) const
+{
+    MirrexFormBody form;
+    if (update.bio)
+        form.withParameter("bio", update.bio->toStdString());
+    // The empty part keeps the request a multipart form when no picture is sent.
+    form.withFile(octetStreamPart("placeholder", "placeholder", {}));
+    if (update.profilePic)
+        form.withFile(octetStreamPart("profile_pic", "profile_pic", bytesOf(*update.profilePic)));
+
+    const juce::String& address = endpointUrl(mirrexUserInfo);
+    MirrexHttpRequest request;
+    request.method = "POST";
+    form.applyTo(request, address.toStdString(), true);
+    return checkResponse(juce::URL(address), std::move(request), nullptr, registeredUserSession, statusCode);
+}
+
+juce::Result MirrexClient::postUsageReports(const juce::Array<UsageReport>& reports, int* statusCode) const
+{
+    juce::Array<juce::var> rows;
+    for (const UsageReport& report : reports) {
+        auto row = std::make_unique<juce::DynamicObject>();
+        row->setProperty("product_type", config.productId);
+        row->setProperty("pack_name", report.packName);
+        row->setProperty("total_usec", static_cast<int>(report.totalUsec));
+        row->setProperty("initial_tstamp", static_cast<juce::int64>(report.initialTstamp));
+        row->setProperty("last_call_tstamp", static_cast<juce::int64>(report.lastCallTstamp));
+        rows.add(juce::var(row.release()));
+    }
+
+    const juce::String& address = endpointUrl(mirrexUsageReports);
+    MirrexHttpRequest request;
+    MirrexFormBody().withPostData(toMultiLineJson(juce::var(rows))).applyTo(request, address.toStdString(), false);
+    return checkResponse(juce::URL(address), std::move(request), nullptr, automaticSession, statusCode);
+}
+
+juce::Result MirrexClient::getNotifications(NotificationsResponse& response) const
+{
+    const juce::String& address = endpointUrl(mirrexUserAnnouncements);
+    MirrexHttpRequest request;
+    MirrexFormBody()
+        .withParameter("product_type", config.productId.toStdString())
+        .applyTo(request, address.toStdString(), false);
+    juce::var answer;
+    int status = 0;
+    const juce::Result result =
+        checkResponse(juce::URL(address), std::move(request), &answer, automaticSession, &status);
+    response.statusCode = status;
+    if (result.failed())
+        return result;
+    const juce::Array<juce::var>* elements = answer.getArray();
+    if (elements == nullptr)
+        return juce::Result::fail(invalidResponseMessage);
+
+    for (const juce::var& element : *elements) {
+        const juce::DynamicObject* object = element.getDynamicObject();
+        if (object == nullptr)
+            return juce::Result::fail(invalidResponseMessage);
+        const auto type = packTypeMap.find(textOf(*object, "notification_type"));
+        if (type == packTypeMap.end())
+            return juce::Result::fail("Invalid notification type in response");
+
+        Notification notification;
+        notification.id = textOf(*object, "id");
+        notification.title = textOf(*object, "title");
+        notification.description = textOf(*object, "description");
+        notification.releaseDate = textOf(*object, "release_date");
+        notification.image = textOf(*object, "image");
+        notification.imageUrl = textOf(*object, "image_url");
+        notification.notificationType = type->second;
+        notification.seen = booleanOf(*object, "seen");
+        if (notification.notificationType == packTypeMap.at("downloadable_pack")) {
+            notification.version = integerOf(*object, "version");
+            nlohmann::json metadata =
+                nlohmann::json::parse(toMultiLineJson(object->getProperty("entity_metadata")), nullptr, false);
+            if (metadata.is_discarded())
+                return juce::Result::fail(invalidResponseMessage);
+            notification.entityMetadata = std::move(metadata);
+            notification.filenameInBucket = textOf(*object, "filename_in_bucket");
+        } else {
+            const juce::DynamicObject* preset = object->getProperty("preset").getDynamicObject();
+            if (preset == nullptr)
+                return juce::Result::fail(invalidResponseMessage);
+            PresetInfo info;
+            parsePresetInfo(*preset, info);
+            notification.preset = std::move(info);
+        }
+        response.notifications.push_back(std::move(notification));
+    }
+    return juce::Result::ok();
+}
+
+juce::Result MirrexClient::markNotificationsSeen(const std::vector<NotificationKey>& keys, int* statusCode) const
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const NotificationKey& key : keys) {
+        nlohmann::json entry = {{"id", key.id}};
+        for (const auto& [name, value] : packTypeMap)
+            if (value == key.notificationType)
+                entry["notification_type"] = name;
+        array.push_back(std::move(entry));
+    }
+    std::string body;
+    try {
+        // Compact, UTF-8 kept as it is, members in name order (the default object type sorts them).
+        body = array.dump();
+    } catch (const nlohmann::json::type_error&) {
+        if (statusCode != nullptr)
+            *statusCode = 0;
+        return juce::Result::fail("Invalid notification id");
+    }
+
+    const juce::URL url = juce::URL(endpointUrl(mirrexUserAnnouncements)).getChildURL("seen");
+    MirrexHttpRequest request;
+    request.method = "POST";
+    MirrexFormBody().withPostData(std::move(body)).applyTo(request, url.toString(true).toStdString(), false);
+    return checkResponse(url, std::move(request), nullptr, automaticSession, statusCode);
+}
+
+juce::Result MirrexClient::parsePresetInfo(const juce::DynamicObject& object, PresetInfo& info)
+{
+    info.id = textOf(object, "id");
+    info.name = textOf(object, "name");
+    info.entityType = textOf(object, "entity_type");
+    info.downloadCount = integerOf(object, "download_count");
+    info.likeCount = integerOf(object, "like_count");
+    info.entityMetadata = object.getProperty("entity_metadata");
+    info.userName = textOf(object, "user_name");
+    info.userType = textOf(object, "user_type");
+    info.userCheckmark = integerOf(object, "user_checkmark");
+    info.createdAt = textOf(object, "created_at");
+    info.liked = booleanOf(object, "liked");
+    info.downloaded = booleanOf(object, "downloaded");
+    info.belongs = booleanOf(object, "belongs");
+    info.bookmarked = booleanOf(object, "bookmarked");
+    info.image = textOf(object, "image");
+    info.imageUrl = textOf(object, "image_url");
+    if (const juce::Array<juce::var>* children = object.getProperty("children_presets").getArray()) {
+        for (const juce::var& child : *children) {
+            // Children are one level deep: only their own three members are read.
+            if (const juce::DynamicObject* childObject = child.getDynamicObject())
+                info.children.push_back(
+                    {textOf(*childObject, "id"), textOf(*childObject, "name"), textOf(*childObject, "entity_type")});
+        }
+    }
+    return juce::Result::ok();
 }
