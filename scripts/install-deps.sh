@@ -15,6 +15,8 @@ packages=(
     nlohmann-json3-dev libconcurrentqueue-dev libsqlcipher-dev libsoxr-dev libfftw3-dev libzip-dev
     # Reference convolver of bench/ConvolutionBench.cpp only; no deliverable links it.
     libzita-convolver-dev
+    # The embedded typefaces (ui/style): Inter and the seven-segment DSEG, both under the SIL Open Font License 1.1.
+    fonts-inter fonts-dseg
     xvfb xauth
     python3-numpy python3-scipy python3-sympy
     unicode-data openssl
