@@ -213,17 +213,21 @@ juce::Image logo(int px)
     g.setColour(ZelvikStyle::slate());
     g.fillRoundedRectangle(bounds.reduced(0.02f * size), 0.18f * size);
 
-    // The mark: a ring cut by a rising diagonal, above the name.
-    const auto markArea = juce::Rectangle<float>(0.5f * size, 0.5f * size).withCentre({0.5f * size, 0.4f * size});
+    // The mark: a ring with a disc riding on it at the upper right, above the name.
+    const auto markArea = juce::Rectangle<float>(0.46f * size, 0.46f * size).withCentre({0.5f * size, 0.4f * size});
     juce::Path ring;
     ring.addEllipse(markArea);
-    ring.addEllipse(markArea.reduced(0.07f * size));
+    ring.addEllipse(markArea.reduced(0.06f * size));
     ring.setUsingNonZeroWinding(false);
     g.setColour(ZelvikStyle::white());
     g.fillPath(ring);
-    g.drawLine({markArea.getBottomLeft().translated(0.08f * size, -0.08f * size),
-                markArea.getTopRight().translated(-0.08f * size, 0.08f * size)},
-               0.06f * size);
+    const float angle = 0.25f * juce::MathConstants<float>::pi;
+    const auto rider = markArea.getCentre() + juce::Point<float>(std::sin(angle), -std::cos(angle)) *
+                                                  (0.5f * markArea.getWidth() - 0.03f * size);
+    g.setColour(ZelvikStyle::slate());
+    g.fillEllipse(juce::Rectangle<float>(0.17f * size, 0.17f * size).withCentre(rider));
+    g.setColour(ZelvikStyle::white());
+    g.fillEllipse(juce::Rectangle<float>(0.12f * size, 0.12f * size).withCentre(rider));
 
     g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.13f * size));
     g.drawText("ORVANE", juce::Rectangle<float>(0.0f, 0.7f * size, size, 0.18f * size), juce::Justification::centred,

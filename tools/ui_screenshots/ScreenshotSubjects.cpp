@@ -61,17 +61,18 @@ public:
         addAndMakeVisible(slider);
         slider.setBounds(20, 210, 400, 30);
 
-        int x = 20;
+        int index = 0;
         for (auto icon : {juce::MessageBoxIconType::NoIcon, juce::MessageBoxIconType::WarningIcon,
                           juce::MessageBoxIconType::InfoIcon, juce::MessageBoxIconType::QuestionIcon}) {
             auto& lookAndFeel = dynamic_cast<ZelvikLookAndFeelImpl&>(getLookAndFeel());
             std::unique_ptr<juce::AlertWindow> alert(lookAndFeel.createAlertWindow(
                 "Warning", "The preset could not be saved.", "OK", "Cancel", {}, icon, 2, nullptr));
+            // Two alerts a row.
+            const juce::Point<int> origin(20 + (index % 2) * (alert->getWidth() + 20),
+                                          500 + (index / 2) * (alert->getHeight() + 20));
             alerts.push_back({alert->createComponentSnapshot(alert->getLocalBounds(), true, scale),
-                              juce::Rectangle<int>(x, 500, alert->getWidth(), alert->getHeight())});
-            x += alert->getWidth() + 20;
-            if (x > 900)
-                x = 20;
+                              alert->getLocalBounds() + origin});
+            ++index;
         }
     }
 
@@ -89,6 +90,7 @@ public:
             highlighted.setSize(120, 32);
             juce::Graphics::ScopedSaveState state(g);
             g.setOrigin(300, 50);
+            g.reduceClipRegion(highlighted.getLocalBounds());
             lookAndFeel.drawButtonBackground(g, highlighted, {}, true, false);
             lookAndFeel.drawButtonText(g, highlighted, true, false);
             highlighted.setLookAndFeel(nullptr);
@@ -102,7 +104,9 @@ public:
         {
             juce::Graphics::ScopedSaveState state(g);
             g.setOrigin(20, 290);
-            lookAndFeel.drawPopupMenuBackground(g, 300, 190);
+            // The menu background fills whatever it may draw on.
+            g.reduceClipRegion(0, 0, 300, 170);
+            lookAndFeel.drawPopupMenuBackground(g, 300, 170);
             const juce::Rectangle<int> row(0, 0, 300, 26);
             int y = 4;
             auto item = [&](const juce::String& text, bool highlighted, bool ticked, bool active, bool sub,
