@@ -16,6 +16,8 @@ packages=(
     # Reference convolver of bench/ConvolutionBench.cpp only; no deliverable links it.
     libzita-convolver-dev
     libcpp-httplib-dev libssl-dev
+    # The embedded typefaces (ui/style): Inter and the seven-segment DSEG, both under the SIL Open Font License 1.1.
+    fonts-inter fonts-dseg
     xvfb xauth
     python3-numpy python3-scipy python3-sympy
     unicode-data openssl

@@ -1,21 +1,13 @@
 #include "ui/toolkit/ZelvikLookAndFeel.h"
 
-#include <memory>
-#include <mutex>
+#include "ui/toolkit/SharedLookAndFeelHold.h"
 
 namespace {
 
-struct SharedState
+SharedLookAndFeelHold<ZelvikLookAndFeel>& sharedHold()
 {
-    std::mutex mutex;
-    std::unique_ptr<ZelvikLookAndFeel> instance;
-    int holders = 0;
-};
-
-SharedState& sharedState()
-{
-    static SharedState state;
-    return state;
+    static SharedLookAndFeelHold<ZelvikLookAndFeel> hold;
+    return hold;
 }
 
 } // namespace
@@ -29,30 +21,21 @@ ZelvikLookAndFeel::Usage::~Usage()
 
 ZelvikLookAndFeel* ZelvikLookAndFeel::getInstanceIfHeld()
 {
-    SharedState& state = sharedState();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    return state.instance.get();
+    return sharedHold().get();
 }
 
 ZelvikLookAndFeel& ZelvikLookAndFeel::acquire()
 {
-    SharedState& state = sharedState();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.instance == nullptr)
-        state.instance.reset(new ZelvikLookAndFeel());
-    ++state.holders;
-    juce::LookAndFeel::setDefaultLookAndFeel(state.instance.get());
-    return *state.instance;
+    return sharedHold().acquire(
+        [] { return std::unique_ptr<ZelvikLookAndFeel>(new ZelvikLookAndFeel()); },
+        [](ZelvikLookAndFeel& instance) { juce::LookAndFeel::setDefaultLookAndFeel(&instance); });
 }
 
 void ZelvikLookAndFeel::release()
 {
-    SharedState& state = sharedState();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    if (--state.holders > 0)
-        return;
-    // Another default installed since (by a host or the standalone shell) is left alone.
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == state.instance.get())
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-    state.instance.reset();
+    sharedHold().release([](ZelvikLookAndFeel& instance) {
+        // Another default installed since (by a host or the standalone shell) is left alone.
+        if (&juce::LookAndFeel::getDefaultLookAndFeel() == &instance)
+            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    });
 }

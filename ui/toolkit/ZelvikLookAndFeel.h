@@ -1,15 +1,15 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
-/** The product's look-and-feel, shared by every processor of the process and made JUCE's default while one is alive.
+/** The look-and-feel installed on the product's windows, shared by every processor of the process and made JUCE's
+    default while one is alive. It draws exactly as ZelvikLookAndFeelImpl.
 
-    For now it is a plain JUCE look-and-feel (the product's colours, fonts and drawing come with the toolkit's
-    controls). Its lifetime follows its users rather than the process: JUCE keeps the default look-and-feel by
-    reference, so the shared instance is cleared as JUCE's default and destroyed when the last user lets go (when a
-    plug-in's last processor goes, before the module can be unloaded), and made again for the next one.
+    Its lifetime follows its users rather than the process: JUCE keeps the default look-and-feel by reference, so the
+    shared instance is cleared as JUCE's default and destroyed when the last user lets go (when a plug-in's last
+    processor goes, before the module can be unloaded), and made again for the next one.
 */
-class ZelvikLookAndFeel : public juce::LookAndFeel_V4
+class ZelvikLookAndFeel : public ZelvikLookAndFeelImpl
 {
 public:
     /** One user's hold on the shared look-and-feel. Building it creates the instance when there is none and makes

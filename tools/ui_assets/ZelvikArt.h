@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+/** The drawing primitives of the product's art, in its one house style: flat, top-down, on the product's palette,
+    with captions in Inter Bold capitals. Film strips stack their frames vertically, so a strip's height is a whole
+    multiple of its frame count. Every function draws on a new software image and is deterministic: the same call
+    gives the same pixels. Any thread; allocates.
+*/
+namespace ZelvikArt {
+
+/** Amber of a lit lamp, 0xFFFFB347. */
+inline constexpr juce::uint32 amber = 0xFFFFB347u;
+
+/** A knob film strip of `frames` square frames of `framePx` pixels: a charcoal disc with a grey rim and a white
+    pointer, turning from -150 degrees (frame 0) to +150 degrees (the last frame), 0 degrees pointing up.
+    `accent` colours the pointer's tip when not transparent. */
+juce::Image knobStrip(int frames, int framePx, juce::Colour accent = {});
+
+/** The pointer angle in degrees of frame `frame` of `frames`: -150 + 300 x frame / (frames - 1). */
+float knobAngleDegrees(int frame, int frames) noexcept;
+
+/** A two-frame toggle of square frames of `framePx` pixels drawing `symbol` (scaled to fit the middle of the
+    frame) on a charcoal plate with a grey edge: frame 0 in grey (off), frame 1 in white (on). */
+juce::Image toggleStrip(const juce::Path& symbol, int framePx);
+
+/** A two-frame lamp of `framePx` pixels: frame 0 unlit (charcoal with a grey edge), frame 1 lit amber. */
+juce::Image lampStrip(int framePx);
+
+/** A kick (momentary) button of two frames of `framePx` pixels: frame 0 up, frame 1 pressed (a darker face). */
+juce::Image kickButtonStrip(int framePx);
+
+/** An N-state switch of `states` frames of `framePx` pixels: a lever on a charcoal plate, pointing to one of
+    `states` positions spread over 120 degrees. */
+juce::Image switchStrip(int states, int framePx);
+
+/** One square icon of `px` pixels: `shape` filled in `colour`, scaled to fit with a margin of an eighth. */
+juce::Image icon(const juce::Path& shape, juce::Colour colour, int px);
+
+/** A caption: `text` in Inter Bold capitals, grey, centred on `centre` (design pixels) at `height`. */
+struct Caption
+{
+    juce::String text;
+    juce::Point<float> centre;
+    float height = 14.0f;
+};
+
+/** A panel background of `width` x `height`: `plate` (slate for pedals, charcoal for amplifiers) with a 1-pixel grey
+    edge, the model's display name in Inter Bold capitals near the top and the captions at their design points. */
+juce::Image background(int width, int height, juce::Colour plate, const juce::String& modelName,
+                       const std::vector<Caption>& captions);
+
+/** A fade overlay of `width` x `height`: clear in the centre, darkening to 60 % charcoal at the edges. */
+juce::Image fadeOverlay(int width, int height);
+
+/** The maker's logo, `px` square: a slate rounded square with a white geometric mark and the name in Inter Bold. */
+juce::Image logo(int px);
+
+/** The symbols of the shared buttons, in a unit square. */
+juce::Path powerSymbol();
+juce::Path phaseSymbol();
+juce::Path linkSymbol();
+
+} // namespace ZelvikArt

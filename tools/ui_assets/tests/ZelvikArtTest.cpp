@@ -1,0 +1,212 @@
+#include "tools/ui_assets/ZelvikArt.h"
+#include "tools/ui_assets/ZelvikArtArchives.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+juce::Image frameOf(const juce::Image& strip, int frame, int frames)
+{
+    const int height = strip.getHeight() / frames;
+    return strip.getClippedImage({0, frame * height, strip.getWidth(), height});
+}
+
+int differingPixels(const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+    return count;
+}
+
+int distinctColours(const juce::Image& image, int limit)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight() && static_cast<int>(colours.size()) < limit; y += 1)
+        for (int x = 0; x < image.getWidth() && static_cast<int>(colours.size()) < limit; x += 1)
+            colours.insert(image.getPixelAt(x, y).getARGB());
+    return static_cast<int>(colours.size());
+}
+
+// The pointer's direction in a knob frame, in degrees clockwise from up: the centroid of its white pixels.
+float pointerAngle(const juce::Image& frame)
+{
+    double sumX = 0.0, sumY = 0.0, weight = 0.0;
+    const double cx = 0.5 * frame.getWidth(), cy = 0.5 * frame.getHeight();
+    for (int y = 0; y < frame.getHeight(); ++y)
+        for (int x = 0; x < frame.getWidth(); ++x) {
+            const juce::Colour c = frame.getPixelAt(x, y);
+            if (c.getAlpha() == 255 && c.getBrightness() > 0.9f && c.getSaturation() < 0.1f) {
+                sumX += x + 0.5 - cx;
+                sumY += y + 0.5 - cy;
+                weight += 1.0;
+            }
+        }
+    return weight > 0.0 ? static_cast<float>(std::atan2(sumX, -sumY) * 180.0 / juce::MathConstants<double>::pi)
+                        : 1000.0f;
+}
+
+struct EntryRow
+{
+    const char* fileName;
+    int frames;
+    int width;
+    int frameHeight;
+};
+
+class ZelvikArtCommonsTest : public ::testing::TestWithParam<EntryRow>
+{
+protected:
+    static const std::vector<ZelvikArtArchives::Entry>& entries()
+    {
+        static const std::vector<ZelvikArtArchives::Entry> all = ZelvikArtArchives::entriesFor("Commons");
+        return all;
+    }
+
+    static const ZelvikArtArchives::Entry* find(const juce::String& name)
+    {
+        for (const auto& entry : entries())
+            if (entry.fileName == name)
+                return &entry;
+        return nullptr;
+    }
+};
+
+TEST_P(ZelvikArtCommonsTest, ExistsWithItsFramesAndIsNotOneColour)
+{
+    const ZelvikArtArchives::Entry* entry = find(GetParam().fileName);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->frames, GetParam().frames);
+    EXPECT_EQ(entry->image.getWidth(), GetParam().width);
+    EXPECT_EQ(entry->image.getHeight(), GetParam().frames * GetParam().frameHeight);
+    EXPECT_EQ(entry->image.getHeight() % entry->frames, 0);
+    EXPECT_GE(distinctColours(entry->image, 3), 3);
+    if (entry->frames == 2) {
+        EXPECT_GT(differingPixels(frameOf(entry->image, 0, 2), frameOf(entry->image, 1, 2)), 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZelvikArtCommonsTest,
+    ::testing::Values(EntryRow{"KnobDefault.png", 111, 120, 120}, EntryRow{"ButtonPower.png", 2, 54, 54},
+                      EntryRow{"ButtonPhase.png", 2, 54, 54}, EntryRow{"ButtonLink.png", 2, 54, 54},
+                      EntryRow{"IconClose.png", 1, 56, 56}, EntryRow{"IconPrev.png", 1, 56, 56},
+                      EntryRow{"IconNext.png", 1, 56, 56}, EntryRow{"IconWarning.png", 1, 56, 56},
+                      EntryRow{"IconInfo.png", 1, 56, 56}, EntryRow{"BackgroundFade.png", 1, 2400, 1350}),
+    [](const ::testing::TestParamInfo<EntryRow>& info) {
+        return juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
+    });
+
+TEST(ZelvikArtTest, CommonsHoldsExactlyTheTable)
+{
+    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 10u);
+    EXPECT_TRUE(ZelvikArtArchives::entriesFor("Amp 1").empty());
+}
+
+TEST(ZelvikArtTest, KnobFramesTurnInSmallStepsOverThreeHundredDegrees)
+{
+    constexpr int frames = 111;
+    const juce::Image strip = ZelvikArt::knobStrip(frames, 120);
+    const float step = 300.0f / (frames - 1);
+    float previous = pointerAngle(frameOf(strip, 0, frames));
+    EXPECT_NEAR(previous, -150.0f, 1.5f);
+    for (int frame = 1; frame < frames; ++frame) {
+        const juce::Image image = frameOf(strip, frame, frames);
+        const float angle = pointerAngle(image);
+        EXPECT_NEAR(angle - previous, step, 0.75f) << frame;
+        // A small rotation changes only the pixels near the pointer.
+        EXPECT_LT(differingPixels(image, frameOf(strip, frame - 1, frames)), 120 * 120 / 10) << frame;
+        previous = angle;
+    }
+    EXPECT_NEAR(previous, 150.0f, 1.5f);
+    EXPECT_GT(differingPixels(frameOf(strip, 0, frames), frameOf(strip, frames - 1, frames)), 200);
+}
+
+TEST(ZelvikArtTest, ButtonFramesDifferOnlyInTheSymbolsColour)
+{
+    const juce::Image strip = ZelvikArt::toggleStrip(ZelvikArt::powerSymbol(), 54);
+    const juce::Image off = frameOf(strip, 0, 2), on = frameOf(strip, 1, 2);
+    int brighter = 0;
+    for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 54; ++x)
+            if (off.getPixelAt(x, y) != on.getPixelAt(x, y)) {
+                EXPECT_GE(on.getPixelAt(x, y).getBrightness(), off.getPixelAt(x, y).getBrightness() - 1e-3f);
+                ++brighter;
+            }
+    EXPECT_GT(brighter, 50);
+}
+
+TEST(ZelvikArtTest, UnusedPrimitivesKeepTheirFramesApart)
+{
+    const struct
+    {
+        const char* name;
+        juce::Image strip;
+        int frames;
+    } rows[] = {{"lamp", ZelvikArt::lampStrip(40), 2},
+                {"kick", ZelvikArt::kickButtonStrip(40), 2},
+                {"switch", ZelvikArt::switchStrip(3, 40), 3}};
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.strip.getHeight(), row.frames * 40) << row.name;
+        for (int frame = 1; frame < row.frames; ++frame)
+            EXPECT_GT(differingPixels(frameOf(row.strip, frame - 1, row.frames), frameOf(row.strip, frame, row.frames)),
+                      10)
+                << row.name << " " << frame;
+    }
+    const juce::Image lit = frameOf(ZelvikArt::lampStrip(40), 1, 2);
+    EXPECT_EQ(lit.getPixelAt(20, 20).getARGB(), ZelvikArt::amber);
+}
+
+TEST(ZelvikArtTest, BackgroundCarriesTheModelNameAndCaptions)
+{
+    const juce::Image plain = ZelvikArt::background(400, 300, juce::Colour(0xFF36454Bu), "", {});
+    const juce::Image named =
+        ZelvikArt::background(400, 300, juce::Colour(0xFF36454Bu), "Grelvane", {{"Drive", {100.0f, 200.0f}, 14.0f}});
+    EXPECT_EQ(plain.getPixelAt(200, 150).getARGB(), 0xFF36454Bu);
+    EXPECT_EQ(plain.getPixelAt(0, 0).getARGB(), 0xFF959595u);
+    EXPECT_GT(differingPixels(plain.getClippedImage({0, 0, 400, 50}), named.getClippedImage({0, 0, 400, 50})), 100);
+    EXPECT_GT(differingPixels(plain.getClippedImage({0, 190, 400, 20}), named.getClippedImage({0, 190, 400, 20})), 20);
+}
+
+TEST(ZelvikArtTest, FadeIsClearInTheCentreAndSixtyPercentCharcoalAtTheEdges)
+{
+    const juce::Image fade = ZelvikArt::fadeOverlay(240, 135);
+    EXPECT_EQ(fade.getPixelAt(120, 67).getAlpha(), 0);
+    const juce::Colour corner = fade.getPixelAt(0, 0);
+    EXPECT_NEAR(corner.getAlpha(), 153, 2);
+    EXPECT_NEAR(corner.getRed(), 0x20, 2);
+}
+
+TEST(ZelvikArtTest, TwoRunsWriteIdenticalFiles)
+{
+    const juce::File root = juce::File::createTempFile("art");
+    ASSERT_TRUE(ZelvikArtArchives::writeArchive("Commons", root.getChildFile("first")));
+    ASSERT_TRUE(ZelvikArtArchives::writeArchive("Commons", root.getChildFile("second")));
+    ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("first/OrvaneLogo.png")));
+    ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("second/OrvaneLogo.png")));
+    const auto files = root.getChildFile("first").findChildFiles(juce::File::findFiles, false);
+    EXPECT_EQ(files.size(), 11);
+    for (const juce::File& file : files) {
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE(file.loadFileAsData(a));
+        ASSERT_TRUE(root.getChildFile("second").getChildFile(file.getFileName()).loadFileAsData(b));
+        EXPECT_GT(a.getSize(), 100u);
+        EXPECT_TRUE(a == b) << file.getFileName();
+    }
+    root.deleteRecursively();
+}
+
+TEST(ZelvikArtTest, LogoIsTwoHundredFiftySixSquare)
+{
+    const juce::Image logo = ZelvikArtArchives::logoImage();
+    EXPECT_EQ(logo.getWidth(), 256);
+    EXPECT_EQ(logo.getHeight(), 256);
+    EXPECT_EQ(logo.getPixelAt(128, 20).getARGB(), 0xFF36454Bu);
+    EXPECT_GE(distinctColours(logo, 10), 10);
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The subjects the screenshot tool photographs: each a named component of fixed size, built on the product's
+    look-and-feel and archives. Message thread; allocates. */
+namespace ScreenshotSubjects {
+
+struct Subject
+{
+    /** The file name stem: "<name>.png" at scale 1, "<name>@2x.png" at scale 2. */
+    juce::String name;
+    /** Builds the component at its size; `scale` is the snapshot scale, for parts drawn from snapshots themselves. */
+    std::function<std::unique_ptr<juce::Component>(float scale)> make;
+};
+
+/** Every subject, in a fixed order. */
+std::vector<Subject> all();
+
+/** Writes every subject at scales 1 and 2 into `folder`; false when a file cannot be written. */
+bool writeAll(const juce::File& folder);
+
+} // namespace ScreenshotSubjects

@@ -1,0 +1,46 @@
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+int distinctColours(const juce::Image& image, int limit)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight() && static_cast<int>(colours.size()) < limit; ++y)
+        for (int x = 0; x < image.getWidth() && static_cast<int>(colours.size()) < limit; ++x)
+            colours.insert(image.getPixelAt(x, y).getARGB());
+    return static_cast<int>(colours.size());
+}
+
+TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
+{
+    const juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("screenshots", "", false);
+    const juce::String command =
+        juce::String("\"") + VANTOR_SCREENSHOT_TOOL + "\" \"" + folder.getFullPathName() + "\"";
+    ASSERT_EQ(std::system(command.toRawUTF8()), 0);
+
+    struct Row
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    for (const Row& row : {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700}}) {
+        for (int scale : {1, 2}) {
+            const juce::File file = folder.getChildFile(juce::String(row.name) + (scale == 1 ? ".png" : "@2x.png"));
+            const juce::Image image = juce::ImageFileFormat::loadFrom(file);
+            ASSERT_TRUE(image.isValid()) << file.getFullPathName();
+            EXPECT_EQ(image.getWidth(), row.width * scale) << row.name;
+            EXPECT_EQ(image.getHeight(), row.height * scale) << row.name;
+            EXPECT_GE(distinctColours(image, 64), 64) << row.name;
+        }
+    }
+    folder.deleteRecursively();
+}
+
+} // namespace
