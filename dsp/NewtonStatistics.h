@@ -6,8 +6,9 @@
 namespace Vantor {
 
 /** Running counts of one per-sample Newton solve: how many solves ran, how many steps they took in all and at most,
-    how many stopped at their step limit without meeting the tolerance (non-convergences) and how many ended with a
-    step or iterate that was not finite (failures).
+    how many took at least a chosen number of steps (long solves, to see how near a signal drives a solve to its step
+    limit), how many stopped at their step limit without meeting the tolerance (non-convergences) and how many ended
+    with a step or iterate that was not finite (failures).
 
     One thread records (the solving one, usually the audio thread); any thread may read, for tests, benchmarks and
     diagnostics. Each counter is a relaxed atomic with a single writer, so recording is a few plain loads and stores:
@@ -24,6 +25,8 @@ public:
         bump(totalSteps, steps);
         if (steps > maximum.load(std::memory_order_relaxed))
             maximum.store(steps, std::memory_order_relaxed);
+        if (steps >= longSolveSteps.load(std::memory_order_relaxed))
+            bump(longSolves, 1);
         if (failed)
             bump(failures, 1);
         else if (!converged)
@@ -38,7 +41,11 @@ public:
         maximum.store(0, std::memory_order_relaxed);
         failures.store(0, std::memory_order_relaxed);
         nonConvergences.store(0, std::memory_order_relaxed);
+        longSolves.store(0, std::memory_order_relaxed);
     }
+
+    /** The step count from which a solve counts as long (100 unless set). Any thread. */
+    void setLongSolveSteps(std::uint32_t steps) noexcept { longSolveSteps.store(steps, std::memory_order_relaxed); }
 
     /** Solves recorded since construction or the last clear. Any thread. */
     std::uint64_t getSolveCount() const noexcept { return solves.load(std::memory_order_relaxed); }
@@ -46,6 +53,8 @@ public:
     std::uint64_t getStepCount() const noexcept { return totalSteps.load(std::memory_order_relaxed); }
     /** The most steps one solve took. Any thread. */
     std::uint32_t getMaximumSteps() const noexcept { return maximum.load(std::memory_order_relaxed); }
+    /** Solves that took at least the long-solve step count. Any thread. */
+    std::uint64_t getLongSolveCount() const noexcept { return longSolves.load(std::memory_order_relaxed); }
     /** Solves that ended with a non-finite step or iterate. Any thread. */
     std::uint64_t getFailureCount() const noexcept { return failures.load(std::memory_order_relaxed); }
     /** Finite solves that reached the step limit without meeting the tolerance. Any thread. */
@@ -68,6 +77,8 @@ private:
     std::atomic<std::uint32_t> maximum{0};
     std::atomic<std::uint64_t> failures{0};
     std::atomic<std::uint64_t> nonConvergences{0};
+    std::atomic<std::uint64_t> longSolves{0};
+    std::atomic<std::uint32_t> longSolveSteps{100};
 };
 
 } // namespace Vantor
