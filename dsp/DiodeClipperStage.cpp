@@ -1,6 +1,7 @@
 #include "dsp/DiodeClipperStage.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Vantor {
 
@@ -24,6 +25,7 @@ void DiodeClipperStage::init(const AntiparallelDiodesCurrentModel* diodeModel, d
     c2 = feedbackCapacitance;
     fs = sampleRate;
     failedSolves.store(0, std::memory_order_relaxed);
+    statistics.clear();
     reset();
     updateConductances();
 }
@@ -54,14 +56,22 @@ void DiodeClipperStage::reset() noexcept
 
 bool DiodeClipperStage::solveOutput(double vc, double x, double& v) const noexcept
 {
+    std::uint32_t steps = 0;
+    return solveOutputCounted(vc, x, v, steps, false);
+}
+
+bool DiodeClipperStage::solveOutputCounted(double vc, double x, double& v, std::uint32_t& steps,
+                                           bool poisoned) const noexcept
+{
     const double previousDrop = vPrev - xPrev;
     for (int step = 0; step < maxNewtonSteps; ++step) {
+        ++steps;
         double current, derivativeVa, derivativeVb;
         diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
         const double drop = v - x;
         const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
         const double slope = inverseR1 + k2 + derivativeVb;
-        const double delta = f / slope;
+        const double delta = poisoned ? std::numeric_limits<double>::quiet_NaN() : f / slope;
         v -= delta;
         // A step that is not a number also ends the iteration; the caller sees the non-finite v.
         if (!(std::fabs(delta) > stepTolerance))
@@ -70,7 +80,8 @@ bool DiodeClipperStage::solveOutput(double vc, double x, double& v) const noexce
     return false;
 }
 
-bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v) const noexcept
+bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v, std::uint32_t& steps,
+                                           bool poisoned) const noexcept
 {
     // Junction limiting: above the critical voltage, where the diode current grows by orders of magnitude per step,
     // a Newton step of the drop is compressed to vt ln(1 + |step|/vt), which keeps the exponential finite while the
@@ -80,11 +91,12 @@ bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v) const
     const double criticalVoltage = vt * std::log(vt / (std::sqrt(2.0) * p.saturationCurrent));
     const double previousDrop = vPrev - xPrev;
     for (int step = 0; step < maxNewtonSteps; ++step) {
+        ++steps;
         double current, derivativeVa, derivativeVb;
         diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
         const double drop = v - x;
         const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
-        double delta = f / (inverseR1 + k2 + derivativeVb);
+        double delta = poisoned ? std::numeric_limits<double>::quiet_NaN() : f / (inverseR1 + k2 + derivativeVb);
         if (std::fabs(drop - delta) > criticalVoltage && std::fabs(delta) > 2.0 * vt)
             delta = std::copysign(vt * std::log(1.0 + std::fabs(delta) / vt), delta);
         v -= delta;
@@ -104,7 +116,12 @@ double DiodeClipperStage::processSample(double x) noexcept
     const double vc = (x * inverseR2 + k1 * vcPrev + iC1) * g1;
     const double start = 2.0 * vPrev - vPrev2;
     double v = start;
-    if (!solveOutput(vc, x, v) && !solveOutputLimited(vc, x, v = start)) {
+    const bool poisoned = faultPending.load(std::memory_order_relaxed) && faultPending.exchange(false);
+    std::uint32_t steps = 0;
+    const bool solved =
+        solveOutputCounted(vc, x, v, steps, poisoned) || solveOutputLimited(vc, x, v = start, steps, poisoned);
+    statistics.record(steps, solved, !solved);
+    if (!solved) {
         failedSolves.store(failedSolves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return vPrev;
     }

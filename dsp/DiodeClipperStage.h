@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DiodeCurrentModel.h"
+#include "dsp/NewtonStatistics.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,9 +50,19 @@ public:
     /** Number of failed solves since init; safe to read from any thread. */
     std::uint32_t getFailedSolveCount() const noexcept { return failedSolves.load(std::memory_order_relaxed); }
 
+    /** Newton steps per sample (both passes together), and as failures the samples whose solve failed. Cleared by
+        init; any thread reads. */
+    const NewtonStatistics& getStatistics() const noexcept { return statistics; }
+    NewtonStatistics& getStatistics() noexcept { return statistics; }
+
+    /** Test hook: every Newton step of the next sample is made NaN, so that its solve fails as an overflowing
+        exponential would make it fail. Any thread. */
+    void injectNonFiniteStep() noexcept { faultPending.store(true, std::memory_order_relaxed); }
+
 private:
     void updateConductances() noexcept;
-    bool solveOutputLimited(double vc, double x, double& v) const noexcept;
+    bool solveOutputCounted(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
+    bool solveOutputLimited(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
 
     const AntiparallelDiodesCurrentModel* diodes = nullptr;
     double r1 = 1.0, inverseR1 = 1.0;
@@ -66,6 +77,8 @@ private:
     double vPrev2 = 0.0;
     double k1 = 0.0, k2 = 0.0, g1 = 0.0;
     std::atomic<std::uint32_t> failedSolves{0};
+    NewtonStatistics statistics;
+    std::atomic<bool> faultPending{false};
 };
 
 } // namespace Vantor

@@ -1,32 +1,111 @@
 #include "models/pedals_effects/Ostrovel.h"
 
-#include "models/pedals_effects/ScaffoldParameters.h"
-
-#include <algorithm>
+#include "dsp/ControlValue.h"
 
 namespace Vantor {
 
 namespace {
 
-const ScaffoldParameter parameters[] = {
-    {0, "Status", 1.0f, {}},
-    {1, "Overdrive", 0.5f, {}},
-    {2, "Tone", 0.5f, {}},
-    {3, "Balance", 0.5f, {}},
+struct Declaration
+{
+    const char* name;
+    float defaultValue;
 };
+
+constexpr Declaration declarations[Ostrovel::numParameters] = {
+    {"Status", 1.0f},
+    {"Overdrive", 0.0f},
+    {"Tone", 0.5f},
+    {"Balance", 0.5f},
+};
+
+constexpr double minimumFeedbackResistance = 51000.0;
+constexpr double groundLegResistance = 4700.0;
+constexpr double groundLegCapacitance = 4.7e-8;
+constexpr double feedbackCapacitance = 5.1e-11;
+
+// The diode pair in the clipper's feedback path, shared read-only by every instance in the process.
+const AntiparallelDiodesCurrentModel& diodeModel() noexcept
+{
+    static const ShockleyAntiparallelDiodesCurrentModel model({2.1168127999999996e-8, 17.515068693721172, 1.92e-7});
+    return model;
+}
 
 } // namespace
 
 Ostrovel::Ostrovel(const String& name, float sampleRate)
-    : ProgrammableSpecializedAudioProcessor<double>(1, 1, sampleRate, name, numParameters)
+    : ProgrammableSpecializedAudioProcessor<double>(1, 1, sampleRate, name, numParameters), inputBuffer(sampleRate)
 {
-    declareScaffoldParameters(*this, parameters);
+    clipper.init(&diodeModel(), minimumFeedbackResistance, groundLegResistance, groundLegCapacitance,
+                 feedbackCapacitance, static_cast<double>(sampleRate));
+    std::unique_ptr<ParametricIIRFilter<double, 5, 2, TDFII, 0>> filter =
+        std::make_unique<OstrovelToneLevelOutputBuffer>(sampleRate);
+    toneFilter = std::make_unique<ToneFilter>(filter, 1, 0, 0, 1, 1000.0);
+
+    for (int32_t index = 0; index < numParameters; ++index)
+        addParameter(index, String(declarations[index].name), declarations[index].defaultValue, {});
     applyAllValues();
+    // No block runs yet, so the constructing thread takes the resistance and the tone network's controls.
+    clipperResistance = feedbackResistance.load(std::memory_order_relaxed);
+    clipper.setResistance(clipperResistance);
+    toneFilter->publishPendingCoefficients();
+}
+
+Ostrovel::~Ostrovel() = default;
+
+double Ostrovel::feedbackResistanceFor(float x) noexcept
+{
+    const float fraction = x / (5.5f - 4.5f * x);
+    return minimumFeedbackResistance + 1000000.0 * static_cast<double>(fraction);
+}
+
+void Ostrovel::applyParameterValue(int index, float value) noexcept
+{
+    const bool on = ControlValue::isSwitchOn(value);
+    value = ControlValue::clampNormalised(value);
+    switch (index) {
+    case status:
+        setProcessingMode(on ? ProcessingMode::Active : ProcessingMode::Bypassed);
+        break;
+    case overdrive:
+        feedbackResistance.store(feedbackResistanceFor(value), std::memory_order_relaxed);
+        break;
+    case tone:
+        toneFilter->setParameter(0, value);
+        break;
+    case balance:
+        toneFilter->setParameter(1, value);
+        break;
+    default:
+        break;
+    }
+}
+
+void Ostrovel::prepareSampleRate(float rate)
+{
+    inputBuffer.setSampleRate(rate);
+    clipper.setSampleRate(static_cast<double>(rate));
+    toneFilter->setSampleRate(rate);
+}
+
+void Ostrovel::resetState() noexcept
+{
+    inputBuffer.reset();
+    clipper.reset();
+    toneFilter->reset();
 }
 
 void Ostrovel::processMono(const double* input, double* output, int32_t numSamples) noexcept
 {
-    std::copy_n(input, numSamples, output);
+    const double resistance = feedbackResistance.load(std::memory_order_relaxed);
+    if (resistance != clipperResistance) {
+        clipperResistance = resistance;
+        clipper.setResistance(resistance);
+    }
+    for (int32_t i = 0; i < numSamples; ++i) {
+        const double filtered = inputBuffer.processSample(input[i]);
+        output[i] = toneFilter->processSample(clipper.processSample(filtered));
+    }
 }
 
 } // namespace Vantor

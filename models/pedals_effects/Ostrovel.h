@@ -1,29 +1,80 @@
 #pragma once
 
+#include "dsp/DiodeClipperStage.h"
+#include "dsp/FilterFactorizerWrapper.h"
 #include "dsp/ProgrammableSpecializedAudioProcessor.h"
+#include "models/pedals_effects/OstrovelInputBuffer.h"
+#include "models/pedals_effects/OstrovelToneLevelOutputBuffer.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace Vantor {
 
-/** Placeholder for the green overdrive pedal processor until its processing is built: the real class replaces this one.
-   It declares the parameters that the module factories and stored programs rely on (4 in all) and passes audio through
-   unchanged; no parameter changes the sound, and the defaults are placeholders.
+/** The green overdrive pedal: a circuit-level model computed per sample in double precision, referenced to 0 V
+    throughout. The input passes a fixed order-3 input network (direct form I), the op-amp diode clipping stage and
+    the order-5 tone and level network (run as a factorised cascade with a 10 ms crossfade on changes); there is no
+    gain stage before or after. It is meant to run at the chain's oversampled rate (176.4 or 192 kHz); every
+    time-dependent constant follows the rate it is prepared with. No latency.
+
+    Parameters, normalised 0..1 with a linear range (index, name, default): 0 "Status" 1 (0.5 and above processes,
+    below bypasses), 1 "Overdrive" 0 (the clipper's feedback resistance, 51 kOhm to 1.051 MOhm), 2 "Tone" 0.5,
+    3 "Balance" 0.5 (the output level).
+
+    Threads. Parameter hooks may run on any thread while blocks run: the feedback resistance is a relaxed atomic
+    taken at the start of the next block, and the tone network's controls are handed to the audio thread by its
+    factoriser. Construction, prepareSampleRate and resetState run while no block is processed. Nothing allocates
+    after construction. The diode pair's model is one process-wide read-only constant.
 */
 class Ostrovel : public ProgrammableSpecializedAudioProcessor<double>
 {
 public:
     /** The number of parameters. */
     static constexpr int32_t numParameters = 4;
+    /** Parameter indices. */
+    enum Parameter : int32_t
+    {
+        status,
+        overdrive,
+        tone,
+        balance
+    };
 
-    /** 1 input(s) and 1 output(s) at sampleRate (Hz), parameters declared and applied. Message thread; allocates. */
+    using ToneFilter = FilterFactorizerWrapper<double, ParametricIIRFilter<double, 5, 2, TDFII, 0>, 5>;
+
+    /** 1 input and 1 output at sampleRate (Hz), every state at 0 and the defaults applied. Message thread;
+        allocates. */
     Ostrovel(const String& name, float sampleRate);
+    ~Ostrovel() override;
+
+    /** The clipper's feedback resistance (ohms) for an "Overdrive" position: 51000 + 1000000 x / (5.5 - 4.5 x), the
+        fraction in single precision. */
+    static double feedbackResistanceFor(float x) noexcept;
+
+    /** The feedback resistance the next block takes (ohms). Any thread. */
+    double getFeedbackResistance() const noexcept { return feedbackResistance.load(std::memory_order_relaxed); }
+
+    /** Inspection for tests and the benchmark (Newton statistics, the injection hook); change nothing else through
+        them while blocks run. */
+    DiodeClipperStage& getClipper() noexcept { return clipper; }
+    const OstrovelInputBuffer& getInputBuffer() const noexcept { return inputBuffer; }
+    const ToneFilter& getToneFilter() const noexcept { return *toneFilter; }
 
 protected:
-    /** Copies the input to the output. Audio thread; allocates nothing. */
+    void prepareSampleRate(float rate) override;
+    void resetState() noexcept override;
     void processMono(const double* input, double* output, int32_t numSamples) noexcept override;
     using ProgrammableSpecializedAudioProcessor<double>::processMono;
     using ProgrammableSpecializedAudioProcessor<double>::processStereo;
+    void applyParameterValue(int index, float value) noexcept override;
+
+private:
+    OstrovelInputBuffer inputBuffer;
+    DiodeClipperStage clipper;
+    std::unique_ptr<ToneFilter> toneFilter;
+    std::atomic<double> feedbackResistance{51000.0};
+    double clipperResistance = 51000.0;
 };
 
 } // namespace Vantor

@@ -1,6 +1,4 @@
 #include "models/pedals_effects/Bioctaver.h"
-#include "models/pedals_effects/Grelvane.h"
-#include "models/pedals_effects/Ostrovel.h"
 #include "models/pedals_effects/PlateReverb.h"
 
 #include <gtest/gtest.h>
@@ -48,21 +46,6 @@ std::vector<LayoutCase> layoutCases()
          4,
          1,
          {{0, "Status", 0, 1, 0}, {1, "Octave 1 Up", 0, 1, 0}, {2, "Octave 1 Down", 0, 1, 0}, {3, "Dry", 0, 1, 0}}},
-        {"Grelvane",
-         [] { return std::make_unique<Vantor::Grelvane>(name, 44100.0f); },
-         6,
-         1,
-         {{0, "Status", 0, 1, 0},
-          {1, "Drive", 0, 1, 0},
-          {2, "Tone", 0, 1, 0},
-          {3, "Level", 0, 1, 0},
-          {4, "HPF", 0, 1, 0},
-          {5, "LPF", 0, 1, 0}}},
-        {"Ostrovel",
-         [] { return std::make_unique<Vantor::Ostrovel>(name, 44100.0f); },
-         4,
-         1,
-         {{0, "Status", 0, 1, 0}, {1, "Overdrive", 0, 1, 0}, {2, "Tone", 0, 1, 0}, {3, "Balance", 0, 1, 0}}},
         {"PlateReverb",
          [] { return std::make_unique<Vantor::PlateReverb>(name, 44100.0f); },
          15,
