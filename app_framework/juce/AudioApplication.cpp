@@ -276,10 +276,26 @@ void AudioApplication::applyCurrentProgram()
     undoRedoHandler.clear();
 }
 
-void AudioApplication::storeProgram(Program& program)
+Result AudioApplication::storeProgram(Program& program)
 {
-    withdrawLiveProgram();
     const int bankIndex = aggregator.indexOfProgramBank(program.getBank());
+    ProgramBank* current = aggregator.getCurrentProgramBank();
+    if (bankIndex < 0 && current == nullptr)
+        return Result::success();
+
+    String freeName = program.getName();
+    if (bankIndex < 0) {
+        // Bounded, so that no name (however it compares) can keep the caller, often a host restoring a session,
+        // looping.
+        for (int32_t suffix = 2; current->containsProgram(freeName); ++suffix) {
+            if (suffix > maxUniqueNameSuffix)
+                return Result::failure(String("No free name for the program ") + program.getName() + " in the bank " +
+                                       current->getName());
+            freeName = program.getName() + " " + String(suffix, "%d");
+        }
+    }
+
+    withdrawLiveProgram();
     if (bankIndex >= 0) {
         aggregator.setCurrentProgramBankIndex(bankIndex);
         ProgramBank& bank = *aggregator.getProgramBank(bankIndex);
@@ -292,14 +308,14 @@ void AudioApplication::storeProgram(Program& program)
             program.setReadOnly(false);
             bank.addProgram(program, true);
         }
-    } else if (ProgramBank* bank = aggregator.getCurrentProgramBank()) {
+    } else {
         program.setTemporary(true);
         program.setReadOnly(false);
-        while (bank->containsProgram(program.getName()))
-            program.setName(program.getName() + " 2");
-        bank->addProgram(program, true);
+        program.setName(freeName);
+        current->addProgram(program, true);
     }
     publishLiveProgram();
+    return Result::success();
 }
 
 // MIDI learn ----------------------------------------------------------------------------------------------------

@@ -195,9 +195,13 @@ public:
         has an entry for them, and clears the undo history. */
     virtual void applyCurrentProgram();
     /** Puts `program` into the banks and makes it current: into its bank when bank and name are known there,
-        otherwise added as a temporary program (to its bank when that exists, else to the current bank with " 2"
-        appended while the name is taken). Neither applies it nor calls onProgramChanged. */
-    virtual void storeProgram(Program& program);
+        otherwise added as a temporary program (to its bank when that exists, else to the current bank, named with
+        the first free suffix " 2", " 3", ... up to maxUniqueNameSuffix). Fails, changing nothing, when every one of
+        those names is taken. Neither applies it nor calls onProgramChanged. */
+    virtual Result storeProgram(Program& program);
+
+    /** The highest suffix storeProgram tries when it renames a program. */
+    static constexpr int maxUniqueNameSuffix = 1000;
     /** Asks the play head for its position and caches the answer; empty, leaving the cache, without a play head.
         Audio thread. */
     virtual juce::Optional<juce::AudioPlayHead::PositionInfo> getCurrentPosition();

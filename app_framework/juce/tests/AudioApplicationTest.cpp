@@ -225,18 +225,35 @@ TEST_F(AudioApplicationTest, StoringANewNameIntoAKnownBankAddsATemporaryProgram)
     EXPECT_FALSE(application->getCurrentProgramObject()->isReadOnly());
 }
 
-TEST_F(AudioApplicationTest, StoringIntoAnUnknownBankAppendsTwoUntilTheNameIsFree)
+TEST_F(AudioApplicationTest, StoringIntoAnUnknownBankTakesTheFirstFreeNumber)
 {
-    const std::vector<std::string> expected{"Lead", "Lead 2", "Lead 2 2"};
+    const std::vector<std::string> expected{"Lead", "Lead 2", "Lead 3"};
     for (const std::string& name : expected) {
         Program incoming = makeProgram("Lead", 0.5f);
         incoming.setBank("Nowhere", 0);
-        application->storeProgram(incoming);
+        EXPECT_TRUE(application->storeProgram(incoming).wasOk());
         EXPECT_EQ(application->currentProgramName(), name);
         EXPECT_EQ(application->currentBankName(), "Oskevar");
         EXPECT_TRUE(application->getCurrentProgramObject()->isTemporary());
     }
     EXPECT_EQ(banks().getCurrentProgramBank()->getNumPrograms(), 6);
+}
+
+TEST_F(AudioApplicationTest, RenamingGivesUpWhenEveryNumberIsTaken)
+{
+    ProgramBank& bank = *banks().getCurrentProgramBank();
+    for (int suffix = 1; suffix <= AudioApplication::maxUniqueNameSuffix; ++suffix)
+        bank.addProgram(makeProgram(suffix == 1 ? "Lead" : ("Lead " + std::to_string(suffix)).c_str(), 0.5f), false);
+    const int before = bank.getNumPrograms();
+    const std::string currentBefore = application->currentProgramName();
+
+    Program incoming = makeProgram("Lead", 0.5f);
+    incoming.setBank("Nowhere", 0);
+    const Result result = application->storeProgram(incoming);
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.getMessage().toStdString(), "No free name for the program Lead in the bank Oskevar");
+    EXPECT_EQ(bank.getNumPrograms(), before);
+    EXPECT_EQ(application->currentProgramName(), currentBefore);
 }
 
 TEST_F(AudioApplicationTest, StoringNeitherAppliesNorAnnounces)
