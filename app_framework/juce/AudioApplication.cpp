@@ -21,6 +21,7 @@ AudioApplication::AudioApplication(const AudioApplicationDescriptor* descriptor)
 
 AudioApplication::~AudioApplication()
 {
+    waitForProgramBanks();
     asyncDispatcher->cancelPendingUpdate();
     withdrawLiveProgram();
     if (midiLearnHandler != nullptr)
@@ -211,6 +212,32 @@ void AudioApplication::registerProgramBanks(const File& folder, const String& ex
     publishLiveProgram();
 }
 
+void AudioApplication::registerProgramBanksAsync(const File& folder, const String& extension,
+                                                 const String& defaultBankName, const Program& defaultProgram,
+                                                 bool createDefaultBank)
+{
+    waitForProgramBanks();
+    if (createDefaultBank) {
+        withdrawLiveProgram();
+        aggregator.addProgramBank(ProgramBank(defaultBankName, defaultProgram, descriptor), true);
+        publishLiveProgram();
+    }
+    bankLoader = std::thread([this, folder, extension, defaultProgram] {
+        loadProgramBanks(folder, extension, defaultProgram);
+        updateProgramBanks();
+        if (const Program* current = getCurrentProgramObject()) {
+            Program program = *current;
+            storeProgram(program);
+        }
+    });
+}
+
+void AudioApplication::waitForProgramBanks()
+{
+    if (bankLoader.joinable())
+        bankLoader.join();
+}
+
 void AudioApplication::updateProgramBanks()
 {
     withdrawLiveProgram();
@@ -316,6 +343,11 @@ Result AudioApplication::storeProgram(Program& program)
     }
     publishLiveProgram();
     return Result::success();
+}
+
+Result AudioApplication::handleEvent(Event event)
+{
+    return Result::failure(String("Unsupported event ") + String(event.getName()));
 }
 
 // MIDI learn ----------------------------------------------------------------------------------------------------
