@@ -38,8 +38,10 @@ void ZelvikAudioApplicationEditor::refreshAllViews()
         const Vantor::Variant& entry = processor.getMetadata(Vantor::String(slotName));
         const Vantor::Variant& model =
             entry.isObject() ? entry.asObject().getProperty(Vantor::String("Model")) : Vantor::Variant::voidValue;
+        const bool unavailable = processor.controller.isSlotUnavailable(static_cast<Zelvik::Slot::Value>(slot));
         lines.add(juce::String(slotName) + ": " +
-                  (model.isString() ? juce::String::fromUTF8(model.getString().toRawUTF8()) : juce::String("-")));
+                  (model.isString() ? juce::String::fromUTF8(model.getString().toRawUTF8()) : juce::String("-")) +
+                  (unavailable ? " (unavailable)" : ""));
     }
     slotSummary.setText(lines.joinIntoString("\n"), juce::dontSendNotification);
 }
