@@ -16,10 +16,11 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-// Whether a member name, used as a relative path on any platform, stays inside the folder it is placed in.
+// Whether a member name, used as a relative path on any platform, names something inside the folder it is placed
+// in (an empty name names the folder itself, and no member can be asked for by it).
 bool staysInsideFolder(const char* name)
 {
-    if (name == nullptr || isSeparator(name[0]))
+    if (name == nullptr || name[0] == 0 || isSeparator(name[0]))
         return false;
     if (name[0] != 0 && name[1] == ':')
         return false;

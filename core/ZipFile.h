@@ -28,11 +28,11 @@ struct ZipFileLimits
     opened and can each be extracted whole into an output stream.
 
     Archives may come from downloads, so nothing in one is trusted: a member whose name could lead outside a folder
-    (an absolute name, a drive letter, or a ".." component, with either slash) is not listed, nor is one whose name is
-    not well-formed UTF-8 (its normalised text would be another name), and sizes are checked
-    against the limits before anything is allocated. A damaged, unreadable or missing archive opens without entries.
-    An archive is used by one thread at a time (extraction moves the reader's position); its users hold a lock of
-    their own around it. Opening and extracting allocate and read the file system: never on the audio thread.
+    (an absolute name, a drive letter, or a ".." component, with either slash) is not listed, nor is an empty name, nor
+   is one whose name is not well-formed UTF-8 (its normalised text would be another name), and sizes are checked against
+   the limits before anything is allocated. A damaged, unreadable or missing archive opens without entries. An archive
+   is used by one thread at a time (extraction moves the reader's position); its users hold a lock of their own around
+   it. Opening and extracting allocate and read the file system: never on the audio thread.
 */
 class ZipFile : private Uncopyable
 {
