@@ -3,6 +3,7 @@
 #include "app_framework/Program.h"
 #include "app_framework/juce/AudioApplication.h"
 #include "app_framework/juce/AudioApplicationEditor.h"
+#include "app_framework/juce/JuceConversions.h"
 #include "core/PointersArray.h"
 #include "product/Model.h"
 #include "product/ZelvikAudioProcessor.h"
@@ -30,7 +31,7 @@ Vantor::String descriptorName(int32_t model)
 {
     const Zelvik::Model::Descriptor* descriptor =
         Zelvik::Model::getDescriptor(static_cast<Zelvik::Model::Value>(model));
-    return descriptor != nullptr ? Vantor::String(descriptor->name.toRawUTF8()) : Vantor::String();
+    return descriptor != nullptr ? Vantor::fromJuceString(descriptor->name) : Vantor::String();
 }
 
 Vantor::String slotKey(Slot::Value slot)
@@ -427,7 +428,7 @@ Vantor::String ZelvikController::getHostParameterName(int32_t index) const
         return Vantor::String("-");
     const auto slotParameter = ZelvikHostParameters::toSlotParameter(index);
     if (!slotParameter)
-        return Vantor::String(application->getParameters()[index]->getName(36).toRawUTF8());
+        return Vantor::fromJuceString(application->getParameters()[index]->getName(36));
     const Instance* instance = slots[slotParameter->slot].get();
     if (instance == nullptr)
         return Vantor::String("Unused");

@@ -5,6 +5,7 @@
 #include "app_framework/ProgramBankFolder.h"
 #include "app_framework/juce/AudioApplicationAsyncDispatcher.h"
 #include "app_framework/juce/HostParameterFactory.h"
+#include "app_framework/juce/JuceConversions.h"
 
 #include <limits>
 #include <thread>
@@ -31,7 +32,7 @@ AudioApplication::~AudioApplication()
 const juce::String AudioApplication::getName() const
 {
     const String& name = descriptor != nullptr ? descriptor->getName() : String::empty;
-    return juce::String::fromUTF8(name.isNull() ? "" : name.toRawUTF8());
+    return toJuceString(name);
 }
 
 Program* AudioApplication::getCurrentProgramObject() const noexcept
