@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -43,8 +44,8 @@ inline Vantor::Program templateProgram()
     return program;
 }
 
-/** A file of this process holding exactly the input bytes. */
-inline Vantor::File scratchFile(const uint8_t* data, size_t size, const char* extension)
+/** The scratch folder of this process, removed again when the process exits. */
+inline const std::string& scratchFolder()
 {
     static const std::string folder = [] {
         char pattern[] = "/tmp/vantor-fuzz-XXXXXX";
@@ -53,6 +54,15 @@ inline Vantor::File scratchFile(const uint8_t* data, size_t size, const char* ex
             std::abort();
         return std::string(made);
     }();
+    static const bool removedAtExit = std::atexit([] { std::filesystem::remove_all(scratchFolder()); }) == 0;
+    (void)removedAtExit;
+    return folder;
+}
+
+/** A file of this process holding exactly the input bytes. */
+inline Vantor::File scratchFile(const uint8_t* data, size_t size, const char* extension)
+{
+    const std::string& folder = scratchFolder();
     const std::string path = folder + "/input" + extension;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
