@@ -9,6 +9,10 @@ pkg_check_modules(VANTOR_JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
 
 set(VANTOR_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
+    # The standalone talks to ALSA devices and to a JACK server; JACK is loaded at run time, so a machine without it
+    # still runs on ALSA.
+    JUCE_ALSA=1
+    JUCE_JACK=1
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_VST3_CAN_REPLACE_VST2=0

@@ -64,12 +64,8 @@ int64_t CharPointer<0>::getLastIndex() const noexcept
 
 char32_t CharPointer<0>::getCodePointAt(int64_t index) const noexcept
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(getPointerAt(index));
-    const unsigned char lead = *p;
-    if (lead >= 0x80 && lead < 0xC0)
-        return static_cast<char32_t>(static_cast<int32_t>(static_cast<signed char>(lead)));
-    const char* q = reinterpret_cast<const char*>(p);
-    return utf8DecodeCodePoint(q);
+    const char* p = getPointerAt(index);
+    return utf8DecodeCodePoint(p);
 }
 
 int64_t CharPointer<0>::getNumBytes(bool includeTerminator) const noexcept

@@ -12,9 +12,9 @@ class CharPointer;
 
 /** An immutable block of NUL-terminated UTF-8 bytes, shared by String handles through its reference count.
 
-    Indices count code points. Every walk over the bytes steps by the length its lead byte announces and stops at the
-    terminating NUL, also when a lead byte announces more continuation bytes than remain, so text made from raw bytes
-    is never read past its end. Once a String holds the object nobody writes into it, so const members may be called
+    Indices count code points. Every walk over the bytes steps as the UTF-8 decoder does (Utf.h: an ill-formed part
+    counts as one code point) and stops at the terminating NUL, so text made from raw bytes is never read past its
+    end. Once a String holds the object nobody writes into it, so const members may be called
     from any thread.
 */
 template <>
@@ -52,8 +52,7 @@ public:
     /** Number of code points minus one; -1 for an empty text. */
     virtual int64_t getLastIndex() const noexcept;
 
-    /** The code point starting at index; 0 at or past the end. A continuation byte standing as a lead (only in text
-        built from raw bytes) gives its value sign-extended, a byte 0xF8..0xFF gives 0. */
+    /** The code point starting at index; 0 at or past the end; U+FFFD where text built from raw bytes is ill-formed. */
     virtual char32_t getCodePointAt(int64_t index) const noexcept;
 
     /** Length of the bytes, plus 1 when the terminator is counted. */

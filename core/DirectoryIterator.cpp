@@ -1,6 +1,7 @@
 #include "core/DirectoryIterator.h"
 
 #include "core/FileSystemPlatform.h"
+#include "core/Utf.h"
 
 #include <string>
 
@@ -29,7 +30,12 @@ File DirectoryIterator::next()
 void DirectoryIterator::advance()
 {
     std::string name;
-    hasNextEntry = findHandle != nullptr && findHandle->nextName(name);
+    // An entry whose name is not well-formed UTF-8 would be listed under its normalised text, which names another
+    // path (an overlong "../" becomes one), so it is left out.
+    int64_t codePoints = 0;
+    do
+        hasNextEntry = findHandle != nullptr && findHandle->nextName(name);
+    while (hasNextEntry && utf8EndIfWellFormed(name.c_str(), codePoints) == nullptr);
     nextEntryPath = hasNextEntry ? File::addTrailingSeparator(directory.getPath()) + String(name) : String();
 }
 

@@ -12,7 +12,8 @@ class DirectorySearch;
 }
 
 /** A forward-only listing of one folder's entries, in the order the file system returns them, "." and ".."
-    included (callers skip them with File::isDotOrDotDot). No sorting, no descent into subfolders. The search stays
+    included (callers skip them with File::isDotOrDotDot). Entries whose names are not well-formed UTF-8 are skipped:
+    their normalised text would name another path. No sorting, no descent into subfolders. The search stays
     open from construction to destruction; the iterator belongs to one thread and can be moved but not copied.
     Allocates while it advances.
 */

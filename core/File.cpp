@@ -5,6 +5,7 @@
 #include "core/FileSystemPlatform.h"
 #include "core/PathSyntax.h"
 #include "core/SpecialLocations.h"
+#include "core/Utf.h"
 
 #include <cerrno>
 #include <cstring>
@@ -137,6 +138,11 @@ Result File::checkSafeFileName(const String& name)
 {
     if (name.isNullOrEmpty())
         return Result::failure("The name is empty");
+    // A name is used as the text it normalises to; one whose bytes differ from that text (ill-formed UTF-8, such as
+    // an overlong '.' or '/') would be judged in one form and used in another.
+    int64_t codePoints = 0;
+    if (utf8EndIfWellFormed(name.toRawUTF8(), codePoints) == nullptr)
+        return Result::failure("The name is not valid UTF-8");
     const std::string bytes = name.toStdString();
     if (static_cast<int64_t>(bytes.size()) > maxSafeNameBytes)
         return Result::failure("The name is too long");

@@ -96,7 +96,8 @@ public:
         result can never lie outside this folder. */
     File getSafeChildFile(const String& name) const;
 
-    /** Whether a name from outside may be used as one entry of a folder: it must be non-empty, at most
+    /** Whether a name from outside may be used as one entry of a folder: it must be non-empty, well-formed UTF-8
+        (its bytes are those of its normalised text, Utf.h), at most
         maxSafeNameBytes bytes of UTF-8, not "." or "..", without '/' or '\' or control characters (below U+0020 and
         U+007F), and not a device name reserved on other systems (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, in any
         case, with or without an extension), so that files stay portable. Answers "OK" or a failure naming the

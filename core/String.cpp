@@ -33,47 +33,6 @@ inline const char* advance(const char* p, int64_t codePoints) noexcept
     return p;
 }
 
-// Text that is already well-formed shortest-form UTF-8 comes out of normalisation unchanged, so it can be copied
-// as it is; this is nearly all text. Answers the end of the text, or null when it needs re-encoding.
-const char* endIfShortestForm(const char* utf8, int64_t& codePoints) noexcept
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    int64_t count = 0;
-    while (*p != 0) {
-        const unsigned char lead = *p;
-        ++count;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        char32_t minimum = 0;
-        if (lead < 0xC2)
-            return nullptr;
-        if (lead < 0xE0)
-            extra = 1, minimum = 0x80;
-        else if (lead < 0xF0)
-            extra = 2, minimum = 0x800;
-        else if (lead < 0xF5)
-            extra = 3, minimum = 0x10000;
-        else
-            return nullptr;
-
-        char32_t value = lead & (0x3F >> extra);
-        for (int i = 1; i <= extra; ++i) {
-            // A NUL fails this test too, so the loop never reads past the terminator.
-            if ((p[i] & 0xC0) != 0x80)
-                return nullptr;
-            value = (value << 6) | (p[i] & 0x3F);
-        }
-        if (value < minimum || value > maxCodePoint)
-            return nullptr;
-        p += 1 + extra;
-    }
-    codePoints = count;
-    return reinterpret_cast<const char*>(p);
-}
-
 inline int sign(int value) noexcept
 {
     return (value > 0) - (value < 0);
@@ -178,8 +137,9 @@ String String::fromBytes(const char* begin, const char* end, int64_t codePoints)
 
 String String::normalised(const char* utf8)
 {
+    // Well-formed text, nearly all text, comes out of normalisation unchanged and is copied as it is.
     int64_t codePoints = 0;
-    if (const char* end = endIfShortestForm(utf8, codePoints))
+    if (const char* end = utf8EndIfWellFormed(utf8, codePoints))
         return fromBytes(utf8, end, codePoints);
 
     // Two passes: measure the shortest form, then write it into a block of exactly that size.

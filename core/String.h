@@ -14,8 +14,8 @@ namespace Vantor {
     Every index and length counts code points. Copies share the bytes; no operation writes into a shared block, so
     copies of one String may be read, copied and destroyed on different threads at once. One handle that several
     threads assign needs an outside lock. A null String (default-constructed) has no text at all and differs from the
-    empty String; both are isEmpty(). Text made from outside UTF-8 is normalised to shortest form (see Utf.h for how
-    invalid bytes decode; the first decoded 0 ends the text).
+    empty String; both are isEmpty(). Text made from outside UTF-8 is normalised: well-formed text is kept as it is,
+   each ill-formed part becomes U+FFFD (Utf.h), and only a NUL byte ends the text.
 
     Operations that build text allocate; copies, queries, comparisons and searches do not. Searching, comparing,
     deriving or hashing a null String treats it as an empty text, except where a member says otherwise; indices

@@ -3,54 +3,75 @@
 #include "core/LowerCaseTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Vantor {
 
 namespace {
 
-inline bool isContinuationByte(unsigned char b) noexcept
-{
-    return (b & 0xC0) == 0x80;
-}
-
-// Code point as normalisation writes it: the first 0 ends the text, values without an encoding become U+FFFD.
+// Code point as the encoders write it: a value without an encoding becomes U+FFFD.
 inline char32_t encodable(char32_t codePoint) noexcept
 {
     return codePoint > maxCodePoint ? replacementCodePoint : codePoint;
 }
 
-} // namespace
-
-int utf8ContinuationBytes(unsigned char leadByte) noexcept
+// Looks at most `available` bytes from p (at least 1, p not at a NUL). A well-formed sequence gives its length and
+// value; otherwise the answer is the negated length of the ill-formed part that one U+FFFD replaces: the lead alone
+// when it cannot begin a sequence, else the lead and the continuation bytes that fitted before the one that broke
+// it. A NUL never fits, so nothing past the terminator is read.
+int sequenceAt(const unsigned char* p, int64_t available, char32_t& value) noexcept
 {
-    if (leadByte < 0xC0)
-        return 0;
-    if (leadByte < 0xE0)
+    const unsigned char lead = p[0];
+    if (lead < 0x80) {
+        value = lead;
         return 1;
-    if (leadByte < 0xF0)
-        return 2;
-    if (leadByte < 0xF8)
-        return 3;
-    if (leadByte < 0xFC)
-        return 4;
-    return 5;
+    }
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80; // E0 80..9F would be overlong
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;  // F0 80..8F would be overlong
+        high = lead == 0xF4 ? 0x8F : 0xBF; // F4 90 and above exceed U+10FFFF
+    } else {
+        return -1;
+    }
+
+    char32_t v = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const unsigned char b = i < available ? p[i] : 0;
+        if (b < low || b > high)
+            return -i;
+        v = (v << 6) | (b & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    value = v;
+    return length;
 }
+
+constexpr int64_t unlimited = INT64_MAX;
+
+} // namespace
 
 const char* utf8NextCodePoint(const char* p) noexcept
 {
-    const int extra = utf8ContinuationBytes(static_cast<unsigned char>(*p));
-    ++p;
-    for (int i = 0; i < extra && *p != 0; ++i)
-        ++p;
-    return p;
+    char32_t value = 0;
+    const int n = sequenceAt(reinterpret_cast<const unsigned char*>(p), unlimited, value);
+    return p + (n < 0 ? -n : n);
 }
 
 int64_t utf8CountCodePoints(const char* text) noexcept
 {
     int64_t count = 0;
     while (*text != 0) {
-        // Runs of ASCII are the common case and need no table look-up.
+        // Runs of ASCII are the common case.
         if (static_cast<unsigned char>(*text) < 0x80)
             ++text;
         else
@@ -62,30 +83,32 @@ int64_t utf8CountCodePoints(const char* text) noexcept
 
 char32_t utf8DecodeCodePoint(const char*& p) noexcept
 {
-    const auto lead = static_cast<unsigned char>(*p);
-    if (lead == 0)
+    if (*p == 0)
         return 0;
-    if (lead < 0xC0) {
-        ++p;
-        return lead;
+    char32_t value = 0;
+    const int n = sequenceAt(reinterpret_cast<const unsigned char*>(p), unlimited, value);
+    if (n < 0) {
+        p += -n;
+        return replacementCodePoint;
     }
-    if (lead >= 0xF8) {
-        ++p;
-        return 0;
-    }
-
-    const int extra = utf8ContinuationBytes(lead);
-    char32_t value = lead & (0x3F >> extra);
-    ++p;
-    bool gathering = true;
-    for (int i = 0; i < extra && *p != 0; ++i, ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (gathering && isContinuationByte(b))
-            value = (value << 6) | (b & 0x3F);
-        else
-            gathering = false;
-    }
+    p += n;
     return value;
+}
+
+const char* utf8EndIfWellFormed(const char* text, int64_t& codePoints) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    int64_t count = 0;
+    char32_t value = 0;
+    while (*p != 0) {
+        const int n = *p < 0x80 ? 1 : sequenceAt(p, unlimited, value);
+        if (n < 0)
+            return nullptr;
+        p += n;
+        ++count;
+    }
+    codePoints = count;
+    return reinterpret_cast<const char*>(p);
 }
 
 int utf8EncodeCodePoint(char32_t cp, char* out) noexcept
@@ -226,28 +249,13 @@ bool isValidUtf8(const char* data, int64_t maxBytes, bool mustReachEnd) noexcept
 
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     int64_t remaining = maxBytes;
-    while (remaining > 0) {
-        const unsigned char lead = *p;
-        if (lead == 0)
-            break;
-        if (lead >= 0xFC)
+    char32_t value = 0;
+    while (remaining > 0 && *p != 0) {
+        const int n = sequenceAt(p, remaining, value);
+        if (n < 0)
             return false;
-
-        const int extra = utf8ContinuationBytes(lead);
-        if (extra >= remaining)
-            return false;
-
-        char32_t value = lead & (0x3F >> extra);
-        for (int i = 1; i <= extra; ++i) {
-            if (!isContinuationByte(p[i]))
-                return false;
-            value = (value << 6) | (p[i] & 0x3F);
-        }
-        if (extra == 3 && value > maxCodePoint)
-            return false;
-
-        p += 1 + extra;
-        remaining -= 1 + extra;
+        p += n;
+        remaining -= n;
     }
     return !mustReachEnd || remaining <= 1;
 }

@@ -1,7 +1,10 @@
 #include "core/ZipFile.h"
 
+#include "core/Utf.h"
+
 #include <zip.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,10 +16,11 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-// Whether a member name, used as a relative path on any platform, stays inside the folder it is placed in.
+// Whether a member name, used as a relative path on any platform, names something inside the folder it is placed
+// in (an empty name names the folder itself, and no member can be asked for by it).
 bool staysInsideFolder(const char* name)
 {
-    if (name == nullptr || isSeparator(name[0]))
+    if (name == nullptr || name[0] == 0 || isSeparator(name[0]))
         return false;
     if (name[0] != 0 && name[1] == ':')
         return false;
@@ -30,6 +34,34 @@ bool staysInsideFolder(const char* name)
             component = p + 1;
         }
     }
+}
+
+// A member name is used as the text it normalises to, so a name whose bytes are not that text (ill-formed UTF-8,
+// such as an overlong '.' or '/') would be checked in one form and listed in another.
+bool isWellFormedName(const char* name)
+{
+    int64_t codePoints = 0;
+    return name != nullptr && utf8EndIfWellFormed(name, codePoints) != nullptr;
+}
+
+// The archive format's CRC-32 (reflected polynomial 0xEDB88320). The reader leaves some members unchecked (a stored
+// empty one), so every extracted member is checked here.
+uint32_t crc32Of(const unsigned char* data, uint64_t size) noexcept
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint64_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
 }
 
 Result notExtracted()
@@ -91,7 +123,7 @@ void ZipFile::listEntries()
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat) != 0 ||
-            (stat.valid & ZIP_STAT_NAME) == 0 || !staysInsideFolder(stat.name))
+            (stat.valid & ZIP_STAT_NAME) == 0 || !isWellFormedName(stat.name) || !staysInsideFolder(stat.name))
             continue;
 
         auto* entry = new Entry;
@@ -158,7 +190,7 @@ Result ZipFile::extract(uint32_t index, OutputStream& destination)
     unsigned char extra = 0;
     const bool complete = done == size && zip_fread(member, &extra, 1) == 0;
     const bool closed = zip_fclose(member) == 0;
-    if (!complete || !closed)
+    if (!complete || !closed || crc32Of(buffer.data(), size) != entry->crc32)
         return notExtracted();
 
     if (size > 0)

@@ -28,10 +28,11 @@ struct ZipFileLimits
     opened and can each be extracted whole into an output stream.
 
     Archives may come from downloads, so nothing in one is trusted: a member whose name could lead outside a folder
-    (an absolute name, a drive letter, or a ".." component, with either slash) is not listed, and sizes are checked
-    against the limits before anything is allocated. A damaged, unreadable or missing archive opens without entries.
-    An archive is used by one thread at a time (extraction moves the reader's position); its users hold a lock of
-    their own around it. Opening and extracting allocate and read the file system: never on the audio thread.
+    (an absolute name, a drive letter, or a ".." component, with either slash) is not listed, nor is an empty name, nor
+   is one whose name is not well-formed UTF-8 (its normalised text would be another name), and sizes are checked against
+   the limits before anything is allocated. A damaged, unreadable or missing archive opens without entries. An archive
+   is used by one thread at a time (extraction moves the reader's position); its users hold a lock of their own around
+   it. Opening and extracting allocate and read the file system: never on the audio thread.
 */
 class ZipFile : private Uncopyable
 {
@@ -85,7 +86,7 @@ public:
     /** Writes the whole uncompressed member at central-directory `index` to `destination` in one write and answers
         the stream's status after it. Answers "KO" (code 0), writing nothing, when the archive has no such listed
         member, the member is larger than the limit, its bytes cannot be read or inflated, or their length or
-        checksum differs from what the archive declares. */
+        CRC-32 differs from what the archive declares (an empty member's too). */
     Result extract(uint32_t index, OutputStream& destination);
 
     /** extract of the entry getEntry(name) finds; "File not found" (code 0) and nothing written when none. */

@@ -3,6 +3,7 @@
 #include "app_framework/Program.h"
 #include "app_framework/juce/AudioApplication.h"
 #include "app_framework/juce/AudioApplicationEditor.h"
+#include "app_framework/juce/JuceConversions.h"
 #include "core/PointersArray.h"
 #include "product/Model.h"
 #include "product/ZelvikAudioProcessor.h"
@@ -30,7 +31,7 @@ Vantor::String descriptorName(int32_t model)
 {
     const Zelvik::Model::Descriptor* descriptor =
         Zelvik::Model::getDescriptor(static_cast<Zelvik::Model::Value>(model));
-    return descriptor != nullptr ? Vantor::String(descriptor->name.toRawUTF8()) : Vantor::String();
+    return descriptor != nullptr ? Vantor::fromJuceString(descriptor->name) : Vantor::String();
 }
 
 Vantor::String slotKey(Slot::Value slot)
@@ -241,7 +242,7 @@ void ZelvikController::writeSlotEntry(Zelvik::Slot::Value slot, bool undoable)
 {
     if (application == nullptr)
         return;
-    Vantor::Variant entry;
+    Vantor::Variant entry = unavailableEntries[slot];
     if (const Instance* instance = slots[slot].get()) {
         entry = Vantor::Variant(Vantor::Variant::Type::Object);
         instance->getProcessor(0)->getCurrentProgram().toJSON(entry);
@@ -281,14 +282,16 @@ ZelvikModule::Instance* ZelvikController::setSlotModel(int32_t model, Zelvik::Sl
             audioProcessor->setSlotInstance(slot, placed);
         bindSlotParameters(slot, placed);
     }
+    unavailableEntries[slot] = Vantor::Variant();
     writeSlotEntry(slot, true);
     return slots[slot].get();
 }
 
 void ZelvikController::clearSlot(Zelvik::Slot::Value slot)
 {
-    if (!isValidSlot(slot) || slots[slot] == nullptr)
+    if (!isValidSlot(slot) || (slots[slot] == nullptr && unavailableEntries[slot].isVoid()))
         return;
+    unavailableEntries[slot] = Vantor::Variant();
     putIntoPool(takeSlot(slot));
     clearChainSlot(slot);
     if (application != nullptr)
@@ -300,24 +303,51 @@ void ZelvikController::moveSlot(Zelvik::Slot::Value from, Zelvik::Slot::Value to
     if (from == to || !isValidSlot(from) || !isValidSlot(to))
         return;
 
-    // The same array operation as the chain's, so that both tables end in the same order.
-    Vantor::PointersArray<Instance> order(Slot::count);
+    // An entry kept for an unavailable model moves like a module: the slots are ordered by one token each, an
+    // instance or a kept entry, with the same array operation as the chain's.
+    bool keepsEntries = false;
+    for (const Vantor::Variant& kept : unavailableEntries)
+        keepsEntries = keepsEntries || !kept.isVoid();
+
+    std::array<int32_t, Slot::count> keptIds{};
+    Vantor::PointersArray<const void> order(Slot::count);
     order.setCount(Slot::count);
-    for (int32_t s = 0; s < Slot::count; ++s)
-        order.set(s, slots[s].get());
+    for (int32_t s = 0; s < Slot::count; ++s) {
+        keptIds[s] = s;
+        order.set(s, slots[s] != nullptr ? static_cast<const void*>(slots[s].get())
+                                         : (unavailableEntries[s].isVoid() ? nullptr : &keptIds[s]));
+    }
     order.move(from, to, true);
     std::array<std::unique_ptr<Instance>, Slot::count> owners;
-    for (int32_t s = 0; s < Slot::count; ++s)
+    std::array<Vantor::Variant, Slot::count> kept = unavailableEntries;
+    for (int32_t s = 0; s < Slot::count; ++s) {
         owners[s] = takeSlot(static_cast<Slot::Value>(s));
-    for (int32_t target = 0; target < Slot::count; ++target)
+        unavailableEntries[s] = Vantor::Variant();
+    }
+    for (int32_t target = 0; target < Slot::count; ++target) {
         for (auto& owner : owners)
             if (owner != nullptr && owner.get() == order[target])
                 setSlot(static_cast<Slot::Value>(target), std::move(owner));
+        for (int32_t s = 0; s < Slot::count; ++s)
+            if (order[target] == &keptIds[s])
+                unavailableEntries[target] = kept[s];
+    }
 
     if (audioProcessor != nullptr) {
         if (application != nullptr)
             application->suspendProcessing(true);
-        audioProcessor->moveSlotInstance(from, to);
+        if (!keepsEntries) {
+            audioProcessor->moveSlotInstance(from, to);
+        } else {
+            // The chain sees kept entries as empty slots and would fill them in its move; it takes the
+            // controller's order instead.
+            for (int32_t s = 0; s < Slot::count; ++s)
+                if (slots[s] == nullptr)
+                    audioProcessor->clearSlotInstance(s);
+            for (int32_t s = 0; s < Slot::count; ++s)
+                if (slots[s] != nullptr)
+                    audioProcessor->setSlotInstance(s, slots[s].get());
+        }
         if (application != nullptr)
             application->suspendProcessing(false);
     }
@@ -356,9 +386,13 @@ void ZelvikController::applyProgram()
             const Vantor::Program values = Vantor::Program::fromVariant(entry);
             for (int i = 0; i < 2; ++i)
                 current->getProcessor(i)->loadProgram(values, true);
+            unavailableEntries[s] = Vantor::Variant();
             continue;
         }
         putIntoPool(takeSlot(slot));
+        // An entry that names a model which is not available here (its archive is not installed) is kept as it
+        // is, so that saving the program does not lose what it names; nothing is processed in its slot.
+        unavailableEntries[s] = !usable && modelName.isString() ? entry : Vantor::Variant();
         if (!usable) {
             clearChainSlot(slot);
             continue;
@@ -394,7 +428,7 @@ Vantor::String ZelvikController::getHostParameterName(int32_t index) const
         return Vantor::String("-");
     const auto slotParameter = ZelvikHostParameters::toSlotParameter(index);
     if (!slotParameter)
-        return Vantor::String(application->getParameters()[index]->getName(36).toRawUTF8());
+        return Vantor::fromJuceString(application->getParameters()[index]->getName(36));
     const Instance* instance = slots[slotParameter->slot].get();
     if (instance == nullptr)
         return Vantor::String("Unused");

@@ -2,6 +2,7 @@
 
 #include "core/MessageBroadcaster.h"
 #include "core/String.h"
+#include "core/Variant.h"
 #include "product/Slot.h"
 #include "product/ZelvikModule.h"
 
@@ -135,16 +136,26 @@ public:
         instance (if any) goes to the pool and a pooled or new instance takes its place, in the chain too, with the
         host parameters bound to it. Either way the slot entry is written as an undoable change. */
     ZelvikModule::Instance* setSlotModel(int32_t model, Zelvik::Slot::Value slot);
-    /** Empties a filled slot: its instance to the pool, the chain's slot cleared, the slot entry void (undoable).
+    /** Empties a filled or unavailable slot: its instance to the pool or its kept entry dropped, the chain's slot
+        cleared, the slot entry void (undoable).
         The host parameters keep their values. */
     void clearSlot(Zelvik::Slot::Value slot);
     /** Moves the slot's instance to `to` the way the chain moves its entries (gap-filling), with the application's
         processing suspended around the chain's move, then writes every slot entry and rebinds every filled slot. */
     void moveSlot(Zelvik::Slot::Value from, Zelvik::Slot::Value to);
     /** Rebuilds the ten slots from the current program's slot entries; an entry that is void, not a program object
-        with a String "Model", or names no usable registered model leaves its slot empty. Then refreshes the editor. */
+        with a String "Model", or names no usable registered model leaves its slot empty. An entry that names a model
+        by a String but cannot be loaded (the model is not available) is kept unchanged: the slot stays empty and
+        unavailable, and every later write of the slot's entry writes it back until the slot is set or cleared.
+        Then refreshes the editor. */
     void applyProgram();
-    /** Writes every slot's module program (void for an empty slot) into the current program; with `undoable` as
+    /** Whether `slot` is empty because its entry names a model that is not available. Message thread. */
+    bool isSlotUnavailable(Zelvik::Slot::Value slot) const noexcept
+    {
+        return isValidSlot(slot) && !unavailableEntries[slot].isVoid();
+    }
+    /** Writes every slot's module program (void for an empty slot, the kept entry of an unavailable one) into the
+        current program; with `undoable` as
         undo steps, otherwise without touching the undo history. */
     void storeSlotPrograms(bool undoable = true);
 
@@ -196,6 +207,8 @@ private:
     std::array<std::vector<ZelvikModule>, 4> modules;
     /** Owners of the slots' instances; message thread. */
     std::array<std::unique_ptr<ZelvikModule::Instance>, Zelvik::Slot::count> slots;
+    /** The entries kept for slots whose model is not available (void elsewhere); message thread. */
+    std::array<Vantor::Variant, Zelvik::Slot::count> unavailableEntries;
     /** The same pointers, published for the audio thread's message 6. */
     std::array<std::atomic<ZelvikModule::Instance*>, Zelvik::Slot::count> liveSlots{};
     /** Declared last, so its instances are deleted first. */

@@ -26,4 +26,25 @@ for sanitizer in asan tsan; do
         --no-tests=error
 done
 
+# The fuzz targets, built with clang, each run once over its corpus (seeds and every reproducer found so far) as a
+# regression test; no fuzzing happens here.
+if command -v clang++ >/dev/null 2>&1; then
+    CC=clang CXX=clang++ cmake -S tools/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release
+    ninja -C build/fuzz -j"$jobs" vantor_fuzz_targets
+    for source in tools/fuzz/*Fuzz.cpp; do
+        name=$(basename "$source" .cpp)
+        corpus="tools/fuzz/corpus/$name"
+        if [ -d "$corpus" ] && [ -n "$(ls -A "$corpus")" ]; then
+            echo "fuzz corpus: $name ($(ls -A "$corpus" | wc -l) inputs)"
+            "build/fuzz/$name" "$corpus"/* >"build/fuzz/$name.log" 2>&1 || { cat "build/fuzz/$name.log"; exit 1; }
+        else
+            echo "fuzz corpus: $name has none; 2000 generated inputs instead"
+            scratch=$(mktemp -d)
+            "build/fuzz/$name" -runs=2000 -seed=1 "$scratch" >"build/fuzz/$name.log" 2>&1 ||
+                { cat "build/fuzz/$name.log"; rm -rf "$scratch"; exit 1; }
+            rm -rf "$scratch"
+        fi
+    done
+fi
+
 echo "All tests passed."

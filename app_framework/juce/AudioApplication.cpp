@@ -5,6 +5,7 @@
 #include "app_framework/ProgramBankFolder.h"
 #include "app_framework/juce/AudioApplicationAsyncDispatcher.h"
 #include "app_framework/juce/HostParameterFactory.h"
+#include "app_framework/juce/JuceConversions.h"
 
 #include <limits>
 #include <thread>
@@ -21,6 +22,7 @@ AudioApplication::AudioApplication(const AudioApplicationDescriptor* descriptor)
 
 AudioApplication::~AudioApplication()
 {
+    waitForProgramBanks();
     asyncDispatcher->cancelPendingUpdate();
     withdrawLiveProgram();
     if (midiLearnHandler != nullptr)
@@ -30,7 +32,7 @@ AudioApplication::~AudioApplication()
 const juce::String AudioApplication::getName() const
 {
     const String& name = descriptor != nullptr ? descriptor->getName() : String::empty;
-    return juce::String::fromUTF8(name.isNull() ? "" : name.toRawUTF8());
+    return toJuceString(name);
 }
 
 Program* AudioApplication::getCurrentProgramObject() const noexcept
@@ -211,6 +213,32 @@ void AudioApplication::registerProgramBanks(const File& folder, const String& ex
     publishLiveProgram();
 }
 
+void AudioApplication::registerProgramBanksAsync(const File& folder, const String& extension,
+                                                 const String& defaultBankName, const Program& defaultProgram,
+                                                 bool createDefaultBank)
+{
+    waitForProgramBanks();
+    if (createDefaultBank) {
+        withdrawLiveProgram();
+        aggregator.addProgramBank(ProgramBank(defaultBankName, defaultProgram, descriptor), true);
+        publishLiveProgram();
+    }
+    bankLoader = std::thread([this, folder, extension, defaultProgram] {
+        loadProgramBanks(folder, extension, defaultProgram);
+        updateProgramBanks();
+        if (const Program* current = getCurrentProgramObject()) {
+            Program program = *current;
+            storeProgram(program);
+        }
+    });
+}
+
+void AudioApplication::waitForProgramBanks()
+{
+    if (bankLoader.joinable())
+        bankLoader.join();
+}
+
 void AudioApplication::updateProgramBanks()
 {
     withdrawLiveProgram();
@@ -276,10 +304,26 @@ void AudioApplication::applyCurrentProgram()
     undoRedoHandler.clear();
 }
 
-void AudioApplication::storeProgram(Program& program)
+Result AudioApplication::storeProgram(Program& program)
 {
-    withdrawLiveProgram();
     const int bankIndex = aggregator.indexOfProgramBank(program.getBank());
+    ProgramBank* current = aggregator.getCurrentProgramBank();
+    if (bankIndex < 0 && current == nullptr)
+        return Result::success();
+
+    String freeName = program.getName();
+    if (bankIndex < 0) {
+        // Bounded, so that no name (however it compares) can keep the caller, often a host restoring a session,
+        // looping.
+        for (int32_t suffix = 2; current->containsProgram(freeName); ++suffix) {
+            if (suffix > maxUniqueNameSuffix)
+                return Result::failure(String("No free name for the program ") + program.getName() + " in the bank " +
+                                       current->getName());
+            freeName = program.getName() + " " + String(suffix, "%d");
+        }
+    }
+
+    withdrawLiveProgram();
     if (bankIndex >= 0) {
         aggregator.setCurrentProgramBankIndex(bankIndex);
         ProgramBank& bank = *aggregator.getProgramBank(bankIndex);
@@ -292,14 +336,19 @@ void AudioApplication::storeProgram(Program& program)
             program.setReadOnly(false);
             bank.addProgram(program, true);
         }
-    } else if (ProgramBank* bank = aggregator.getCurrentProgramBank()) {
+    } else {
         program.setTemporary(true);
         program.setReadOnly(false);
-        while (bank->containsProgram(program.getName()))
-            program.setName(program.getName() + " 2");
-        bank->addProgram(program, true);
+        program.setName(freeName);
+        current->addProgram(program, true);
     }
     publishLiveProgram();
+    return Result::success();
+}
+
+Result AudioApplication::handleEvent(Event event)
+{
+    return Result::failure(String("Unsupported event ") + String(event.getName()));
 }
 
 // MIDI learn ----------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "app_framework/juce/AudioApplicationStateEncryptor.h"
 #include "app_framework/juce/MidiActionQueue.h"
 #include "app_framework/juce/MidiLearnListener.h"
+#include "core/Event.h"
 #include "core/File.h"
 #include "core/HashMap.h"
 #include "core/Result.h"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace Vantor::juce_ext {
 
@@ -178,6 +180,14 @@ public:
         of `defaultProgram`. */
     virtual void registerProgramBanks(const File& folder, const String& extension, const String& defaultBankName,
                                       const Program& defaultProgram, bool createDefaultBank);
+    /** The same work on a worker thread: when `createDefaultBank` is set the in-memory default bank is added and made
+        current at once; the worker then loads the folder's banks, runs updateProgramBanks and stores the current
+        program again (storeProgram), and the call returns without waiting. Nothing else may touch the banks until
+        waitForProgramBanks has returned; a registration still running is waited for first. Message thread. */
+    virtual void registerProgramBanksAsync(const File& folder, const String& extension, const String& defaultBankName,
+                                           const Program& defaultProgram, bool createDefaultBank);
+    /** Blocks until the worker of registerProgramBanksAsync, if any, has finished. Message thread. */
+    void waitForProgramBanks();
     /** Stores a session value without validation or hook (the product's defaults). */
     virtual void addSessionMetadata(const String& key, const Variant& value);
     /** Take ownership; null changes nothing; a different object replaces and destroys the installed one. The MIDI
@@ -195,9 +205,16 @@ public:
         has an entry for them, and clears the undo history. */
     virtual void applyCurrentProgram();
     /** Puts `program` into the banks and makes it current: into its bank when bank and name are known there,
-        otherwise added as a temporary program (to its bank when that exists, else to the current bank with " 2"
-        appended while the name is taken). Neither applies it nor calls onProgramChanged. */
-    virtual void storeProgram(Program& program);
+        otherwise added as a temporary program (to its bank when that exists, else to the current bank, named with
+        the first free suffix " 2", " 3", ... up to maxUniqueNameSuffix). Fails, changing nothing, when every one of
+        those names is taken. Neither applies it nor calls onProgramChanged. */
+    virtual Result storeProgram(Program& program);
+
+    /** The highest suffix storeProgram tries when it renames a program. */
+    static constexpr int maxUniqueNameSuffix = 1000;
+    /** Carries out an application event; here every event fails with "Unsupported event " and the event's name
+        (code 0). A product overrides it for the events it knows. */
+    virtual Result handleEvent(Event event);
     /** Asks the play head for its position and caches the answer; empty, leaving the cache, without a play head.
         Audio thread. */
     virtual juce::Optional<juce::AudioPlayHead::PositionInfo> getCurrentPosition();
@@ -307,6 +324,7 @@ private:
     MidiActionQueue midiActions;
     TapTempoHistory tapHistory;
     std::unique_ptr<AsyncDispatcher> asyncDispatcher;
+    std::thread bankLoader;
 };
 
 } // namespace Vantor::juce_ext

@@ -150,7 +150,8 @@ void AudioApplication::setStateInformation(const void* data, int sizeInBytes)
         return;
     if (compatibilityHandler->updateProgram(program).failed())
         return;
-    storeProgram(program);
+    if (storeProgram(program).failed())
+        return;
     applyCurrentProgram();
 }
 

@@ -1,6 +1,7 @@
 #include "app_framework/juce/HostParameterFactory.h"
 
 #include "app_framework/ParameterCurve.h"
+#include "app_framework/juce/JuceConversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 
 juce::String toJuce(const String& text)
 {
-    return juce::String::fromUTF8(text.isNull() ? "" : text.toRawUTF8());
+    return toJuceString(text);
 }
 
 juce::NormalisableRange<float> rangeOf(const ParameterRange<float>& range)

@@ -107,6 +107,20 @@ TEST_F(ProgramBankFolderTest, DamagedBanksAreReportedByNameSkippedAndNeverOverwr
     EXPECT_TRUE(folder.saveProgramBank(*aggregator.getProgramBank(0), manager).wasOk());
 }
 
+TEST_F(ProgramBankFolderTest, ANameThatNormalisesToAPathAboveIsNotLoaded)
+{
+    // A bank beside the banks folder, and in it an entry whose name's overlong bytes read "../Outside.bank".
+    const std::filesystem::path banks = temp.path() / "Banks";
+    std::filesystem::create_directory(banks);
+    writeBank("Outside.bank", "Outside", {"One"});
+    writeBank("Banks/Inside.bank", "Inside", {"One"});
+    std::filesystem::copy_file(temp.path() / "Outside.bank", banks / "\xC0\xAE\xC0\xAE\xC0\xAFOutside.bank");
+
+    ProgramBankFolder bankFolder(File(String(banks.string())), ".bank");
+    EXPECT_EQ(bankFolder.loadProgramBanks(aggregator, defaults, &application, manager, nullptr), 1);
+    EXPECT_EQ(bankNames(), (Names{"Inside"}));
+}
+
 TEST_F(ProgramBankFolderTest, MissingFolderLoadsNothing)
 {
     ProgramBankFolder missing(File(String(temp.child("none"))), ".bank");

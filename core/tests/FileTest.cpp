@@ -338,6 +338,53 @@ TEST(SafeChildFileTest, TrustedChildStillLeavesTheFolder)
     EXPECT_TRUE(folder.getSafeChildFile(String("/etc/passwd")).getPath().isNull());
 }
 
+// Names a hostile archive or folder may hold: overlong forms of "../" and "/" and a broken sequence.
+struct OutsideNameCase
+{
+    const char* name;
+    std::string bytes;
+};
+
+class OutsideNameTest : public ::testing::TestWithParam<OutsideNameCase>
+{};
+
+TEST_P(OutsideNameTest, IsRefusedAsBytesAndSafeOnceNormalised)
+{
+    const auto& c = GetParam();
+    const File folder(String("/data/banks"));
+    const String asBytes(c.bytes.data(), 0, static_cast<int64_t>(c.bytes.size()));
+    ASSERT_EQ(asBytes.toStdString(), c.bytes);
+    EXPECT_TRUE(File::checkSafeFileName(asBytes).failed());
+    EXPECT_TRUE(folder.getSafeChildFile(asBytes).getPath().isNull());
+
+    // What the program makes of the bytes is one plain entry of the folder.
+    const String normalised(c.bytes.c_str());
+    EXPECT_NE(normalised.toStdString(), c.bytes);
+    const File child = folder.getSafeChildFile(normalised);
+    ASSERT_FALSE(child.getPath().isNull());
+    EXPECT_EQ(pathOf(child.getParentDirectory()), "/data/banks");
+    EXPECT_EQ(child.getFileName(true), normalised);
+}
+
+TEST_P(OutsideNameTest, IsLeftOutOfFolderListings)
+{
+    const auto& c = GetParam();
+    TempFolder folder;
+    writeFileBytes(folder.child(c.bytes), "x");
+    writeFileBytes(folder.child("plain.bank"), "x");
+    ASSERT_TRUE(std::filesystem::exists(folder.path() / c.bytes));
+    EXPECT_EQ(listNames(File(String(folder.path().string())).createDirectoryIterator()),
+              (std::multiset<std::string>{".", "..", "plain.bank"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OutsideNameTest,
+                         ::testing::Values(OutsideNameCase{"OverlongParentFolder", "\xC0\xAE\xC0\xAE\xC0\xAF"
+                                                                                   "Outside.bank"},
+                                           OutsideNameCase{"OverlongRoot", "\xC0\xAF"
+                                                                           "etc"},
+                                           OutsideNameCase{"BrokenSequence", "\xD2\x87\x87\x77"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FileTest, SystemErrorResultCarriesTheSystemText)
 {
     const Result ok = File::systemErrorResult(0);

@@ -77,7 +77,8 @@ TEST(StringBuilderTest, ToStringNormalisesAndIsEmptyWhenNothingAppended)
 
     StringBuilder builder;
     builder.append("\x80").append("\xC3\x41");
-    EXPECT_EQ(testing::bytesOf(builder.toString()), (std::vector<unsigned char>{0xC2, 0x80, 0x03}));
+    EXPECT_EQ(testing::bytesOf(builder.toString()),
+              (std::vector<unsigned char>{0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0x41}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/String.h"
+#include "core/Utf.h"
 #include "core/tests/StringTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,10 @@ TEST_P(StringNormalisationTest, StoresShortestFormWithCodePointLength)
     EXPECT_EQ(s.length(), c.expectedLength);
     EXPECT_EQ(s.getNumBytes(false), static_cast<int64_t>(c.expected.size()));
     EXPECT_EQ(s.getNumBytes(true), static_cast<int64_t>(c.expected.size()) + 1);
+
+    // Validation and normalisation follow one rule: bytes are valid exactly when normalising keeps them.
+    const std::string bytes = raw(c.input);
+    EXPECT_EQ(isValidUtf8(bytes.c_str(), static_cast<int64_t>(bytes.size()), false), c.expected == c.input);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,16 +48,34 @@ INSTANTIATE_TEST_SUITE_P(
         NormalisationCase{"Ascii", {'a', 'b', 'c'}, {'a', 'b', 'c'}, 3},
         NormalisationCase{"TwoByteKept", {'h', 0xC3, 0xA9, 'l', 'l', 'o'}, {'h', 0xC3, 0xA9, 'l', 'l', 'o'}, 5},
         NormalisationCase{"FourByteKept", {0xF0, 0x9F, 0x98, 0x80}, {0xF0, 0x9F, 0x98, 0x80}, 1},
-        NormalisationCase{"BrokenSequenceSwallowsItsLength", {0xC3, 0x41}, {0x03}, 1},
-        NormalisationCase{"BrokenThreeByteKeepsGatheredBits", {0xE2, 0x82, 0x41, 0x42}, {0xC2, 0x82, 0x42}, 2},
-        NormalisationCase{"InvalidLeadEndsText", {'a', 0xF8, 'b'}, {'a'}, 1},
-        NormalisationCase{"SixByteLeadEndsText", {'a', 0xFC, 'b'}, {'a'}, 1},
-        NormalisationCase{"LoneContinuationBecomesTwoBytes", {0x80}, {0xC2, 0x80}, 1},
-        NormalisationCase{"OverlongZeroEndsText", {0xC0, 0x80, 0x41}, {}, 0},
-        NormalisationCase{"OverlongLetterShortened", {0xC1, 0x81, 0xE0, 0x81, 0x82}, {'A', 'B'}, 2},
+        NormalisationCase{"BrokenSequenceKeepsTheByteThatBrokeIt", {0xC3, 0x41}, {0xEF, 0xBF, 0xBD, 0x41}, 2},
+        NormalisationCase{"BrokenThreeByteIsOneReplacement", {0xE2, 0x82, 0x41, 0x42}, {0xEF, 0xBF, 0xBD, 'A', 'B'}, 3},
+        NormalisationCase{"InvalidLeadReplaced", {'a', 0xF8, 'b'}, {'a', 0xEF, 0xBF, 0xBD, 'b'}, 3},
+        NormalisationCase{"SixByteLeadReplaced", {'a', 0xFC, 'b'}, {'a', 0xEF, 0xBF, 0xBD, 'b'}, 3},
+        NormalisationCase{"LoneContinuationReplaced", {0x80}, {0xEF, 0xBF, 0xBD}, 1},
+        NormalisationCase{
+            "OverlongZeroDoesNotEndText", {0xC0, 0x80, 0x41}, {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 'A'}, 3},
+        NormalisationCase{"OverlongSlashIsNoSlash",
+                          {0xC0, 0xAE, 0xC0, 0xAF, 'x'},
+                          {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 'x'},
+                          5},
+        NormalisationCase{"OverlongThreeByteReplacedBytewise",
+                          {0xE0, 0x81, 0x82},
+                          {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD},
+                          3},
         NormalisationCase{"SurrogateEncodedLikeAnyOther", {0xED, 0xA0, 0x80}, {0xED, 0xA0, 0x80}, 1},
-        NormalisationCase{"AboveUnicodeBecomesReplacement", {0xF4, 0x90, 0x80, 0x80, 'x'}, {0xEF, 0xBF, 0xBD, 'x'}, 2},
-        NormalisationCase{"SequenceCutByTerminator", {'a', 0xE2, 0x82}, {'a', 0xC2, 0x82}, 2}),
+        NormalisationCase{"AboveUnicodeReplacedBytewise",
+                          {0xF4, 0x90, 0x80, 0x80, 'x'},
+                          {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 'x'},
+                          5},
+        NormalisationCase{
+            "FiveByteFormAfterText",
+            {'0', '1', 0xF8, 0x80, 0x80, 0x80, 0x80},
+            {'0', '1', 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD},
+            7},
+        NormalisationCase{
+            "TwoBytesOfOneReplacedOnce", {0xD2, 0x87, 0x87, 0x77}, {0xD2, 0x87, 0xEF, 0xBF, 0xBD, 'w'}, 3},
+        NormalisationCase{"SequenceCutByTerminator", {'a', 0xE2, 0x82}, {'a', 0xEF, 0xBF, 0xBD}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StringTest, NullAndEmptyDiffer)
@@ -144,7 +167,7 @@ TEST(StringTest, ConstructsFromCodePointsBytesAndRawBuffers)
     EXPECT_EQ(String("abc", 2, 1), String::empty);
     const String rawBytes("\xC3\x41", 0, 2);
     EXPECT_EQ(bytesOf(rawBytes), (Bytes{0xC3, 0x41})) << "a raw buffer is copied unchanged";
-    EXPECT_EQ(rawBytes.length(), 1);
+    EXPECT_EQ(rawBytes.length(), 2) << "the broken lead and the letter count as one code point each";
 
     EXPECT_EQ(String(std::string("h\xC3\xA9")).length(), 2);
     EXPECT_EQ(String(reinterpret_cast<const void*>(0x1234)), String("0x0000000000001234"));
@@ -334,7 +357,8 @@ TEST(StringTest, ReadsCodePointsByIndex)
     EXPECT_EQ(s.charAt(3), U'!');
     EXPECT_EQ(s.charAt(4), 0u);
     EXPECT_EQ(s.charAt(100), 0u);
-    EXPECT_EQ(String("\x80x", 0, 2).charAt(0), static_cast<char32_t>(0xFFFFFF80u)) << "raw continuation lead";
+    EXPECT_EQ(String("\x80x", 0, 2).charAt(0), replacementCodePoint) << "raw continuation lead";
+    EXPECT_EQ(String("\x80x", 0, 2).charAt(1), U'x');
     EXPECT_EQ(s.getCharPointer()->getLastIndex(), 3);
     EXPECT_EQ(String::empty.getCharPointer()->getLastIndex(), -1);
 }
@@ -369,7 +393,7 @@ TEST(StringTest, ConcatenatesAndSharesWhenNothingIsAdded)
     EXPECT_EQ(joined.length(), 4);
     EXPECT_EQ(a.concatenate(String::empty).getCharPointer(), a.getCharPointer());
     EXPECT_EQ(a.concatenate(String()).getCharPointer(), a.getCharPointer());
-    EXPECT_EQ(a + "\x80", String("\xC3\xA9t\xC2\x80")) << "appended UTF-8 is normalised too";
+    EXPECT_EQ(a + "\x80", String("\xC3\xA9t\xEF\xBF\xBD")) << "appended UTF-8 is normalised too";
 }
 
 struct ReplaceCase
@@ -490,6 +514,21 @@ TEST(StringTest, ComparesBytesUnsignedAndIgnoringCase)
                     .equalsIgnoreCase(String("\xC3\xA0"
                                              "b")));
     EXPECT_FALSE(String("a").equalsIgnoreCase(String("b")));
+}
+
+TEST(StringTest, RawTextIsComparedLowerCasedAndHashedToItsEnd)
+{
+    // Text built from raw bytes keeps an invalid lead; no comparison may end the text there.
+    const std::string name = "Amp 1 Rhythm 01";
+    const String rawName((name + "\xF8\x80\x80\x80\x80").c_str(), 0, static_cast<int64_t>(name.size()) + 5);
+    const String plain(name.c_str());
+    EXPECT_FALSE(rawName.equalsIgnoreCase(plain));
+    EXPECT_FALSE(plain.equalsIgnoreCase(rawName));
+    EXPECT_NE(rawName.compareLowerCase(plain), 0);
+    EXPECT_FALSE((rawName + " 2").equalsIgnoreCase(plain + " 2"));
+    EXPECT_NE(rawName.hashCode(), plain.hashCode());
+    EXPECT_EQ(rawName.toLowerCase().length(), static_cast<int64_t>(name.size()) + 5);
+    EXPECT_EQ(rawName.length(), static_cast<int64_t>(name.size()) + 5);
 }
 
 } // namespace

@@ -33,13 +33,17 @@ TEST_P(IsValidUtf8Test, JudgesCountedBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsValidUtf8Test,
-    ::testing::Values(ValidityCase{"LoneContinuation", {0x80}, 1, false, true},
+    ::testing::Values(ValidityCase{"LoneContinuation", {0x80}, 1, false, false},
                       ValidityCase{"SequenceBeyondCount", {0xF0, 0x9F, 0x98}, 3, false, false},
                       ValidityCase{"CompleteFourByte", {0xF0, 0x9F, 0x98, 0x80}, 4, false, true},
                       ValidityCase{"SixByteLead", {0xFC, 0x80, 0x80, 0x80, 0x80, 0x80}, 6, false, false},
                       ValidityCase{"AboveUnicode", {0xF4, 0x90, 0x80, 0x80}, 4, false, false},
                       ValidityCase{"HighestCodePoint", {0xF4, 0x8F, 0xBF, 0xBF}, 4, false, true},
-                      ValidityCase{"OverlongAccepted", {0xC0, 0x80}, 2, false, true},
+                      ValidityCase{"OverlongRejected", {0xC0, 0x80}, 2, false, false},
+                      ValidityCase{"OverlongThreeByteRejected", {0xE0, 0x80, 0xAF}, 3, false, false},
+                      ValidityCase{"OverlongFourByteRejected", {0xF0, 0x8F, 0xBF, 0xBF}, 4, false, false},
+                      ValidityCase{"FiveByteLeadRejected", {'1', 0xF8, 0x80, 0x80, 0x80, 0x80}, 6, false, false},
+                      ValidityCase{"LeadAboveUnicodeRejected", {0xF5, 0x80, 0x80, 0x80}, 4, false, false},
                       ValidityCase{"SurrogateAccepted", {0xED, 0xA0, 0x80}, 3, false, true},
                       ValidityCase{"BadContinuation", {0xC3, 0x41}, 2, false, false},
                       ValidityCase{"NothingCounted", {0xFF}, 0, true, true},
@@ -79,7 +83,8 @@ TEST(UtfTest, EncodesShortestFormOrNothing)
 TEST(UtfTest, ConvertsBetweenEncodings)
 {
     const auto cps = utf8ToUtf32("a\xC3\xA9\xF0\x9F\x98\x80\xC0\x80z");
-    EXPECT_EQ(std::u32string(cps.get()), std::u32string(U"a\u00E9\U0001F600")) << "overlong zero ends the text";
+    EXPECT_EQ(std::u32string(cps.get()), std::u32string(U"a\u00E9\U0001F600\uFFFD\uFFFDz"))
+        << "an overlong zero is replaced and does not end the text";
 
     const char32_t withBad[] = {U'a', 0x110000, 0xD800, 0};
     EXPECT_EQ(std::string(utf32ToUtf8(withBad).get()), std::string("a\xEF\xBF\xBD\xED\xA0\x80"));
@@ -90,6 +95,8 @@ TEST(UtfTest, ConvertsBetweenEncodings)
 
     EXPECT_EQ(std::string(utf16ToUtf8(u"\U0001F600!").get()), std::string("\xF0\x9F\x98\x80!"));
     EXPECT_EQ(std::string(utf8ToLowerCase("\xC3\x80Z\xC4\xB0").get()), std::string("\xC3\xA0zi"));
+    EXPECT_EQ(std::string(utf8ToLowerCase("R\xF8\x80Z").get()), std::string("r\xEF\xBF\xBD\xEF\xBF\xBDz"))
+        << "lower-casing covers the text after an invalid lead";
 }
 
 TEST(UtfTest, LowerCaseTableIsSortedAndEveryEntryIsFound)

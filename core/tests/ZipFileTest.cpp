@@ -43,6 +43,11 @@ std::string makeArchive(const std::string& path, const std::vector<Member>& memb
         } else {
             zip_source_t* source = zip_source_buffer(archive, m.data.data(), m.data.size(), 0);
             index = zip_file_add(archive, m.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            // The writer refuses some ill-formed names as UTF-8; stored without the UTF-8 flag they keep their bytes.
+            if (index < 0)
+                index = zip_file_add(archive, m.name.c_str(), source, ZIP_FL_ENC_CP437);
+            if (index < 0)
+                zip_source_free(source);
             if (index >= 0 && m.stored)
                 zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
         }
@@ -231,6 +236,57 @@ TEST_P(ZipFileSourceTest, NamesThatLeaveTheFolderAreNotListed)
     }
     const uint32_t firstHarmless = static_cast<uint32_t>(std::size(escaping));
     EXPECT_EQ(zip->getEntry(0)->index, firstHarmless) << "list positions and archive indices differ";
+}
+
+TEST_P(ZipFileSourceTest, NamesThatAreNotWellFormedAreNotListed)
+{
+    // Overlong forms of "../", of "/" and a broken sequence; each would be listed under another name.
+    const std::string malformed[] = {"\xC0\xAE\xC0\xAE\x2F", "\xC0\xAE\xC0\xAE/evil.txt",
+                                     "\xC0\xAF"
+                                     "etc",
+                                     "\xD2\x87\x87\x77"};
+    std::vector<Member> members;
+    for (const std::string& name : malformed)
+        members.push_back({name, "x", true, "", name.back() == '/'});
+    members.push_back({"caf\xC3\xA9.txt", "y", true});
+
+    auto zip = open(build(members));
+    ASSERT_EQ(zip->getNumEntries(), 1);
+    EXPECT_EQ(zip->getEntry(0)->name.toStdString(), "caf\xC3\xA9.txt");
+    EXPECT_EQ(zip->getEntry(String("../")), nullptr);
+    for (uint32_t index = 0; index < std::size(malformed); ++index) {
+        HeapBlock<unsigned char> block;
+        Vantor::MemoryOutputStream stream(block);
+        EXPECT_EQ(zip->extract(index, stream).getMessage().toStdString(), "KO");
+    }
+}
+
+TEST_P(ZipFileSourceTest, EveryMemberIsCheckedAgainstItsDeclaredChecksum)
+{
+    struct Case
+    {
+        const char* name;
+        std::string data;
+        bool stored;
+    };
+    const Case cases[] = {{"empty.txt", "", true}, {"five.txt", "12345", true}, {"deflated.txt", "abcabcabc", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = build({{c.name, c.data, c.stored}});
+        auto intact = open(bytes);
+        Vantor::Result result = Vantor::Result::failure("not run");
+        EXPECT_EQ(extractText(*intact, String(c.name), &result), c.data);
+        EXPECT_TRUE(result.wasOk());
+
+        // The CRC-32 field of the local header (offset 14) and of the central directory record (offset 16).
+        patchField(bytes, "PK\x03\x04", 14, 0x12345678u);
+        patchField(bytes, "PK\x01\x02", 16, 0x12345678u);
+        auto damaged = open(bytes);
+        ASSERT_EQ(damaged->getNumEntries(), 1);
+        EXPECT_EQ(damaged->getEntry(0)->crc32, 0x12345678u);
+        EXPECT_EQ(extractText(*damaged, String(c.name), &result), "");
+        EXPECT_EQ(result.getMessage().toStdString(), "KO");
+    }
 }
 
 TEST_P(ZipFileSourceTest, SizesAreCheckedAgainstTheLimitsBeforeExtracting)

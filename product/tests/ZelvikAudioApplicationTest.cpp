@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -197,6 +201,53 @@ TEST(ZelvikAudioApplicationTest, SharedLookAndFeelIsTheDefaultExactlyWhileAProce
     }
     EXPECT_EQ(ZelvikLookAndFeel::getInstanceIfHeld(), nullptr);
     EXPECT_EQ(isOurs(), nullptr);
+}
+
+struct RestoreCase
+{
+    const char* name;
+    std::string state;
+    std::vector<std::string> programsAfter;
+};
+
+// Restores the state on another thread and gives up the whole process when it does not return: a restore that
+// hangs would otherwise hang the suite as it hangs the host.
+void restoreWithin(ZelvikAudioApplication& application, const std::string& state, std::chrono::seconds limit)
+{
+    auto restored = std::async(std::launch::async,
+                               [&] { application.setStateInformation(state.data(), static_cast<int>(state.size())); });
+    if (restored.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "setStateInformation did not return within " << limit.count() << " s";
+        std::_Exit(EXIT_FAILURE);
+    }
+    restored.get();
+}
+
+TEST(ZelvikAudioApplicationTest, HostStatesFromOutsideRestoreInBoundedTime)
+{
+    const std::string tail = R"(", "Attributes" : { "Bank" : "Elsewhere" }, "Parameters" : [ ] })";
+    const RestoreCase cases[] = {
+        // A name that only differs from the current program's by an invalid five-byte form.
+        {"invalid bytes after a known name",
+         std::string(R"({ "Name" : "Amp 1 Rhythm 01)") + "\xF8\x80\x80\x80\x80" + tail + std::string(1, '\0'),
+         {"Amp 1 Rhythm 01"}},
+        {"a known name from an unknown bank",
+         std::string(R"({ "Name" : "Amp 1 Rhythm 01)") + tail + std::string(1, '\0'),
+         {"Amp 1 Rhythm 01", "Amp 1 Rhythm 01 2"}},
+        {"a known name in other case",
+         std::string(R"({ "Name" : "AMP 1 RHYTHM 01)") + tail + std::string(1, '\0'),
+         {"Amp 1 Rhythm 01", "AMP 1 RHYTHM 01 2"}},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZelvikAudioApplication application;
+        restoreWithin(application, c.state, std::chrono::seconds(20));
+        const Vantor::ProgramBank& bank = *application.getProgramBankAggregator().getCurrentProgramBank();
+        std::vector<std::string> names;
+        for (int i = 0; i < bank.getNumPrograms(); ++i)
+            names.push_back(text(bank.getProgram(i)->getName()));
+        EXPECT_EQ(names, c.programsAfter);
+    }
 }
 
 } // namespace

@@ -19,8 +19,9 @@ import os
 import sys
 
 import numpy as np
-from scipy import interpolate, linalg, sparse
-from scipy.sparse import linalg as splinalg
+from scipy import interpolate
+
+import plain_linalg as pl
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -50,18 +51,15 @@ def knot(x):
     return int(round((x + 4.1) * 10.0))
 
 
-def bands():
-    b = np.zeros((3, N - 1))
-    b[0, 1:] = 1.0
-    b[1, :] = 4.0
-    b[2, :-1] = 1.0
-    return b
+def tridiagonal():
+    """Sub-diagonal, diagonal and super-diagonal of the natural spline's system."""
+    return np.ones(N - 1), np.full(N - 1, 4.0), np.ones(N - 1)
 
 
 def second_derivatives(y):
     """Natural spline second derivatives in units of the segment parameter t (knot spacing 1)."""
     m = np.zeros(N + 1)
-    m[1:-1] = linalg.solve_banded((1, 1), bands(), 6.0 * (y[2:] - 2.0 * y[1:-1] + y[:-2]))
+    m[1:-1] = pl.solve_tridiagonal(*tridiagonal(), 6.0 * (y[2:] - 2.0 * y[1:-1] + y[:-2]))
     return m
 
 
@@ -72,7 +70,7 @@ def second_derivative_row(k):
         return row
     e = np.zeros(N - 1)
     e[k - 1] = 1.0
-    z = linalg.solve_banded((1, 1), bands(), e)
+    z = pl.solve_tridiagonal(*tridiagonal(), e)
     row[2:] += 6.0 * z
     row[1:-1] -= 12.0 * z
     row[:-2] += 6.0 * z
@@ -125,13 +123,11 @@ def first_guess():
 
 
 def smoothest_correction(y, A, b):
-    D = sparse.diags([1.0, -2.0, 1.0], [0, 1, 2], shape=(N - 1, N + 1))
-    P = (D.T @ D + 1e-10 * sparse.identity(N + 1)).tocsc()
-    lu = splinalg.splu(P)
-    PinvAt = np.column_stack([lu.solve(row) for row in A])
+    P = pl.SymmetricBandedSolver(pl.second_difference_normal_bands(N + 1, 1e-10))
+    PinvAt = np.column_stack([P.solve(row) for row in A])
     for _ in range(2):
-        lam = np.linalg.solve(A @ PinvAt, b - A @ y)
-        y = y + PinvAt @ lam
+        lam = pl.solve(pl.matmul(A, PinvAt), b - pl.matvec(A, y))
+        y = y + pl.matvec(PinvAt, lam)
     return y
 
 
@@ -152,9 +148,9 @@ def segment_extremes(y, m):
 def build():
     y = first_guess()
     A, b = conditions()
-    start_residual = float(np.max(np.abs(A @ y - b)))
+    start_residual = float(np.max(np.abs(pl.matvec(A, y) - b)))
     y = smoothest_correction(y, A, b)
-    final_residual = float(np.max(np.abs(A @ y - b)))
+    final_residual = float(np.max(np.abs(pl.matvec(A, y) - b)))
     # The knot conditions hold to rounding; pin them exactly so that the telling knots give their printed values.
     for x, v in TELLING:
         y[knot(x)] = v

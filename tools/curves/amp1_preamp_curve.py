@@ -20,8 +20,9 @@ import os
 import sys
 
 import numpy as np
-from scipy import interpolate, linalg, sparse
-from scipy.sparse import linalg as splinalg
+from scipy import interpolate
+
+import plain_linalg as pl
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -94,12 +95,12 @@ def slope_spline():
 
     grid = np.linspace(-2.0, 326.0, 32801)
     second = np.array([[at(j, x, 2) for j in range(count)] for x in grid[::8]])
-    gram = second.T @ second * (grid[8] - grid[0])
+    gram = pl.gram(second) * (grid[8] - grid[0])
     gram += 1e-9 * np.eye(count)
 
     # Least curvature under the equality conditions (a KKT solve); the bound is checked afterwards.
     kkt = np.block([[2.0 * gram, A.T], [A, np.zeros((len(b), len(b)))]])
-    w = np.linalg.solve(kkt, np.concatenate([np.zeros(count), b]))[:count]
+    w = pl.solve(kkt, np.concatenate([np.zeros(count), b]))[:count]
 
     def slope(x):
         x = np.atleast_1d(np.asarray(x, dtype=float))
@@ -124,34 +125,31 @@ def slope_spline():
     smallest = float(np.min(slope(np.linspace(-2.0, 326.0, 65601))))
     if smallest < 0.01:
         raise SystemExit("slope fit falls to %g" % smallest)
-    return rise, float(np.max(np.abs(A @ w - b))), smallest
+    return rise, float(np.max(np.abs(pl.matvec(A, w) - b))), smallest
 
 
 def knot_values(rise):
     return -7.699276050387142 + LOW_SLOPE * (X + 326.0) + rise(X)
 
 
+def tridiagonal():
+    """Sub-diagonal, diagonal and super-diagonal of the natural spline's system."""
+    return np.ones(N - 1), np.full(N - 1, 4.0), np.ones(N - 1)
+
+
 def second_derivatives(y):
     """Natural spline second derivatives in units of the segment parameter t (knot spacing 1)."""
     rhs = 6.0 * (y[2:] - 2.0 * y[1:-1] + y[:-2])
-    bands = np.zeros((3, N - 1))
-    bands[0, 1:] = 1.0
-    bands[1, :] = 4.0
-    bands[2, :-1] = 1.0
     m = np.zeros(N + 1)
-    m[1:-1] = linalg.solve_banded((1, 1), bands, rhs)
+    m[1:-1] = pl.solve_tridiagonal(*tridiagonal(), rhs)
     return m
 
 
 def second_derivative_row(k):
     """Row r with m_k = r . y, from m = T^-1 (6 D y) and T symmetric."""
-    bands = np.zeros((3, N - 1))
-    bands[0, 1:] = 1.0
-    bands[1, :] = 4.0
-    bands[2, :-1] = 1.0
     e = np.zeros(N - 1)
     e[k - 1] = 1.0
-    z = linalg.solve_banded((1, 1), bands, e)
+    z = pl.solve_tridiagonal(*tridiagonal(), e)
     row = np.zeros(N + 1)
     row[2:] += 6.0 * z
     row[1:-1] -= 12.0 * z
@@ -189,14 +187,12 @@ def conditions():
 
 
 def smoothest_correction(y, A, b):
-    D = sparse.diags([1.0, -2.0, 1.0], [0, 1, 2], shape=(N - 1, N + 1))
-    P = (D.T @ D + 1e-10 * sparse.identity(N + 1)).tocsc()
-    lu = splinalg.splu(P)
-    PinvAt = np.column_stack([lu.solve(row) for row in A])
-    lam = np.linalg.solve(A @ PinvAt, b - A @ y)
-    y = y + PinvAt @ lam
-    lam = np.linalg.solve(A @ PinvAt, b - A @ y)
-    return y + PinvAt @ lam
+    P = pl.SymmetricBandedSolver(pl.second_difference_normal_bands(N + 1, 1e-10))
+    PinvAt = np.column_stack([P.solve(row) for row in A])
+    lam = pl.solve(pl.matmul(A, PinvAt), b - pl.matvec(A, y))
+    y = y + pl.matvec(PinvAt, lam)
+    lam = pl.solve(pl.matmul(A, PinvAt), b - pl.matvec(A, y))
+    return y + pl.matvec(PinvAt, lam)
 
 
 def min_segment_slope(y, m):
@@ -213,10 +209,10 @@ def build():
     rise, slope_residual, smallest_fitted = slope_spline()
     y = knot_values(rise)
     A, b = conditions()
-    start_residual = float(np.max(np.abs(A @ y - b)))
+    start_residual = float(np.max(np.abs(pl.matvec(A, y) - b)))
     y = smoothest_correction(y, A, b)
     m = second_derivatives(y)
-    final_residual = float(np.max(np.abs(A @ y - b)))
+    final_residual = float(np.max(np.abs(pl.matvec(A, y) - b)))
     y[ZERO_SEGMENT + 1] = C0 + C1 + C2 + C3
     m[ZERO_SEGMENT] = 2.0 * C2
     m[ZERO_SEGMENT + 1] = 2.0 * C2 + 6.0 * C3

@@ -1,5 +1,5 @@
 // Writes the seed files of the impulse-response reader's fuzz target into the folder given as the only argument:
-//   build/fuzz/audio_file_seeds tools/fuzz/corpus/AudioFile
+//   build/fuzz/audio_file_seeds tools/fuzz/corpus/AudioFileFuzz
 #include "cabinet/tests/AudioFileBuilder.h"
 
 #include <cstdio>

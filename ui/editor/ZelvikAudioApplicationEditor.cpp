@@ -1,5 +1,6 @@
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 
+#include "app_framework/juce/JuceConversions.h"
 #include "product/Slot.h"
 #include "product/ZelvikAudioApplication.h"
 
@@ -29,7 +30,7 @@ void ZelvikAudioApplicationEditor::refreshAllViews()
 {
     ++numViewRefreshes;
     const Vantor::Program* program = processor.getCurrentProgramObject();
-    presetName.setText(program != nullptr ? juce::String::fromUTF8(program->getName().toRawUTF8()) : juce::String(),
+    presetName.setText(program != nullptr ? Vantor::toJuceString(program->getName()) : juce::String(),
                        juce::dontSendNotification);
 
     juce::StringArray lines;
@@ -38,8 +39,10 @@ void ZelvikAudioApplicationEditor::refreshAllViews()
         const Vantor::Variant& entry = processor.getMetadata(Vantor::String(slotName));
         const Vantor::Variant& model =
             entry.isObject() ? entry.asObject().getProperty(Vantor::String("Model")) : Vantor::Variant::voidValue;
+        const bool unavailable = processor.controller.isSlotUnavailable(static_cast<Zelvik::Slot::Value>(slot));
         lines.add(juce::String(slotName) + ": " +
-                  (model.isString() ? juce::String::fromUTF8(model.getString().toRawUTF8()) : juce::String("-")));
+                  (model.isString() ? Vantor::toJuceString(model.getString()) : juce::String("-")) +
+                  (unavailable ? " (unavailable)" : ""));
     }
     slotSummary.setText(lines.joinIntoString("\n"), juce::dontSendNotification);
 }

@@ -102,6 +102,65 @@ TEST(AudioApplicationRegistrationTest, BanksWhoseNamesDifferInCaseReplaceOneAnot
               "Second");
 }
 
+TEST(AudioApplicationRegistrationTest, AsyncRegistrationStartsFromTheDefaultBankAndLoadsTheFolderOnAWorker)
+{
+    TempFolder folder;
+    writeBank(folder, "Other.bank", "Other", {"Two", "One"});
+    writeBank(folder, "Oskevar.bank", "Oskevar", {"Beta", "Alpha"});
+    TestApplication application(File(), false);
+    ASSERT_EQ(application.getProgramBankAggregator().getNumProgramBanks(), 0);
+
+    application.registerProgramBanksAsync(File(String(folder.path().string())), ".bank", "Oskevar",
+                                          makeDefaultProgram(), true);
+    application.waitForProgramBanks();
+    EXPECT_EQ(bankNames(application), (std::vector<std::string>{"Oskevar", "Other"}))
+        << "the loaded Oskevar bank replaces the in-memory one";
+    EXPECT_EQ(application.currentBankName(), "Oskevar");
+    EXPECT_EQ(application.currentProgramName(), "Beta") << "the loaded bank keeps its own current program";
+    ProgramBank* oskevar = application.getProgramBankAggregator().getProgramBank(0);
+    EXPECT_EQ(oskevar->getProgram(0)->getName().toStdString(), "Alpha") << "loaded banks are sorted";
+    EXPECT_EQ(oskevar->getNumPrograms(), 2) << "storing the current program again adds none";
+}
+
+TEST(AudioApplicationRegistrationTest, AsyncRegistrationOfAMissingFolderKeepsTheDefaultBank)
+{
+    TempFolder folder;
+    struct Case
+    {
+        bool createDefaultBank;
+        std::vector<std::string> banks;
+    };
+    for (const Case& c : {Case{true, {"Oskevar"}}, Case{false, {}}}) {
+        TestApplication application(File(), false);
+        application.registerProgramBanksAsync(File(String((folder.path() / "missing").string())), ".bank", "Oskevar",
+                                              makeDefaultProgram(), c.createDefaultBank);
+        application.waitForProgramBanks();
+        EXPECT_EQ(bankNames(application), c.banks);
+        if (!c.banks.empty()) {
+            EXPECT_EQ(application.currentProgramName(), "Default");
+            EXPECT_EQ(application.getProgramBankAggregator().getCurrentProgramBank()->getNumPrograms(), 1);
+        }
+    }
+}
+
+TEST(AudioApplicationRegistrationTest, EveryEventIsUnsupported)
+{
+    TestApplication application(File(), false);
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Tap", "Unsupported event Tap"}, {"", "Unsupported event "}, {nullptr, "Unsupported event <null>"}};
+    for (const Case& c : cases) {
+        const Result result = application.handleEvent(Event(7, nullptr, String(c.name)));
+        EXPECT_TRUE(result.failed());
+        EXPECT_EQ(result.getMessage().toStdString(), c.expected);
+        EXPECT_EQ(result.getCode(), 0);
+    }
+}
+
 TEST_F(AudioApplicationTest, DefaultBankBecomesCurrentAndProgramsAreSorted)
 {
     EXPECT_EQ(bankNames(*application), (std::vector<std::string>{"Oskevar", "Other"}));
@@ -225,18 +284,35 @@ TEST_F(AudioApplicationTest, StoringANewNameIntoAKnownBankAddsATemporaryProgram)
     EXPECT_FALSE(application->getCurrentProgramObject()->isReadOnly());
 }
 
-TEST_F(AudioApplicationTest, StoringIntoAnUnknownBankAppendsTwoUntilTheNameIsFree)
+TEST_F(AudioApplicationTest, StoringIntoAnUnknownBankTakesTheFirstFreeNumber)
 {
-    const std::vector<std::string> expected{"Lead", "Lead 2", "Lead 2 2"};
+    const std::vector<std::string> expected{"Lead", "Lead 2", "Lead 3"};
     for (const std::string& name : expected) {
         Program incoming = makeProgram("Lead", 0.5f);
         incoming.setBank("Nowhere", 0);
-        application->storeProgram(incoming);
+        EXPECT_TRUE(application->storeProgram(incoming).wasOk());
         EXPECT_EQ(application->currentProgramName(), name);
         EXPECT_EQ(application->currentBankName(), "Oskevar");
         EXPECT_TRUE(application->getCurrentProgramObject()->isTemporary());
     }
     EXPECT_EQ(banks().getCurrentProgramBank()->getNumPrograms(), 6);
+}
+
+TEST_F(AudioApplicationTest, RenamingGivesUpWhenEveryNumberIsTaken)
+{
+    ProgramBank& bank = *banks().getCurrentProgramBank();
+    for (int suffix = 1; suffix <= AudioApplication::maxUniqueNameSuffix; ++suffix)
+        bank.addProgram(makeProgram(suffix == 1 ? "Lead" : ("Lead " + std::to_string(suffix)).c_str(), 0.5f), false);
+    const int before = bank.getNumPrograms();
+    const std::string currentBefore = application->currentProgramName();
+
+    Program incoming = makeProgram("Lead", 0.5f);
+    incoming.setBank("Nowhere", 0);
+    const Result result = application->storeProgram(incoming);
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.getMessage().toStdString(), "No free name for the program Lead in the bank Oskevar");
+    EXPECT_EQ(bank.getNumPrograms(), before);
+    EXPECT_EQ(application->currentProgramName(), currentBefore);
 }
 
 TEST_F(AudioApplicationTest, StoringNeitherAppliesNorAnnounces)

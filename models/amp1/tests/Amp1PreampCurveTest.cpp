@@ -2,6 +2,8 @@
 
 #include "models/amp1/Amp1PreampCurveData.h"
 
+#include "testing/GeneratorCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,36 +123,13 @@ TEST(Amp1PreampCurveTest, LookupStaysInsideTheTableForAnyInput)
     EXPECT_TRUE(std::isfinite(Amp1PreampCurve::evaluate(326.0000000000055)));
 }
 
-std::string runCommand(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return output;
-    }
-    char buffer[65536];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    status = pclose(pipe);
-    return output;
-}
-
 TEST(Amp1PreampCurveTest, CheckedInDataEqualsGeneratorOutput)
 {
-    int status = 0;
-    runCommand("/usr/bin/python3 -c 'import scipy, numpy' 2>/dev/null", status);
-    if (status != 0)
-        GTEST_SKIP() << "/usr/bin/python3 with scipy and numpy is not available";
+    // Every number to 1e-12 of its size: the generator's own accuracy, with room for another machine's last digit.
     const std::string root = VANTOR_SOURCE_DIR;
-    const std::string generated =
-        runCommand("/usr/bin/python3 '" + root + "/tools/curves/amp1_preamp_curve.py' --stdout", status);
-    ASSERT_EQ(status, 0) << "the generator failed";
-    std::ifstream file(root + "/models/amp1/Amp1PreampCurveData.h", std::ios::binary);
-    std::stringstream stored;
-    stored << file.rdbuf();
-    EXPECT_EQ(generated, stored.str());
+    Vantor::testing::expectGeneratorOutputMatches("/usr/bin/python3 '" + root +
+                                                      "/tools/curves/amp1_preamp_curve.py' --stdout",
+                                                  root + "/models/amp1/Amp1PreampCurveData.h", 1e-12);
 }
 
 } // namespace

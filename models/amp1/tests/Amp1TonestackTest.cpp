@@ -6,6 +6,8 @@
 #include "testing/AnalogFilterResponse.h"
 #include "testing/CircuitFilterChecks.h"
 
+#include "testing/GeneratorCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -383,21 +385,10 @@ TEST(Amp1TonestackTest, WrappedUpdatesAndProcessingDoNotAllocate)
 
 TEST(Amp1TonestackTest, CheckedInPolynomialsMatchTheGenerator)
 {
+    // Every number to 1e-12 of its size: the generator's own accuracy, with room for another machine's last digit.
     const std::string root = VANTOR_SOURCE_DIR;
-    const std::string command = "/usr/bin/python3 " + root + "/tools/circuits/amp1_tonestack.py";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string generated;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        generated.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0) << "the generator failed";
-
-    std::ifstream file(root + "/models/amp1/Amp1TonestackPolynomials.cpp");
-    std::stringstream checkedIn;
-    checkedIn << file.rdbuf();
-    EXPECT_FALSE(generated.empty());
-    EXPECT_TRUE(generated == checkedIn.str()) << "regenerate models/amp1/Amp1TonestackPolynomials.cpp";
+    Vantor::testing::expectGeneratorOutputMatches("/usr/bin/python3 " + root + "/tools/circuits/amp1_tonestack.py",
+                                                  root + "/models/amp1/Amp1TonestackPolynomials.cpp", 1e-12);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "testing/AnalogFilterResponse.h"
 #include "testing/CircuitFilterChecks.h"
 
+#include "testing/GeneratorCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,21 +294,10 @@ TEST(Amp2CrunchUltraTonestackTest, UpdatesAndWrappedProcessingDoNotAllocate)
 
 TEST(Amp2CrunchUltraTonestackTest, CheckedInPolynomialsMatchTheGenerator)
 {
+    // Every number to 1e-12 of its size: the generator's own accuracy, with room for another machine's last digit.
     const std::string root = VANTOR_SOURCE_DIR;
-    const std::string command = "/usr/bin/python3 " + root + "/tools/circuits/amp2_tonestack.py";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string generated;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        generated.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0) << "the generator failed";
-
-    std::ifstream file(root + "/models/amp2/Amp2CrunchUltraTonestackPolynomials.cpp");
-    std::stringstream checkedIn;
-    checkedIn << file.rdbuf();
-    EXPECT_FALSE(generated.empty());
-    EXPECT_TRUE(generated == checkedIn.str()) << "regenerate models/amp2/Amp2CrunchUltraTonestackPolynomials.cpp";
+    Vantor::testing::expectGeneratorOutputMatches("/usr/bin/python3 " + root + "/tools/circuits/amp2_tonestack.py",
+                                                  root + "/models/amp2/Amp2CrunchUltraTonestackPolynomials.cpp", 1e-12);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
 
+#include "testing/GeneratorCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -215,41 +217,13 @@ TEST(Amp3Ch2Ch3TonestackTest, ControlChangesDoNotAllocate)
     EXPECT_EQ(counter.count(), 0u);
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string runCommand(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    status = pclose(pipe);
-    return out;
-}
-
 TEST(Amp3Ch2Ch3TonestackTest, CheckedInPolynomialsEqualGeneratorOutput)
 {
-    int status = 0;
-    runCommand("/usr/bin/python3 -c 'import sympy, numpy' 2>/dev/null", status);
-    if (status != 0)
-        GTEST_SKIP() << "/usr/bin/python3 with sympy and numpy is not available";
+    // Every number to 1e-12 of its size: the generator's own accuracy, with room for another machine's last digit.
     const std::string root = VANTOR_SOURCE_DIR;
-    const std::string generated =
-        runCommand("cd '" + root + "' && /usr/bin/python3 tools/circuits/amp3_tonestack.py", status);
-    ASSERT_EQ(status, 0) << "the generator failed (its nodal cross-check included)";
-    EXPECT_EQ(generated, readFile(root + "/models/amp3/Amp3Ch2Ch3TonestackPolynomials.cpp"));
+    Vantor::testing::expectGeneratorOutputMatches("cd '" + root +
+                                                      "' && /usr/bin/python3 tools/circuits/amp3_tonestack.py",
+                                                  root + "/models/amp3/Amp3Ch2Ch3TonestackPolynomials.cpp", 1e-12);
 }
 
 } // namespace
