@@ -1,4 +1,3 @@
-#include "models/pedals_effects/Bioctaver.h"
 #include "models/pedals_effects/FilteredPingPongDelayEffect.h"
 #include "models/pedals_effects/Grelvane.h"
 #include "models/pedals_effects/GuitarTuner.h"
@@ -68,11 +67,6 @@ std::vector<LayoutCase> layoutCases()
          4,
          1,
          {{0, "Status", 0, 1, 0}, {1, "Threshold", 0, 1, 0}, {2, "Attack", 0, 1, 0}, {3, "Decay", 0, 1, 0}}},
-        {"Bioctaver",
-         [] { return std::make_unique<Vantor::Bioctaver>(name, 44100.0f); },
-         4,
-         1,
-         {{0, "Status", 0, 1, 0}, {1, "Octave 1 Up", 0, 1, 0}, {2, "Octave 1 Down", 0, 1, 0}, {3, "Dry", 0, 1, 0}}},
         {"Grelvane",
          [] { return std::make_unique<Vantor::Grelvane>(name, 44100.0f); },
          6,
