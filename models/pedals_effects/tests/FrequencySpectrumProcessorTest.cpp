@@ -148,26 +148,61 @@ TEST(FrequencySpectrumProcessorTest, ASilentSpectrumGivesASilentStream)
     EXPECT_EQ(frames.frames, 4096 / 64);
 }
 
-TEST(FrequencySpectrumProcessorTest, AShortBlockOutsideThePatternDelaysTheStreamOnceWithoutGaps)
+struct SwitchRow
 {
+    const char* name;
+    int32_t prepared;
+    int32_t blocksBefore; // prepared-size blocks before the odd one
+    int32_t oddSize;
+    int32_t zeroStart; // where the silence that lengthens the delay begins
+    int32_t delayBefore;
+    int32_t delayAfter;
+};
+
+void PrintTo(const SwitchRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class PatternBreakTest : public ::testing::TestWithParam<SwitchRow>
+{};
+
+TEST_P(PatternBreakTest, AnOddBlockDelaysTheStreamOnceWithoutGaps)
+{
+    const SwitchRow& row = GetParam();
     PassThroughFrames frames(44100.0f);
-    frames.setMaximumBlockSize(128);
+    frames.setMaximumBlockSize(row.prepared);
     const std::vector<double> input = noise(8192, 11);
-    // 24 blocks of 128, one of 100 at sample 3072, then 128s again (and later another odd one, which changes nothing).
-    std::vector<int32_t> sizes(24, 128);
-    sizes.push_back(100);
-    sizes.insert(sizes.end(), 10, 128);
+    // The odd block, prepared blocks again, and later another odd one, which changes nothing.
+    std::vector<int32_t> sizes(static_cast<std::size_t>(row.blocksBefore), row.prepared);
+    sizes.push_back(row.oddSize);
+    sizes.insert(sizes.end(), 10, row.prepared);
     sizes.push_back(37);
-    sizes.insert(sizes.end(), 60, 128);
+    sizes.insert(sizes.end(), 8192 / row.prepared, row.prepared);
     const std::vector<double> output = run(frames, input, sizes);
 
-    const int32_t switchAt = 24 * 128;
-    EXPECT_LT(delayedError(input, output, 960, 1024, switchAt), 1e-9);
-    for (int32_t t = switchAt; t < switchAt + 64; ++t)
+    const int32_t zeroLength = row.delayAfter - row.delayBefore;
+    EXPECT_LT(delayedError(input, output, row.delayBefore, 1024 + row.delayBefore, row.zeroStart), 1e-9);
+    for (int32_t t = row.zeroStart; t < row.zeroStart + zeroLength; ++t)
         ASSERT_EQ(output[static_cast<std::size_t>(t)], 0.0) << t;
-    EXPECT_LT(delayedError(input, output, 1024, switchAt + 64, static_cast<int32_t>(input.size())), 1e-9);
+    EXPECT_LT(
+        delayedError(input, output, row.delayAfter, row.zeroStart + zeroLength, static_cast<int32_t>(input.size())),
+        1e-9);
     EXPECT_EQ(frames.getChunkerDelay(), 64);
 }
+
+// With blocks of 32 the chunker alternates between half a hop of input waiting and half a hop of output waiting.
+// The silence goes in at the start of the first block that would run dry, in front of any output still waiting:
+// after an even count of 32s the odd block of 20 is still filled, and the next block switches.
+const SwitchRow switchRows[] = {
+    {"MultipleThenShorter", 128, 24, 100, 24 * 128, 960, 1024},
+    {"MultipleThenShorterThanAHop", 128, 24, 20, 24 * 128, 960, 1024},
+    {"DivisorWithInputWaiting", 32, 65, 20, 65 * 32, 992, 1024},
+    {"DivisorWithOutputWaiting", 32, 64, 20, 64 * 32 + 20, 992, 1024},
+};
+
+INSTANTIATE_TEST_SUITE_P(Patterns, PatternBreakTest, ::testing::ValuesIn(switchRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrequencySpectrumProcessorTest, ABlockLongerThanPreparedRunsInPreparedPieces)
 {
