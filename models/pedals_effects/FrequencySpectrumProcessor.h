@@ -56,8 +56,8 @@ public:
         calls onFramingChanged; then onSampleRateChanged. The same rate again does nothing. Allocates. */
     void setSampleRate(float rate);
 
-    /** Sizes the input copy for blocks of up to n samples and prepares the chunker's pattern for blocks of n, then
-        calls onBlockSizeChanged. Allocates. */
+    /** Sizes the input copy for blocks of up to n samples; a size other than the prepared one restarts the chunker
+        in the pattern for blocks of n (what it held is dropped). Then calls onBlockSizeChanged. Allocates. */
     void setMaximumBlockSize(int32_t n);
 
     /** Returns the stream to silence (chunker, history, frame output, accumulator), in the prepared pattern, then

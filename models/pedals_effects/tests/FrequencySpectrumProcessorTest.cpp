@@ -265,10 +265,13 @@ void PrintTo(const RateRow& row, std::ostream* os)
 class RateChangeTest : public ::testing::TestWithParam<RateRow>
 {};
 
+// Planning the larger transforms takes seconds, so the rebuild runs at one rate per scale; the scale rule itself is
+// checked for every rate below.
 const RateRow rateRows[] = {
-    {"To48k", 48000.0f, 1, false},   {"To88k2", 88200.0f, 2, true},   {"To96k", 96000.0f, 2, true},
-    {"To132k3", 132300.0f, 4, true}, {"To176k4", 176400.0f, 4, true}, {"To192k", 192000.0f, 4, true},
+    {"To48k", 48000.0f, 1, false},
     {"To22k05", 22050.0f, 1, false},
+    {"To96k", 96000.0f, 2, true},
+    {"To192k", 192000.0f, 4, true},
 };
 
 TEST_P(RateChangeTest, ScalesTheFramingOnlyWhenTheScaleChanges)
@@ -307,6 +310,20 @@ TEST_P(RateChangeTest, ScalesTheFramingOnlyWhenTheScaleChanges)
 
 INSTANTIATE_TEST_SUITE_P(Rates, RateChangeTest, ::testing::ValuesIn(rateRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrequencySpectrumProcessorTest, TheRateScaleIsAPowerOfTwo)
+{
+    struct Row
+    {
+        float rate;
+        int32_t scale;
+    };
+    const Row rows[] = {{22050.0f, 1},  {44100.0f, 1},  {48000.0f, 1},  {88199.0f, 1},     {88200.0f, 2},
+                        {96000.0f, 2},  {132300.0f, 4}, {176400.0f, 4}, {192000.0f, 4},    {264600.0f, 8},
+                        {384000.0f, 8}, {0.0f, 1},      {-1.0f, 1},     {std::nanf(""), 1}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Vantor::spectralRateScale(row.rate), row.scale) << row.rate;
+}
 
 TEST(FrequencySpectrumProcessorTest, BuildsPowerOfTwoTransformsAtEveryRateFromTheStart)
 {
