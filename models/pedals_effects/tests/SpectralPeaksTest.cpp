@@ -95,19 +95,66 @@ const MergeRow mergeRows[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, MergeRegionsTest, ::testing::ValuesIn(mergeRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SpectralPeaksTest, BandRegionsSitInValleysAndMergeARegionThatClimbedAway)
+struct BandRow
 {
-    const GuardedPower power({1, 3, 10, 3, 1, 0.5, 0.2, 2, 5, 8, 5, 2, 1, 0.5, 0.3, 0.1});
-    const std::vector<int32_t> edges = {4, 8, 12};
+    const char* name;
+    std::vector<double> power;
+    std::vector<int32_t> edges;
+    std::vector<int32_t> peaks;
+    std::vector<int32_t> boundaries;
+    std::vector<int32_t> merged;
+};
+
+void PrintTo(const BandRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class BandRegionsTest : public ::testing::TestWithParam<BandRow>
+{};
+
+TEST_P(BandRegionsTest, PlacesBoundariesInValleysAndMergesRegionsThatClimbedAway)
+{
+    const BandRow& row = GetParam();
+    const GuardedPower power(row.power);
+    const auto count = static_cast<int32_t>(row.edges.size());
     for (bool merge : {false, true}) {
-        std::vector<int32_t> boundaries(2, -1);
-        std::vector<int32_t> peaks(3, -1);
-        Peaks::pickBandRegions(power.data(), power.bins(), edges.data(), 3, merge, boundaries.data(), peaks.data());
-        // The last region [14, 15) climbs down the slope to the peak at 9, which the region before holds.
-        EXPECT_EQ(peaks, (std::vector<int32_t>{2, 9, 9})) << merge;
-        EXPECT_EQ(boundaries, merge ? (std::vector<int32_t>{6, 15}) : (std::vector<int32_t>{6, 14})) << merge;
+        std::vector<int32_t> boundaries(static_cast<std::size_t>(count - 1), -1);
+        std::vector<int32_t> peaks(static_cast<std::size_t>(count), -1);
+        Peaks::pickBandRegions(power.data(), power.bins(), row.edges.data(), count, merge, boundaries.data(),
+                               peaks.data());
+        EXPECT_EQ(peaks, row.peaks) << merge;
+        EXPECT_EQ(boundaries, merge ? row.merged : row.boundaries) << merge;
     }
 }
+
+// 16 bins, edges 4, 8, 12: three regions, the boundaries at the lowest adjacent pair near edges 4 and 8.
+const BandRow bandRows[] = {
+    // The last region [14, 15) climbs down to the peak at 9, which the middle region holds: the middle one grows.
+    {"ForwardIntoTheRegionBelow",
+     {1, 3, 10, 3, 1, 0.5, 0.2, 2, 5, 8, 5, 2, 1, 0.5, 0.3, 0.1},
+     {4, 8, 12},
+     {2, 9, 9},
+     {6, 14},
+     {6, 15}},
+    // The middle region [6, 7) climbs up to the peak at 13, which the last region holds: the last one grows down.
+    {"BackwardIntoTheRegionAbove",
+     {0.1, 0.3, 0.5, 1, 0.4, 0.2, 0.1, 0.3, 0.6, 1, 2, 4, 6, 9, 5, 1},
+     {4, 8, 12},
+     {3, 13, 13},
+     {6, 7},
+     {6, 6}},
+    // Every region holds its own peak: nothing merges.
+    {"SeparatePeaks",
+     {0, 4, 1, 0.5, 0.1, 0.5, 1, 6, 1, 0.2, 0.1, 0.3, 1, 3, 1, 0},
+     {4, 8, 12},
+     {1, 7, 13},
+     {4, 10},
+     {4, 10}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spectra, BandRegionsTest, ::testing::ValuesIn(bandRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ClimbRow
 {
