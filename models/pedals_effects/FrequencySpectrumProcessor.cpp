@@ -23,8 +23,9 @@ int32_t spectralRateScale(float rate) noexcept
     const double ratio = static_cast<double>(rate) / 44100.0;
     if (!(ratio >= 2.0))
         return 1;
-    // A scale that is not a power of two would make a transform size that is not one either.
-    const auto whole = static_cast<int64_t>(std::min(ratio, 1048576.0));
+    // A scale that is not a power of two would make a transform size that is not one either. The cap keeps the
+    // transform (4096 · d² points at the product's framing) within what the FFT can plan.
+    const auto whole = static_cast<int64_t>(std::min(ratio, static_cast<double>(maximumSpectralRateScale)));
     int32_t scale = 1;
     while (scale < whole)
         scale *= 2;

@@ -136,8 +136,11 @@ private:
     double synthesisWindowScale = 1.0;
 };
 
-/** The rate scale of a sample rate (Hz): 1 below 88.2 kHz, else the next power of two not below
-    trunc(rate / 44100). */
+/** The largest rate scale: rates above 16 · 44100 Hz keep the framing of that rate. */
+constexpr int32_t maximumSpectralRateScale = 16;
+
+/** The rate scale of a sample rate (Hz): 1 below 88.2 kHz (and for rates that are not numbers), else the next power
+    of two not below trunc(rate / 44100), at most maximumSpectralRateScale. */
 int32_t spectralRateScale(float rate) noexcept;
 
 // Only double is built: the transforms and the octaver run in double precision.

@@ -145,7 +145,7 @@ void placeWindow(double* window, int32_t frameLength, double scale, int32_t type
         return;
     std::fill(window, window + frameLength, 0.0);
     const float length = static_cast<float>(frameLength) * static_cast<float>(scale);
-    if (!(length >= 1.0f) || length > static_cast<float>(std::numeric_limits<int32_t>::max()))
+    if (!(length >= 1.0f) || length >= static_cast<float>(std::numeric_limits<int32_t>::max()))
         return;
     const auto L = static_cast<int32_t>(length);
     const double gain = static_cast<double>(std::sqrt(1.0f / static_cast<float>(scale)));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -318,9 +319,23 @@ TEST(FrequencySpectrumProcessorTest, TheRateScaleIsAPowerOfTwo)
         float rate;
         int32_t scale;
     };
-    const Row rows[] = {{22050.0f, 1},  {44100.0f, 1},  {48000.0f, 1},  {88199.0f, 1},     {88200.0f, 2},
-                        {96000.0f, 2},  {132300.0f, 4}, {176400.0f, 4}, {192000.0f, 4},    {264600.0f, 8},
-                        {384000.0f, 8}, {0.0f, 1},      {-1.0f, 1},     {std::nanf(""), 1}};
+    const Row rows[] = {{22050.0f, 1},
+                        {44100.0f, 1},
+                        {48000.0f, 1},
+                        {88199.0f, 1},
+                        {88200.0f, 2},
+                        {96000.0f, 2},
+                        {132300.0f, 4},
+                        {176400.0f, 4},
+                        {192000.0f, 4},
+                        {264600.0f, 8},
+                        {384000.0f, 8},
+                        {0.0f, 1},
+                        {-1.0f, 1},
+                        {std::nanf(""), 1},
+                        {705600.0f, 16},
+                        {1.0e9f, 16},
+                        {std::numeric_limits<float>::infinity(), 16}};
     for (const Row& row : rows)
         EXPECT_EQ(Vantor::spectralRateScale(row.rate), row.scale) << row.rate;
 }
