@@ -24,15 +24,17 @@ struct SplitSpectrum
     transforms that back, windows it and overlap-adds it into the output stream.
 
     Geometry: frame length N, hop H, zero-padding factor Z, overlap O = N / H, transform size M = N · Z and
-    bins = M / 2 + 1. All three lengths scale with the rate scale d (1 up to 88.2 kHz, then the next power of two of
-    trunc(rate / 44100)), so M grows with d² and stays a power of two.
+    bins = M / 2 + 1. All three lengths scale with the rate scale d (1 below 88.2 kHz, then the next power of two of
+    trunc(rate / 44100), at most 16; see spectralRateScale), so M grows with d² and stays a power of two.
 
     Delay: the frames delay the stream by N − H samples. The hop chunker adds none for blocks that are multiples of H;
     H − n for blocks of n that divide H (after H / n − 1 silent blocks). Any other prepared block size is given a
     fixed extra delay of H (silence stands ready in front of the first output), so every block is filled completely;
     and a block that would leave part of its output empty in the prepared pattern (a shorter block of another size)
-    switches the stream once to that delayed mode: one discontinuity, never gaps. reset and a change of framing
-    return to the prepared pattern. Blocks longer than the prepared size are processed in pieces of that size.
+    switches the stream once to that delayed mode: silence is inserted in front of the output still waiting, until
+    the extra delay is H; one discontinuity, never gaps, and every later block is filled whatever its size. reset
+    and a change of framing return to the prepared pattern. Blocks longer than the prepared size are processed in
+    pieces of that size.
 
     Threads and allocation: processBlock runs on the audio thread, never allocates and calls the subclass hooks
     there. The constructor, setSampleRate, setMaximumBlockSize and the window setters allocate and are called by
