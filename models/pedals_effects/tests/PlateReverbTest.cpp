@@ -343,3 +343,39 @@ TEST(PlateReverbTest, ParameterChangesOnAnotherThreadWhileProcessingAllocateNoth
 }
 
 } // namespace
+
+namespace {
+
+// What stored programs and the module factories rely on: every parameter's name, plain range, curve and default.
+TEST(PlateReverbTest, DeclaresItsFifteenParameters)
+{
+    struct Declared
+    {
+        const char* name;
+        float min;
+        float max;
+        float defaultValue;
+    };
+    const Declared expected[PlateReverb::numParameters] = {
+        {"Status", 0, 1, 1},           {"Input Level", -18, 18, 0.5f}, {"Output Level", -18, 18, 0.5f},
+        {"Dry Level", 0, 1, 1},        {"Wet Level", 0, 1, 0.5f},      {"Pre Delay", 5, 200, 0},
+        {"Early Reflections", 0, 1, 0}, {"Damping", 0, 1, 0.5f},       {"Density", 0, 1, 0.7f},
+        {"Time", 0.45f, 0.75f, 0.5f},  {"Modulation Depth", 0, 1, 0},  {"Modulation Rate", 0, 1, 0},
+        {"HPF Frequency", 10, 1000, 0}, {"LPF Frequency", 100, 22050, 1}, {"Tail Spillover", 0, 1, 0},
+    };
+    const PlateReverb reverb(Vantor::String("Model"), 44100.0f);
+    ASSERT_EQ(reverb.getNumParameters(), PlateReverb::numParameters);
+    EXPECT_EQ(reverb.getNumInputs(), 2);
+    EXPECT_EQ(reverb.getNumOutputs(), 2);
+    for (int index = 0; index < PlateReverb::numParameters; ++index) {
+        const Declared& d = expected[index];
+        EXPECT_EQ(reverb.getParameter(index).name.toStdString(), d.name) << index;
+        const auto& range = reverb.getParameterRange(index);
+        EXPECT_EQ(range.min, d.min) << d.name;
+        EXPECT_EQ(range.max, d.max) << d.name;
+        EXPECT_EQ(range.curveType, 0) << d.name;
+        EXPECT_EQ(reverb.getParameterDefaultValue(index), d.defaultValue) << d.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "models/pedals_effects/SpectralPeaks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vantor::SpectralPeaks {
+
+int32_t computeBandEdges(int32_t bins, int32_t maxRegions, double ratio, int32_t* edges) noexcept
+{
+    if (bins < 1 || maxRegions < 2 || !(ratio > 0.0))
+        return 0;
+    const double top = 22000.0 / ratio;
+    const double lo = std::log(20.0 / ratio);
+    const double hi = std::log(top);
+    const double step = (hi - lo) / static_cast<double>(maxRegions);
+    int32_t count = 0;
+    int32_t previous = 0;
+    for (int32_t k = 1; count < maxRegions - 1; ++k) {
+        const double e = std::exp(static_cast<double>(k) * step + lo);
+        auto edge = static_cast<int32_t>(std::trunc(static_cast<double>(bins) * e / top + 0.5));
+        if (edge <= previous)
+            edge = previous + 1;
+        if (edge >= bins)
+            break;
+        edges[count++] = edge;
+        previous = edge;
+    }
+    return count;
+}
+
+int32_t climbToPeak(const double* power, int32_t bins, int32_t b) noexcept
+{
+    for (;;) {
+        const double left = power[b - 1];
+        const double centre = power[b];
+        const double right = power[b + 1];
+        if (left == right || (right <= centre && left < centre))
+            return b;
+        if (left > right) {
+            if (b == 0)
+                return b;
+            --b;
+        } else {
+            if (b == bins - 1)
+                return b;
+            ++b;
+        }
+    }
+}
+
+void pickBandRegions(const double* power, int32_t bins, const int32_t* edges, int32_t count, bool merge,
+                     int32_t* boundaries, int32_t* peakBins) noexcept
+{
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        const int32_t lo = i == 0 ? 1 : (edges[i - 1] + edges[i] + 1) / 2;
+        const int32_t hi = i == count - 2 ? bins - 2 : (edges[i] + edges[i + 1]) / 2;
+        double lowest = 1e30;
+        int32_t boundary = edges[i];
+        for (int32_t b = lo + 1; b <= hi; ++b) {
+            const double valley = power[b - 1] + power[b];
+            if (valley < lowest) {
+                lowest = valley;
+                boundary = b;
+            }
+        }
+        boundaries[i] = boundary;
+    }
+
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t start = i == 0 ? 0 : boundaries[i - 1];
+        const int32_t end = i == count - 1 ? bins - 1 : boundaries[i];
+        int32_t b = (start + end) / 2;
+        if (start < end) {
+            double greatest = -1.0;
+            for (int32_t k = start; k < end; ++k) {
+                if (power[k] > greatest) {
+                    greatest = power[k];
+                    b = k;
+                }
+            }
+        }
+        peakBins[i] = climbToPeak(power, bins, b);
+    }
+
+    if (merge)
+        mergeRegions(bins, count, peakBins, boundaries);
+}
+
+void mergeRegions(int32_t bins, int32_t count, const int32_t* peakBins, int32_t* boundaries) noexcept
+{
+    const auto startOf = [&](int32_t i) { return i == 0 ? 0 : boundaries[i - 1]; };
+    const auto endOf = [&](int32_t i) { return i == count - 1 ? bins - 1 : boundaries[i]; };
+    const auto setBoundaries = [&](int32_t first, int32_t last, int32_t value) {
+        for (int32_t k = first; k <= last; ++k)
+            boundaries[k] = value;
+    };
+
+    // Forward: an anchor reaches up over the regions that climbed to its peak.
+    int32_t anchor = -1;
+    int32_t anchorPeak = -1;
+    int32_t runEnd = -1;
+    const auto closeForward = [&](int32_t i) {
+        if (anchor >= 0 && runEnd >= 0)
+            setBoundaries(anchor, i - 1, runEnd);
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t start = startOf(i);
+        const int32_t end = endOf(i);
+        if (start >= end)
+            continue;
+        const int32_t peak = peakBins[i];
+        if (peak >= start && peak < end) {
+            closeForward(i);
+            anchor = i;
+            anchorPeak = peak;
+            runEnd = -1;
+        } else if (anchor >= 0 && peak == anchorPeak) {
+            runEnd = end;
+        } else {
+            closeForward(i);
+            anchor = -1;
+            runEnd = -1;
+        }
+    }
+    closeForward(count - 1);
+
+    // Backward: an anchor reaches down over the regions below it that climbed to its peak.
+    anchor = -1;
+    anchorPeak = -1;
+    int32_t runStart = -1;
+    const auto closeBackward = [&](int32_t i) {
+        if (anchor >= 0 && runStart >= 0)
+            setBoundaries(i, anchor - 1, runStart);
+    };
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const int32_t start = startOf(i);
+        const int32_t end = endOf(i);
+        if (start >= end)
+            continue;
+        const int32_t peak = peakBins[i];
+        if (peak >= start && peak < end) {
+            closeBackward(i);
+            anchor = i;
+            anchorPeak = peak;
+            runStart = -1;
+        } else if (anchor >= 0 && peak == anchorPeak) {
+            runStart = start;
+        } else {
+            closeBackward(i);
+            anchor = -1;
+            runStart = -1;
+        }
+    }
+    closeBackward(0);
+}
+
+int64_t shellSortIncrement(int32_t index) noexcept
+{
+    const int32_t i = index / 2;
+    const int64_t four = int64_t(1) << (2 * i);
+    const int64_t two = int64_t(1) << i;
+    if (index % 2 == 0)
+        return 9 * four - 9 * two + 1;
+    return 16 * four - 12 * two + 1;
+}
+
+void sortByDescendingPower(int32_t* bins, int32_t count, const double* power) noexcept
+{
+    int32_t index = 0;
+    while (shellSortIncrement(index + 1) <= count)
+        ++index;
+    for (; index >= 0; --index) {
+        const auto gap = static_cast<int32_t>(shellSortIncrement(index));
+        for (int32_t i = gap; i < count; ++i) {
+            const int32_t moving = bins[i];
+            const double level = power[moving];
+            int32_t j = i;
+            while (j >= gap && power[bins[j - gap]] < level) {
+                bins[j] = bins[j - gap];
+                j -= gap;
+            }
+            bins[j] = moving;
+        }
+    }
+}
+
+int32_t pickLocalMaximaRegions(const double* power, int32_t bins, int32_t maxRegions, int32_t* peakBins,
+                               int32_t* boundaries) noexcept
+{
+    int32_t count = 0;
+    for (int32_t k = 0; k < bins; ++k) {
+        const double p = power[k];
+        if (p >= power[k + 1] && p > power[k - 1] && p > power[k - 2] && p >= power[k + 2])
+            peakBins[count++] = k;
+    }
+    sortByDescendingPower(peakBins, count, power);
+    count = std::min(count, std::max<int32_t>(maxRegions, 0));
+    std::sort(peakBins, peakBins + count);
+
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        double lowest = power[peakBins[i]] + power[peakBins[i] + 1];
+        int32_t boundary = peakBins[i];
+        for (int32_t b = peakBins[i] + 1; b < peakBins[i + 1]; ++b) {
+            const double valley = power[b] + power[b + 1];
+            if (valley < lowest) {
+                lowest = valley;
+                boundary = b;
+            }
+        }
+        boundaries[i] = boundary;
+    }
+    return count;
+}
+
+double refinePeakPosition(const double* power, int32_t k) noexcept
+{
+    const auto level = [](double p) { return std::max(-100.0, 10.0 * std::log10(p)); };
+    const double a = level(power[k]);
+    const double l = level(power[k - 1]);
+    const double r = level(power[k + 1]);
+    const double position = static_cast<double>(k) + 0.5 * (l - r) / (l - 2.0 * a + r);
+    return std::isfinite(position) ? position : static_cast<double>(k);
+}
+
+} // namespace Vantor::SpectralPeaks

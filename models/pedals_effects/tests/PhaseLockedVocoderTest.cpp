@@ -1,0 +1,250 @@
+#include "models/pedals_effects/PhaseLockedVocoder.h"
+#include "dsp/OouraFFTProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vantor {
+
+// Reads and disturbs the accumulated rotations, which the output alone cannot show (every shifted bin is scaled
+// to its resampled magnitude).
+struct PhaseLockedVocoderTestAccess
+{
+    static void scaleRotations(PhaseLockedVocoder<double>& voice, double factor)
+    {
+        for (double& r : voice.rotationReal)
+            r *= factor;
+        for (double& i : voice.rotationImaginary)
+            i *= factor;
+    }
+    static double rotationSize(const PhaseLockedVocoder<double>& voice, int32_t bin)
+    {
+        return std::abs(std::complex<double>(voice.rotationReal[static_cast<std::size_t>(bin)],
+                                             voice.rotationImaginary[static_cast<std::size_t>(bin)]));
+    }
+};
+
+} // namespace Vantor
+
+namespace {
+
+using Voice = Vantor::PhaseLockedVocoder<double>;
+using Spectrum = Vantor::SplitSpectrum<double>;
+using Access = Vantor::PhaseLockedVocoderTestAccess;
+
+constexpr int32_t bins = 2049;
+
+// The octaver's voice: 1024-sample frames, hop 64, zero padding 4, Lanczos windows, 250 merged bands.
+std::unique_ptr<Voice> makeVoice(double ratio, float rate = 44100.0f)
+{
+    auto voice = std::make_unique<Voice>(1024, 64, 4, rate);
+    voice->setMaxRegions(250);
+    voice->setAnalysisWindow(static_cast<int32_t>(Vantor::WindowType::Lanczos), 1.0);
+    voice->setSynthesisWindow(static_cast<int32_t>(Vantor::WindowType::Lanczos), 1.0);
+    voice->setRatio(ratio);
+    return voice;
+}
+
+Spectrum emptySpectrum()
+{
+    return Spectrum{std::vector<double>(bins, 0.0), std::vector<double>(bins, 0.0)};
+}
+
+// The spectrum of one analysis frame holding a sine at the given (fractional) bin position.
+Spectrum sineFrameSpectrum(const Voice& voice, double binPosition)
+{
+    std::vector<double> frame(4096, 0.0);
+    const std::vector<double>& window = voice.getAnalysisWindow();
+    for (std::size_t k = 0; k < window.size(); ++k)
+        frame[k] = window[k] * std::sin(2.0 * M_PI * binPosition * static_cast<double>(k) / 4096.0 + 0.3);
+    Spectrum spectrum = emptySpectrum();
+    Vantor::OouraFFTProcessor fft(4096);
+    fft.forwardSplit(frame.data(), spectrum.real.data(), spectrum.imaginary.data());
+    return spectrum;
+}
+
+double magnitude(const Spectrum& s, std::size_t k)
+{
+    return std::hypot(s.real[k], s.imaginary[k]);
+}
+
+std::size_t strongestBin(const Spectrum& s)
+{
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < s.real.size(); ++k)
+        if (magnitude(s, k) > magnitude(s, best))
+            best = k;
+    return best;
+}
+
+struct ShiftRow
+{
+    const char* name;
+    double ratio;
+    double binPosition;
+    double expectedBin; // negative: the peak is shifted out of the spectrum
+};
+
+void PrintTo(const ShiftRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SineShiftTest : public ::testing::TestWithParam<ShiftRow>
+{};
+
+TEST_P(SineShiftTest, MovesTheSinePeakToRatioTimesItsBin)
+{
+    const ShiftRow& row = GetParam();
+    auto voice = makeVoice(row.ratio);
+    const Spectrum input = sineFrameSpectrum(*voice, row.binPosition);
+    Spectrum output = emptySpectrum();
+    voice->processSpectrum(input, output, bins);
+    const double inputPeak = magnitude(input, strongestBin(input));
+    if (row.expectedBin < 0.0) {
+        EXPECT_LT(magnitude(output, strongestBin(output)), 1e-3 * inputPeak);
+    } else {
+        EXPECT_NEAR(static_cast<double>(strongestBin(output)), row.expectedBin, 1.0);
+        // The peak keeps its size: magnitudes are resampled, not stretched.
+        EXPECT_NEAR(magnitude(output, strongestBin(output)), inputPeak, 0.05 * inputPeak);
+    }
+}
+
+const ShiftRow shiftRows[] = {
+    {"UpFromBin100", 2.0, 100.0, 200.0},           {"UpFromBin250Half", 2.0, 250.5, 501.0},
+    {"UpFromBin700", 2.0, 700.0, 1400.0},          {"UpFromBin1100IsDropped", 2.0, 1100.0, -1.0},
+    {"UpFromBin1500IsDropped", 2.0, 1500.0, -1.0}, {"DownFromBin100", 0.5, 100.0, 50.0},
+    {"DownFromBin250Half", 0.5, 250.5, 125.25},    {"DownFromBin1900", 0.5, 1900.0, 950.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sines, SineShiftTest, ::testing::ValuesIn(shiftRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SingleBinRow
+{
+    const char* name;
+    double ratio;
+    std::size_t bin;
+    int32_t targetBin; // negative: silent output
+};
+
+void PrintTo(const SingleBinRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SingleBinTest : public ::testing::TestWithParam<SingleBinRow>
+{};
+
+TEST_P(SingleBinTest, APeakAtPositionZeroDropsItsRegion)
+{
+    const SingleBinRow& row = GetParam();
+    auto voice = makeVoice(row.ratio);
+    Spectrum input = emptySpectrum();
+    input.real[row.bin] = 1.0;
+    Spectrum output = emptySpectrum();
+    voice->processSpectrum(input, output, bins);
+    if (row.targetBin < 0) {
+        for (std::size_t k = 0; k < static_cast<std::size_t>(bins); ++k)
+            ASSERT_EQ(magnitude(output, k), 0.0) << k;
+    } else {
+        EXPECT_EQ(strongestBin(output), static_cast<std::size_t>(row.targetBin));
+        EXPECT_NEAR(magnitude(output, static_cast<std::size_t>(row.targetBin)), 1.0, 1e-12);
+    }
+}
+
+const SingleBinRow singleBinRows[] = {
+    {"UpFromDC", 2.0, 0, -1},    {"DownFromDC", 0.5, 0, -1},         {"UpFromBin3", 2.0, 3, 6},
+    {"DownFromBin8", 0.5, 8, 4}, {"UpFromTheTopBin", 2.0, 2048, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bins, SingleBinTest, ::testing::ValuesIn(singleBinRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhaseLockedVocoderTest, RatioOneReturnsTheInputDelayedByTheFrames)
+{
+    auto voice = makeVoice(1.0);
+    voice->setMaximumBlockSize(128);
+    std::vector<double> input(8192);
+    for (std::size_t t = 0; t < input.size(); ++t) {
+        const double s = static_cast<double>(t) / 44100.0;
+        input[t] = 0.5 * std::sin(2.0 * M_PI * 220.0 * s) + 0.3 * std::sin(2.0 * M_PI * 1234.5 * s) +
+                   0.1 * std::sin(2.0 * M_PI * 5000.0 * s + 1.0);
+    }
+    std::vector<double> output(input.size());
+    for (std::size_t t = 0; t < input.size(); t += 128)
+        voice->processBlock(input.data() + t, output.data() + t, 128);
+    double worst = 0.0;
+    for (std::size_t t = 1024 + 960; t < input.size(); ++t)
+        worst = std::max(worst, std::abs(output[t] - input[t - 960]));
+    EXPECT_LT(worst, 1e-9);
+}
+
+TEST(PhaseLockedVocoderTest, RotationsAreRenormalisedEveryTwentyFramesCountingFromAReset)
+{
+    auto voice = makeVoice(2.0);
+    const Spectrum input = sineFrameSpectrum(*voice, 100.0);
+    Spectrum output = emptySpectrum();
+    const int32_t peakBin = 100;
+
+    // Every frame doubles nothing by itself; a disturbed rotation keeps its size until a renormalising frame.
+    const auto frameAfterDoubling = [&] {
+        Access::scaleRotations(*voice, 2.0);
+        voice->processSpectrum(input, output, bins);
+        return Access::rotationSize(*voice, peakBin);
+    };
+    for (int run = 0; run < 2; ++run) {
+        voice->reset();
+        EXPECT_EQ(voice->getFrameCounter(), 0);
+        EXPECT_NEAR(frameAfterDoubling(), 1.0, 1e-12) << "first frame after a reset";
+        for (int frame = 2; frame <= 20; ++frame) {
+            const double expected = std::pow(2.0, frame - 1);
+            ASSERT_NEAR(frameAfterDoubling(), expected, 1e-9 * expected) << "frame " << frame;
+        }
+        EXPECT_NEAR(frameAfterDoubling(), 1.0, 1e-12) << "frame 21";
+        // Part-way through a period: the count starts again at the reset.
+        for (int frame = 0; frame < 7; ++frame)
+            frameAfterDoubling();
+    }
+}
+
+TEST(PhaseLockedVocoderTest, LocalMaximaModeShiftsEachPeak)
+{
+    auto voice = makeVoice(2.0);
+    voice->setPeakPickingMode(Voice::PeakPicking::LocalMaxima);
+    voice->setMaxRegions(8);
+    const Spectrum input = sineFrameSpectrum(*voice, 300.0);
+    Spectrum output = emptySpectrum();
+    voice->processSpectrum(input, output, bins);
+    EXPECT_EQ(voice->getRegionCount(), 8);
+    EXPECT_NEAR(static_cast<double>(strongestBin(output)), 600.0, 1.0);
+}
+
+TEST(PhaseLockedVocoderTest, FramingFollowsTheRateScale)
+{
+    auto voice = makeVoice(2.0);
+    EXPECT_EQ(voice->getRegionCount(), 249);
+    EXPECT_NEAR(voice->getPhaseIncrement(), 2.0 * M_PI / 64.0, 1e-15);
+    voice->setSampleRate(96000.0f);
+    EXPECT_EQ(voice->getNumBins(), 8193);
+    // Z · O = 8 · 16.
+    EXPECT_NEAR(voice->getPhaseIncrement(), 2.0 * M_PI / 128.0, 1e-15);
+    EXPECT_EQ(voice->getBandEdges()[0], 8);
+    const Spectrum input = [] {
+        Spectrum s{std::vector<double>(8193, 0.0), std::vector<double>(8193, 0.0)};
+        s.real[40] = 1.0;
+        return s;
+    }();
+    Spectrum output{std::vector<double>(8193, 0.0), std::vector<double>(8193, 0.0)};
+    voice->processSpectrum(input, output, 8193);
+    EXPECT_NEAR(std::hypot(output.real[80], output.imaginary[80]), 1.0, 1e-12);
+}
+
+} // namespace
