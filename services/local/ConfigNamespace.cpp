@@ -10,13 +10,18 @@ ConfigNamespace::ConfigNamespace(std::string namespaceName, std::string ownerId,
     dirty = true;
 }
 
-std::string ConfigNamespace::getItemsJson() const
+nlohmann::json ConfigNamespace::getItemsObject() const
 {
     // The library's objects keep their members sorted by name, which gives the stored order.
     nlohmann::json stored = nlohmann::json::object();
     for (const auto& [key, item] : items)
         stored[key] = {{"value", item.value}, {"timestamp", item.timestamp}};
-    return stored.dump();
+    return stored;
+}
+
+std::string ConfigNamespace::getItemsJson() const
+{
+    return getItemsObject().dump();
 }
 
 ConfigNamespace::Items ConfigNamespace::parseItems(const nlohmann::json& stored)

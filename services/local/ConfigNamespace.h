@@ -52,6 +52,8 @@ public:
     /** The items in their stored form: a compact JSON object, members in ascending key order, each
         {"timestamp": integer, "value": value}, non-ASCII text as UTF-8; "{}" when empty. */
     std::string getItemsJson() const;
+    /** The items as the JSON object of the stored form. */
+    nlohmann::json getItemsObject() const;
     /** Replaces the items with those of a stored-form text; throws (items unchanged) when the text is not one. */
     void setItemsJson(const std::string& text);
     /** Parses a stored-form JSON value; throws std::runtime_error or the JSON library's error when it is not one. */

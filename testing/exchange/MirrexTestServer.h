@@ -129,7 +129,11 @@ struct MirrexTestFault
     a free port, plain or TLS, that checks the product headers and the bearer token, records every request and can
     misbehave per path. Started by the constructor and stopped by the destructor.
 
-    Built in: "/v1/login", "/v1/login_v2" and "/v1/register". Other endpoints are added with setEndpoint().
+    Built in: "/v1/login", "/v1/login_v2" and "/v1/register"; "/v1/user_config_sync", which merges the namespaces
+    sent into those stored for the token's user (the newer time stamp wins, a tie keeps the stored item) and answers
+    the merged namespaces; and "/v1/usage_reports/popular", "/v1/downloadable_packs" and
+    "/v1/product_data_broadcast", which answer what setContent() stored (404 until then). Other endpoints are added
+    with setEndpoint().
 */
 class MirrexTestServer
 {
@@ -162,6 +166,13 @@ public:
     /** A three-part token whose middle part is `payloadJson` in unpadded URL-safe Base64. */
     static std::string encodeToken(const std::string& payloadJson);
 
+    /** The body (JSON) that the built-in content endpoint at `path` answers with status 200. */
+    void setContent(const std::string& path, std::string body);
+    /** Stores the items (stored-form JSON text) of the namespace `name` of `userId`. */
+    void setConfigItems(const std::string& userId, const std::string& name, const std::string& itemsJson);
+    /** The stored items of the namespace `name` of `userId` (compact JSON text; empty when none). */
+    std::string configItems(const std::string& userId, const std::string& name) const;
+
     /** Makes `path` misbehave as described (replacing an earlier fault). */
     void setFault(const std::string& path, MirrexTestFault fault);
     /** Lets every held request answer. */
@@ -184,6 +195,7 @@ private:
     MirrexTestAnswer dispatch(const MirrexRecordedRequest& request, const std::string& token);
     MirrexTestAnswer signin(const std::string& token, bool version2);
     MirrexTestAnswer registerUser(const MirrexRecordedRequest& request, const std::string& token);
+    MirrexTestAnswer syncUserConfig(const MirrexRecordedRequest& request, const std::string& token);
 
     TempFolder folder;
     std::unique_ptr<httplib::Server> server;
@@ -199,6 +211,9 @@ private:
     bool stopping = false;
     std::map<std::string, MirrexTestAccount> accounts;
     std::vector<std::string> serviceTokens;
+    std::map<std::string, std::string> serviceTokenUsers;
+    std::map<std::string, std::string> contents;
+    std::map<std::pair<std::string, std::string>, std::string> configNamespaces;
     std::int64_t tokenExpiry = 0;
     std::map<std::string, MirrexTestFault> faults;
     std::map<std::pair<std::string, std::string>, Endpoint> endpoints;
