@@ -183,6 +183,16 @@ void MirrexTestServer::start()
         return registerUser(request, token);
     });
     addDataEndpoints();
+    setEndpoint("POST", "/v1/user_config_sync", [this](const MirrexRecordedRequest& request, const std::string& token) {
+        return syncUserConfig(request, token);
+    });
+    for (const char* path : {"/v1/usage_reports/popular", "/v1/downloadable_packs", "/v1/product_data_broadcast"})
+        setEndpoint("GET", path, [this, path = std::string(path)](const MirrexRecordedRequest&, const std::string&) {
+            std::lock_guard lock(mutex);
+            const auto it = contents.find(path);
+            return it == contents.end() ? detail(404, "Not found")
+                                        : MirrexTestAnswer{200, it->second, "application/json", {}};
+        });
 
     // Every method and path reaches one handler, so that unusual paths (a doubled slash) are recorded as sent.
     // Bodies are read through a content reader, which keeps multipart parts in wire order.
@@ -250,6 +260,57 @@ std::string MirrexTestServer::mintToken(const std::string& userId)
     serviceTokens.push_back(token);
     tokenUsers[token] = userId;
     return token;
+}
+
+void MirrexTestServer::setContent(const std::string& path, std::string body)
+{
+    std::lock_guard lock(mutex);
+    contents[path] = std::move(body);
+}
+
+void MirrexTestServer::setConfigItems(const std::string& userId, const std::string& name, const std::string& itemsJson)
+{
+    std::lock_guard lock(mutex);
+    configNamespaces[{userId, name}] = itemsJson;
+}
+
+std::string MirrexTestServer::configItems(const std::string& userId, const std::string& name) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = configNamespaces.find({userId, name});
+    return it == configNamespaces.end() ? std::string() : it->second;
+}
+
+MirrexTestAnswer MirrexTestServer::syncUserConfig(const MirrexRecordedRequest& request, const std::string& token)
+{
+    const nlohmann::json sent = nlohmann::json::parse(request.body, nullptr, false);
+    if (!sent.is_array())
+        return detail(422, "Expected an array");
+    std::lock_guard lock(mutex);
+    const auto user = tokenUsers.find(token);
+    const std::string userId = user == tokenUsers.end() ? std::string() : user->second;
+    nlohmann::json answer = nlohmann::json::array();
+    for (const nlohmann::json& space : sent) {
+        if (!space.is_object() || !space.contains("name") || !space["name"].is_string() || !space.contains("items") ||
+            !space["items"].is_object())
+            return detail(422, "Expected {name, items}");
+        const std::string name = space["name"].get<std::string>();
+        std::string& storedText = configNamespaces[{userId, name}];
+        nlohmann::json stored = nlohmann::json::parse(storedText.empty() ? "{}" : storedText, nullptr, false);
+        try {
+            for (const auto& [key, item] : space["items"].items()) {
+                // The newer time stamp wins; on a tie the stored item stays.
+                if (!stored.contains(key) ||
+                    item.at("timestamp").get<std::int64_t>() > stored[key].at("timestamp").get<std::int64_t>())
+                    stored[key] = item;
+            }
+        } catch (const nlohmann::json::exception&) {
+            return detail(422, "Expected items of {value, timestamp}");
+        }
+        storedText = stored.dump();
+        answer.push_back({{"name", name}, {"items", stored}});
+    }
+    return {200, answer.dump(), "application/json", {}};
 }
 
 void MirrexTestServer::setFault(const std::string& path, MirrexTestFault fault)

@@ -153,7 +153,10 @@ struct MirrexTestFault
     Built in: "/v1/login", "/v1/login_v2" and "/v1/register"; POST and PUT "/v1/presets" (kept per user; a POST of
     a name the user has answers 409, a PUT replaces); POST "/v1/presets/folders_one_shot" (multipart, or url-encoded
     without files); GET and POST "/v1/user_info"; POST "/v1/usage_reports" (keeps the arrays); GET
-    "/v1/user_announcements" (needs "product_type") and POST "/v1/user_announcements/seen". Every one checks the
+    "/v1/user_announcements" (needs "product_type") and POST "/v1/user_announcements/seen"; "/v1/user_config_sync",
+    which merges the namespaces sent into those stored for the token's user (the newer time stamp wins, a tie keeps
+    the stored item) and answers the merged namespaces; and "/v1/usage_reports/popular", "/v1/downloadable_packs"
+    and "/v1/product_data_broadcast", which answer what setContent() stored (404 until then). Every one checks the
     bearer token. Other endpoints are added with setEndpoint().
 */
 class MirrexTestServer
@@ -186,6 +189,13 @@ public:
     std::string mintToken(const std::string& userId);
     /** A three-part token whose middle part is `payloadJson` in unpadded URL-safe Base64. */
     static std::string encodeToken(const std::string& payloadJson);
+
+    /** The body (JSON) that the built-in content endpoint at `path` answers with status 200. */
+    void setContent(const std::string& path, std::string body);
+    /** Stores the items (stored-form JSON text) of the namespace `name` of `userId`. */
+    void setConfigItems(const std::string& userId, const std::string& name, const std::string& itemsJson);
+    /** The stored items of the namespace `name` of `userId` (compact JSON text; empty when none). */
+    std::string configItems(const std::string& userId, const std::string& name) const;
 
     /** Makes `path` misbehave as described (replacing an earlier fault). */
     void setFault(const std::string& path, MirrexTestFault fault);
@@ -233,6 +243,7 @@ private:
     MirrexTestAnswer updateUserInfo(const MirrexRecordedRequest& request, const std::string& token);
     MirrexTestAnswer announcements(const MirrexRecordedRequest& request, const std::string& token);
     MirrexTestAnswer markSeen(const MirrexRecordedRequest& request, const std::string& token);
+    MirrexTestAnswer syncUserConfig(const MirrexRecordedRequest& request, const std::string& token);
 
     TempFolder folder;
     std::unique_ptr<httplib::Server> server;
@@ -248,6 +259,8 @@ private:
     bool stopping = false;
     std::map<std::string, MirrexTestAccount> accounts;
     std::vector<std::string> serviceTokens;
+    std::map<std::string, std::string> contents;
+    std::map<std::pair<std::string, std::string>, std::string> configNamespaces;
     std::int64_t tokenExpiry = 0;
     std::map<std::string, MirrexTestFault> faults;
     std::map<std::pair<std::string, std::string>, Endpoint> endpoints;

@@ -4,6 +4,7 @@
 #include "services/exchange/MirrexFormBody.h"
 
 #include <optional>
+#include <stdexcept>
 
 const std::map<std::string, std::int32_t> packTypeMap = {{"tessary_pack", 0}, {"downloadable_pack", 1}};
 
@@ -425,6 +426,82 @@ juce::Result MirrexClient::getNotifications(NotificationsResponse& response) con
             notification.preset = std::move(info);
         }
         response.notifications.push_back(std::move(notification));
+// ---- configuration sync and content ------------------------------------------------------------------------
+
+namespace {
+
+// A parsed answer value as the JSON library's value: written by JUCE's writer, then read back; a missing value is
+// null. Throws when the text does not read back.
+nlohmann::json toJson(const juce::var& value)
+{
+    if (value.isVoid() || value.isUndefined())
+        return nullptr;
+    return nlohmann::json::parse(juce::JSON::toString(value, false, 15).toStdString());
+}
+
+std::string text(const juce::var& object, const char* member)
+{
+    return object.getProperty(member, {}).toString().toStdString();
+}
+
+MirrexClient::CachedNamespace readCachedNamespace(const nlohmann::json& object)
+{
+    MirrexClient::CachedNamespace data;
+    data.namespaceName = object.at("_namespace").get<std::string>();
+    data.value = object.at("value");
+    const nlohmann::json& lastModified = object.at("last_modified");
+    if (!lastModified.is_number())
+        throw std::runtime_error("last_modified is not a number");
+    data.lastModified = lastModified.get<int64_t>();
+    const nlohmann::json& expire = object.at("expire_in_seconds");
+    if (expire.is_boolean())
+        data.expireInSeconds = expire.get<bool>() ? 1 : 0;
+    else if (expire.is_number())
+        data.expireInSeconds = expire.get<int32_t>();
+    else
+        throw std::runtime_error("expire_in_seconds is neither a number nor a boolean");
+    return data;
+}
+
+} // namespace
+
+juce::Result MirrexClient::syncUserConfig(const juce::Array<ConfigNamespace>& namespaces,
+                                          UserConfigSyncResponse& response) const
+{
+    nlohmann::json body = nlohmann::json::array();
+    for (const ConfigNamespace& space : namespaces)
+        body.push_back({{"name", space.getName()}, {"items", space.getItemsObject()}});
+
+    MirrexHttpRequest request;
+    request.method = "POST";
+    request.body = body.dump();
+    juce::var answer;
+    const juce::URL url(config.endpointUrls[mirrexUserConfigSync]);
+    if (const juce::Result result = checkResponse(url, request, &answer, automaticSession, &response.statusCode);
+        result.failed())
+        return result;
+
+    if (!answer.isArray())
+        return juce::Result::fail(invalidResponseMessage);
+    juce::String userId;
+    {
+        const juce::ScopedLock scope(automaticSession.lock);
+        userId = automaticSession.userId;
+    }
+    for (const juce::var& element : *answer.getArray()) {
+        if (!element.isObject())
+            return juce::Result::fail(invalidResponseMessage);
+        ConfigNamespace space;
+        space.setUserId(userId.toStdString());
+        space.setName(text(element, "name"));
+        try {
+            space.setItemsJson(toJson(element.getProperty("items", {})).dump());
+        } catch (const std::exception&) {
+            return juce::Result::fail(invalidResponseMessage);
+        }
+        space.setDirty(false);
+        space.setSyncEnabled(false);
+        response.namespaces.add(std::move(space));
     }
     return juce::Result::ok();
 }
@@ -483,4 +560,80 @@ juce::Result MirrexClient::parsePresetInfo(const juce::DynamicObject& object, Pr
         }
     }
     return juce::Result::ok();
+}
+juce::Result MirrexClient::getPopularPacks(PopularPacksResponse& response) const
+{
+    juce::var answer;
+    const juce::URL url = juce::URL(config.endpointUrls[mirrexUsageReports])
+                              .getChildURL("popular")
+                              .withParameter("product_type", config.productId);
+    if (const juce::Result result = checkResponse(url, {}, &answer, automaticSession, &response.statusCode);
+        result.failed())
+        return result;
+    try {
+        response.packs = toJson(answer);
+    } catch (const std::exception&) {
+        return juce::Result::fail(invalidResponseMessage);
+    }
+    return juce::Result::ok();
+}
+
+juce::Result MirrexClient::getDownloadablePacks(DownloadablePacksResponse& response) const
+{
+    juce::var answer;
+    const juce::URL url =
+        juce::URL(config.endpointUrls[mirrexDownloadablePacks]).withParameter("product_type", config.productId);
+    if (const juce::Result result = checkResponse(url, {}, &answer, automaticSession, &response.statusCode);
+        result.failed())
+        return result;
+    if (!answer.isArray())
+        return juce::Result::fail(invalidResponseMessage);
+    for (const juce::var& element : *answer.getArray()) {
+        if (!element.isObject())
+            return juce::Result::fail(invalidResponseMessage);
+        DownloadablePack pack;
+        pack.id = text(element, "id");
+        pack.title = text(element, "title");
+        pack.description = text(element, "description");
+        pack.image = text(element, "image");
+        pack.imageUrl = text(element, "image_url");
+        pack.releaseDate = text(element, "release_date");
+        pack.version = static_cast<int32_t>(static_cast<int>(element.getProperty("version", {})));
+        try {
+            pack.entityMetadata = toJson(element.getProperty("entity_metadata", {}));
+        } catch (const std::exception&) {
+            return juce::Result::fail(invalidResponseMessage);
+        }
+        pack.filenameInBucket = text(element, "_filename_in_bucket");
+        response.packs.push_back(std::move(pack));
+    }
+    return juce::Result::ok();
+}
+
+juce::Result MirrexClient::getProductDataBroadcast(const std::string& namespaceName,
+                                                   ProductDataResponse& response) const
+{
+    juce::var answer;
+    const juce::URL url = juce::URL(config.endpointUrls[mirrexProductDataBroadcast])
+                              .withParameter("product_type", config.productId)
+                              .withParameter("namespace", juce::String::fromUTF8(namespaceName.c_str()));
+    if (const juce::Result result = checkResponse(url, {}, &answer, automaticSession, &response.statusCode);
+        result.failed())
+        return result;
+    try {
+        nlohmann::json object = toJson(answer);
+        if (!object.is_object())
+            return juce::Result::fail(invalidResponseMessage);
+        object["_namespace"] = object.contains("namespace") ? object["namespace"] : nlohmann::json();
+        object.erase("namespace");
+        response.data = readCachedNamespace(object);
+    } catch (const std::exception&) {
+        return juce::Result::fail(invalidResponseMessage);
+    }
+    return juce::Result::ok();
+}
+
+juce::Result MirrexClient::getAssistantBroadcastData(ProductDataResponse& response) const
+{
+    return getProductDataBroadcast("assistant", response);
 }

@@ -3,6 +3,7 @@
 #include "services/exchange/MirrexHttpTransport.h"
 #include "services/exchange/juce/MirrexServiceConfig.h"
 #include "services/exchange/juce/MirrexSession.h"
+#include "services/local/ConfigNamespace.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
@@ -313,6 +314,75 @@ public:
         booleans false), and appends a child for each object in an array "children_presets". Always succeeds. Any
         thread; allocates. */
     static juce::Result parsePresetInfo(const juce::DynamicObject& object, PresetInfo& info);
+    /** One downloadable pack of the service's list. */
+    struct DownloadablePack
+    {
+        std::string id;
+        std::string title;
+        std::string description;
+        std::string image;
+        std::string imageUrl;
+        std::string releaseDate;
+        int32_t version = 0;
+        nlohmann::json entityMetadata;
+        std::string filenameInBucket;
+    };
+
+    /** One namespace of product data. */
+    struct CachedNamespace
+    {
+        std::string namespaceName;
+        nlohmann::json value;
+        int64_t lastModified = 0;
+        int32_t expireInSeconds = 0;
+    };
+
+    /** The answer of syncUserConfig: the status (0 without an answer) and the service's namespaces in answer order,
+        each carrying the automatic session's user id, neither dirty nor sync-enabled. */
+    struct UserConfigSyncResponse
+    {
+        int statusCode = 0;
+        juce::Array<ConfigNamespace> namespaces;
+    };
+
+    /** The answer of getPopularPacks: the status and the whole answer (null when empty). */
+    struct PopularPacksResponse
+    {
+        int statusCode = 0;
+        nlohmann::json packs;
+    };
+
+    /** The answer of getDownloadablePacks: the status and the packs read so far, in answer order. */
+    struct DownloadablePacksResponse
+    {
+        int statusCode = 0;
+        std::vector<DownloadablePack> packs;
+    };
+
+    /** The answer of getProductDataBroadcast. */
+    struct ProductDataResponse
+    {
+        int statusCode = 0;
+        CachedNamespace data;
+    };
+
+    /** The failure text of an answer of the data requests below that does not have the expected form. */
+    static constexpr const char* invalidResponseMessage = "Invalid response";
+
+    /** Sends the names and items of `namespaces` ("/v1/user_config_sync", POST, one compact JSON array) and reads
+        the service's versions into `response`. Uses the automatic session. Any thread; blocks; allocates. */
+    juce::Result syncUserConfig(const juce::Array<ConfigNamespace>& namespaces, UserConfigSyncResponse& response) const;
+    /** Fetches the popular packs of the product ("/v1/usage_reports/popular"); any JSON shape is kept whole. Uses
+        the automatic session. Any thread; blocks; allocates. */
+    juce::Result getPopularPacks(PopularPacksResponse& response) const;
+    /** Fetches the product's downloadable packs ("/v1/downloadable_packs"), a JSON array of objects. Uses the
+        automatic session. Any thread; blocks; allocates. */
+    juce::Result getDownloadablePacks(DownloadablePacksResponse& response) const;
+    /** Fetches the product data of `namespaceName` ("/v1/product_data_broadcast"). Uses the automatic session. Any
+        thread; blocks; allocates. */
+    juce::Result getProductDataBroadcast(const std::string& namespaceName, ProductDataResponse& response) const;
+    /** getProductDataBroadcast for the namespace "assistant". */
+    juce::Result getAssistantBroadcastData(ProductDataResponse& response) const;
 
 private:
     struct SigninAnswer;
