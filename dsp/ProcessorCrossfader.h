@@ -79,13 +79,15 @@ public:
         may be the same buffer. Audio thread; allocates nothing. */
     void processMono(const T* input, T* output, int32_t numSamples) noexcept;
 
-    /** The same for one input and two outputs; only for copies with block kernels. */
+    /** The same for one input and two outputs. A copy without block kernels runs its mono kernel and gives the
+        result on both outputs. */
     void processMonoToStereo(const T* input, T* outputL, T* outputR,
-                             int32_t numSamples) noexcept requires processor_crossfader_detail::BlockCopy<P, T>;
+                             int32_t numSamples) noexcept;
 
-    /** The same for two inputs and two outputs; only for copies with block kernels. */
+    /** The same for two inputs and two outputs. A copy without block kernels runs its mono kernel on the left
+        input and gives the result on both outputs. */
     void processStereo(const T* inputL, const T* inputR, T* outputL, T* outputR,
-                       int32_t numSamples) noexcept requires processor_crossfader_detail::BlockCopy<P, T>;
+                       int32_t numSamples) noexcept;
 
     /** Whether crossfading is on (default); when off every change is the owner's to apply to both copies. Outside
         processing. */

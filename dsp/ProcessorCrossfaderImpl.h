@@ -199,24 +199,34 @@ void ProcessorCrossfader<P, T>::processMono(const T* input, T* output, int32_t n
 }
 
 template <typename P, typename T>
-void ProcessorCrossfader<P, T>::processMonoToStereo(const T* input, T* outputL, T* outputR, int32_t numSamples) noexcept
-    requires processor_crossfader_detail::BlockCopy<P, T>
+void ProcessorCrossfader<P, T>::processMonoToStereo(const T* input, T* outputL, T* outputR,
+                                                    int32_t numSamples) noexcept
 {
-    T* outputs[2] = {outputL, outputR};
-    runLayout(numSamples, 2, outputs, [input](P& copy, int32_t offset, int32_t n, T* const* out) noexcept {
-        copy.processMonoToStereo(input + offset, out[0], out[1], n);
-    });
+    if constexpr (processor_crossfader_detail::BlockCopy<P, T>) {
+        T* outputs[2] = {outputL, outputR};
+        runLayout(numSamples, 2, outputs, [input](P& copy, int32_t offset, int32_t n, T* const* out) noexcept {
+            copy.processMonoToStereo(input + offset, out[0], out[1], n);
+        });
+    } else {
+        processMono(input, outputL, numSamples);
+        std::copy_n(outputL, numSamples, outputR);
+    }
 }
 
 template <typename P, typename T>
 void ProcessorCrossfader<P, T>::processStereo(const T* inputL, const T* inputR, T* outputL, T* outputR,
-                                              int32_t numSamples) noexcept requires
-    processor_crossfader_detail::BlockCopy<P, T>
+                                              int32_t numSamples) noexcept
 {
-    T* outputs[2] = {outputL, outputR};
-    runLayout(numSamples, 2, outputs, [inputL, inputR](P& copy, int32_t offset, int32_t n, T* const* out) noexcept {
-        copy.processStereo(inputL + offset, inputR + offset, out[0], out[1], n);
-    });
+    if constexpr (processor_crossfader_detail::BlockCopy<P, T>) {
+        T* outputs[2] = {outputL, outputR};
+        runLayout(numSamples, 2, outputs,
+                  [inputL, inputR](P& copy, int32_t offset, int32_t n, T* const* out) noexcept {
+                      copy.processStereo(inputL + offset, inputR + offset, out[0], out[1], n);
+                  });
+    } else {
+        processMono(inputL, outputL, numSamples);
+        std::copy_n(outputL, numSamples, outputR);
+    }
 }
 
 } // namespace Vantor
