@@ -37,6 +37,12 @@ AlignedArray<T> makeZeroed(std::size_t count)
     return AlignedArray<T>(p);
 }
 
+// Plans are estimated, not measured: measuring costs seconds per transform length and precision the first time a
+// process meets it (17 s for 65536 points on a busy machine), and it happens where a cabinet, a tuner or an octaver
+// is built or re-prepared, which must not stall. For the power-of-two lengths used here the estimated plans run
+// within a few tens of percent of the measured ones, which the convolver's and octaver's headroom absorbs.
+constexpr unsigned planFlags = FFTW_ESTIMATE;
+
 template <typename T>
 struct Fftw;
 
@@ -46,11 +52,11 @@ struct Fftw<double>
     using Plan = fftw_plan;
     static Plan forward(int n, double* in, double* out)
     {
-        return fftw_plan_dft_r2c_1d(n, in, reinterpret_cast<fftw_complex*>(out), FFTW_MEASURE);
+        return fftw_plan_dft_r2c_1d(n, in, reinterpret_cast<fftw_complex*>(out), planFlags);
     }
     static Plan inverse(int n, double* in, double* out)
     {
-        return fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex*>(in), out, FFTW_MEASURE);
+        return fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex*>(in), out, planFlags);
     }
     static void execute(Plan p) noexcept { fftw_execute(p); }
     static void destroy(Plan p) { fftw_destroy_plan(p); }
@@ -62,11 +68,11 @@ struct Fftw<float>
     using Plan = fftwf_plan;
     static Plan forward(int n, float* in, float* out)
     {
-        return fftwf_plan_dft_r2c_1d(n, in, reinterpret_cast<fftwf_complex*>(out), FFTW_MEASURE);
+        return fftwf_plan_dft_r2c_1d(n, in, reinterpret_cast<fftwf_complex*>(out), planFlags);
     }
     static Plan inverse(int n, float* in, float* out)
     {
-        return fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(in), out, FFTW_MEASURE);
+        return fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(in), out, planFlags);
     }
     static void execute(Plan p) noexcept { fftwf_execute(p); }
     static void destroy(Plan p) { fftwf_destroy_plan(p); }
