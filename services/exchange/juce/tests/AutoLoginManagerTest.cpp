@@ -240,8 +240,9 @@ TEST_P(AutoLoginStoredLineTest, RestoresTheSessionsTheLineNames)
     const StoredLineCase& c = GetParam();
     storeLine(storedToken + c.fields);
     create();
-    if (c.signIns == 0)
+    if (c.signIns == 0) {
         EXPECT_EQ(sessionText(automaticSession, &MirrexSession::token), storedToken);
+    }
     EXPECT_EQ(sessionText(automaticSession, &MirrexSession::userId), "user-7");
     EXPECT_EQ(sessionText(automaticSession, &MirrexSession::productVersion), "1.0.4");
     EXPECT_EQ(sessionText(registeredUserSession, &MirrexSession::userName), c.registeredRestored ? "player1" : "");
@@ -305,6 +306,20 @@ TEST_F(AutoLoginManagerTest, SignOutDeletesTheFileAndAnnouncesOnce)
     MessageThread::flush();
     EXPECT_EQ(listener.userIdChanged.load(), 1);
     EXPECT_EQ(signInRequests(), 0u);
+}
+
+TEST_F(AutoLoginManagerTest, DefaultAccountSignInSignsNothingIn)
+{
+    AccountSignIn::install(nullptr);
+    EXPECT_EQ(AccountSignIn::getInstance()->getEmail(), "");
+    EXPECT_EQ(AccountSignIn::getInstance()->getBearerToken(), "");
+    EXPECT_NE(AccountSignIn::getInstance()->renewToken(), "");
+    create();
+    manager->refreshLoginIfNeeded(false);
+    MessageThread::flush();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(fs::exists(loginFile));
+    EXPECT_EQ(listener.userIdChanged.load(), 0);
 }
 
 TEST_F(AutoLoginManagerTest, FailedRenewalSendsNoRequest)
