@@ -404,6 +404,20 @@ TEST_F(AutoLoginManagerTest, StoredLoginIsOwnerOnlyAndSealed)
     }
 }
 
+TEST_F(AutoLoginManagerTest, UnwritableStoredLoginStillAnnouncesTheSignIn)
+{
+    writeBytes(folder.child("blocked"), "a file where the folder would be");
+    MirrexServiceConfig blocked = config();
+    blocked.loginFile = juce::File(folder.child("blocked")).getChildFile(".qv");
+    TestBinding blockedBinding(blocked);
+    manager = AutoLoginManager::getInstance(blockedBinding);
+    manager->addActionListener(&listener);
+    waitForWorker();
+    EXPECT_EQ(signInRequests(), 1u);
+    EXPECT_EQ(sessionText(automaticSession, &MirrexSession::userName), "player1");
+    EXPECT_EQ(listener.userIdChanged.load(), 1);
+}
+
 TEST_F(AutoLoginManagerTest, CreationDoesNotWaitForTheSignIn)
 {
     Vantor::testing::MirrexTestFault held;
