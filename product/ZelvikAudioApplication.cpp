@@ -6,7 +6,7 @@
 #include "product/ZelvikDefaultProgram.h"
 #include "product/ZelvikHostParameters.h"
 #include "product/ZelvikMetadataKeys.h"
-#include "services/exchange/ZelvikMirrexImpl.h"
+#include "product/ZelvikMirrexImpl.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ ZelvikAudioApplication::ZelvikAudioApplication()
     : Vantor::juce_ext::AudioApplication(&properties()), tuner(Vantor::String("Guitar Tuner"), 44100.0f),
       leftGate(Vantor::String("Noise Gate"), 44100.0f), rightGate(Vantor::String("Noise Gate"), 44100.0f),
       audioProcessor(&ZelvikCabinetManager::getInstance(), 44100.0f), services(*this),
-      mirrexManager(std::make_unique<ZelvikMirrexImpl>(this)), handover(*this)
+      mirrexManager(std::make_unique<ZelvikMirrexImpl>(*this)), handover(*this)
 {
     lookAndFeel.emplace();
     setProgramBackwardCompatibilityHandler(std::make_unique<ZelvikBackwardCompatibilityHandler>());

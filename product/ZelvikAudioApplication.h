@@ -10,7 +10,7 @@
 #include "product/ZelvikAudioProcessor.h"
 #include "product/ZelvikController.h"
 #include "product/ZelvikServices.h"
-#include "services/exchange/MirrexManager.h"
+#include "services/exchange/juce/MirrexManager.h"
 #include "ui/toolkit/ZelvikLookAndFeel.h"
 
 #include <juce_events/juce_events.h>

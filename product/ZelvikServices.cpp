@@ -2,12 +2,12 @@
 
 #include "product/Model.h"
 #include "product/ZelvikAudioApplication.h"
-#include "services/exchange/ZelvikMirrexImpl.h"
+#include "product/ZelvikMirrexImpl.h"
 
 #include <chrono>
 
 ZelvikServices::ZelvikServices(ZelvikAudioApplication& application)
-    : owner(&application), manager(std::make_unique<ZelvikMirrexImpl>(&application)),
+    : owner(&application), manager(std::make_unique<ZelvikMirrexImpl>(application)),
       reporter(manager.getReportHandler())
 {
     static_assert(std::tuple_size_v<decltype(packNames)> == Zelvik::Model::count);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "product/PluginProcessorReporter.h"
-#include "services/exchange/MirrexManager.h"
+#include "services/exchange/juce/MirrexManager.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

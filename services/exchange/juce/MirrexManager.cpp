@@ -1,4 +1,4 @@
-#include "services/exchange/MirrexManager.h"
+#include "services/exchange/juce/MirrexManager.h"
 
 #include "services/local/ReportHandler.h"
 

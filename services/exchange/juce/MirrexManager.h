@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/exchange/MirrexPluginInterface.h"
+#include "services/exchange/juce/MirrexPluginInterface.h"
 #include "services/local/IPluginProcReportHandler.h"
 
 #include <memory>
