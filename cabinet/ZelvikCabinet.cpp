@@ -55,6 +55,15 @@ bool isResponseEntry(const Vantor::String& name)
     return text.find_first_of("/\\") == std::string::npos;
 }
 
+// The centre has no angle, so its letter cannot place it outside the grid.
+ZelvikCabinet::GridPosition cellOf(const Vantor::String& name)
+{
+    ZelvikCabinet::GridPosition position = ZelvikCabinet::parseGridPosition(name);
+    if (position.circle == 0)
+        position.angle = 0;
+    return position;
+}
+
 bool withinGainLaw(double value)
 {
     return std::isfinite(value) && std::fabs(value) <= ZelvikCabinet::maxGainLawDb;
@@ -227,7 +236,7 @@ Vantor::Result ZelvikCabinet::readResponses(Vantor::ZipFile& package)
         const Vantor::ZipFile::Entry& entry = *package.getEntry(i);
         if (!isResponseEntry(entry.name))
             continue;
-        const GridPosition p = parseGridPosition(entry.name);
+        const GridPosition p = cellOf(entry.name);
         if (entry.name.getNumBytes(false) < minEntryNameBytes ||
             !grid.contains(p.circle, p.angle, p.distance, p.rotation))
             return fail(badEntryName);
@@ -244,7 +253,7 @@ Vantor::Result ZelvikCabinet::readResponses(Vantor::ZipFile& package)
         const Vantor::ZipFile::Entry& entry = *package.getEntry(i);
         if (!isResponseEntry(entry.name))
             continue;
-        const GridPosition p = parseGridPosition(entry.name);
+        const GridPosition p = cellOf(entry.name);
 
         Vantor::HeapBlock<unsigned char> bytes;
         {

@@ -460,6 +460,17 @@ TEST(ZelvikCabinetTest, AngleLettersPlaceResponsesAndTheCentreFillsEveryAngle)
     EXPECT_EQ(grid.getResponse(0, 0, 2, 0), grid.getResponse(0, 1, 2, 0));
 }
 
+TEST(ZelvikCabinetTest, ACentreEntryWithAnAngleLetterFitsAGridOfOneAngle)
+{
+    PackageSettings s = GeneratedPackages::settings;
+    s.numAngles = 1;
+    std::vector<ZipMember> members = Vantor::cabinets::generatePackage(s).members;
+    members.push_back({"P_D00_AL00_W01.wav", constantWave(0.625f, s)});
+    const auto cabinet = cabinetFrom(archiveWith(members));
+    ASSERT_TRUE(cabinet->status.wasOk()) << cabinet->status.getMessage().toStdString();
+    EXPECT_EQ(cabinet->irHandler->getResponse(0, 0, 0, 1)[0], 0.625f);
+}
+
 TEST(ZelvikCabinetTest, TheLaterOfTwoDuplicateEntriesWinsAndBothStayOwned)
 {
     const PackageSettings& s = GeneratedPackages::settings;
