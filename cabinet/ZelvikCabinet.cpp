@@ -281,8 +281,13 @@ Vantor::Result ZelvikCabinet::readResponses(Vantor::ZipFile& package)
                 file->getNumFrames();
     }
 
-    for (size_t cell = 0; cell < framesPerCell.size(); ++cell)
-        if (framesPerCell[cell] < static_cast<uint32_t>(grid.length))
-            return fail(incompleteGrid);
+    for (int32_t c = 0; c < grid.numCircles; ++c)
+        for (int32_t a = 0; a < grid.numAngles; ++a)
+            for (int32_t d = 0; d < grid.numDistances; ++d)
+                for (int32_t r = 0; r < grid.numRotations; ++r)
+                    if (grid.getResponse(c, a, d, r) == nullptr ||
+                        framesPerCell[static_cast<size_t>(grid.cellIndex(c, a, d, r))] <
+                            static_cast<uint32_t>(grid.length))
+                        return fail(incompleteGrid);
     return status;
 }

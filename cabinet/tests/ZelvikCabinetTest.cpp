@@ -418,13 +418,14 @@ Bytes constantWave(float value, const PackageSettings& s)
     return Vantor::cabinets::waveFile(std::vector<double>(static_cast<size_t>(s.length), value), s.sampleRate, true);
 }
 
+// True also when a cell is empty, which a successful load must never leave.
 bool gridHoldsConstant(const Vantor::Azimut4::IRHandler& grid, float value)
 {
     for (int32_t c = 0; c < grid.numCircles; ++c)
         for (int32_t a = 0; a < grid.numAngles; ++a)
             for (int32_t d = 0; d < grid.numDistances; ++d)
                 for (int32_t r = 0; r < grid.numRotations; ++r)
-                    if (grid.getResponse(c, a, d, r)[0] == value)
+                    if (const float* samples = grid.getResponse(c, a, d, r); samples == nullptr || samples[0] == value)
                         return true;
     return false;
 }
