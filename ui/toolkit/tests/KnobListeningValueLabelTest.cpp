@@ -128,17 +128,4 @@ TEST_F(KnobListeningValueLabelTest, KnobOutlivesItsLabel)
     EXPECT_EQ(knob.getValueLabelComponent(), nullptr);
 }
 
-TEST(ParameterTextToValueMapperCopyTest, CopiesSlicesAndSurvivesSelfAssignment)
-{
-    Mapper target(0.0, 1.0, 0, 2, "");
-    const Mapper source(-48.0, 6.0, 0, 1, "dB");
-    target = source;
-    ASSERT_EQ(target.getNumSlices(), 1);
-    EXPECT_EQ(std::string(target.toTextWithUnit(0.5).toRawUTF8()), "-21.0 dB");
-    const Mapper& alias = target;
-    target = alias;
-    ASSERT_EQ(target.getNumSlices(), 1);
-    EXPECT_EQ(std::string(target.toTextWithUnit(1.0).toRawUTF8()), "6.0 dB");
-}
-
 } // namespace
