@@ -2,6 +2,8 @@
 
 #include "app_framework/ParameterCurve.h"
 
+#include <memory>
+
 namespace Vantor {
 namespace {
 
@@ -35,6 +37,30 @@ ParameterTextToValueMapper<T>::ParameterTextToValueMapper(T min, T max, int32_t 
     : GenericParameter<T>("ParameterTextToValueMapper", T(0.5), mapperRange(min, max, curveType), unit,
                           decimalsFormat(decimals))
 {}
+
+template <typename T>
+ParameterTextToValueMapper<T>& ParameterTextToValueMapper<T>::operator=(const ParameterTextToValueMapper& other)
+{
+    if (&other == this)
+        return *this;
+    this->name = other.name;
+    this->value = other.value;
+    this->defaultValue = other.defaultValue;
+    this->unit = other.unit;
+    this->isChoice = other.isChoice;
+    this->slices.clear();
+    for (int i = 0; i < other.slices.count(); ++i) {
+        const ParameterRangeSlice<T>* slice = other.slices[i];
+        std::unique_ptr<ParameterRangeSlice<T>> copy;
+        if (const auto* numeric = dynamic_cast<const NumericParameterRangeSlice<T>*>(slice))
+            copy = std::make_unique<NumericParameterRangeSlice<T>>(*numeric);
+        else if (const auto* labelled = dynamic_cast<const LabeledParameterRangeSlice<T>*>(slice))
+            copy = std::make_unique<LabeledParameterRangeSlice<T>>(*labelled);
+        if (copy != nullptr && this->slices.addLast(copy.get()))
+            copy.release();
+    }
+    return *this;
+}
 
 template class ParameterTextToValueMapper<double>;
 

@@ -207,7 +207,8 @@ void ProbeProcessor::prepareBlockSize(int32_t size)
 std::unique_ptr<ZelvikModule::Instance> createProbeModule(const Vantor::String& name)
 {
     return std::make_unique<ZelvikModule::Instance>(
-        Zelvik::Model::Brantiq, std::make_unique<ZelvikModuleEditor>(nullptr),
+        Zelvik::Model::Brantiq,
+        std::make_unique<ZelvikModuleEditor>(nullptr, 0, &Vantor::FalseParameterBinder::getInstance()),
         std::make_unique<ProbeProcessor>(name, 44100.0f), std::make_unique<ProbeProcessor>(name, 44100.0f));
 }
 

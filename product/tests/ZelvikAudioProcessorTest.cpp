@@ -39,8 +39,9 @@ std::unique_ptr<ZelvikModule::Instance> probeInstance(Model::Value model)
         p0 = std::make_unique<ProbeProcessor>();
         p1 = std::make_unique<ProbeProcessor>();
     }
-    return std::make_unique<ZelvikModule::Instance>(model, std::make_unique<ZelvikModuleEditor>(nullptr), std::move(p0),
-                                                    std::move(p1));
+    return std::make_unique<ZelvikModule::Instance>(
+        model, std::make_unique<ZelvikModuleEditor>(nullptr, 0, &Vantor::FalseParameterBinder::getInstance()),
+        std::move(p0), std::move(p1));
 }
 
 class ZelvikAudioProcessorTest : public ::testing::Test

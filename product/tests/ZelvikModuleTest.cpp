@@ -196,7 +196,8 @@ class RecordingPanel : public ZelvikModuleEditor
 {
 public:
     RecordingPanel(std::vector<std::string>& log_, int throwAtAddition_)
-        : ZelvikModuleEditor(nullptr), log(log_), throwAtAddition(throwAtAddition_)
+        : ZelvikModuleEditor(nullptr, 0, &Vantor::FalseParameterBinder::getInstance()), log(log_),
+          throwAtAddition(throwAtAddition_)
     {}
     ~RecordingPanel() override { log.push_back("panel"); }
 

@@ -1,5 +1,5 @@
 #include "ui/panels/Amp3Component.h"
 
 Amp3Component::Amp3Component(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
-    : ZelvikModuleEditor(applicationEditor)
+    : ZelvikModuleEditor(applicationEditor, 0, &Vantor::FalseParameterBinder::getInstance())
 {}

@@ -1,5 +1,5 @@
 #include "ui/panels/BasicCompressorComponent.h"
 
 BasicCompressorComponent::BasicCompressorComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
-    : ZelvikModuleEditor(applicationEditor)
+    : ZelvikModuleEditor(applicationEditor, 0, &Vantor::FalseParameterBinder::getInstance())
 {}

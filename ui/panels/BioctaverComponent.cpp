@@ -1,5 +1,5 @@
 #include "ui/panels/BioctaverComponent.h"
 
 BioctaverComponent::BioctaverComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
-    : ZelvikModuleEditor(applicationEditor)
+    : ZelvikModuleEditor(applicationEditor, 0, &Vantor::FalseParameterBinder::getInstance())
 {}

@@ -1,5 +1,5 @@
 #include "ui/panels/DigitalReverbComponent.h"
 
 DigitalReverbComponent::DigitalReverbComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
-    : ZelvikModuleEditor(applicationEditor)
+    : ZelvikModuleEditor(applicationEditor, 0, &Vantor::FalseParameterBinder::getInstance())
 {}

@@ -1,5 +1,5 @@
 #include "ui/panels/GrelvaneComponent.h"
 
 GrelvaneComponent::GrelvaneComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
-    : ZelvikModuleEditor(applicationEditor)
+    : ZelvikModuleEditor(applicationEditor, 0, &Vantor::FalseParameterBinder::getInstance())
 {}

@@ -1,17 +1,30 @@
 #pragma once
 
+#include "app_framework/ParameterBinder.h"
 #include "app_framework/juce/AudioProcessorEditor.h"
 #include "app_framework/juce/MidiLearnListener.h"
+#include "core/HashMap.h"
 #include "core/MessageBroadcaster.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 
-/** Placeholder for the base of every module panel until the user-interface toolkit builds the real class, which
-    replaces this one. It is the module editor base with a message broadcaster and announces what a panel changes,
-    with the sender "ZelvikModuleEditor": type 0 with a ParameterChange after a parameter value was set through the
-    panel successfully, type 1 with a MetadataChange after a successful metadata change, type 2 (program-level) or
-    3 (global) with the MidiLearnRequest when one of its controls asks for MIDI learn. It has no controls of its own
-    and no default-value operation yet. Message thread; deleted through its virtual destructor.
+/** The base of every module panel (an amplifier, pedal or effect editor). It binds the panel's knobs and buttons to
+    module parameter indices, so that turning a control writes the parameter and a refresh moves the control, and
+    announces what the panel changes to its listeners, with the sender "ZelvikModuleEditor":
+
+    - type 0 (parameterChanged) with a ParameterChange after a successful setParameterValue or
+      setParameterPlainValue (the value read back), and for every parameter of the first component after a
+      successful resetToDefaults in component mode, so that the program is marked modified and the host mirrors
+      follow;
+    - type 1 (metadataChanged) with a MetadataChange after a successful setMetadata;
+    - type 2 (programMidiLearn) or 3 (globalMidiLearn) with the MidiLearnRequest when a control asks for MIDI learn
+      in scope 0 or 1; other scopes send nothing.
+
+    Messages are delivered synchronously; the payload lives on this editor's stack for the broadcast only. The
+    binding tables hold plain pointers to controls the subclass owns; they are never touched on destruction, and
+    destruction notifies no listener. Message thread only; binding allocates.
 */
 class ZelvikModuleEditor : public Vantor::juce_ext::AudioProcessorEditor, public Vantor::MessageBroadcaster
 {
@@ -28,7 +41,7 @@ public:
     /** The sender text of every message of this class. */
     static const char* const senderName;
 
-    /** The data of a parameterChanged message. */
+    /** The data of a parameterChanged message: the module parameter index and its normalised value. */
     struct ParameterChange
     {
         int32_t index;
@@ -42,14 +55,54 @@ public:
         const Vantor::Variant& value;
     };
 
-    /** No application editor and no binder until the controller attaches one. */
-    explicit ZelvikModuleEditor(Vantor::juce_ext::AudioApplicationEditor* applicationEditor);
+    /** All three go to the base; `parameterCount` (the module's parameter count) is not used by it. Panels pass the
+        process-wide FalseParameterBinder. */
+    ZelvikModuleEditor(Vantor::juce_ext::AudioApplicationEditor* applicationEditor, int parameterCount,
+                       Vantor::ParameterBinder* binder);
     ~ZelvikModuleEditor() override;
 
+    /** Binds `slider` to `parameterIndex` (a second binding of the same slider replaces its index), adds it as a
+        child, visible or hidden, and listens to it. A MIDI-configurable slider with `midiLearnable` gets this editor
+        as its MIDI-learn listener and the target {index, 0, 1, no data, no tap}. Allocates. */
+    void addSliderBinding(juce::Slider* slider, int parameterIndex, bool makeVisible, bool midiLearnable);
+    /** The same for a button. */
+    void addButtonBinding(juce::Button* button, int parameterIndex, bool makeVisible, bool midiLearnable);
+
+    /** A bound slider writes its value (0 to 1) through setParameterValue with a gesture; others are ignored. */
+    void sliderValueChanged(juce::Slider* slider) override;
+    /** A bound button writes 1 when on, else 0, through setParameterValue with a gesture; others are ignored. */
+    void buttonClicked(juce::Button* button) override;
+    /** Broadcasts programMidiLearn for scope 0 and globalMidiLearn for scope 1, with the request; nothing else. */
+    void midiLearnRequested(int scope, const Vantor::juce_ext::MidiLearnRequest& request) override;
+
+    /** On a refresh step, moves every bound control to its parameter's value without notification (a button is on
+        from 0.5), then the base. */
+    void updateFromProcessor(bool force) override;
     /** The base's write, then parameterChanged with the index and value when it succeeded. */
     Vantor::Result setParameterValue(int index, float value, bool gesture) override;
+    /** The base's write, then parameterChanged with the normalised value read back when it succeeded. */
+    Vantor::Result setParameterPlainValue(int index, float plainValue) override;
     /** The base's write, then metadataChanged when it succeeded. */
     Vantor::Result setMetadata(const Vantor::String& key, const Vantor::Variant& value) override;
-    /** Broadcasts programMidiLearn for scope 0 and globalMidiLearn for any other scope, with the request. */
-    void midiLearnRequested(int scope, const Vantor::juce_ext::MidiLearnRequest& request) override;
+    /** The base's reset; after a successful one in component mode, parameterChanged for every parameter of the
+        first component with its value read back. */
+    Vantor::Result resetToDefaults(bool gesture) override;
+    /** Gives every bound slider the default of its parameter in `component` as double-click (and Alt-click) value
+        and every bound control the parameter's name as title. */
+    void programmableComponentAdded(Vantor::ProgrammableComponent* component) override;
+    /** Forgets the first component when it is removed. */
+    void programmableComponentRemoved(Vantor::ProgrammableComponent* component) override;
+
+    /** The index `slider` is bound to, or -1. */
+    int getSliderBinding(juce::Slider* slider) const;
+    /** The index `button` is bound to, or -1. */
+    int getButtonBinding(juce::Button* button) const;
+
+private:
+    void announceParameter(int index, float value);
+
+    Vantor::HashMap<juce::Slider*, int> sliderBindings;
+    Vantor::HashMap<juce::Button*, int> buttonBindings;
+    /** The component values are read from (the first added), not owned. */
+    Vantor::ProgrammableComponent* firstComponent = nullptr;
 };
