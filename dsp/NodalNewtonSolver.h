@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/HostCpu.h"
+#include "dsp/NodalNetlistAnalysis.h"
 #include "dsp/TriodeModelSet.h"
 
 #include <array>
@@ -35,51 +36,6 @@ template <int count, typename F>
 
 } // namespace NodalDetail
 
-/** One end of a circuit element: a solved node, ground, the driven input or a supply whose voltage is a component. */
-struct NodalTerminal
-{
-    enum class Kind : std::uint8_t
-    {
-        node,
-        ground,
-        input,
-        supply
-    };
-
-    Kind kind = Kind::ground;
-    int index = 0; ///< node index for a node, component index for a supply
-
-    static constexpr NodalTerminal node(int nodeIndex) noexcept { return {Kind::node, nodeIndex}; }
-    static constexpr NodalTerminal ground() noexcept { return {Kind::ground, 0}; }
-    static constexpr NodalTerminal input() noexcept { return {Kind::input, 0}; }
-    static constexpr NodalTerminal supply(int componentIndex) noexcept { return {Kind::supply, componentIndex}; }
-};
-
-/** A resistor (component held as a conductance) or a capacitor (component in farads) between two terminals. */
-struct NodalBranch
-{
-    NodalTerminal a;
-    NodalTerminal b;
-    int component = 0;
-};
-
-/** A triode: plate current from plate to cathode, grid current from grid to cathode. Its model set is the solver's
-    set of the same index. */
-struct NodalTriode
-{
-    NodalTerminal grid;
-    NodalTerminal cathode;
-    NodalTerminal plate;
-};
-
-/** What a component value is; resistances are converted to conductances when they are loaded. */
-enum class NodalComponentKind : std::uint8_t
-{
-    voltage,
-    resistance,
-    capacitance
-};
-
 /** The nodal Newton scheme shared by the amplifiers' triode circuits, solved sample by sample on one lane or on four
     lanes at once (plain lane arrays, two pairs of doubles, which the compiler vectorises).
 
@@ -109,7 +65,8 @@ enum class NodalComponentKind : std::uint8_t
     matrix is the condensed linear matrix plus the triode slopes; the non-zero patterns of the condensation and of the
     Newton matrix are known at compile time, so each elimination touches only entries that can be non-zero, in the
     same order as a dense elimination would. The triode nodes are eliminated in an order chosen at compile time for a
-    short dependency chain (see makeTriodeEliminationOrder); the Newton steps are those of any exact solve.
+    short dependency chain (see NodalNetlistAnalysis::makeTriodeEliminationOrder); the Newton steps are those of any
+   exact solve.
 
     Threads: component values are relaxed atomics that another thread may write at any time; every write also bumps a
     write count (release), and a sample that sees the count moved reads all components once at its start (acquire),
@@ -119,18 +76,24 @@ enum class NodalComponentKind : std::uint8_t
 template <typename Circuit, int Lanes>
 class NodalNewtonSolver
 {
+    using Analysis = NodalNetlistAnalysis<Circuit>;
+
     static_assert(Lanes == 1 || Lanes == 4, "one lane or four lanes");
 
 public:
     using ModelSet = std::conditional_t<Lanes == 1, TriodeModelSet, VectorizedTriodeModelSet>;
 
     static constexpr int laneCount = Lanes;
-    static constexpr int nodeCount = Circuit::nodeCount;
-    static constexpr int componentCount = Circuit::componentCount;
-    static constexpr int newtonCount = static_cast<int>(Circuit::newtonNodes.size());
-    static constexpr int linearCount = nodeCount - newtonCount;
-    static constexpr int capacitorCount = static_cast<int>(Circuit::capacitors.size());
-    static constexpr int triodeCount = static_cast<int>(Circuit::triodes.size());
+    static constexpr int nodeCount = Analysis::nodeCount;
+    static constexpr int componentCount = Analysis::componentCount;
+    static constexpr int newtonCount = Analysis::newtonCount;
+    static constexpr int linearCount = Analysis::linearCount;
+    static constexpr int capacitorCount = Analysis::capacitorCount;
+    static constexpr int triodeCount = Analysis::triodeCount;
+    /** Nodes the Newton iterations solve for: the Newton nodes a triode touches. */
+    static constexpr int triodeNodeCount = Analysis::triodeNodeCount;
+    /** Nodes solved in closed form from the triode nodes: the linear nodes and the other Newton nodes. */
+    static constexpr int condensedCount = Analysis::condensedCount;
     /** A resistance above this (ohm) is held as conductance 0, an open circuit. */
     static constexpr double openResistanceOhms = 1e8;
     /** An attempt limit that reaches this ends the sample as a failure. */
@@ -217,9 +180,9 @@ public:
         for (int n = 0; n < nodeCount; ++n)
             for (int l = 0; l < Lanes; ++l)
                 previous[n][l] = rest[n][l];
-        for (int i = 0; i < triodeNodeCount; ++i)
+        for (int i = 0; i < Analysis::triodeNodeCount; ++i)
             for (int l = 0; l < Lanes; ++l)
-                twoBack[i][l] = rest[triodeNode(i)][l];
+                twoBack[i][l] = rest[Analysis::triodeNode(i)][l];
         for (int l = 0; l < Lanes; ++l) {
             inputNow[l] = 0.0;
             inputPrevious[l] = 0.0;
@@ -303,345 +266,20 @@ private:
     using Lane = double[Lanes];
     using Index = std::size_t;
 
-    static_assert(newtonCount > 0, "a circuit needs at least one Newton node");
-    static constexpr int capacitorSlots = capacitorCount > 0 ? capacitorCount : 1;
-    static constexpr int resistorCount = static_cast<int>(Circuit::resistors.size());
-
-    static constexpr std::array<int, nodeCount> makeNewtonIndex() noexcept
-    {
-        std::array<int, nodeCount> index{};
-        index.fill(-1);
-        for (int i = 0; i < newtonCount; ++i)
-            index[static_cast<Index>(Circuit::newtonNodes[static_cast<Index>(i)])] = i;
-        return index;
-    }
-
-    static constexpr std::array<int, nodeCount> newtonIndex = makeNewtonIndex();
-
-    static constexpr bool isNode(NodalTerminal t) noexcept
-    {
-        return t.kind == NodalTerminal::Kind::node;
-    }
-
-    static constexpr bool isLinear(NodalTerminal t) noexcept
-    {
-        return isNode(t) && newtonIndex[static_cast<Index>(t.index)] < 0;
-    }
-
-    static constexpr bool linearNodesTouchOnlyNewtonNodes() noexcept
-    {
-        for (const auto& r : Circuit::resistors)
-            if (isLinear(r.a) && isLinear(r.b))
-                return false;
-        for (const auto& c : Circuit::capacitors)
-            if (isLinear(c.a) && isLinear(c.b))
-                return false;
-        return true;
-    }
-
-    static constexpr bool triodesTouchOnlyNewtonNodes() noexcept
-    {
-        for (const auto& t : Circuit::triodes)
-            if (isLinear(t.grid) || isLinear(t.cathode) || isLinear(t.plate))
-                return false;
-        return true;
-    }
-
-    static_assert(linearNodesTouchOnlyNewtonNodes(), "a linear node may only neighbour Newton nodes");
-    static_assert(triodesTouchOnlyNewtonNodes(), "triode electrodes must be Newton nodes or fixed terminals");
-
-    static constexpr bool touchesTriode(int node) noexcept
-    {
-        for (const auto& t : Circuit::triodes)
-            for (const NodalTerminal electrode : {t.grid, t.cathode, t.plate})
-                if (isNode(electrode) && electrode.index == node)
-                    return true;
-        return false;
-    }
-
-    static constexpr int countTriodeNodes() noexcept
-    {
-        int count = 0;
-        for (int n = 0; n < nodeCount; ++n)
-            count += touchesTriode(n) ? 1 : 0;
-        return count;
-    }
-
-public:
-    /** Nodes the Newton iterations solve for: the Newton nodes a triode touches. */
-    static constexpr int triodeNodeCount = countTriodeNodes();
-    /** Nodes solved in closed form from the triode nodes: the linear nodes and the other Newton nodes. */
-    static constexpr int condensedCount = nodeCount - triodeNodeCount;
-
-private:
-    static constexpr int activeSlots = triodeNodeCount > 0 ? triodeNodeCount : 1;
-    static constexpr int condensedSlots = condensedCount > 0 ? condensedCount : 1;
-
-    static constexpr std::array<std::array<bool, nodeCount>, nodeCount> makeAdjacency() noexcept
-    {
-        std::array<std::array<bool, nodeCount>, nodeCount> adjacent{};
-        const auto join = [&](const NodalTerminal& a, const NodalTerminal& b) VANTOR_NODAL_INLINE {
-            if (isNode(a) && isNode(b)) {
-                adjacent[static_cast<Index>(a.index)][static_cast<Index>(b.index)] = true;
-                adjacent[static_cast<Index>(b.index)][static_cast<Index>(a.index)] = true;
-            }
-        };
-        for (const auto& r : Circuit::resistors)
-            join(r.a, r.b);
-        for (const auto& c : Circuit::capacitors)
-            join(c.a, c.b);
-        return adjacent;
-    }
-
-    /** Which node pairs share a resistor or capacitor. */
-    static constexpr std::array<std::array<bool, nodeCount>, nodeCount> adjacency = makeAdjacency();
-
-    static constexpr bool adjacent(int a, int b) noexcept
-    {
-        return adjacency[static_cast<Index>(a)][static_cast<Index>(b)];
-    }
-
-    /** The order in which the Newton iterations eliminate the triode nodes, chosen from the Newton matrix's pattern
-        so that its dependency chain stays short: a Newton step's latency is that of the elimination's longest chain
-        of dependent row updates plus the back substitution's, and a chain through the nodes in Newton order runs
-        through every node. Greedily, the next pivot is a node whose row is ready earliest (fewest dependent updates
-        behind it), then one with the fewest remaining neighbours, then the first in Newton order; in a chain of
-        stages that eliminates the cathodes and plates of both triodes side by side and the node linking them last.
-        Any order gives the same Newton step up to rounding. */
-    static constexpr std::array<int, activeSlots> makeTriodeEliminationOrder() noexcept
-    {
-        std::array<int, activeSlots> nodes{};
-        int count = 0;
-        for (const int n : Circuit::newtonNodes)
-            if (touchesTriode(n))
-                nodes[static_cast<Index>(count++)] = n;
-        // Two triode nodes share an entry when a branch joins them, when a path through nodes that are condensed
-        // joins them (the fill of condensing those nodes) or when they are electrodes of one triode.
-        std::array<std::array<bool, activeSlots>, activeSlots> linked{};
-        for (int i = 0; i < count; ++i) {
-            std::array<bool, nodeCount> reached{};
-            std::array<int, nodeCount> stack{};
-            int top = 0;
-            reached[static_cast<Index>(nodes[static_cast<Index>(i)])] = true;
-            stack[static_cast<Index>(top++)] = nodes[static_cast<Index>(i)];
-            while (top > 0) {
-                const int n = stack[static_cast<Index>(--top)];
-                for (int m = 0; m < nodeCount; ++m)
-                    if (adjacent(n, m) && !reached[static_cast<Index>(m)]) {
-                        reached[static_cast<Index>(m)] = true;
-                        if (!touchesTriode(m))
-                            stack[static_cast<Index>(top++)] = m;
-                    }
-            }
-            for (int j = 0; j < count; ++j)
-                if (j != i && reached[static_cast<Index>(nodes[static_cast<Index>(j)])])
-                    linked[static_cast<Index>(i)][static_cast<Index>(j)] = true;
-        }
-        for (const auto& t : Circuit::triodes) {
-            const NodalTerminal electrodes[3] = {t.grid, t.cathode, t.plate};
-            for (const auto& a : electrodes)
-                for (const auto& b : electrodes)
-                    if (isNode(a) && isNode(b) && a.index != b.index)
-                        for (int i = 0; i < count; ++i)
-                            for (int j = 0; j < count; ++j)
-                                if (nodes[static_cast<Index>(i)] == a.index && nodes[static_cast<Index>(j)] == b.index)
-                                    linked[static_cast<Index>(i)][static_cast<Index>(j)] = true;
-        }
-        std::array<int, activeSlots> ready{};
-        std::array<bool, activeSlots> done{};
-        std::array<int, activeSlots> chosen{};
-        for (int step = 0; step < count; ++step) {
-            int best = -1;
-            int bestDegree = 0;
-            for (int i = 0; i < count; ++i) {
-                if (done[static_cast<Index>(i)])
-                    continue;
-                int degree = 0;
-                for (int j = 0; j < count; ++j)
-                    degree += !done[static_cast<Index>(j)] && linked[static_cast<Index>(i)][static_cast<Index>(j)];
-                if (best < 0 || ready[static_cast<Index>(i)] < ready[static_cast<Index>(best)] ||
-                    (ready[static_cast<Index>(i)] == ready[static_cast<Index>(best)] && degree < bestDegree)) {
-                    best = i;
-                    bestDegree = degree;
-                }
-            }
-            done[static_cast<Index>(best)] = true;
-            chosen[static_cast<Index>(step)] = nodes[static_cast<Index>(best)];
-            // Each remaining neighbour's row is updated once by this pivot row, after it and after its own earlier
-            // updates; the neighbours become linked to each other (fill).
-            for (int i = 0; i < count; ++i) {
-                if (done[static_cast<Index>(i)] || !linked[static_cast<Index>(i)][static_cast<Index>(best)])
-                    continue;
-                const int after = ready[static_cast<Index>(i)] > ready[static_cast<Index>(best)]
-                                      ? ready[static_cast<Index>(i)]
-                                      : ready[static_cast<Index>(best)];
-                ready[static_cast<Index>(i)] = after + 1;
-                for (int j = 0; j < count; ++j)
-                    if (j != i && !done[static_cast<Index>(j)] &&
-                        linked[static_cast<Index>(j)][static_cast<Index>(best)])
-                        linked[static_cast<Index>(i)][static_cast<Index>(j)] = true;
-            }
-        }
-        return chosen;
-    }
-
-    static constexpr std::array<int, activeSlots> triodeEliminationOrder = makeTriodeEliminationOrder();
-
-    /** The elimination order: linear nodes in node order, the Newton nodes no triode touches in Newton order, then
-        the triode nodes in their elimination order. Position condensedCount + i holds triode node i. */
-    static constexpr std::array<int, nodeCount> makeOrder() noexcept
-    {
-        std::array<int, nodeCount> order{};
-        int p = 0;
-        for (int n = 0; n < nodeCount; ++n)
-            if (newtonIndex[static_cast<Index>(n)] < 0)
-                order[static_cast<Index>(p++)] = n;
-        for (const int n : Circuit::newtonNodes)
-            if (!touchesTriode(n))
-                order[static_cast<Index>(p++)] = n;
-        for (int i = 0; i < triodeNodeCount; ++i)
-            order[static_cast<Index>(p++)] = triodeEliminationOrder[static_cast<Index>(i)];
-        return order;
-    }
-
-    static constexpr std::array<int, nodeCount> order = makeOrder();
-
-    static constexpr std::array<int, nodeCount> makePosition() noexcept
-    {
-        std::array<int, nodeCount> position{};
-        for (int p = 0; p < nodeCount; ++p)
-            position[static_cast<Index>(order[static_cast<Index>(p)])] = p;
-        return position;
-    }
-
-    static constexpr std::array<int, nodeCount> position = makePosition();
-
-    static constexpr int orderedNode(int p) noexcept
-    {
-        return order[static_cast<Index>(p)];
-    }
-    static constexpr int triodeNode(int i) noexcept
-    {
-        return orderedNode(condensedCount + i);
-    }
-    /** The Newton index of a triode node. */
-    static constexpr int triodeIndex(int node) noexcept
-    {
-        return position[static_cast<Index>(node)] - condensedCount;
-    }
-
-    /** A branch from node a to a driven terminal (input or supply) puts a source term on a; likewise for b. */
-    static constexpr bool resistorDrivesA(const NodalBranch& r) noexcept
-    {
-        return isNode(r.a) && !isNode(r.b) && r.b.kind != NodalTerminal::Kind::ground;
-    }
-    static constexpr bool resistorDrivesB(const NodalBranch& r) noexcept
-    {
-        return isNode(r.b) && !isNode(r.a) && r.a.kind != NodalTerminal::Kind::ground;
-    }
-
-    /** The first of formSources' terms that lands on node n, or -1 when none does. Terms are numbered 2 r and
-        2 r + 1 for resistor r (its a and b side), then 4 per capacitor: a's history, a's driven term, b's history,
-        b's driven term. */
-    static constexpr int firstSourceTerm(int n) noexcept
-    {
-        for (int r = 0; r < resistorCount; ++r) {
-            const NodalBranch& branch = Circuit::resistors[static_cast<Index>(r)];
-            if (resistorDrivesA(branch) && branch.a.index == n)
-                return 2 * r;
-            if (resistorDrivesB(branch) && branch.b.index == n)
-                return 2 * r + 1;
-        }
-        for (int c = 0; c < capacitorCount; ++c) {
-            const NodalBranch& branch = Circuit::capacitors[static_cast<Index>(c)];
-            const int term = 2 * resistorCount + 4 * c;
-            if (isNode(branch.a) && branch.a.index == n)
-                return term;
-            if (isNode(branch.b) && branch.b.index == n)
-                return term + 2;
-        }
-        return -1;
-    }
-
-    using OrderedPattern = std::array<std::array<bool, nodeCount>, nodeCount>;
-
-    /** Entries of the nodal matrix, by elimination position, that can be non-zero once the condensed nodes are
-        eliminated: the diagonal, node pairs sharing a branch and the fill-in of each condensed node's elimination. */
-    static constexpr OrderedPattern makeCondensationPattern() noexcept
-    {
-        OrderedPattern p{};
-        for (int i = 0; i < nodeCount; ++i)
-            for (int j = 0; j < nodeCount; ++j)
-                p[static_cast<Index>(i)][static_cast<Index>(j)] = i == j || adjacent(orderedNode(i), orderedNode(j));
-        for (int k = 0; k < condensedCount; ++k)
-            for (int i = k + 1; i < nodeCount; ++i)
-                for (int j = k + 1; j < nodeCount; ++j)
-                    if (p[static_cast<Index>(i)][static_cast<Index>(k)] &&
-                        p[static_cast<Index>(k)][static_cast<Index>(j)])
-                        p[static_cast<Index>(i)][static_cast<Index>(j)] = true;
-        return p;
-    }
-
-    static constexpr OrderedPattern condensationPattern = makeCondensationPattern();
-
-    static constexpr bool condensationEntry(int i, int j) noexcept
-    {
-        return condensationPattern[static_cast<Index>(i)][static_cast<Index>(j)];
-    }
-
-    using Pattern = std::array<std::array<bool, activeSlots>, activeSlots>;
-    using NewtonMatrix = double[activeSlots][activeSlots][Lanes];
-
-    /** The Newton matrix's pattern: the condensed linear one, every electrode pair of a triode and the fill-in of the
-        elimination in the elimination order. */
-    static constexpr Pattern makeJacobianPattern() noexcept
-    {
-        Pattern p{};
-        for (int i = 0; i < triodeNodeCount; ++i)
-            for (int j = 0; j < triodeNodeCount; ++j)
-                p[static_cast<Index>(i)][static_cast<Index>(j)] =
-                    condensationEntry(condensedCount + i, condensedCount + j);
-        for (const auto& t : Circuit::triodes) {
-            const NodalTerminal electrodes[3] = {t.grid, t.cathode, t.plate};
-            for (const auto& row : electrodes)
-                for (const auto& column : electrodes)
-                    if (isNode(row) && isNode(column))
-                        p[static_cast<Index>(triodeIndex(row.index))][static_cast<Index>(triodeIndex(column.index))] =
-                            true;
-        }
-        for (int k = 0; k < triodeNodeCount; ++k)
-            for (int i = k + 1; i < triodeNodeCount; ++i)
-                for (int j = k + 1; j < triodeNodeCount; ++j)
-                    if (p[static_cast<Index>(i)][static_cast<Index>(k)] &&
-                        p[static_cast<Index>(k)][static_cast<Index>(j)])
-                        p[static_cast<Index>(i)][static_cast<Index>(j)] = true;
-        return p;
-    }
-
-    static constexpr Pattern jacobianPattern = makeJacobianPattern();
-
-    static constexpr bool linearEntry(int i, int j) noexcept
-    {
-        return condensationEntry(condensedCount + i, condensedCount + j);
-    }
-
-    static constexpr bool jacobianEntry(int i, int j) noexcept
-    {
-        return jacobianPattern[static_cast<Index>(i)][static_cast<Index>(j)];
-    }
+    using NewtonMatrix = double[Analysis::activeSlots][Analysis::activeSlots][Lanes];
 
     /** What depends only on component values and the rate, and the rate it was built at. */
     struct LinearPart
     {
         /** The condensed matrix of the triode nodes. */
-        alignas(32) double reduced[activeSlots][activeSlots][Lanes];
+        alignas(32) double reduced[Analysis::activeSlots][Analysis::activeSlots][Lanes];
         /** By elimination position: the multiple of condensed row k taken from row i (i > k). */
-        alignas(32) double factor[nodeCount][condensedSlots][Lanes];
+        alignas(32) double factor[nodeCount][Analysis::condensedSlots][Lanes];
         /** By elimination position: condensed row k as it stood when it was eliminated (columns after k). */
-        alignas(32) double upper[condensedSlots][nodeCount][Lanes];
+        alignas(32) double upper[Analysis::condensedSlots][nodeCount][Lanes];
         /** 1 / pivot of each condensed row, 0 for a node with nothing attached (it is held at 0 V). */
-        alignas(32) double inversePivot[condensedSlots][Lanes];
-        alignas(32) double capacitorConductance[capacitorSlots][Lanes];
+        alignas(32) double inversePivot[Analysis::condensedSlots][Lanes];
+        alignas(32) double capacitorConductance[Analysis::capacitorSlots][Lanes];
         float sampleRate = 0.0f;
         bool valid = false;
     };
@@ -704,8 +342,8 @@ private:
     template <NodalTerminal t>
     [[gnu::always_inline]] const double* electrodeVoltages() const noexcept
     {
-        if constexpr (isNode(t))
-            return iterate[triodeIndex(t.index)];
+        if constexpr (Analysis::isNode(t))
+            return iterate[Analysis::triodeIndex(t.index)];
         else if constexpr (t.kind == NodalTerminal::Kind::input)
             return inputNow;
         else if constexpr (t.kind == NodalTerminal::Kind::supply)
@@ -746,16 +384,16 @@ private:
     alignas(32) double component[componentCount][Lanes] = {};
     Sources sources;
     /** The triode nodes' Newton iterate, in their elimination order. */
-    alignas(32) double iterate[activeSlots][Lanes];
+    alignas(32) double iterate[Analysis::activeSlots][Lanes];
     alignas(32) double scale[Lanes];
     alignas(32) double rest[nodeCount][Lanes];
     alignas(32) double previous[nodeCount][Lanes];
     /** The triode nodes' voltages of n - 2 (only the predictor reads them). */
-    alignas(32) double twoBack[activeSlots][Lanes];
+    alignas(32) double twoBack[Analysis::activeSlots][Lanes];
     alignas(32) double inputNow[Lanes];
     alignas(32) static constexpr double zeroLanes[Lanes] = {};
     alignas(32) double inputPrevious[Lanes];
-    alignas(32) double capacitorState[capacitorSlots][Lanes];
+    alignas(32) double capacitorState[Analysis::capacitorSlots][Lanes];
     std::array<double, Lanes> stepMultiplier{};
     int iterationLimit = 9;
     bool avx2 = false;
@@ -799,10 +437,10 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
             for (int l = 0; l < Lanes; ++l)
                 a[i][j][l] = 0.0;
     const auto stamp = [&](const NodalBranch& branch, const double* y) VANTOR_NODAL_INLINE {
-        const bool aNode = isNode(branch.a);
-        const bool bNode = isNode(branch.b);
-        const int pa = aNode ? position[static_cast<Index>(branch.a.index)] : 0;
-        const int pb = bNode ? position[static_cast<Index>(branch.b.index)] : 0;
+        const bool aNode = Analysis::isNode(branch.a);
+        const bool bNode = Analysis::isNode(branch.b);
+        const int pa = aNode ? Analysis::position[static_cast<Index>(branch.a.index)] : 0;
+        const int pb = bNode ? Analysis::position[static_cast<Index>(branch.b.index)] : 0;
         for (int l = 0; l < Lanes; ++l) {
             if (aNode) {
                 a[pa][pa][l] += y[l];
@@ -826,31 +464,31 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
         stamp(branch, linear.capacitorConductance[c]);
     }
 
-    for (int k = 0; k < condensedCount; ++k) {
+    for (int k = 0; k < Analysis::condensedCount; ++k) {
         for (int l = 0; l < Lanes; ++l) {
             const double pivot = a[k][k][l];
             // A node with nothing attached floats; holding it at 0 keeps the rest of the circuit solvable.
             linear.inversePivot[k][l] = pivot != 0.0 ? 1.0 / pivot : 0.0;
         }
         for (int j = k + 1; j < nodeCount; ++j)
-            if (condensationEntry(k, j))
+            if (Analysis::condensationEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
                     linear.upper[k][j][l] = a[k][j][l];
         for (int i = k + 1; i < nodeCount; ++i) {
-            if (!condensationEntry(i, k))
+            if (!Analysis::condensationEntry(i, k))
                 continue;
             for (int l = 0; l < Lanes; ++l)
                 linear.factor[i][k][l] = a[i][k][l] * linear.inversePivot[k][l];
             for (int j = k + 1; j < nodeCount; ++j)
-                if (condensationEntry(k, j))
+                if (Analysis::condensationEntry(k, j))
                     for (int l = 0; l < Lanes; ++l)
                         a[i][j][l] -= linear.factor[i][k][l] * a[k][j][l];
         }
     }
-    for (int i = 0; i < triodeNodeCount; ++i)
-        for (int j = 0; j < triodeNodeCount; ++j)
+    for (int i = 0; i < Analysis::triodeNodeCount; ++i)
+        for (int j = 0; j < Analysis::triodeNodeCount; ++j)
             for (int l = 0; l < Lanes; ++l)
-                linear.reduced[i][j][l] = a[condensedCount + i][condensedCount + j][l];
+                linear.reduced[i][j][l] = a[Analysis::condensedCount + i][Analysis::condensedCount + j][l];
     linear.sampleRate = sampleRate;
     linear.valid = true;
 }
@@ -863,25 +501,25 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
     auto& node = sources.node;
     // A node's first term is stored rather than added to a zero, and only nodes without any term are cleared.
     const auto accumulate = [&]<int n, int term>(int l, double value) VANTOR_NODAL_INLINE {
-        if constexpr (firstSourceTerm(n) == term)
+        if constexpr (Analysis::firstSourceTerm(n) == term)
             node[n][l] = value;
         else
             node[n][l] += value;
     };
     NodalDetail::unrolled<nodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
-        if constexpr (firstSourceTerm(decltype(nodeIndex)::value) < 0)
+        if constexpr (Analysis::firstSourceTerm(decltype(nodeIndex)::value) < 0)
             for (int l = 0; l < Lanes; ++l)
                 node[decltype(nodeIndex)::value][l] = 0.0;
     });
 
-    NodalDetail::unrolled<resistorCount>([&](auto index) VANTOR_NODAL_INLINE {
+    NodalDetail::unrolled<Analysis::resistorCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr int ri = decltype(index)::value;
         constexpr NodalBranch r = Circuit::resistors[ri];
         for (int l = 0; l < Lanes; ++l) {
-            if constexpr (resistorDrivesA(r))
+            if constexpr (Analysis::resistorDrivesA(r))
                 accumulate.template operator()<r.a.index, 2 * ri>(l, component[r.component][l] *
                                                                          fixedVoltage<r.b>(inputNow, component, l));
-            if constexpr (resistorDrivesB(r))
+            if constexpr (Analysis::resistorDrivesB(r))
                 accumulate.template operator()<r.b.index, 2 * ri + 1>(l, component[r.component][l] *
                                                                              fixedVoltage<r.a>(inputNow, component, l));
         }
@@ -889,10 +527,10 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
 
     NodalDetail::unrolled<capacitorCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr int c = decltype(index)::value;
-        constexpr int term = 2 * resistorCount + 4 * c;
+        constexpr int term = 2 * Analysis::resistorCount + 4 * c;
         constexpr NodalBranch branch = Circuit::capacitors[c];
         const auto previousVoltage = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
-            if constexpr (isNode(t))
+            if constexpr (Analysis::isNode(t))
                 return previous[t.index][l];
             else
                 return fixedVoltage<t>(inputPrevious, component, l);
@@ -902,15 +540,15 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
             const double u =
                 previousVoltage.template operator()<branch.a>(l) - previousVoltage.template operator()<branch.b>(l);
             const double history = y * u + capacitorState[c][l];
-            if constexpr (isNode(branch.a)) {
+            if constexpr (Analysis::isNode(branch.a)) {
                 accumulate.template operator()<branch.a.index, term>(l, history);
-                if constexpr (resistorDrivesA(branch))
+                if constexpr (Analysis::resistorDrivesA(branch))
                     accumulate.template operator()<branch.a.index, term + 1>(
                         l, y * fixedVoltage<branch.b>(inputNow, component, l));
             }
-            if constexpr (isNode(branch.b)) {
+            if constexpr (Analysis::isNode(branch.b)) {
                 accumulate.template operator()<branch.b.index, term + 2>(l, -history);
-                if constexpr (resistorDrivesB(branch))
+                if constexpr (Analysis::resistorDrivesB(branch))
                     accumulate.template operator()<branch.b.index, term + 3>(
                         l, y * fixedVoltage<branch.a>(inputNow, component, l));
             }
@@ -918,13 +556,13 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
     });
 
     // The forward half of the condensation, on this sample's sources.
-    NodalDetail::unrolled<condensedCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
+    NodalDetail::unrolled<Analysis::condensedCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(pivotIndex)::value;
         NodalDetail::unrolled<nodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
             constexpr int i = decltype(rowIndex)::value;
-            if constexpr (i > k && condensationEntry(i, k))
+            if constexpr (i > k && Analysis::condensationEntry(i, k))
                 for (int l = 0; l < Lanes; ++l)
-                    node[orderedNode(i)][l] -= linear.factor[i][k][l] * node[orderedNode(k)][l];
+                    node[Analysis::orderedNode(i)][l] -= linear.factor[i][k][l] * node[Analysis::orderedNode(k)][l];
         });
     });
 }
@@ -966,11 +604,11 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip), each stamped with its three slopes.
     const auto stampRow = [&]<NodalTerminal row, bool negated>(const double* current, const double* dg,
                                                                const double* dk, const double* dp) VANTOR_NODAL_INLINE {
-        if constexpr (isNode(row)) {
-            constexpr int r = triodeIndex(row.index);
+        if constexpr (Analysis::isNode(row)) {
+            constexpr int r = Analysis::triodeIndex(row.index);
             const auto column = [&]<NodalTerminal electrode>(const double* d) VANTOR_NODAL_INLINE {
-                if constexpr (isNode(electrode)) {
-                    constexpr int c = triodeIndex(electrode.index);
+                if constexpr (Analysis::isNode(electrode)) {
+                    constexpr int c = Analysis::triodeIndex(electrode.index);
                     for (int l = 0; l < Lanes; ++l)
                         jacobian[r][c][l] += negated ? -d[l] : d[l];
                 }
@@ -996,21 +634,21 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 {
     using NodalDetail::unrolled;
     alignas(32) NewtonMatrix jacobian;
-    alignas(32) double residual[activeSlots][Lanes];
-    unrolled<triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
+    alignas(32) double residual[Analysis::activeSlots][Lanes];
+    unrolled<Analysis::triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(rowIndex)::value;
         for (int l = 0; l < Lanes; ++l)
-            residual[i][l] = -sources.node[triodeNode(i)][l];
-        unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+            residual[i][l] = -sources.node[Analysis::triodeNode(i)][l];
+        unrolled<Analysis::triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
             // Each entry of the linear matrix is read once for both the residual and the Newton matrix.
-            if constexpr (linearEntry(i, j))
+            if constexpr (Analysis::linearEntry(i, j))
                 for (int l = 0; l < Lanes; ++l) {
                     const double entry = linear.reduced[i][j][l];
                     residual[i][l] += entry * iterate[j][l];
                     jacobian[i][j][l] = entry;
                 }
-            else if constexpr (jacobianEntry(i, j))
+            else if constexpr (Analysis::jacobianEntry(i, j))
                 for (int l = 0; l < Lanes; ++l)
                     jacobian[i][j][l] = 0.0;
         });
@@ -1025,20 +663,20 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
     // vector code. A row below pivot k becomes pivot * row - entry * pivot row, which keeps divisions off the
     // elimination's dependency chain; the pivots' reciprocals are independent of each other and taken only for the
     // back substitution. The rows grow by a product of at most triodeNodeCount pivots, far inside the double range.
-    unrolled<triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
+    unrolled<Analysis::triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(pivotIndex)::value;
-        unrolled<triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
+        unrolled<Analysis::triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
             constexpr int i = decltype(rowIndex)::value;
-            if constexpr (i > k && jacobianEntry(i, k)) {
+            if constexpr (i > k && Analysis::jacobianEntry(i, k)) {
                 alignas(32) double entry[Lanes];
                 for (int l = 0; l < Lanes; ++l)
                     entry[l] = jacobian[i][k][l];
-                unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+                unrolled<Analysis::triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
                     constexpr int j = decltype(columnIndex)::value;
-                    if constexpr (j > k && jacobianEntry(k, j))
+                    if constexpr (j > k && Analysis::jacobianEntry(k, j))
                         for (int l = 0; l < Lanes; ++l)
                             jacobian[i][j][l] = jacobian[k][k][l] * jacobian[i][j][l] - entry[l] * jacobian[k][j][l];
-                    else if constexpr (j > k && jacobianEntry(i, j))
+                    else if constexpr (j > k && Analysis::jacobianEntry(i, j))
                         for (int l = 0; l < Lanes; ++l)
                             jacobian[i][j][l] *= jacobian[k][k][l];
                 });
@@ -1050,14 +688,14 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 
     // Each row is scaled by its pivot's reciprocal as soon as its elimination is done, so the divisions overlap the
     // rest of the elimination and the back substitution's chain is one product and one difference per row.
-    unrolled<triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
+    unrolled<Analysis::triodeNodeCount>([&](auto pivotIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(pivotIndex)::value;
         alignas(32) double inversePivot[Lanes];
         for (int l = 0; l < Lanes; ++l)
             inversePivot[l] = 1.0 / jacobian[k][k][l];
-        unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+        unrolled<Analysis::triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
-            if constexpr (j > k && jacobianEntry(k, j))
+            if constexpr (j > k && Analysis::jacobianEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
                     jacobian[k][j][l] *= inversePivot[l];
         });
@@ -1065,11 +703,11 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
             residual[k][l] *= inversePivot[l];
     });
 
-    unrolled<triodeNodeCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
-        constexpr int k = triodeNodeCount - 1 - decltype(reverseIndex)::value;
-        unrolled<triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
+    unrolled<Analysis::triodeNodeCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
+        constexpr int k = Analysis::triodeNodeCount - 1 - decltype(reverseIndex)::value;
+        unrolled<Analysis::triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
-            if constexpr (j > k && jacobianEntry(k, j))
+            if constexpr (j > k && Analysis::jacobianEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
                     residual[k][l] -= jacobian[k][j][l] * residual[j][l];
         });
@@ -1077,7 +715,7 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
 
     // Every update counts, a NaN never passes; kept as lane masks so the test stays in vector registers.
     alignas(32) std::int64_t outside[Lanes] = {};
-    unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+    unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(nodeIndex)::value;
         for (int l = 0; l < Lanes; ++l) {
             iterate[k][l] -= fullStep ? residual[k][l] : scale[l] * residual[k][l];
@@ -1098,10 +736,10 @@ void NodalNewtonSolver<Circuit, Lanes>::beginSample(const double* laneInputs, Sa
     takeUpComponents();
     formSources();
 
-    NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+    NodalDetail::unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(nodeIndex)::value;
         for (int l = 0; l < Lanes; ++l)
-            iterate[i][l] = 2.0 * previous[triodeNode(i)][l] - twoBack[i][l];
+            iterate[i][l] = 2.0 * previous[Analysis::triodeNode(i)][l] - twoBack[i][l];
     });
     for (int l = 0; l < Lanes; ++l)
         scale[l] = 1.0;
@@ -1134,9 +772,9 @@ bool NodalNewtonSolver<Circuit, Lanes>::advanceSample(SampleProgress& progress) 
         finishSample(progress);
         return true;
     }
-    NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+    NodalDetail::unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(nodeIndex)::value;
-        copyLanes(iterate[i], previous[triodeNode(i)]);
+        copyLanes(iterate[i], previous[Analysis::triodeNode(i)]);
     });
     for (int l = 0; l < Lanes; ++l)
         scale[l] *= stepMultiplier[static_cast<Index>(l)];
@@ -1168,26 +806,26 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
 template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
 {
-    alignas(32) double next[condensedSlots][Lanes];
+    alignas(32) double next[Analysis::condensedSlots][Lanes];
     const auto voltageNow = [&]<int n>(int l) VANTOR_NODAL_INLINE {
-        constexpr int p = position[static_cast<Index>(n)];
-        if constexpr (p >= condensedCount)
-            return iterate[p - condensedCount][l];
+        constexpr int p = Analysis::position[static_cast<Index>(n)];
+        if constexpr (p >= Analysis::condensedCount)
+            return iterate[p - Analysis::condensedCount][l];
         else
             return next[p][l];
     };
     // The back half of the condensation, last eliminated first.
-    NodalDetail::unrolled<condensedCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
-        constexpr int k = condensedCount - 1 - decltype(reverseIndex)::value;
-        constexpr int n = orderedNode(k);
+    NodalDetail::unrolled<Analysis::condensedCount>([&](auto reverseIndex) VANTOR_NODAL_INLINE {
+        constexpr int k = Analysis::condensedCount - 1 - decltype(reverseIndex)::value;
+        constexpr int n = Analysis::orderedNode(k);
         alignas(32) double v[Lanes];
         for (int l = 0; l < Lanes; ++l)
             v[l] = sources.node[n][l];
         NodalDetail::unrolled<nodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
-            if constexpr (j > k && condensationEntry(k, j))
+            if constexpr (j > k && Analysis::condensationEntry(k, j))
                 for (int l = 0; l < Lanes; ++l)
-                    v[l] -= linear.upper[k][j][l] * voltageNow.template operator()<orderedNode(j)>(l);
+                    v[l] -= linear.upper[k][j][l] * voltageNow.template operator()<Analysis::orderedNode(j)>(l);
         });
         for (int l = 0; l < Lanes; ++l)
             next[k][l] = v[l] * linear.inversePivot[k][l];
@@ -1196,13 +834,13 @@ void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
         constexpr int c = decltype(capacitorIndex)::value;
         constexpr NodalBranch branch = Circuit::capacitors[c];
         const auto now = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
-            if constexpr (isNode(t))
+            if constexpr (Analysis::isNode(t))
                 return voltageNow.template operator()<t.index>(l);
             else
                 return fixedVoltage<t>(inputNow, component, l);
         };
         const auto before = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
-            if constexpr (isNode(t))
+            if constexpr (Analysis::isNode(t))
                 return previous[t.index][l];
             else
                 return fixedVoltage<t>(inputPrevious, component, l);
@@ -1213,14 +851,14 @@ void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
             capacitorState[c][l] = linear.capacitorConductance[c][l] * (u - uBefore) - capacitorState[c][l];
         }
     });
-    NodalDetail::unrolled<triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
+    NodalDetail::unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(nodeIndex)::value;
-        copyLanes(twoBack[i], previous[triodeNode(i)]);
-        copyLanes(previous[triodeNode(i)], iterate[i]);
+        copyLanes(twoBack[i], previous[Analysis::triodeNode(i)]);
+        copyLanes(previous[Analysis::triodeNode(i)], iterate[i]);
     });
-    NodalDetail::unrolled<condensedCount>([&](auto index) VANTOR_NODAL_INLINE {
+    NodalDetail::unrolled<Analysis::condensedCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(index)::value;
-        copyLanes(previous[orderedNode(k)], next[k]);
+        copyLanes(previous[Analysis::orderedNode(k)], next[k]);
     });
     copyLanes(inputPrevious, inputNow);
 }

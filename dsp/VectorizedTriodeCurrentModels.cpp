@@ -4,37 +4,49 @@
 
 namespace Vantor {
 
+template <typename Sample, int VectorWidth, int RecordSize>
+void VectorizedVantorPlateLawModel<Sample, VectorWidth, RecordSize>::setLane(int lane, double mu, double perveanceSlope,
+                                                                             double kneeVoltage, double perveance,
+                                                                             double offsetVoltage,
+                                                                             double quadraticGridTerm) noexcept
+{
+    const Sample record[6] = {Sample(mu),        Sample(perveanceSlope), Sample(kneeVoltage),
+                              Sample(perveance), Sample(offsetVoltage),  Sample(quadraticGridTerm)};
+    auto& target = laneRecords[static_cast<std::size_t>(lane)];
+    for (int k = 0; k < RecordSize; ++k)
+        target[static_cast<std::size_t>(k)] = record[k];
+    law.p0[lane] = Sample(mu);
+    law.p5[lane] = Sample(quadraticGridTerm);
+    law.p3[lane] = Sample(perveance);
+    law.p4[lane] = Sample(offsetVoltage);
+    law.p1[lane] = Sample(perveanceSlope);
+    law.p2[lane] = Sample(kneeVoltage);
+}
+
+template <typename Sample, int VectorWidth, int RecordSize>
+std::span<const Sample>
+VectorizedVantorPlateLawModel<Sample, VectorWidth, RecordSize>::getParameters(int lane) const noexcept
+{
+    return laneRecords[static_cast<std::size_t>(lane)];
+}
+
+template <typename Sample, int VectorWidth, int RecordSize>
+void VectorizedVantorPlateLawModel<Sample, VectorWidth, RecordSize>::getCurrentAndDerivatives(
+    const Sample* vg, const Sample* vk, const Sample* vp, Sample* current, Sample* derivativeVg, Sample* derivativeVk,
+    Sample* derivativeVp) const noexcept
+{
+    VectorizedTriodeKernels::plateLanes(law, vg, vk, vp, current, derivativeVg, derivativeVk, derivativeVp);
+}
+
 template <typename Sample, int VectorWidth>
 VectorizedVantorTriodePlateCurrentModel<Sample, VectorWidth>::VectorizedVantorTriodePlateCurrentModel(
     const std::array<VantorTriodePlateQuadraticParameters, 4>& lanes) noexcept
 {
     for (int i = 0; i < 4; ++i) {
-        const auto& lane = lanes[i];
-        laneRecords[i] = {Sample(lane.mu),        Sample(lane.perveanceSlope), Sample(lane.kneeVoltage),
-                          Sample(lane.perveance), Sample(lane.offsetVoltage),  Sample(lane.quadraticGridTerm)};
-        law.p0[i] = Sample(lane.mu);
-        law.p5[i] = Sample(lane.quadraticGridTerm);
-        law.p3[i] = Sample(lane.perveance);
-        law.p4[i] = Sample(lane.offsetVoltage);
-        law.p1[i] = Sample(lane.perveanceSlope);
-        law.p2[i] = Sample(lane.kneeVoltage);
+        const auto& lane = lanes[static_cast<std::size_t>(i)];
+        this->setLane(i, lane.mu, lane.perveanceSlope, lane.kneeVoltage, lane.perveance, lane.offsetVoltage,
+                      lane.quadraticGridTerm);
     }
-    this->inlineLaw = &law;
-}
-
-template <typename Sample, int VectorWidth>
-std::span<const Sample>
-VectorizedVantorTriodePlateCurrentModel<Sample, VectorWidth>::getParameters(int lane) const noexcept
-{
-    return laneRecords[static_cast<std::size_t>(lane)];
-}
-
-template <typename Sample, int VectorWidth>
-void VectorizedVantorTriodePlateCurrentModel<Sample, VectorWidth>::getCurrentAndDerivatives(
-    const Sample* vg, const Sample* vk, const Sample* vp, Sample* current, Sample* derivativeVg, Sample* derivativeVk,
-    Sample* derivativeVp) const noexcept
-{
-    VectorizedTriodeKernels::plateLanes(law, vg, vk, vp, current, derivativeVg, derivativeVk, derivativeVp);
 }
 
 template <typename Sample, int VectorWidth>
@@ -42,32 +54,9 @@ VectorizedVantorTriodePlateCurrentModelV2<Sample, VectorWidth>::VectorizedVantor
     const std::array<VantorTriodePlateParameters, 4>& lanes) noexcept
 {
     for (int i = 0; i < 4; ++i) {
-        const auto& lane = lanes[i];
-        laneRecords[i] = {Sample(lane.mu), Sample(lane.perveanceSlope), Sample(lane.kneeVoltage),
-                          Sample(lane.perveance), Sample(lane.offsetVoltage)};
-        law.p0[i] = Sample(lane.mu);
-        law.p5[i] = Sample(0);
-        law.p3[i] = Sample(lane.perveance);
-        law.p4[i] = Sample(lane.offsetVoltage);
-        law.p1[i] = Sample(lane.perveanceSlope);
-        law.p2[i] = Sample(lane.kneeVoltage);
+        const auto& lane = lanes[static_cast<std::size_t>(i)];
+        this->setLane(i, lane.mu, lane.perveanceSlope, lane.kneeVoltage, lane.perveance, lane.offsetVoltage, 0.0);
     }
-    this->inlineLaw = &law;
-}
-
-template <typename Sample, int VectorWidth>
-std::span<const Sample>
-VectorizedVantorTriodePlateCurrentModelV2<Sample, VectorWidth>::getParameters(int lane) const noexcept
-{
-    return laneRecords[static_cast<std::size_t>(lane)];
-}
-
-template <typename Sample, int VectorWidth>
-void VectorizedVantorTriodePlateCurrentModelV2<Sample, VectorWidth>::getCurrentAndDerivatives(
-    const Sample* vg, const Sample* vk, const Sample* vp, Sample* current, Sample* derivativeVg, Sample* derivativeVk,
-    Sample* derivativeVp) const noexcept
-{
-    VectorizedTriodeKernels::plateLanes(law, vg, vk, vp, current, derivativeVg, derivativeVk, derivativeVp);
 }
 
 template <typename Sample, int VectorWidth>
@@ -105,6 +94,8 @@ void VectorizedQuadraticToLinearTriodeGridCurrentModel<Sample, VectorWidth>::get
     VectorizedTriodeKernels::gridLanes(law, vg, vk, current, derivativeVg, derivativeVk, derivativeVp);
 }
 
+template class VectorizedVantorPlateLawModel<double, 2, 6>;
+template class VectorizedVantorPlateLawModel<double, 2, 5>;
 template class VectorizedVantorTriodePlateCurrentModel<double, 2>;
 template class VectorizedVantorTriodePlateCurrentModelV2<double, 2>;
 template class VectorizedQuadraticToLinearTriodeGridCurrentModel<double, 2>;

@@ -216,42 +216,49 @@ struct VantorTriodePlateQuadraticParameters
 };
 
 /** Four-lane in-house plate law with drive w = p5 u^2 + p0 u + p4 + t; computed without branches (masks), current and
-    derivatives 0 in every lane whose w is not positive. */
+    derivatives 0 in every lane whose w is not positive. The named models below differ only in the lane record they
+    carry (RecordSize entries per lane) and in how they fill the law's constants. */
+template <typename Sample, int VectorWidth, int RecordSize>
+class VectorizedVantorPlateLawModel : public VectorizedTriodePlateCurrentModel<Sample, VectorWidth>
+{
+public:
+    std::span<const Sample> getParameters(int lane) const noexcept override;
+    void getCurrentAndDerivatives(const Sample* vg, const Sample* vk, const Sample* vp, Sample* current,
+                                  Sample* derivativeVg, Sample* derivativeVk,
+                                  Sample* derivativeVp) const noexcept override;
+
+protected:
+    /** Points the inline law at this object's constants; the derived constructor fills them and the records. */
+    VectorizedVantorPlateLawModel() noexcept { this->inlineLaw = &law; }
+
+    /** Stores one lane: the record's first RecordSize entries of {p0, p1, p2, p3, p4, p5} and the law's constants. */
+    void setLane(int lane, double mu, double perveanceSlope, double kneeVoltage, double perveance, double offsetVoltage,
+                 double quadraticGridTerm) noexcept;
+
+private:
+    std::array<std::array<Sample, RecordSize>, 4> laneRecords{};
+    VectorizedVantorPlateLaw<Sample> law;
+};
+
+/** Four-lane in-house plate law with a quadratic grid term per lane (records of six entries). */
 template <typename Sample, int VectorWidth>
-class VectorizedVantorTriodePlateCurrentModel final : public VectorizedTriodePlateCurrentModel<Sample, VectorWidth>
+class VectorizedVantorTriodePlateCurrentModel final : public VectorizedVantorPlateLawModel<Sample, VectorWidth, 6>
 {
 public:
     /** Builds the lane records and the coefficient vectors together. */
     explicit VectorizedVantorTriodePlateCurrentModel(
         const std::array<VantorTriodePlateQuadraticParameters, 4>& lanes) noexcept;
-
-    std::span<const Sample> getParameters(int lane) const noexcept override;
-    void getCurrentAndDerivatives(const Sample* vg, const Sample* vk, const Sample* vp, Sample* current,
-                                  Sample* derivativeVg, Sample* derivativeVk,
-                                  Sample* derivativeVp) const noexcept override;
-
-private:
-    std::array<std::array<Sample, 6>, 4> laneRecords;
-    VectorizedVantorPlateLaw<Sample> law;
 };
 
-/** Four-lane form of VantorTriodePlateCurrentModelV2; lane by lane it gives exactly the scalar model's numbers. */
+/** Four-lane form of VantorTriodePlateCurrentModelV2 (records of five entries); lane by lane it gives exactly the
+    scalar model's numbers. */
 template <typename Sample, int VectorWidth>
-class VectorizedVantorTriodePlateCurrentModelV2 final : public VectorizedTriodePlateCurrentModel<Sample, VectorWidth>
+class VectorizedVantorTriodePlateCurrentModelV2 final : public VectorizedVantorPlateLawModel<Sample, VectorWidth, 5>
 {
 public:
     /** Builds the lane records and the coefficient vectors together (p5 = 0 in every lane). */
     explicit VectorizedVantorTriodePlateCurrentModelV2(
         const std::array<VantorTriodePlateParameters, 4>& lanes) noexcept;
-
-    std::span<const Sample> getParameters(int lane) const noexcept override;
-    void getCurrentAndDerivatives(const Sample* vg, const Sample* vk, const Sample* vp, Sample* current,
-                                  Sample* derivativeVg, Sample* derivativeVk,
-                                  Sample* derivativeVp) const noexcept override;
-
-private:
-    std::array<std::array<Sample, 5>, 4> laneRecords;
-    VectorizedVantorPlateLaw<Sample> law;
 };
 
 /** Four-lane quadratic-to-linear grid law. u is clamped at 0 from below first, so a lane at or below the cathode gives

@@ -30,32 +30,20 @@ public:
         storage). */
     Amp1PowerAmpReactive(int stage, double circuitConstant, float sampleRateHz);
 
-    /** recomputeCoefficients(), for the base's control path. The publishing thread; no allocation. */
-    void updateCoefficients() override;
+    /** recomputeFromNetwork(), for the base's control path. The publishing thread; no allocation. */
+    void updateCoefficients() override { recomputeFromNetwork(); }
 
-    /** Recomputes the analog coefficients from the controls, the speaker load and the circuit constant into
-        temporaries; when they form a finite, stable transfer function they replace the stored ones, are transformed
-        at getSampleRate() and the listeners are told, and the result is true. Otherwise nothing changes (no
-        transform, no notification) and the result is false. A stage other than 0 or 2 computes nothing and only
-        transforms the stored arrays. The publishing thread; no allocation. */
-    bool recomputeCoefficients() noexcept override;
-
-    /** Posts the speaker load for the publishing thread (see PowerAmpFilter), which recomputes with it at its next
-        publishPendingCoefficients; a load that then gives no finite, stable filter is refused there and the previous
-        load and coefficients stay. A load whose read entries (1 to 4 and 7 to 10) are not all finite and positive is
-        refused at once: nothing is posted and the result is false. Any thread; no allocation, no lock. */
-    [[nodiscard]] bool setSpeakerLoad(const SpeakerLoad& load) noexcept;
-
-    /** True when every entry the filter reads (1 to 4 and 7 to 10) is finite and positive. */
-    static bool isUsableSpeakerLoad(const SpeakerLoad& load) noexcept;
+    /** The guarded recomputation of PowerAmpFilter::recomputeFromNetwork over this network. */
+    bool recomputeCoefficients() noexcept override { return recomputeFromNetwork(); }
 
     /** The driving stage's source resistance in ohms, fixed at construction. */
     double getCircuitConstant() const noexcept { return circuitConstant; }
 
-private:
-    /** The generic order-9 transform at getSampleRate(), then the listeners. */
-    void transformAndNotify() noexcept;
+protected:
+    /** The network of the stage from the controls, the speaker load and the circuit constant. */
+    void computeNetwork(AnalogCoefficients& denominator, AnalogCoefficients& numerator) const noexcept override;
 
+private:
     double circuitConstant;
 };
 

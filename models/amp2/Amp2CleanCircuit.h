@@ -9,9 +9,10 @@ namespace Vantor {
 /** One of the clean channel's two triode circuits, solved on one lane with the shared nodal Newton scheme.
 
     Circuit is the netlist (see NodalNewtonSolver) with its outputNode. Both triodes use the single-lane Amp 2 tube
-    models. A sample that does not converge within the three attempts returns exactly 0.0 and the circuit returns
-    to rest: node histories at the operating point, input history and capacitor memories 0, so the next sample
-    starts from rest. The output nodes rest at about 0 V, so the 0.0 of a failed sample is no step.
+    models. A sample that does not converge within the three attempts returns the output node's rest voltage and the
+    circuit returns to rest: node histories at the operating point, input history and capacitor memories 0, so the
+    next sample starts from rest. Handing on the rest voltage rather than 0 V keeps a failed sample from stepping
+    into the next coupling filter.
 
     Threads: setComponent may be called from any thread at any time (a relaxed atomic taken up at the next sample);
     the other setters while the audio thread does not process. processSample never allocates, locks or throws.
@@ -29,12 +30,11 @@ public:
     Amp2CleanCircuit& operator=(const Amp2CleanCircuit&) = delete;
 
     /** One Newton solve with input u (volts at the first triode's grid): the committed voltage of the output node,
-        or 0.0 when the sample failed. Audio thread. */
+        or its rest voltage when the sample failed (the solver then holds the rest voltages). Audio thread. */
     double processSample(double u) noexcept
     {
-        if (solver.solve(&u))
-            return solver.getOutput(outputNode, 0);
-        return 0.0;
+        solver.solve(&u);
+        return solver.getOutput(outputNode, 0);
     }
 
     /** Back to rest: node histories at the operating point, input history and capacitor memories 0. Components

@@ -1,37 +1,29 @@
 #pragma once
 
-#include "dsp/IIRFilter.h"
-
-#include <array>
+#include "dsp/TriodeInputFilter.h"
 
 namespace Vantor {
 
-/** Analog model of the Amp 2 input network: the guitar's source resistance, the 470 kOhm input resistor and the
-    grid stopper, loaded by the first triode's Miller-multiplied grid-plate capacitance, as a fixed order-2 transfer
-    function from the source voltage to the grid voltage.
-
-    The analog coefficients (ascending powers of s, in the inherited arrays) are computed once at construction; only
-    a sample-rate change re-derives the digital ones. The class has no controls; the owner processes it directly.
+/** The Amp 2 input network (see TriodeInputFilter): the guitar's source resistance, the 470 kOhm input resistor and
+    the 33 kOhm grid stopper ahead of the first triode.
 */
-class Amp2InputFilter : public IIRFilter<double, 2, TDFII, 0>
+class Amp2InputFilter : public TriodeInputFilter
 {
 public:
-    static constexpr int order = 2;
-    using Coefficients = std::array<double, order + 1>;
+    /** The network's component values. */
+    static constexpr TriodeInputNetwork network{470000.0, 33000.0, 2.4e-12, 62500.0, 100.0, 60000.0, 1500.0, 22e-6};
 
-    /** Computes the coefficients for the source resistance (ohms; the processor passes 5000 ohms), transforms them at
-       the rate (Hz) and tells the listeners. Allocates (the base's state and listener storage). */
-    Amp2InputFilter(double sourceResistanceOhms, float sampleRateHz);
-
-    /** Resistance of the signal source in ohms, fixed at construction. */
-    double getSourceResistance() const noexcept { return sourceResistance; }
+    /** The network for the source resistance (ohms; the processor passes 5000 ohms) at the rate (Hz). Allocates. */
+    Amp2InputFilter(double sourceResistanceOhms, float sampleRateHz)
+        : TriodeInputFilter(network, sourceResistanceOhms, sampleRateHz)
+    {}
 
     /** Writes the coefficients for a source resistance in ohms; allocation-free. */
     static void computeCoefficients(double sourceResistanceOhms, Coefficients& denominator,
-                                    Coefficients& numerator) noexcept;
-
-private:
-    double sourceResistance;
+                                    Coefficients& numerator) noexcept
+    {
+        TriodeInputFilter::computeCoefficients(network, sourceResistanceOhms, denominator, numerator);
+    }
 };
 
 } // namespace Vantor

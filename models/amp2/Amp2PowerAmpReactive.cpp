@@ -1,8 +1,5 @@
 #include "models/amp2/Amp2PowerAmpReactive.h"
 
-#include "dsp/AnalogStability.h"
-#include "dsp/BilinearTransform.h"
-
 #include <cmath>
 
 namespace Vantor {
@@ -58,16 +55,6 @@ void evaluateLowerLeg(const Row (&rows)[N], double lowerLeg, double rd, double* 
         out[k] = k < N ? lowerLeg * (rows[k][0] + rows[k][1] * rd) : 0.0;
 }
 
-// out (degree da + db) = a (degree da) · b (degree db); out must not alias a or b.
-void multiply(const double* a, int da, const double* b, int db, double* out) noexcept
-{
-    for (int k = 0; k <= da + db; ++k)
-        out[k] = 0.0;
-    for (int i = 0; i <= da; ++i)
-        for (int j = 0; j <= db; ++j)
-            out[i + j] += a[i] * b[j];
-}
-
 } // namespace
 
 Amp2PowerAmpReactive::Amp2PowerAmpReactive(double sourceResistanceOhms, Position filterPosition, float sampleRateHz)
@@ -83,48 +70,10 @@ Amp2PowerAmpReactive::Amp2PowerAmpReactive(double sourceResistanceOhms, Position
     updateCoefficients();
 }
 
-void Amp2PowerAmpReactive::updateCoefficients()
+void Amp2PowerAmpReactive::computeNetwork(AnalogCoefficients& denominator, AnalogCoefficients& numerator) const noexcept
 {
-    recomputeCoefficients();
-}
-
-bool Amp2PowerAmpReactive::recomputeCoefficients() noexcept
-{
-    if (variantSelector != 0 && variantSelector != 2) {
-        // No network is built for another position: the analog arrays stay as they are and are only transformed.
-        transformAndNotify();
-        return true;
-    }
-    if (!isUsableSpeakerLoad(speakerLoad))
-        return false;
-    Coefficients newDenominator{}, newNumerator{};
-    computeCoefficients(getPosition(), parameters[0], parameters[1], sourceResistance, speakerLoad, newDenominator,
-                        newNumerator);
-    for (double x : newNumerator)
-        if (!std::isfinite(x))
-            return false;
-    if (!isHurwitzStable(newDenominator.data(), order))
-        return false;
-    analogDenominator = newDenominator;
-    analogNumerator = newNumerator;
-    transformAndNotify();
-    return true;
-}
-
-void Amp2PowerAmpReactive::transformAndNotify() noexcept
-{
-    bilinearTransformGeneric(getSampleRate(), analogDenominator.data(), analogNumerator.data(),
-                             digitalDenominator.data(), digitalNumerator.data(), order);
-    notifyCoefficientsChanged(analogDenominator.data(), analogNumerator.data(), digitalDenominator.data(),
-                              digitalNumerator.data(), order);
-}
-
-bool Amp2PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
-{
-    if (!isUsableSpeakerLoad(load))
-        return false;
-    postSpeakerLoad(load);
-    return true;
+    computeCoefficients(getPosition(), parameters[0], parameters[1], sourceResistance, speakerLoad, denominator,
+                        numerator);
 }
 
 double Amp2PowerAmpReactive::dampingResistance(float damping) noexcept
@@ -133,14 +82,6 @@ double Amp2PowerAmpReactive::dampingResistance(float damping) noexcept
     if (index >= 3)
         index -= 1;
     return index == 2 ? 1068000.0 : index == 1 ? 150000.0 : 68000.0;
-}
-
-bool Amp2PowerAmpReactive::isUsableSpeakerLoad(const SpeakerLoad& load) noexcept
-{
-    for (std::size_t i : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
-        if (!std::isfinite(load[i]) || !(load[i] > 0.0))
-            return false;
-    return true;
 }
 
 void Amp2PowerAmpReactive::circuitPolynomials(Position position, double ru, double rl, double rd, double* pd,
@@ -171,30 +112,14 @@ void Amp2PowerAmpReactive::computeCoefficients(Position position, float master, 
     double pd[5], qd[5], pn[5], qn[5];
     circuitPolynomials(position, upperLeg, lowerLeg, dampingResistance(damping), pd, qd, pn, qn);
 
-    const double rSer = load[1], ra = load[2], rr = load[3], rb = load[4];
-    const double cr = load[7], la = load[8], lr = load[9], lb = load[10];
-    const double sa[2] = {ra, la};
-    const double sr[3] = {rr, lr, rr * lr * cr};
-    const double sb[2] = {rb, lb};
-
-    // Z = Nz/Dz with Dz = Sa·Sr·Sb; each parallel section adds R·L·s times the other two section factors to Nz.
-    double srSb[4], saSb[3], saSr[4], dz[5];
-    multiply(sr, 2, sb, 1, srSb);
-    multiply(sa, 1, sb, 1, saSb);
-    multiply(sa, 1, sr, 2, saSr);
-    multiply(sa, 1, srSb, 3, dz);
-    double nz[5];
-    for (int k = 0; k <= 4; ++k) {
-        nz[k] = rSer * dz[k];
-        if (k >= 1)
-            nz[k] += ra * la * srSb[k - 1] + rb * lb * saSr[k - 1] + (k - 1 <= 2 ? rr * lr * saSb[k - 1] : 0.0);
-    }
+    double nz[5], dz[5];
+    speakerImpedancePolynomials(load[1], load[2], load[8], load[3], load[9], load[7], load[4], load[10], nz, dz);
 
     double pdNz[9], qdDz[9], pnNz[9], qnDz[9];
-    multiply(pd, 4, nz, 4, pdNz);
-    multiply(qd, 4, dz, 4, qdDz);
-    multiply(pn, 4, nz, 4, pnNz);
-    multiply(qn, 4, dz, 4, qnDz);
+    multiplyPolynomials(pd, 4, nz, 4, pdNz);
+    multiplyPolynomials(qd, 4, dz, 4, qdDz);
+    multiplyPolynomials(pn, 4, nz, 4, pnNz);
+    multiplyPolynomials(qn, 4, dz, 4, qnDz);
     for (std::size_t k = 0; k <= 8; ++k) {
         den[k] = pdNz[k] + qdDz[k];
         num[k] = pnNz[k] + qnDz[k];

@@ -1,37 +1,33 @@
 #pragma once
 
-#include "dsp/IIRFilter.h"
-
-#include <array>
+#include "dsp/TriodeInputFilter.h"
 
 namespace Vantor {
 
-/** Analog model of the Amp 3 input network: the drive resistance of the guitar against the 1 MOhm input resistor,
-    loaded by the first triode's Miller-multiplied grid-plate capacitance, as a fixed order-2 transfer function from
-    the source voltage to the grid voltage.
-
-    The analog coefficients (ascending powers of s, in the inherited arrays) are computed once at construction; only
-    a sample-rate change re-derives the digital ones. The class has no controls; the owner processes it directly.
+/** The Amp 3 input network (see TriodeInputFilter): the drive resistance of the guitar against the 1 MOhm input
+    resistor, without a grid stopper, ahead of the first triode and its 220 kOhm || 500 kOhm plate load.
 */
-class Amp3InputFilter : public IIRFilter<double, 2, TDFII, 0>
+class Amp3InputFilter : public TriodeInputFilter
 {
 public:
-    static constexpr int order = 2;
-    using Coefficients = std::array<double, order + 1>;
+    /** The network's component values. */
+    static constexpr TriodeInputNetwork network{
+        1.0e6, 1.0, 2.4e-12, 62500.0, 100.0, 220000.0 * 500000.0 / (220000.0 + 500000.0), 1800.0, 1.0e-6};
 
-    /** Computes the coefficients for the drive resistance (ohms; the processor passes 5000 ohms), transforms them at
-       the rate (Hz) and tells the listeners. Allocates (the base's state and listener storage). */
-    Amp3InputFilter(double driveResistanceOhms, float sampleRateHz);
+    /** The network for the drive resistance (ohms; the processor passes 5000 ohms) at the rate (Hz). Allocates. */
+    Amp3InputFilter(double driveResistanceOhms, float sampleRateHz)
+        : TriodeInputFilter(network, driveResistanceOhms, sampleRateHz)
+    {}
 
     /** Drive resistance in ohms, fixed at construction. */
-    double getDriveResistance() const noexcept { return driveResistance; }
+    double getDriveResistance() const noexcept { return getSourceResistance(); }
 
     /** Writes the coefficients for a drive resistance in ohms; allocation-free. */
     static void computeCoefficients(double driveResistanceOhms, Coefficients& denominator,
-                                    Coefficients& numerator) noexcept;
-
-private:
-    double driveResistance;
+                                    Coefficients& numerator) noexcept
+    {
+        TriodeInputFilter::computeCoefficients(network, driveResistanceOhms, denominator, numerator);
+    }
 };
 
 } // namespace Vantor

@@ -1,8 +1,5 @@
 #include "models/amp3/Amp3PowerAmpReactive.h"
 
-#include "dsp/AnalogStability.h"
-#include "dsp/BilinearTransform.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -63,21 +60,6 @@ void evaluate(const Row (&rows)[N], double g, double e, double* out) noexcept
         out[k] = k < N ? rows[k][0] + rows[k][1] * e + rows[k][2] * g + rows[k][3] * e * g : 0.0;
 }
 
-// out (degree da + db) = a (degree da) · b (degree db); out must not alias a or b.
-void multiply(const double* a, int da, const double* b, int db, double* out) noexcept
-{
-    for (int k = 0; k <= da + db; ++k)
-        out[k] = 0.0;
-    for (int i = 0; i <= da; ++i)
-        for (int j = 0; j <= db; ++j)
-            out[i + j] += a[i] * b[j];
-}
-
-bool allFinite(const Amp3PowerAmpReactive::Coefficients& c) noexcept
-{
-    return std::all_of(c.begin(), c.end(), [](double x) { return std::isfinite(x); });
-}
-
 } // namespace
 
 Amp3PowerAmpReactive::Amp3PowerAmpReactive(double value, Variant filterVariant, float sampleRateHz)
@@ -87,52 +69,9 @@ Amp3PowerAmpReactive::Amp3PowerAmpReactive(double value, Variant filterVariant, 
     updateCoefficients();
 }
 
-void Amp3PowerAmpReactive::updateCoefficients()
+void Amp3PowerAmpReactive::computeNetwork(AnalogCoefficients& denominator, AnalogCoefficients& numerator) const noexcept
 {
-    recomputeCoefficients();
-}
-
-bool Amp3PowerAmpReactive::recomputeCoefficients() noexcept
-{
-    if (variantSelector != 0 && variantSelector != 2) {
-        // No network is built for another variant: the analog arrays stay as they are and are only transformed.
-        transformAndNotify();
-        return true;
-    }
-    if (!isUsableSpeakerLoad(speakerLoad))
-        return false;
-    Coefficients newDenominator{}, newNumerator{};
-    computeCoefficients(getVariant(), parameters, speakerLoad, newDenominator, newNumerator);
-    if (!allFinite(newNumerator) || !isHurwitzStable(newDenominator.data(), order))
-        return false;
-    analogDenominator = newDenominator;
-    analogNumerator = newNumerator;
-    transformAndNotify();
-    return true;
-}
-
-void Amp3PowerAmpReactive::transformAndNotify() noexcept
-{
-    bilinearTransformGeneric(getSampleRate(), analogDenominator.data(), analogNumerator.data(),
-                             digitalDenominator.data(), digitalNumerator.data(), order);
-    notifyCoefficientsChanged(analogDenominator.data(), analogNumerator.data(), digitalDenominator.data(),
-                              digitalNumerator.data(), order);
-}
-
-bool Amp3PowerAmpReactive::setSpeakerLoad(const SpeakerLoad& load) noexcept
-{
-    if (!isUsableSpeakerLoad(load))
-        return false;
-    postSpeakerLoad(load);
-    return true;
-}
-
-bool Amp3PowerAmpReactive::isUsableSpeakerLoad(const SpeakerLoad& load) noexcept
-{
-    for (std::size_t i : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
-        if (!std::isfinite(load[i]) || !(load[i] > 0.0))
-            return false;
-    return true;
+    computeCoefficients(getVariant(), parameters, speakerLoad, denominator, numerator);
 }
 
 Amp3PowerAmpReactive::Quantities Amp3PowerAmpReactive::quantitiesFor(const std::array<float, numControls>& c, double r2,
@@ -173,31 +112,18 @@ void Amp3PowerAmpReactive::computeCoefficients(Variant v, const std::array<float
                                                const SpeakerLoad& load, Coefficients& den, Coefficients& num) noexcept
 {
     const Quantities q = quantitiesFor(controls, load[2], load[3]);
-    const double r1 = load[1], r4 = load[4], c1 = load[7], l1 = load[8], l2 = load[9], l3 = load[10];
 
-    // Z = A/B: B is the product of the three section factors; each parallel section adds R·L·s times the other two.
-    const double s1[2] = {q.x, l1};
-    const double s2[3] = {q.y, l2, q.y * l2 * c1};
-    const double s3[2] = {r4, l3};
-    double s2s3[4], s1s3[3], s1s2[4], bz[5];
-    multiply(s2, 2, s3, 1, s2s3);
-    multiply(s1, 1, s3, 1, s1s3);
-    multiply(s1, 1, s2, 2, s1s2);
-    multiply(s1, 1, s2s3, 3, bz);
-    double az[5];
-    for (int k = 0; k <= 4; ++k) {
-        az[k] = r1 * bz[k];
-        if (k >= 1)
-            az[k] += q.x * l1 * s2s3[k - 1] + r4 * l3 * s1s2[k - 1] + (k - 1 <= 2 ? q.y * l2 * s1s3[k - 1] : 0.0);
-    }
+    // The master-scaled X and Y stand in the first and the resonant section.
+    double az[5], bz[5];
+    speakerImpedancePolynomials(load[1], q.x, load[8], q.y, load[9], load[7], load[4], load[10], az, bz);
 
     double a[6], b[6], c[6], d[6];
     circuitPolynomials(v, q.g, q.e, a, b, c, d);
     double aA[10], bB[10], cA[10], dB[10];
-    multiply(a, 5, az, 4, aA);
-    multiply(b, 5, bz, 4, bB);
-    multiply(c, 5, az, 4, cA);
-    multiply(d, 5, bz, 4, dB);
+    multiplyPolynomials(a, 5, az, 4, aA);
+    multiplyPolynomials(b, 5, bz, 4, bB);
+    multiplyPolynomials(c, 5, az, 4, cA);
+    multiplyPolynomials(d, 5, bz, 4, dB);
     for (std::size_t k = 0; k <= 9; ++k) {
         den[k] = aA[k] + bB[k];
         num[k] = cA[k] + dB[k];

@@ -45,24 +45,11 @@ public:
         builds, and are left out of the network. Allocates (the base's state and listener storage). */
     Amp3PowerAmpReactive(double constructionValue, Variant variant, float sampleRateHz);
 
-    /** recomputeCoefficients(), for the base's control path. The publishing thread; no allocation. */
-    void updateCoefficients() override;
+    /** recomputeFromNetwork(), for the base's control path. The publishing thread; no allocation. */
+    void updateCoefficients() override { recomputeFromNetwork(); }
 
-    /** Recomputes the analog coefficients into temporaries; when the load is usable and they form a finite, stable
-        transfer function they replace the stored ones, are transformed at getSampleRate() and the listeners are
-        told, and the result is true. Otherwise nothing changes (no transform, no notification) and the result is
-        false. A variant other than 0 or 2 computes nothing and only transforms the stored arrays. The
-        publishing thread; no allocation. */
-    bool recomputeCoefficients() noexcept override;
-
-    /** Posts the speaker load for the publishing thread (see PowerAmpFilter), which recomputes with it at its next
-        publishPendingCoefficients; a load that then gives no finite, stable filter is refused there and the previous
-        load and coefficients stay. A load whose read entries (1 to 4 and 7 to 10) are not all finite and positive is
-        refused at once: nothing is posted and the result is false. Any thread; no allocation, no lock. */
-    [[nodiscard]] bool setSpeakerLoad(const SpeakerLoad& load) noexcept;
-
-    /** True when every entry the filter reads (1 to 4 and 7 to 10) is finite and positive. */
-    static bool isUsableSpeakerLoad(const SpeakerLoad& load) noexcept;
+    /** The guarded recomputation of PowerAmpFilter::recomputeFromNetwork over this network. */
+    bool recomputeCoefficients() noexcept override { return recomputeFromNetwork(); }
 
     /** Where the filter sits, fixed at construction. */
     Variant getVariant() const noexcept { return static_cast<Variant>(variantSelector); }
@@ -82,10 +69,11 @@ public:
                                     const SpeakerLoad& load, Coefficients& denominator,
                                     Coefficients& numerator) noexcept;
 
-private:
-    /** The generic order-9 transform at getSampleRate(), then the listeners. */
-    void transformAndNotify() noexcept;
+protected:
+    /** computeCoefficients for the current controls, speaker load and variant. */
+    void computeNetwork(AnalogCoefficients& denominator, AnalogCoefficients& numerator) const noexcept override;
 
+private:
     double constructionValue;
 };
 

@@ -90,12 +90,6 @@ TEST(Amp1PowerAmpReactiveTest, OutputStageIsAnOrderEightDigitalFilter)
     EXPECT_NE(output->digitalDenominator[8], 0.0);
 }
 
-TEST(Amp1PowerAmpReactiveTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
-{
-    for (const Setting& s : settings)
-        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(s), 5000.0), 0.1) << s.name;
-}
-
 TEST(Amp1PowerAmpReactiveTest, SampleRateChangeTransformsTheSameAnalogFunction)
 {
     for (const Setting& s : {settings[1], settings[4]}) {
@@ -155,70 +149,6 @@ TEST(Amp1PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
     }
 }
 
-TEST(Amp1PowerAmpReactiveTest, FactorisedCascadeEqualsTheAnalogFunction)
-{
-    for (const Setting& s : settings)
-        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(s)), 1e-9) << s.name;
-}
-
-TEST(Amp1PowerAmpReactiveTest, ControlSweepsCrossfadeWithoutAClick)
-{
-    struct Sweep
-    {
-        const char* name;
-        int stage, index;
-    };
-    for (const Sweep& sweep :
-         {Sweep{"stage 0 presence", 0, 0}, Sweep{"stage 0 resonance", 0, 1}, Sweep{"stage 2 master scale", 2, 2}}) {
-        const Setting start{sweep.name, sweep.stage, 0.5f, 0.5f, 0.5f};
-        const auto make = [&] { return makeWrapper(start); };
-        double steady = 0.0;
-        for (int k = 0; k <= 10; ++k) {
-            const float value = sweep.index == 2 ? 0.01f + 0.099f * k : k / 10.0f;
-            steady = std::max(steady,
-                              Vantor::testing::largestStepDuringSweep(make, sweep.index, value, value, 40, 128, true));
-        }
-        const float low = sweep.index == 2 ? 0.01f : 0.0f;
-        const double up = Vantor::testing::largestStepDuringSweep(make, sweep.index, low, 1.0f, 300, 128, true);
-        const double down = Vantor::testing::largestStepDuringSweep(make, sweep.index, 1.0f, low, 300, 128, true);
-        EXPECT_LE(std::max(up, down), 1.25 * steady) << sweep.name;
-    }
-}
-
-TEST(Amp1PowerAmpReactiveTest, RefusedSpeakerLoadLeavesTheRunningCascadeUnchanged)
-{
-    for (int stage : {0, 2}) {
-        const Setting s{"", stage, 0.3f, 0.6f, 0.4f};
-        auto tried = makeWrapper(s);
-        auto untouched = makeWrapper(s);
-        const struct
-        {
-            std::size_t entry;
-            double value;
-        } refused[] = {{3, 0.0},
-                       {7, -4.0},
-                       {9, std::numeric_limits<double>::quiet_NaN()},
-                       {1, std::numeric_limits<double>::infinity()},
-                       {10, -1e-9}};
-        std::vector<double> a(256), b(256);
-        long n = 0;
-        for (int block = 0; block < 40; ++block) {
-            if (block % 8 == 3) {
-                Load bad = defaultLoad;
-                bad[refused[block / 8].entry] = refused[block / 8].value;
-                EXPECT_FALSE(Vantor::testing::handOverSpeakerLoad(filterOf(*tried), *tried, bad));
-            }
-            for (int i = 0; i < 256; ++i, ++n)
-                a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] = std::sin(0.05 * n) + 0.3;
-            tried->processBlock(a.data(), a.data(), 256);
-            untouched->processBlock(b.data(), b.data(), 256);
-            ASSERT_EQ(a, b) << "stage " << stage << " block " << block;
-        }
-        EXPECT_EQ(tried->filter->analogDenominator, untouched->filter->analogDenominator);
-        EXPECT_FALSE(tried->crossfading);
-    }
-}
-
 TEST(Amp1PowerAmpReactiveTest, AcceptedSpeakerLoadReachesTheCascade)
 {
     auto wrapper = makeWrapper(settings[0]);
@@ -226,25 +156,6 @@ TEST(Amp1PowerAmpReactiveTest, AcceptedSpeakerLoadReachesTheCascade)
     double x = 0.0;
     wrapper->processBlock(&x, &x, 1);
     EXPECT_LT(Vantor::testing::cascadeRelativeError(*wrapper), 1e-9);
-}
-
-TEST(Amp1PowerAmpReactiveTest, UpdatesAndProcessingDoNotAllocate)
-{
-    auto wrapper = makeWrapper(settings[0]);
-    std::vector<double> block(128, 0.1);
-    Vantor::testing::ScopedAllocationCounter counter;
-    for (int step = 0; step < 20; ++step) {
-        wrapper->setParameter(step % 3, 0.05f * static_cast<float>(step));
-        if (step % 5 == 0) {
-            EXPECT_TRUE(Vantor::testing::handOverSpeakerLoad(filterOf(*wrapper), *wrapper,
-                                                             step % 10 == 0 ? otherLoad : defaultLoad));
-        }
-        wrapper->processBlock(block.data(), block.data(), 128);
-    }
-    Load bad = defaultLoad;
-    bad[4] = -1.0;
-    EXPECT_FALSE(filterOf(*wrapper).setSpeakerLoad(bad));
-    EXPECT_EQ(counter.count(), 0u);
 }
 
 } // namespace

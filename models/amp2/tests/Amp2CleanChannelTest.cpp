@@ -148,7 +148,7 @@ TEST(Amp2CleanChannelTest, ShaperIsLinearToTheThresholdThenSoftlyLimited)
 }
 
 template <typename Circuit>
-void expectFailureReturnsZeroAndRestartsFromRest()
+void expectFailureYieldsTheRestVoltageAndRestartsFromRest()
 {
     Circuit circuit, fresh;
     circuit.setSampleRate(static_cast<float>(rate));
@@ -156,7 +156,12 @@ void expectFailureReturnsZeroAndRestartsFromRest()
     for (int n = 0; n < 500; ++n)
         circuit.processSample(0.5 * std::sin(2.0 * M_PI * 440.0 * n / rate));
 
-    EXPECT_EQ(circuit.processSample(std::numeric_limits<double>::quiet_NaN()), 0.0);
+    // A failed sample hands on the output node's rest voltage, the value the next stage's coupling filter has settled
+    // to, not a step to 0 V.
+    const double rest = Circuit::storedOperatingPoint()[static_cast<std::size_t>(Circuit::outputNode)];
+    ASSERT_NE(rest, 0.0);
+    EXPECT_EQ(circuit.getSolver().getRestVoltage(Circuit::outputNode, 0), rest);
+    EXPECT_EQ(circuit.processSample(std::numeric_limits<double>::quiet_NaN()), rest);
     EXPECT_EQ(circuit.getSolver().getFailureCount(), 1u);
     EXPECT_EQ(circuit.getSolver().getLastAttempts(), 4);
     for (int n = 0; n < Circuit::nodeCount; ++n)
@@ -169,10 +174,10 @@ void expectFailureReturnsZeroAndRestartsFromRest()
     }
 }
 
-TEST(Amp2CleanChannelTest, FailedSampleReturnsZeroAndTheNextStartsFromRest)
+TEST(Amp2CleanChannelTest, FailedSampleYieldsTheRestVoltageAndTheNextStartsFromRest)
 {
-    expectFailureReturnsZeroAndRestartsFromRest<Amp2CleanCircuit1>();
-    expectFailureReturnsZeroAndRestartsFromRest<Amp2CleanCircuit2>();
+    expectFailureYieldsTheRestVoltageAndRestartsFromRest<Amp2CleanCircuit1>();
+    expectFailureYieldsTheRestVoltageAndRestartsFromRest<Amp2CleanCircuit2>();
 }
 
 TEST(Amp2CleanChannelTest, ResetReturnsTheChannelToItsConstructedState)

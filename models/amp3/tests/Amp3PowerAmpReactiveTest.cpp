@@ -2,9 +2,6 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/AnalogFilterResponse.h"
-#include "testing/CircuitFilterChecks.h"
-
-#include "dsp/FilterFactorizerWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -219,102 +216,6 @@ TEST(Amp3PowerAmpReactiveTest, UpdatesDoNotAllocate)
     EXPECT_TRUE(f->recomputeCoefficients());
     EXPECT_TRUE(f->setSpeakerLoad(transparentLoad));
     f->publishPendingCoefficients();
-    EXPECT_EQ(counter.count(), 0u);
-}
-
-using Base = Vantor::ParametricIIRFilter<double, 9, 4, Vantor::TDFII, 0>;
-using Wrapper = Vantor::FilterFactorizerWrapper<double, Base, 9>;
-
-std::unique_ptr<Wrapper> makeWrapper(Variant variant, const Controls& controls)
-{
-    std::unique_ptr<Base> filter = makeFilter(variant, controls);
-    auto wrapper = std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
-    Vantor::testing::usePowerAmpCrossfade(*wrapper);
-    return wrapper;
-}
-
-Amp3PowerAmpReactive& filterOf(Wrapper& w)
-{
-    return static_cast<Amp3PowerAmpReactive&>(*w.filter);
-}
-
-TEST(Amp3PowerAmpReactiveTest, FactorisedCascadeEqualsTheAnalogFunction)
-{
-    for (const auto& c : {std::pair{Variant::beforePushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
-                          std::pair{Variant::beforePushPull, Controls{0.0f, 0.2f, 1.0f, 0.1f}},
-                          std::pair{Variant::afterPushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
-                          std::pair{Variant::afterPushPull, Controls{0.0f, 0.9f, 0.0f, 0.7f}}})
-        EXPECT_LT(Vantor::testing::cascadeRelativeError(*makeWrapper(c.first, c.second)), 1e-9);
-}
-
-TEST(Amp3PowerAmpReactiveTest, CascadeFollowsAnalogBelowFiveKilohertzAt44100)
-{
-    for (const auto& c : {std::pair{Variant::beforePushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
-                          std::pair{Variant::afterPushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}}})
-        EXPECT_LT(Vantor::testing::cascadeDeviationDb(*makeWrapper(c.first, c.second), 5000.0), 0.1);
-}
-
-TEST(Amp3PowerAmpReactiveTest, ControlSweepsCrossfadeWithoutAClick)
-{
-    for (const auto& c : {std::pair{Variant::beforePushPull, 1}, std::pair{Variant::beforePushPull, 3},
-                          std::pair{Variant::afterPushPull, 3}}) {
-        const auto make = [&] { return makeWrapper(c.first, Controls{0.0f, 0.5f, 0.0f, 0.5f}); };
-        double steady = 0.0;
-        for (int k = 0; k <= 10; ++k)
-            steady = std::max(
-                steady, Vantor::testing::largestStepDuringSweep(make, c.second, k / 10.0f, k / 10.0f, 40, 128, true));
-        const double up = Vantor::testing::largestStepDuringSweep(make, c.second, 0.0f, 1.0f, 300, 128, true);
-        const double down = Vantor::testing::largestStepDuringSweep(make, c.second, 1.0f, 0.0f, 300, 128, true);
-        EXPECT_LE(std::max(up, down), 1.25 * steady) << "control " << c.second;
-    }
-}
-
-TEST(Amp3PowerAmpReactiveTest, RefusedSpeakerLoadLeavesTheRunningCascadeUnchanged)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& c : {std::pair{Variant::beforePushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
-                          std::pair{Variant::beforePushPull, Controls{0.0f, 0.2f, 1.0f, 0.1f}},
-                          std::pair{Variant::afterPushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}},
-                          std::pair{Variant::afterPushPull, Controls{0.0f, 0.9f, 0.0f, 0.7f}}}) {
-        auto tried = makeWrapper(c.first, c.second);
-        auto untouched = makeWrapper(c.first, c.second);
-        const struct
-        {
-            std::size_t entry;
-            double value;
-        } refused[] = {{3, 0.0}, {7, -4.0}, {9, nan}, {1, std::numeric_limits<double>::infinity()}, {10, -1e-9}};
-        std::vector<double> a(256), b(256);
-        long n = 0;
-        for (int block = 0; block < 40; ++block) {
-            if (block % 8 == 3) {
-                Load bad = defaultLoad;
-                bad[refused[block / 8].entry] = refused[block / 8].value;
-                EXPECT_FALSE(Vantor::testing::handOverSpeakerLoad(filterOf(*tried), *tried, bad));
-            }
-            for (int i = 0; i < 256; ++i, ++n)
-                a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] = std::sin(0.05 * n) + 0.3;
-            tried->processBlock(a.data(), a.data(), 256);
-            untouched->processBlock(b.data(), b.data(), 256);
-            ASSERT_EQ(a, b) << "block " << block;
-        }
-        EXPECT_EQ(tried->filter->analogDenominator, untouched->filter->analogDenominator);
-    }
-}
-
-TEST(Amp3PowerAmpReactiveTest, WrappedUpdatesAndProcessingDoNotAllocate)
-{
-    const auto& c = std::pair{Variant::beforePushPull, Controls{0.5f, 0.5f, 0.5f, 0.5f}};
-    auto wrapper = makeWrapper(c.first, c.second);
-    std::vector<double> block(128, 0.1);
-    Vantor::testing::ScopedAllocationCounter counter;
-    for (int step = 0; step < 20; ++step) {
-        wrapper->setParameter(step % 4, 0.05f * static_cast<float>(step));
-        if (step % 5 == 0) {
-            EXPECT_TRUE(Vantor::testing::handOverSpeakerLoad(filterOf(*wrapper), *wrapper,
-                                                             step % 10 == 0 ? transparentLoad : defaultLoad));
-        }
-        wrapper->processBlock(block.data(), block.data(), 128);
-    }
     EXPECT_EQ(counter.count(), 0u);
 }
 

@@ -1,26 +1,27 @@
-#include "models/amp2/Amp2InputFilter.h"
+#include "dsp/TriodeInputFilter.h"
 
 namespace Vantor {
 
-Amp2InputFilter::Amp2InputFilter(double sourceResistanceOhms, float sampleRateHz)
+TriodeInputFilter::TriodeInputFilter(const TriodeInputNetwork& network, double sourceResistanceOhms, float sampleRateHz)
     : IIRFilter<double, 2, TDFII, 0>(sampleRateHz), sourceResistance(sourceResistanceOhms)
 {
-    computeCoefficients(sourceResistance, analogDenominator, analogNumerator);
+    computeCoefficients(network, sourceResistance, analogDenominator, analogNumerator);
     updateDigitalCoefficients();
 }
 
-void Amp2InputFilter::computeCoefficients(double r, Coefficients& den, Coefficients& num) noexcept
+void TriodeInputFilter::computeCoefficients(const TriodeInputNetwork& n, double r, Coefficients& den,
+                                            Coefficients& num) noexcept
 {
-    constexpr double inputResistor = 470000.0;
-    constexpr double gridStopper = 33000.0;
-    constexpr double gridPlateCapacitance = 2.4e-12;
-    constexpr double plateResistance = 62500.0;
-    constexpr double mu = 100.0;
-    constexpr double plateLoad = 60000.0;
-    constexpr double cathodeResistor = 1500.0;
-    constexpr double cathodeCapacitor = 22e-6;
+    const double inputResistor = n.inputResistor;
+    const double gridStopper = n.gridStopper;
+    const double gridPlateCapacitance = n.gridPlateCapacitance;
+    const double plateResistance = n.plateResistance;
+    const double mu = n.mu;
+    const double plateLoad = n.plateLoad;
+    const double cathodeResistor = n.cathodeResistor;
+    const double cathodeCapacitor = n.cathodeCapacitor;
 
-    // The triode is linearised: plate current (mu/rp)·vgk + vpk/rp. Rgt is everything in front of the grid.
+    // Rgt is everything in front of the grid.
     const double rgt = gridStopper + r * inputResistor / (r + inputResistor);
     const double s = plateResistance + plateLoad + (1.0 + mu) * cathodeResistor;
     const double cathodeTerm = cathodeCapacitor * cathodeResistor * (plateResistance + plateLoad);
