@@ -426,6 +426,66 @@ juce::Result MirrexClient::getNotifications(NotificationsResponse& response) con
             notification.preset = std::move(info);
         }
         response.notifications.push_back(std::move(notification));
+    }
+    return juce::Result::ok();
+}
+
+juce::Result MirrexClient::markNotificationsSeen(const std::vector<NotificationKey>& keys, int* statusCode) const
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const NotificationKey& key : keys) {
+        nlohmann::json entry = {{"id", key.id}};
+        for (const auto& [name, value] : packTypeMap)
+            if (value == key.notificationType)
+                entry["notification_type"] = name;
+        array.push_back(std::move(entry));
+    }
+    std::string body;
+    try {
+        // Compact, UTF-8 kept as it is, members in name order (the default object type sorts them).
+        body = array.dump();
+    } catch (const nlohmann::json::type_error&) {
+        if (statusCode != nullptr)
+            *statusCode = 0;
+        return juce::Result::fail("Invalid notification id");
+    }
+
+    const juce::URL url = juce::URL(endpointUrl(mirrexUserAnnouncements)).getChildURL("seen");
+    MirrexHttpRequest request;
+    request.method = "POST";
+    MirrexFormBody().withPostData(std::move(body)).applyTo(request, url.toString(true).toStdString(), false);
+    return checkResponse(url, std::move(request), nullptr, automaticSession, statusCode);
+}
+
+juce::Result MirrexClient::parsePresetInfo(const juce::DynamicObject& object, PresetInfo& info)
+{
+    info.id = textOf(object, "id");
+    info.name = textOf(object, "name");
+    info.entityType = textOf(object, "entity_type");
+    info.downloadCount = integerOf(object, "download_count");
+    info.likeCount = integerOf(object, "like_count");
+    info.entityMetadata = object.getProperty("entity_metadata");
+    info.userName = textOf(object, "user_name");
+    info.userType = textOf(object, "user_type");
+    info.userCheckmark = integerOf(object, "user_checkmark");
+    info.createdAt = textOf(object, "created_at");
+    info.liked = booleanOf(object, "liked");
+    info.downloaded = booleanOf(object, "downloaded");
+    info.belongs = booleanOf(object, "belongs");
+    info.bookmarked = booleanOf(object, "bookmarked");
+    info.image = textOf(object, "image");
+    info.imageUrl = textOf(object, "image_url");
+    if (const juce::Array<juce::var>* children = object.getProperty("children_presets").getArray()) {
+        for (const juce::var& child : *children) {
+            // Children are one level deep: only their own three members are read.
+            if (const juce::DynamicObject* childObject = child.getDynamicObject())
+                info.children.push_back(
+                    {textOf(*childObject, "id"), textOf(*childObject, "name"), textOf(*childObject, "entity_type")});
+        }
+    }
+    return juce::Result::ok();
+}
+
 // ---- configuration sync and content ------------------------------------------------------------------------
 
 namespace {
@@ -506,61 +566,6 @@ juce::Result MirrexClient::syncUserConfig(const juce::Array<ConfigNamespace>& na
     return juce::Result::ok();
 }
 
-juce::Result MirrexClient::markNotificationsSeen(const std::vector<NotificationKey>& keys, int* statusCode) const
-{
-    nlohmann::json array = nlohmann::json::array();
-    for (const NotificationKey& key : keys) {
-        nlohmann::json entry = {{"id", key.id}};
-        for (const auto& [name, value] : packTypeMap)
-            if (value == key.notificationType)
-                entry["notification_type"] = name;
-        array.push_back(std::move(entry));
-    }
-    std::string body;
-    try {
-        // Compact, UTF-8 kept as it is, members in name order (the default object type sorts them).
-        body = array.dump();
-    } catch (const nlohmann::json::type_error&) {
-        if (statusCode != nullptr)
-            *statusCode = 0;
-        return juce::Result::fail("Invalid notification id");
-    }
-
-    const juce::URL url = juce::URL(endpointUrl(mirrexUserAnnouncements)).getChildURL("seen");
-    MirrexHttpRequest request;
-    request.method = "POST";
-    MirrexFormBody().withPostData(std::move(body)).applyTo(request, url.toString(true).toStdString(), false);
-    return checkResponse(url, std::move(request), nullptr, automaticSession, statusCode);
-}
-
-juce::Result MirrexClient::parsePresetInfo(const juce::DynamicObject& object, PresetInfo& info)
-{
-    info.id = textOf(object, "id");
-    info.name = textOf(object, "name");
-    info.entityType = textOf(object, "entity_type");
-    info.downloadCount = integerOf(object, "download_count");
-    info.likeCount = integerOf(object, "like_count");
-    info.entityMetadata = object.getProperty("entity_metadata");
-    info.userName = textOf(object, "user_name");
-    info.userType = textOf(object, "user_type");
-    info.userCheckmark = integerOf(object, "user_checkmark");
-    info.createdAt = textOf(object, "created_at");
-    info.liked = booleanOf(object, "liked");
-    info.downloaded = booleanOf(object, "downloaded");
-    info.belongs = booleanOf(object, "belongs");
-    info.bookmarked = booleanOf(object, "bookmarked");
-    info.image = textOf(object, "image");
-    info.imageUrl = textOf(object, "image_url");
-    if (const juce::Array<juce::var>* children = object.getProperty("children_presets").getArray()) {
-        for (const juce::var& child : *children) {
-            // Children are one level deep: only their own three members are read.
-            if (const juce::DynamicObject* childObject = child.getDynamicObject())
-                info.children.push_back(
-                    {textOf(*childObject, "id"), textOf(*childObject, "name"), textOf(*childObject, "entity_type")});
-        }
-    }
-    return juce::Result::ok();
-}
 juce::Result MirrexClient::getPopularPacks(PopularPacksResponse& response) const
 {
     juce::var answer;

@@ -366,9 +366,6 @@ public:
         CachedNamespace data;
     };
 
-    /** The failure text of an answer of the data requests below that does not have the expected form. */
-    static constexpr const char* invalidResponseMessage = "Invalid response";
-
     /** Sends the names and items of `namespaces` ("/v1/user_config_sync", POST, one compact JSON array) and reads
         the service's versions into `response`. Uses the automatic session. Any thread; blocks; allocates. */
     juce::Result syncUserConfig(const juce::Array<ConfigNamespace>& namespaces, UserConfigSyncResponse& response) const;
