@@ -28,7 +28,10 @@ namespace Vantor {
 
     Responses: setImpulseResponse, resetImpulseResponse and prepareBlockSize build convolvers on the calling thread
     and hand them to the audio thread, which takes them at its next block. All three publish under one builder-side
-    mutex, so the metadata thread and the preparing thread may both build; the audio thread never takes it.
+    mutex, so the metadata thread and the preparing thread may both build; the audio thread never takes it. An owner
+    that builds its responses itself (setOwnerBuildsResponses) partitions them for the block size it chooses and
+    sends the pre-delay and input gain along with each, which the audio thread applies, as setDelay and setInputGain
+    do, at the block that starts the new response.
 
     The pre-delay lines hold 50 ms from construction on, at every rate (20 ms of an owner's delay control plus the
     longest distance delay of a cabinet, about 29.2 ms), and longer requests are limited to it, so a delay change never
@@ -59,6 +62,20 @@ public:
 
     /** Loads the 64-sample unit impulse, as setImpulseResponse. Any thread but the audio thread; allocates. */
     void resetImpulseResponse();
+
+    /** Loads a response as setImpulseResponse does, but partitioned for blockSize, together with its pre-delay in
+        milliseconds and its input gain: the audio thread applies both, as setDelay and setInputGain do, at the block
+        that starts the new response, so the three change together. For an owner that builds every response itself
+        (setOwnerBuildsResponses) and is then the only caller of this, setDelay and setInputGain. Any thread but the
+        audio thread; allocates. */
+    void setImpulseResponse(const T* samples, int32_t length, int32_t blockSize, float preDelayMs, float inputGain);
+
+    /** When on, prepareBlockSize no longer re-partitions the response: the owner publishes every response, at the
+        block size it chooses, through the setImpulseResponse above. Off by default. Outside processing. */
+    void setOwnerBuildsResponses(bool on) noexcept { ownerBuildsResponses = on; }
+
+    /** Installs routine as the per-sample routine of both pre-delay mixers. Outside processing. */
+    void setPreDelayRoutine(typename DelayMixer<T>::ProcessFunction routine) noexcept;
 
     /** Linear gain before the convolution; its sign is the phase's, so the magnitude is what counts. Any thread. */
     void setInputGain(float gain) noexcept;
@@ -121,6 +138,7 @@ private:
     void refreshFilter(MatchedBiquadCoefficients& filter, const std::atomic<float>& frequency,
                        const std::atomic<bool>& enabled) noexcept;
     void processChunk(FFTConvolver<T, 1>& convolver, T* buffer, int32_t numSamples) noexcept;
+    FFTConvolver<T, 1>& takeConvolver() noexcept;
     void growScratch(int32_t size);
 
     std::unique_ptr<ResonanceFilter> resonanceFilter;
@@ -132,6 +150,7 @@ private:
     DelayMixer<T>* preDelayMixers[2];
     std::vector<T> scratch;
     std::mutex builderMutex;
+    bool ownerBuildsResponses = false;
 
     std::atomic<float> inputGain{1.0f};
     std::atomic<bool> phaseInverted{false};
