@@ -5,6 +5,7 @@
 #include "core/Variant.h"
 #include "product/Slot.h"
 #include "product/ZelvikModule.h"
+#include "product/ZelvikModuleTable.h"
 
 #include <array>
 #include <atomic>
@@ -78,8 +79,9 @@ public:
         std::function<void()> toggleTunerMini;
     };
 
-    /** Empty module lists, ten empty slots and an empty pool, then registerModules. Message thread; allocates. */
-    ZelvikController();
+    /** Empty module lists, ten empty slots and an empty pool, then registerModules with `table` (the product's
+        module table, handed in by whoever assembles the product; none by default). Message thread; allocates. */
+    explicit ZelvikController(ZelvikModuleTable table = {});
     /** Deletes the pool's instances, then the slots' instances (each its processors before its panel), then the
         module lists. Sends nothing. */
     ~ZelvikController() override;
@@ -117,8 +119,9 @@ public:
     }
     void setEditor(EditorLink link);
 
-    /** Registers the module of each model whose resource archive is installed (registerModule); model 8 has none. */
-    void registerModules();
+    /** Registers, in table order, the module of each row that has one and whose model's resource archive is
+        installed (registerModule with the row's model, type and factory); rows without a module are passed over. */
+    void registerModules(ZelvikModuleTable table);
     /** Appends {model, type, the descriptor's name, factory} to the list of `type` when the model is available;
         nothing otherwise. */
     void registerModule(int32_t model, ZelvikModule::Type type, ZelvikModule::Factory factory);

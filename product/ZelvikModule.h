@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <memory>
 
-class ZelvikModuleEditor;
+class ZelvikModulePanel;
 
 /** A model that the user can place in a slot of the chain: its identity, kind, display name and the factory that
-    builds live copies of it (instances: a panel and two processors).
+    builds live copies of it (instances: a panel and two processors). The factories of the product's models are
+    made from the rows of the module table (ZelvikModuleTable.h), which the assembly layer puts together from the
+    models' processors and the user interface's panels; the product itself knows a panel only as a
+    ZelvikModulePanel.
 
     The factories do more than construct: several adjust parameter ranges, starting values and parameter flags of
     the processors, and these adjustments are part of what each model is. Processor 0 of an instance is the
@@ -38,6 +41,18 @@ public:
         constructor's failure propagates, and whatever was built so far is deleted. Allocates. */
     using Factory = std::unique_ptr<Instance> (*)(const Vantor::String& name);
 
+    /** The two processors of a new instance, both named after the module. */
+    struct Processors
+    {
+        std::unique_ptr<Processor> first;
+        std::unique_ptr<Processor> second;
+    };
+    /** Builds the two processors of one model, with the model's adjustments of ranges, starting values and flags.
+        A constructor's failure propagates, and whatever was built so far is deleted. Allocates. */
+    using ProcessorFactory = Processors (*)(const Vantor::String& name);
+    /** Builds the panel of one model, attached to no application editor. Allocates. */
+    using PanelFactory = std::unique_ptr<ZelvikModulePanel> (*)();
+
     /** Parameter flag: the parameter is left out of program JSON. */
     static constexpr uint64_t notStoredFlag = 2;
     /** Parameter flag: the parameter is locked (the component refuses new values; host changes are ignored). */
@@ -50,7 +65,8 @@ public:
     std::unique_ptr<Instance> createInstance() const;
 
     /** The factories of the models, one each; model 8 has none. Every processor is built at 44100 Hz and prepared at
-        the running rate when the chain places it; every panel gets no application editor. */
+        the running rate when the chain places it; every panel gets no application editor. Each builds its table
+        row's panel, then its processors; they are defined by the assembly layer with the table. */
     static std::unique_ptr<Instance> createBasicCompressor(const Vantor::String& name);
     static std::unique_ptr<Instance> createSovrelle(const Vantor::String& name);
     static std::unique_ptr<Instance> createGrelvane(const Vantor::String& name);
@@ -80,7 +96,7 @@ public:
     /** Takes ownership, then prepares the panel: binding to listed components (mode 1), its list emptied, then
         processor 0's and processor 1's programmable parts added in that order. When the preparation throws, the
         processors and then the panel are deleted before the exception leaves. Allocates. */
-    Instance(int32_t model, std::unique_ptr<ZelvikModuleEditor> editor, std::unique_ptr<Processor> processor0,
+    Instance(int32_t model, std::unique_ptr<ZelvikModulePanel> editor, std::unique_ptr<Processor> processor0,
              std::unique_ptr<Processor> processor1);
 
     /** Deletes processor 0, processor 1, then the panel. */
@@ -90,7 +106,7 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     /** The panel, owned; never null. */
-    ZelvikModuleEditor* getEditor() const noexcept { return editor.get(); }
+    ZelvikModulePanel* getEditor() const noexcept { return editor.get(); }
     /** Processor 0 or 1, owned; null for any other index. */
     Processor* getProcessor(int index) const noexcept;
     /** The model (a Zelvik::Model::Value). */
@@ -98,7 +114,7 @@ public:
 
 private:
     // Declared first so that it goes last.
-    std::unique_ptr<ZelvikModuleEditor> editor;
+    std::unique_ptr<ZelvikModulePanel> editor;
     /** Always exactly two processors, owned; capacity 16. */
     Vantor::OwnedPointersArray<Processor> processors{16};
     int32_t model;

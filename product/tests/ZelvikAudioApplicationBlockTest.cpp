@@ -1,4 +1,5 @@
 #include "app_framework/juce/tests/EditorTestSupport.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "product/ZelvikHostParameters.h"
 #include "product/ZelvikMetadataKeys.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
@@ -28,6 +29,8 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 class CountingApplication : public ZelvikAudioApplication
 {
 public:
+    CountingApplication() : ZelvikAudioApplication(ZelvikProductAssembly::get()) {}
+
     void onNonFiniteOutput() override
     {
         ++nonFiniteResets;
@@ -521,7 +524,7 @@ double presetBpm(ZelvikAudioApplication& application)
 TEST(ZelvikBlockMidiTest, TapTempoInTheStandaloneProgramWritesTheMeasuredTempo)
 {
     ScopedStandaloneProcess standalone;
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     struct Tap
     {
         int64_t timeMs;
@@ -541,7 +544,7 @@ TEST(ZelvikBlockMidiTest, TapTempoInTheStandaloneProgramWritesTheMeasuredTempo)
 
 TEST(ZelvikBlockMidiTest, TapTempoDoesNothingInAPlugIn)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     const double before = presetBpm(application);
     for (int64_t time : {1000, 1500, 2000, 2500})
         application.onMidiMessageSpecialBinding(specialBinding(Vantor::MidiBinding::tapTempo), time);
@@ -554,7 +557,7 @@ TEST(ZelvikBlockMidiTest, TunerToggleIsAnnouncedInEveryDeliverable)
         std::optional<ScopedStandaloneProcess> scope;
         if (standalone)
             scope.emplace();
-        ZelvikAudioApplication application;
+        ZelvikAudioApplication application(ZelvikProductAssembly::get());
         RecordingListener listener;
         application.addListener(&listener);
         application.onMidiMessageSpecialBinding(specialBinding(Vantor::MidiBinding::tunerShowHide), 0);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,16 @@ namespace {
 
 using namespace ZelvikModuleTesting;
 using Processor = ZelvikModule::Processor;
+
+// The parameters each model's factory flags on processor 0. Every row of the table with a module must be listed:
+// a new model states its flags here, even when it has none.
+const std::map<std::string, std::vector<int>> flaggedOnProcessor0 = {
+    {"Basic Compressor", {}}, {"Sovrelle", {}},
+    {"Grelvane", {2}},        {"Ostrovel", {}},
+    {"Amp 3", {25}},          {"Amp 2", {18}},
+    {"Amp 1", {14}},          {"Parametric Eq", {}},
+    {"Digital Delay", {13}},  {"Digital Reverb", {6, 7, 8}},
+};
 
 struct SetUpRow
 {
@@ -29,14 +40,26 @@ void PrintTo(const SetUpRow& row, std::ostream* os)
     *os << row.module.name;
 }
 
-const SetUpRow setUpRows[] = {
-    {moduleRows[0], 6, {}},    {moduleRows[1], 4, {}},         {moduleRows[2], 6, {2}},   {moduleRows[3], 4, {}},
-    {moduleRows[4], 26, {25}}, {moduleRows[5], 19, {18}},      {moduleRows[6], 16, {14}}, {moduleRows[7], 17, {}},
-    {moduleRows[8], 14, {13}}, {moduleRows[9], 15, {6, 7, 8}},
-};
+// Every module of the table, with its own parameter count and its flags from above.
+std::vector<SetUpRow> setUpRows()
+{
+    std::vector<SetUpRow> rows;
+    for (const ModuleRow& row : moduleRows) {
+        const auto flagged = flaggedOnProcessor0.find(row.name);
+        rows.push_back(
+            {row, row.parameterCount, flagged != flaggedOnProcessor0.end() ? flagged->second : std::vector<int>{-1}});
+    }
+    return rows;
+}
 
 class ZelvikModuleSetUpTest : public ::testing::TestWithParam<SetUpRow>
 {};
+
+TEST_P(ZelvikModuleSetUpTest, HasItsFlagsListedInThisTest)
+{
+    EXPECT_EQ(flaggedOnProcessor0.count(GetParam().module.name), 1u)
+        << "list the parameters the factory flags in flaggedOnProcessor0";
+}
 
 TEST_P(ZelvikModuleSetUpTest, BindsThePanelToBothProcessorsWithProcessorZeroFirst)
 {
@@ -45,7 +68,7 @@ TEST_P(ZelvikModuleSetUpTest, BindsThePanelToBothProcessorsWithProcessorZeroFirs
     const std::unique_ptr<ZelvikModule::Instance> instance = module.createInstance();
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->getModel(), row.module.model);
-    ZelvikModuleEditor* panel = instance->getEditor();
+    ZelvikModulePanel* panel = instance->getEditor();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getBindingMode(), 1);
     EXPECT_EQ(panel->getNumProgrammableComponents(), 2);
@@ -93,7 +116,7 @@ TEST_P(ZelvikModuleSetUpTest, LocksAndLeavesOutTheFlaggedParametersOfProcessorZe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ZelvikModuleSetUpTest, ::testing::ValuesIn(setUpRows),
+INSTANTIATE_TEST_SUITE_P(Models, ZelvikModuleSetUpTest, ::testing::ValuesIn(setUpRows()),
                          [](const auto& info) { return testName(info.param.module); });
 
 TEST(ZelvikModuleFactoryTest, CompressorThresholdAndReleaseAreStoredAgainstTheirRangesAndAreTheDefaults)
