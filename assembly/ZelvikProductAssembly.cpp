@@ -36,27 +36,6 @@ std::unique_ptr<ZelvikModulePanel> panelOf()
 template <Model::Value model>
 std::unique_ptr<Instance> instanceOf(const Vantor::String& name);
 
-// A row with a module; its instance factory is made from the model's own processor and panel factories.
-template <Model::Value model>
-constexpr ZelvikModuleRow moduleRow(const char* name, const char* description, const char* searchTags,
-                                    uint64_t slotKinds, bool oversampled, ZelvikModule::Type type,
-                                    int32_t parameterCount, ZelvikModule::ProcessorFactory processors,
-                                    ZelvikModule::PanelFactory panel)
-{
-    return {.model = model,
-            .name = name,
-            .description = description,
-            .searchTags = searchTags,
-            .slotKinds = slotKinds,
-            .oversampled = oversampled,
-            .flags = Model::enabledFlag,
-            .type = type,
-            .parameterCount = parameterCount,
-            .factory = &instanceOf<model>,
-            .processors = processors,
-            .panel = panel};
-}
-
 // A row with a descriptor only: the model cannot be placed, as it has no module yet.
 template <Model::Value model>
 constexpr ZelvikModuleRow descriptorRow(const char* name, const char* description, const char* searchTags,
@@ -74,6 +53,22 @@ constexpr ZelvikModuleRow descriptorRow(const char* name, const char* descriptio
             .factory = nullptr,
             .processors = nullptr,
             .panel = nullptr};
+}
+
+// A row with a module; its instance factory is made from the model's own processor and panel factories.
+template <Model::Value model>
+constexpr ZelvikModuleRow moduleRow(const char* name, const char* description, const char* searchTags,
+                                    uint64_t slotKinds, bool oversampled, ZelvikModule::Type type,
+                                    int32_t parameterCount, ZelvikModule::ProcessorFactory processors,
+                                    ZelvikModule::PanelFactory panel)
+{
+    ZelvikModuleRow row = descriptorRow<model>(name, description, searchTags, slotKinds, oversampled);
+    row.type = type;
+    row.parameterCount = parameterCount;
+    row.factory = &instanceOf<model>;
+    row.processors = processors;
+    row.panel = panel;
+    return row;
 }
 
 namespace P = ZelvikModuleProcessors;
@@ -162,53 +157,14 @@ const ZelvikAssembly& get() noexcept
 
 } // namespace ZelvikProductAssembly
 
-// The factories under their model names, as the product declares them.
-std::unique_ptr<Instance> ZelvikModule::createBasicCompressor(const Vantor::String& name)
-{
-    return instanceOf<Model::BasicCompressor>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createSovrelle(const Vantor::String& name)
-{
-    return instanceOf<Model::Sovrelle>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createGrelvane(const Vantor::String& name)
-{
-    return instanceOf<Model::Grelvane>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createOstrovel(const Vantor::String& name)
-{
-    return instanceOf<Model::Ostrovel>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createAmp3(const Vantor::String& name)
-{
-    return instanceOf<Model::Amp3>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createAmp2(const Vantor::String& name)
-{
-    return instanceOf<Model::Amp2>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createAmp1(const Vantor::String& name)
-{
-    return instanceOf<Model::Amp1>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createParametricEq(const Vantor::String& name)
-{
-    return instanceOf<Model::ParametricEq>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createDigitalDelay(const Vantor::String& name)
-{
-    return instanceOf<Model::DigitalDelay>(name);
-}
-
-std::unique_ptr<Instance> ZelvikModule::createDigitalReverb(const Vantor::String& name)
-{
-    return instanceOf<Model::DigitalReverb>(name);
-}
+// The factories under their model names, as the product declares them: the rows' own factories.
+ZelvikModule::FactoryFunction& ZelvikModule::createBasicCompressor = instanceOf<Model::BasicCompressor>;
+ZelvikModule::FactoryFunction& ZelvikModule::createSovrelle = instanceOf<Model::Sovrelle>;
+ZelvikModule::FactoryFunction& ZelvikModule::createGrelvane = instanceOf<Model::Grelvane>;
+ZelvikModule::FactoryFunction& ZelvikModule::createOstrovel = instanceOf<Model::Ostrovel>;
+ZelvikModule::FactoryFunction& ZelvikModule::createAmp3 = instanceOf<Model::Amp3>;
+ZelvikModule::FactoryFunction& ZelvikModule::createAmp2 = instanceOf<Model::Amp2>;
+ZelvikModule::FactoryFunction& ZelvikModule::createAmp1 = instanceOf<Model::Amp1>;
+ZelvikModule::FactoryFunction& ZelvikModule::createParametricEq = instanceOf<Model::ParametricEq>;
+ZelvikModule::FactoryFunction& ZelvikModule::createDigitalDelay = instanceOf<Model::DigitalDelay>;
+ZelvikModule::FactoryFunction& ZelvikModule::createDigitalReverb = instanceOf<Model::DigitalReverb>;

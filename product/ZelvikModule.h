@@ -39,7 +39,8 @@ public:
 
     /** Builds a new instance whose processors are both named after the module name given; the caller owns it. A
         constructor's failure propagates, and whatever was built so far is deleted. Allocates. */
-    using Factory = std::unique_ptr<Instance> (*)(const Vantor::String& name);
+    using FactoryFunction = std::unique_ptr<Instance>(const Vantor::String& name);
+    using Factory = FactoryFunction*;
 
     /** The two processors of a new instance, both named after the module. */
     struct Processors
@@ -66,17 +67,19 @@ public:
 
     /** The factories of the models, one each; model 8 has none. Every processor is built at 44100 Hz and prepared at
         the running rate when the chain places it; every panel gets no application editor. Each builds its table
-        row's panel, then its processors; they are defined by the assembly layer with the table. */
-    static std::unique_ptr<Instance> createBasicCompressor(const Vantor::String& name);
-    static std::unique_ptr<Instance> createSovrelle(const Vantor::String& name);
-    static std::unique_ptr<Instance> createGrelvane(const Vantor::String& name);
-    static std::unique_ptr<Instance> createOstrovel(const Vantor::String& name);
-    static std::unique_ptr<Instance> createAmp3(const Vantor::String& name);
-    static std::unique_ptr<Instance> createAmp2(const Vantor::String& name);
-    static std::unique_ptr<Instance> createAmp1(const Vantor::String& name);
-    static std::unique_ptr<Instance> createParametricEq(const Vantor::String& name);
-    static std::unique_ptr<Instance> createDigitalDelay(const Vantor::String& name);
-    static std::unique_ptr<Instance> createDigitalReverb(const Vantor::String& name);
+        row's panel, then its processors, and is that row's factory (the assembly layer binds the names with the
+        table): `ZelvikModule::createAmp1(name)` builds an instance, `&ZelvikModule::createAmp1` is the row's
+        Factory. */
+    static FactoryFunction& createBasicCompressor;
+    static FactoryFunction& createSovrelle;
+    static FactoryFunction& createGrelvane;
+    static FactoryFunction& createOstrovel;
+    static FactoryFunction& createAmp3;
+    static FactoryFunction& createAmp2;
+    static FactoryFunction& createAmp1;
+    static FactoryFunction& createParametricEq;
+    static FactoryFunction& createDigitalDelay;
+    static FactoryFunction& createDigitalReverb;
 
     /** A Zelvik::Model::Value. */
     int32_t model;
