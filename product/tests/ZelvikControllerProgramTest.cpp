@@ -200,7 +200,8 @@ int runRegistration(bool withArchives)
             ++mismatches;
         }
     for (int32_t model = 0; model < Model::count; ++model)
-        if (controller.isModelRegistered(model) != (withArchives && model != Model::Brantiq)) {
+        if (controller.isModelRegistered(model) !=
+            (withArchives && ZelvikProductAssembly::moduleTable()[static_cast<size_t>(model)].hasModule())) {
             std::fprintf(stderr, "model %d registered: %d\n", model, controller.isModelRegistered(model));
             ++mismatches;
         }
