@@ -23,9 +23,10 @@ class AudioApplicationEditor;
 
 /** Decides which module instance sits in each of the ten slots of the chain, and keeps in step with that choice the
     chain, the slot entries of the application's current program (each slot's module program under the slot's name)
-    and the host parameters reserved for each slot, which mirror the module's parameters. It registers the product's
-    modules when built, parks instances that leave a slot in a spare pool for reuse, names every host parameter for
-    the MIDI settings, and relays the module panels' parameter edits and MIDI-learn requests to the application.
+    and the host parameters reserved for each slot, which mirror the module's parameters. It registers the modules of
+    the module table it is built with, parks instances that leave a slot in a spare pool for reuse, names every
+    host parameter for the MIDI settings, and relays the module panels' parameter edits and MIDI-learn requests to
+    the application.
 
     Ownership: every instance it ever obtained is owned by exactly one slot or by the pool, and instances are deleted
     only with the controller, so a pointer to one never dangles while the controller lives. The chain holds the
