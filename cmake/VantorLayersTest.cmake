@@ -48,7 +48,7 @@ expect_check("a ui include in the chain" ${SCRATCH}/tree ${VANTOR_LINK_GRAPH} "p
 
 # The graph with one more edge: a cycle, and a ui library linked below the product.
 file(READ ${VANTOR_LINK_GRAPH} graph)
-file(WRITE ${SCRATCH}/cycle.txt "${graph}vantor_core>vantor_product\n")
+file(WRITE ${SCRATCH}/cycle.txt "${graph}vantor_core>vantor_product_chain\n")
 expect_check("a link cycle" ${VANTOR_SOURCE} ${SCRATCH}/cycle.txt "link cycle through vantor_core")
 file(WRITE ${SCRATCH}/ui.txt "${graph}vantor_product_chain>vantor_ui_style\n")
 expect_check("a ui library below the product" ${VANTOR_SOURCE} ${SCRATCH}/ui.txt
