@@ -18,14 +18,20 @@ namespace {
 using namespace ZelvikModuleTesting;
 using Processor = ZelvikModule::Processor;
 
-// The parameters each model's factory flags on processor 0. Every row of the table with a module must be listed:
-// a new model states its flags here, even when it has none.
-const std::map<std::string, std::vector<int>> flaggedOnProcessor0 = {
-    {"Basic Compressor", {}}, {"Sovrelle", {}},
-    {"Grelvane", {2}},        {"Ostrovel", {}},
-    {"Amp 3", {25}},          {"Amp 2", {18}},
-    {"Amp 1", {14}},          {"Parametric Eq", {}},
-    {"Digital Delay", {13}},  {"Digital Reverb", {6, 7, 8}},
+// What each model's factory builds: the parameter count of both processors and the parameters it flags on
+// processor 0. Every row of the table with a module must be listed: a new model states them here.
+struct Expected
+{
+    int numParameters;
+    std::vector<int> flaggedOnProcessor0;
+};
+
+const std::map<std::string, Expected> expectedModules = {
+    {"Basic Compressor", {6, {}}}, {"Sovrelle", {4, {}}},
+    {"Grelvane", {6, {2}}},        {"Ostrovel", {4, {}}},
+    {"Amp 3", {26, {25}}},         {"Amp 2", {19, {18}}},
+    {"Amp 1", {16, {14}}},         {"Parametric Eq", {17, {}}},
+    {"Digital Delay", {14, {13}}}, {"Digital Reverb", {15, {6, 7, 8}}},
 };
 
 struct SetUpRow
@@ -40,14 +46,15 @@ void PrintTo(const SetUpRow& row, std::ostream* os)
     *os << row.module.name;
 }
 
-// Every module of the table, with its own parameter count and its flags from above.
+// Every module of the table with its expectations from above (an unlisted one expects what no factory builds).
 std::vector<SetUpRow> setUpRows()
 {
     std::vector<SetUpRow> rows;
     for (const ModuleRow& row : moduleRows) {
-        const auto flagged = flaggedOnProcessor0.find(row.name);
-        rows.push_back(
-            {row, row.parameterCount, flagged != flaggedOnProcessor0.end() ? flagged->second : std::vector<int>{-1}});
+        const auto expected = expectedModules.find(row.name);
+        rows.push_back(expected != expectedModules.end()
+                           ? SetUpRow{row, expected->second.numParameters, expected->second.flaggedOnProcessor0}
+                           : SetUpRow{row, -1, {}});
     }
     return rows;
 }
@@ -55,10 +62,10 @@ std::vector<SetUpRow> setUpRows()
 class ZelvikModuleSetUpTest : public ::testing::TestWithParam<SetUpRow>
 {};
 
-TEST_P(ZelvikModuleSetUpTest, HasItsFlagsListedInThisTest)
+TEST_P(ZelvikModuleSetUpTest, IsListedInThisTestWithTheTablesParameterCount)
 {
-    EXPECT_EQ(flaggedOnProcessor0.count(GetParam().module.name), 1u)
-        << "list the parameters the factory flags in flaggedOnProcessor0";
+    ASSERT_EQ(expectedModules.count(GetParam().module.name), 1u) << "list the model in expectedModules";
+    EXPECT_EQ(GetParam().module.parameterCount, GetParam().numParameters);
 }
 
 TEST_P(ZelvikModuleSetUpTest, BindsThePanelToBothProcessorsWithProcessorZeroFirst)
