@@ -2,6 +2,7 @@
 // cabinets) at 48 kHz in 128-sample blocks, mono and stereo routing, as a host drives it. Counter: real-time factor
 // (audio seconds per second), to read beside BM_Amp1Oversampled of AmpBench (the amplifier alone).
 
+#include "assembly/ZelvikProductAssembly.h"
 #include "bench/SyntheticGuitar.h"
 #include "product/Model.h"
 #include "product/ZelvikAudioApplication.h"
@@ -48,7 +49,7 @@ void BM_ProductBlockPath(benchmark::State& state)
 {
     setUpProductProcess();
     const auto mode = static_cast<ZelvikAudioApplication::RoutingMode>(state.range(0));
-    auto application = std::make_unique<ZelvikAudioApplication>();
+    auto application = std::make_unique<ZelvikAudioApplication>(ZelvikProductAssembly::get());
     application->setPlayConfigDetails(2, 2, rateHz, blockSize);
     application->prepareToPlay(rateHz, blockSize);
     application->routingMode.store(mode);

@@ -2,43 +2,20 @@
 
 #include "app_framework/PluginProperties.h"
 #include "core/File.h"
-#include "product/Slot.h"
+#include "product/ZelvikModuleTable.h"
 
 #include <array>
+#include <atomic>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace Zelvik {
 
 namespace {
 
-struct Entry
-{
-    const char* name;
-    const char* description;
-    const char* searchTags;
-    uint64_t slotKinds;
-    bool oversampled;
-    uint8_t flags;
-};
-
-// The search tags are shown to users, so they describe the kind of device a model is based on, never a maker or
-// a product.
-constexpr Entry table[Model::count] = {
-    {"Basic Compressor", "Simple Guitar Compressor", "", SlotKind::Stompbox, false, Model::enabledFlag},
-    {"Sovrelle", "Dual Voice Octaver", "", SlotKind::Stompbox, false, Model::enabledFlag},
-    {"Grelvane", "Advanced boutique overdrive", "Boutique Overdrive", SlotKind::Stompbox, true, Model::enabledFlag},
-    {"Ostrovel", "Boutique green overdrive", "Green Overdrive", SlotKind::Stompbox, true, Model::enabledFlag},
-    {"Amp 3", "This model is based on a three-channel high-gain rectifier amplifier.", "Rectifier High Gain",
-     SlotKind::Amplifier, true, Model::enabledFlag},
-    {"Amp 2", "This model is based on a three-channel high-gain amplifier.", "Three Channel High Gain",
-     SlotKind::Amplifier, true, Model::enabledFlag},
-    {"Amp 1", "This model is based on a two-channel high-gain amplifier.", "Two Channel High Gain", SlotKind::Amplifier,
-     true, Model::enabledFlag},
-    {"Parametric Eq", "Parametric Eq", "", SlotKind::Effect, false, Model::enabledFlag},
-    {"Brantiq", "7 band graphic eq", "Seven Band Graphic Equalizer", SlotKind::Effect, false, Model::enabledFlag},
-    {"Digital Delay", "Stereo Delay with filters and modulation", "", SlotKind::Effect, false, Model::enabledFlag},
-    {"Digital Reverb", "Stereo Reverb with filters and modulation", "", SlotKind::Effect, false, Model::enabledFlag},
-};
+// The rows handed in by setModuleTable, Model::count of them; null until then.
+std::atomic<const ZelvikModuleRow*> installedRows{nullptr};
 
 // The archive's "Selector.png" is read by the process-wide resource loader, which the product does not have yet;
 // until it does, every model shows no picture, as it would with an archive that lacks the entry.
@@ -51,15 +28,18 @@ juce::Image selectorImageFromArchive(const char* archiveName)
 template <int32_t value>
 juce::Image selectorImageOf()
 {
-    return selectorImageFromArchive(table[value].name);
+    return selectorImageFromArchive(installedRows.load(std::memory_order_acquire)[value].name);
 }
 
 // One static per value, so asking for one model builds (and tests the archive of) that model alone.
 template <int32_t value>
 const Model::Descriptor* descriptorOf()
 {
-    static const Model::Descriptor descriptor = [] {
-        const Entry& entry = table[value];
+    const ZelvikModuleRow* rows = installedRows.load(std::memory_order_acquire);
+    if (rows == nullptr)
+        return nullptr;
+    static const Model::Descriptor descriptor = [rows] {
+        const ZelvikModuleRow& entry = rows[value];
         const bool available = Model::isResourceArchivePresent(Vantor::String(entry.name));
         return Model::Descriptor(juce::String::fromUTF8(entry.name), juce::String::fromUTF8(entry.description),
                                  juce::String::fromUTF8(entry.searchTags), entry.slotKinds, entry.oversampled,
@@ -93,10 +73,33 @@ const Model::Descriptor* Model::getDescriptor(Value model)
     return descriptorFunctions[static_cast<size_t>(model)]();
 }
 
+void Model::setModuleTable(std::span<const ZelvikModuleRow> table)
+{
+    if (table.size() != static_cast<size_t>(count))
+        throw std::invalid_argument("The module table must have one row for each model");
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].model != static_cast<int32_t>(i) || table[i].name == nullptr || table[i].description == nullptr ||
+            table[i].searchTags == nullptr)
+            throw std::invalid_argument("The module table's row " + std::to_string(i) +
+                                        " must be that model's, with its three texts");
+    const ZelvikModuleRow* expected = nullptr;
+    if (!installedRows.compare_exchange_strong(expected, table.data(), std::memory_order_acq_rel) &&
+        expected != table.data())
+        throw std::logic_error("The model registry already has another module table");
+}
+
+std::span<const ZelvikModuleRow> Model::getModuleTable() noexcept
+{
+    const ZelvikModuleRow* rows = installedRows.load(std::memory_order_acquire);
+    return rows != nullptr ? std::span<const ZelvikModuleRow>(rows, static_cast<size_t>(count))
+                           : std::span<const ZelvikModuleRow>();
+}
+
 Model::Value Model::fromName(const juce::String& name)
 {
     for (int32_t value = 0; value < count; ++value)
-        if (getDescriptor(static_cast<Value>(value))->name == name)
+        if (const Descriptor* descriptor = getDescriptor(static_cast<Value>(value));
+            descriptor != nullptr && descriptor->name == name)
             return static_cast<Value>(value);
     return BasicCompressor;
 }

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
+
+struct ZelvikModuleRow;
 
 namespace Zelvik {
 
@@ -15,7 +18,9 @@ namespace Zelvik {
     models go by that rule, registering a model's module by `available` alone. The display name is also the name of
     the model's resource archive and the name under which the slot controller registers and finds its module.
 
-    The registry holds no mutable state: each descriptor is a function-local static built on the first request for
+    The fixed properties come from the module table (ZelvikModuleTable.h), which the assembly layer hands in with
+    setModuleTable before the first descriptor is asked for; until then there are none. Apart from that one hand-over
+    the registry holds no mutable state: each descriptor is a function-local static built on the first request for
     its value (thread-safe; a second thread waits for it) and never changes afterwards.
 */
 class Model
@@ -77,13 +82,22 @@ public:
         ImageFunction selectorImage;
     };
 
+    /** Hands the registry the module table: exactly `count` rows, row i for model i. The first table handed in is
+        kept for the life of the process; handing in the same table again does nothing. Throws
+        std::invalid_argument for a table of another size or order, and std::logic_error for a second, different
+        table (the descriptors built from the first stay). Any thread but the audio thread. */
+    static void setModuleTable(std::span<const ZelvikModuleRow> table);
+    /** The table handed in, or an empty one. Any thread; allocates nothing. */
+    static std::span<const ZelvikModuleRow> getModuleTable() noexcept;
+
     /** The descriptor of `model`, built on the first call for that value (which tests the model's resource archive
         on the calling thread); every later call returns the same pointer without allocating, locking or touching the
-        file system, so the audio thread may call it once the descriptor exists. Null for a value outside 0 to 10. */
+        file system, so the audio thread may call it once the descriptor exists. Null for a value outside 0 to 10
+        and while no module table has been handed in. */
     static const Descriptor* getDescriptor(Value model);
 
     /** The first value, 0 to 10 in order, whose display name equals `name` exactly (case-sensitive); 0 when none
-        does. Builds every descriptor it has to compare. Message thread. */
+        does (also without a module table). Builds every descriptor it has to compare. Message thread. */
     static Value fromName(const juce::String& name);
 
     /** Whether the resource archive of the model named `name` is installed: "<name>.rsc" below the product's

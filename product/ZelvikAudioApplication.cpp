@@ -7,7 +7,6 @@
 #include "product/ZelvikHostParameters.h"
 #include "product/ZelvikMetadataKeys.h"
 #include "product/ZelvikMirrexImpl.h"
-#include "ui/editor/ZelvikAudioApplicationEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,17 +42,25 @@ const PluginProperties& properties()
     return PluginProperties::getInstance();
 }
 
+/** The registry gets the table before the controller registers its modules, which asks it for descriptors. */
+ZelvikModuleTable handedToRegistry(ZelvikModuleTable table)
+{
+    Zelvik::Model::setModuleTable(table);
+    return table;
+}
+
 } // namespace
 
 const char* const ZelvikAudioApplication::senderName = "ZelvikAudioApplication";
 
-ZelvikAudioApplication::ZelvikAudioApplication()
-    : Vantor::juce_ext::AudioApplication(&properties()), tuner(Vantor::String("Guitar Tuner"), 44100.0f),
+ZelvikAudioApplication::ZelvikAudioApplication(const ZelvikAssembly& assembly)
+    : Vantor::juce_ext::AudioApplication(&properties()),
+      lookAndFeel(assembly.holdLookAndFeel != nullptr ? assembly.holdLookAndFeel() : nullptr),
+      editorFactory(assembly.createEditor), tuner(Vantor::String("Guitar Tuner"), 44100.0f),
       leftGate(Vantor::String("Noise Gate"), 44100.0f), rightGate(Vantor::String("Noise Gate"), 44100.0f),
-      audioProcessor(&ZelvikCabinetManager::getInstance(), 44100.0f), services(*this),
-      mirrexManager(std::make_unique<ZelvikMirrexImpl>(*this)), handover(*this)
+      controller(handedToRegistry(assembly.modules)), audioProcessor(&ZelvikCabinetManager::getInstance(), 44100.0f),
+      services(*this), mirrexManager(std::make_unique<ZelvikMirrexImpl>(*this)), handover(*this)
 {
-    lookAndFeel.emplace();
     setProgramBackwardCompatibilityHandler(std::make_unique<ZelvikBackwardCompatibilityHandler>());
 
     if (isStandaloneProcess())
@@ -158,10 +165,7 @@ double ZelvikAudioApplication::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* ZelvikAudioApplication::createEditor()
 {
-    auto* editor = new ZelvikAudioApplicationEditor(*this);
-    controller.setEditor(editor);
-    editor->startTimer(editorTimerIntervalMs);
-    return editor;
+    return editorFactory != nullptr ? editorFactory(*this) : nullptr;
 }
 
 // Hooks ------------------------------------------------------------------------------------------------------------

@@ -7,18 +7,18 @@
 #include "dsp/PeakHolder.h"
 #include "models/pedals_effects/GuitarTuner.h"
 #include "models/pedals_effects/NoiseGate.h"
+#include "product/ZelvikAssembly.h"
 #include "product/ZelvikAudioProcessor.h"
 #include "product/ZelvikController.h"
 #include "product/ZelvikServices.h"
 #include "services/exchange/juce/MirrexManager.h"
-#include "ui/toolkit/ZelvikLookAndFeel.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstdint>
 #include <limits>
-#include <optional>
+#include <memory>
 #include <vector>
 
 /** The product's audio processor: the one juce::AudioProcessor that the standalone program and the plug-ins create.
@@ -83,10 +83,12 @@ public:
     /** The period of the editor's timer in milliseconds: 30 Hz. */
     static constexpr int editorTimerIntervalMs = 1000 / 30;
 
-    /** Builds everything, registers the 193 host parameters, loads the banks synchronously and applies the current
-        program. Runs on the thread of createPluginFilter; allocates, reads the banks folder and the global MIDI
-        bindings file. */
-    ZelvikAudioApplication();
+    /** Builds everything from `assembly` (its look-and-feel hold first; its module table goes to the model registry
+        and the controller, its editor factory serves createEditor), registers the 193 host parameters, loads the
+        banks synchronously and applies the current program. Runs on the thread of createPluginFilter; allocates,
+        reads the banks folder and the global MIDI bindings file. Throws what Zelvik::Model::setModuleTable throws
+        for a bad table. */
+    explicit ZelvikAudioApplication(const ZelvikAssembly& assembly);
     ~ZelvikAudioApplication() override;
 
     /** Both bases register listeners: JUCE's processor listeners and the application's message listeners. */
@@ -97,10 +99,11 @@ public:
 
     // JUCE processor --------------------------------------------------------------------------------------------
 
-    /** A new ZelvikAudioApplicationEditor, handed to the controller and with its timer running at 30 Hz. The caller
-        owns it. Message thread. */
+    /** The assembly's new main editor, handed to the controller and with its timer running at 30 Hz; null when the
+        assembly has no editor factory. The caller owns it. Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    /** Whether the assembly provides an editor factory. */
+    bool hasEditor() const override { return editorFactory != nullptr; }
     /** How long the output rings on after the input stops: the longest settle time of the delays and reverbs in the
         effect slots that are switched on ("Status" at 0.5 or more), in seconds; 0 when none is. Follows the current
         program and those parameters at every call. Any thread; allocates nothing. */
@@ -195,7 +198,8 @@ private:
     void ensureScratchCapacity(int numSamples);
 
     // Held first so that the look-and-feel stays JUCE's default until everything else has gone.
-    std::optional<ZelvikLookAndFeel::Usage> lookAndFeel;
+    std::shared_ptr<void> lookAndFeel;
+    ZelvikAssembly::EditorFactory editorFactory;
     std::atomic<bool> destroying{false};
 
 public:

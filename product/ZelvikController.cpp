@@ -8,7 +8,7 @@
 #include "product/Model.h"
 #include "product/ZelvikAudioProcessor.h"
 #include "product/ZelvikHostParameters.h"
-#include "ui/toolkit/ZelvikModuleEditor.h"
+#include "product/ZelvikModulePanel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,12 +41,12 @@ Vantor::String slotKey(Slot::Value slot)
 
 } // namespace
 
-ZelvikController::ZelvikController()
+ZelvikController::ZelvikController(ZelvikModuleTable table)
 {
     for (auto& list : modules)
         list.reserve(16);
     spareInstances.reserve(16);
-    registerModules();
+    registerModules(table);
 }
 
 ZelvikController::~ZelvikController()
@@ -80,18 +80,11 @@ void ZelvikController::setEditor(EditorLink link)
         editor.refreshAllViews();
 }
 
-void ZelvikController::registerModules()
+void ZelvikController::registerModules(ZelvikModuleTable table)
 {
-    registerModule(Zelvik::Model::BasicCompressor, ZelvikModule::Stompbox, &ZelvikModule::createBasicCompressor);
-    registerModule(Zelvik::Model::Sovrelle, ZelvikModule::Stompbox, &ZelvikModule::createSovrelle);
-    registerModule(Zelvik::Model::Grelvane, ZelvikModule::Stompbox, &ZelvikModule::createGrelvane);
-    registerModule(Zelvik::Model::Ostrovel, ZelvikModule::Stompbox, &ZelvikModule::createOstrovel);
-    registerModule(Zelvik::Model::Amp3, ZelvikModule::Amplifier, &ZelvikModule::createAmp3);
-    registerModule(Zelvik::Model::Amp2, ZelvikModule::Amplifier, &ZelvikModule::createAmp2);
-    registerModule(Zelvik::Model::Amp1, ZelvikModule::Amplifier, &ZelvikModule::createAmp1);
-    registerModule(Zelvik::Model::ParametricEq, ZelvikModule::Effect, &ZelvikModule::createParametricEq);
-    registerModule(Zelvik::Model::DigitalDelay, ZelvikModule::Effect, &ZelvikModule::createDigitalDelay);
-    registerModule(Zelvik::Model::DigitalReverb, ZelvikModule::Effect, &ZelvikModule::createDigitalReverb);
+    for (const ZelvikModuleRow& row : table)
+        if (row.hasModule())
+            registerModule(row.model, row.type, row.factory);
 }
 
 void ZelvikController::registerModule(int32_t model, ZelvikModule::Type type, ZelvikModule::Factory factory)
@@ -168,7 +161,7 @@ void ZelvikController::putIntoPool(std::unique_ptr<Instance> instance)
 
 void ZelvikController::attachPanel(Instance& instance)
 {
-    ZelvikModuleEditor* panel = instance.getEditor();
+    ZelvikModulePanel* panel = instance.getEditor();
     panel->setApplicationEditor(editor.editor);
     panel->setBindingMode(Vantor::juce_ext::AudioProcessorEditor::componentBinding);
     panel->addListener(this);
@@ -480,7 +473,7 @@ bool ZelvikController::handleMessage(Vantor::MessageBroadcaster& source,
         }
         return true;
     }
-    if (message.sender != nullptr && std::strcmp(message.sender, ZelvikModuleEditor::senderName) == 0) {
+    if (message.sender != nullptr && std::strcmp(message.sender, ZelvikModulePanel::senderName) == 0) {
         handlePanelMessage(source, message);
         return true;
     }
@@ -517,27 +510,27 @@ void ZelvikController::handlePanelMessage(Vantor::MessageBroadcaster& source,
 {
     if (application == nullptr)
         return;
-    if (message.type == ZelvikModuleEditor::parameterChanged || message.type == ZelvikModuleEditor::metadataChanged)
+    if (message.type == ZelvikModulePanel::parameterChanged || message.type == ZelvikModulePanel::metadataChanged)
         if (Vantor::Program* program = application->getCurrentProgramObject())
             program->setModified();
-    if (message.type == ZelvikModuleEditor::metadataChanged || message.data == nullptr)
+    if (message.type == ZelvikModulePanel::metadataChanged || message.data == nullptr)
         return;
 
     const int32_t slot = findSlotOfPanel(source);
     if (slot < 0)
         return;
-    if (message.type == ZelvikModuleEditor::parameterChanged) {
-        const auto& change = *static_cast<const ZelvikModuleEditor::ParameterChange*>(message.data);
+    if (message.type == ZelvikModulePanel::parameterChanged) {
+        const auto& change = *static_cast<const ZelvikModulePanel::ParameterChange*>(message.data);
         const int32_t index = ZelvikHostParameters::toHostIndex(static_cast<Slot::Value>(slot), change.index);
         if (index >= 0 && index < application->getParameters().size())
             application->getParameters()[index]->setValueNotifyingHost(change.value);
-    } else if (message.type == ZelvikModuleEditor::programMidiLearn ||
-               message.type == ZelvikModuleEditor::globalMidiLearn) {
+    } else if (message.type == ZelvikModulePanel::programMidiLearn ||
+               message.type == ZelvikModulePanel::globalMidiLearn) {
         const auto& request = *static_cast<const Vantor::juce_ext::MidiLearnRequest*>(message.data);
         const int32_t index = ZelvikHostParameters::toHostIndex(static_cast<Slot::Value>(slot), request.parameterIndex);
         if (index < 0)
             return;
-        application->startMidiLearn(message.type == ZelvikModuleEditor::globalMidiLearn ? 1 : 0, index, request.min,
+        application->startMidiLearn(message.type == ZelvikModulePanel::globalMidiLearn ? 1 : 0, index, request.min,
                                     request.max, request.data, request.tap);
     }
 }

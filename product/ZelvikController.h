@@ -5,6 +5,7 @@
 #include "core/Variant.h"
 #include "product/Slot.h"
 #include "product/ZelvikModule.h"
+#include "product/ZelvikModuleTable.h"
 
 #include <array>
 #include <atomic>
@@ -22,9 +23,10 @@ class AudioApplicationEditor;
 
 /** Decides which module instance sits in each of the ten slots of the chain, and keeps in step with that choice the
     chain, the slot entries of the application's current program (each slot's module program under the slot's name)
-    and the host parameters reserved for each slot, which mirror the module's parameters. It registers the product's
-    modules when built, parks instances that leave a slot in a spare pool for reuse, names every host parameter for
-    the MIDI settings, and relays the module panels' parameter edits and MIDI-learn requests to the application.
+    and the host parameters reserved for each slot, which mirror the module's parameters. It registers the modules of
+    the module table it is built with, parks instances that leave a slot in a spare pool for reuse, names every
+    host parameter for the MIDI settings, and relays the module panels' parameter edits and MIDI-learn requests to
+    the application.
 
     Ownership: every instance it ever obtained is owned by exactly one slot or by the pool, and instances are deleted
     only with the controller, so a pointer to one never dangles while the controller lives. The chain holds the
@@ -78,8 +80,9 @@ public:
         std::function<void()> toggleTunerMini;
     };
 
-    /** Empty module lists, ten empty slots and an empty pool, then registerModules. Message thread; allocates. */
-    ZelvikController();
+    /** Empty module lists, ten empty slots and an empty pool, then registerModules with `table` (the product's
+        module table, handed in by whoever assembles the product; none by default). Message thread; allocates. */
+    explicit ZelvikController(ZelvikModuleTable table = {});
     /** Deletes the pool's instances, then the slots' instances (each its processors before its panel), then the
         module lists. Sends nothing. */
     ~ZelvikController() override;
@@ -117,8 +120,9 @@ public:
     }
     void setEditor(EditorLink link);
 
-    /** Registers the module of each model whose resource archive is installed (registerModule); model 8 has none. */
-    void registerModules();
+    /** Registers, in table order, the module of each row that has one and whose model's resource archive is
+        installed (registerModule with the row's model, type and factory); rows without a module are passed over. */
+    void registerModules(ZelvikModuleTable table);
     /** Appends {model, type, the descriptor's name, factory} to the list of `type` when the model is available;
         nothing otherwise. */
     void registerModule(int32_t model, ZelvikModule::Type type, ZelvikModule::Factory factory);

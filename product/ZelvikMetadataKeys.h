@@ -1,5 +1,7 @@
 #pragma once
 
+#include "product/chain/ZelvikCabinetKeys.h"
+
 namespace Vantor {
 class Program;
 namespace juce_ext {
@@ -10,10 +12,11 @@ class AudioApplication;
 /** The keys of the product's program metadata (stored in every program) and session metadata (stored with the
     processor state, in no program), the texts of their enumerated values, and their defaults.
 
-    The ten slot keys are the slot names of Zelvik::Slot. The constants are NUL-terminated texts that live as long as
+    The ten slot keys are the slot names of Zelvik::Slot; the cabinet keys and type values come from
+    ZelvikCabinetKeys, which the signal chain shares. The constants are NUL-terminated texts that live as long as
     the process; any thread.
 */
-class ZelvikMetadataKeys
+class ZelvikMetadataKeys : public ZelvikCabinetKeys
 {
 public:
     // Program metadata. The slot keys hold the module program of their slot, or void for an empty slot.
@@ -27,15 +30,7 @@ public:
     static constexpr const char* effect2 = "Effect 2";
     static constexpr const char* effect3 = "Effect 3";
     static constexpr const char* effect4 = "Effect 4";
-    /** String cabinet model of cabinet 1 or 2, or void. */
-    static constexpr const char* cab1Model = "Cab1Model";
-    static constexpr const char* cab2Model = "Cab2Model";
-    /** String path of a user impulse response, or void. */
-    static constexpr const char* cab1IRPath = "Cab1IRPath";
-    static constexpr const char* cab2IRPath = "Cab2IRPath";
-    /** cabTypeInternal or cabTypeExternal, for either cabinet. */
-    static constexpr const char* cab1Type = "Cab1Type";
-    static constexpr const char* cab2Type = "Cab2Type";
+    // The six cabinet keys (cab1Model ... cab2Type) are ZelvikCabinetKeys'.
     /** Bools: the cabinet panel moves the other cabinet's counterpart with the distance, HPF or LPF control. */
     static constexpr const char* cabsLinkDistance = "CabsLinkDistance";
     static constexpr const char* cabsLinkHPF = "CabsLinkHPF";
@@ -62,8 +57,7 @@ public:
     static constexpr const char* activeView = "ActiveView";
 
     // Values.
-    static constexpr const char* cabTypeInternal = "Cab1TypeInternal";
-    static constexpr const char* cabTypeExternal = "Cab1TypeExternal";
+    // cabTypeInternal and cabTypeExternal are ZelvikCabinetKeys'.
     static constexpr const char* routingMono = "Mono";
     static constexpr const char* routingMonoStereo = "Mono/Stereo";
     static constexpr const char* routingStereo = "Stereo";

@@ -2,6 +2,7 @@
 
 #include "core/Array.h"
 #include "core/PointersArray.h"
+#include "product/chain/ZelvikCabinetKeys.h"
 
 #include <algorithm>
 #include <cassert>
@@ -16,14 +17,14 @@ constexpr int32_t bypassedMode = static_cast<int32_t>(Vantor::ProcessingMode::By
 constexpr float oversamplerConstructionRate = 44100.0f;
 constexpr int32_t constructionFactor = 4;
 
-const Vantor::String cab1Model("Cab1Model");
-const Vantor::String cab2Model("Cab2Model");
-const Vantor::String cab1IRPath("Cab1IRPath");
-const Vantor::String cab2IRPath("Cab2IRPath");
-const Vantor::String cab1Type("Cab1Type");
-const Vantor::String cab2Type("Cab2Type");
-const Vantor::String internalType("Cab1TypeInternal");
-const Vantor::String externalType("Cab1TypeExternal");
+const Vantor::String cab1Model(ZelvikCabinetKeys::cab1Model);
+const Vantor::String cab2Model(ZelvikCabinetKeys::cab2Model);
+const Vantor::String cab1IRPath(ZelvikCabinetKeys::cab1IRPath);
+const Vantor::String cab2IRPath(ZelvikCabinetKeys::cab2IRPath);
+const Vantor::String cab1Type(ZelvikCabinetKeys::cab1Type);
+const Vantor::String cab2Type(ZelvikCabinetKeys::cab2Type);
+const Vantor::String internalType(ZelvikCabinetKeys::cabTypeInternal);
+const Vantor::String externalType(ZelvikCabinetKeys::cabTypeExternal);
 
 // A NaN compares false, so it bypasses.
 int32_t sectionMode(float value) noexcept

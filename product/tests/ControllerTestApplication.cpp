@@ -2,6 +2,7 @@
 
 #include "app_framework/MidiLearnHandler.h"
 #include "app_framework/PluginProperties.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "product/Model.h"
 #include "product/ZelvikDefaultProgram.h"
 #include "product/ZelvikHostParameters.h"
@@ -19,12 +20,10 @@ bool installEveryArchive()
 {
     const std::filesystem::path folder = PluginProperties::getInstance().getResourcesFolder().getPath().toStdString();
     std::filesystem::create_directories(folder);
-    // By name: asking a descriptor for it would settle availability before the archives exist.
-    static const char* const names[Zelvik::Model::count] = {
-        "Basic Compressor", "Sovrelle", "Grelvane",      "Ostrovel",      "Amp 3", "Amp 2", "Amp 1",
-        "Parametric Eq",    "Brantiq",  "Digital Delay", "Digital Reverb"};
-    for (const char* name : names)
-        std::ofstream(folder / (std::string(name) + ".rsc"), std::ios::binary) << "PK\x05\x06" << std::string(18, '\0');
+    // By the table's names: asking a descriptor would settle availability before the archives exist.
+    for (const ZelvikModuleRow& row : ZelvikProductAssembly::moduleTable())
+        std::ofstream(folder / (std::string(row.name) + ".rsc"), std::ios::binary)
+            << "PK\x05\x06" << std::string(18, '\0');
     for (int32_t model = 0; model < Zelvik::Model::count; ++model)
         if (!Zelvik::Model::getDescriptor(static_cast<Zelvik::Model::Value>(model))->available)
             return false;

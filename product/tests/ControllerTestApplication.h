@@ -2,6 +2,7 @@
 
 #include "app_framework/juce/AudioApplication.h"
 #include "app_framework/juce/AudioApplicationEditor.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "core/MessageBroadcaster.h"
 #include "product/ZelvikAudioProcessor.h"
 #include "product/ZelvikController.h"
@@ -54,7 +55,7 @@ public:
     std::atomic<bool> moduleParameterForwarding{false};
     /** Message 6 broadcasts, counted on any thread. */
     std::atomic<int> moduleParameterMessages{0};
-    ZelvikController controller;
+    ZelvikController controller{ZelvikProductAssembly::moduleTable()};
     ZelvikAudioProcessor audioProcessor;
 };
 

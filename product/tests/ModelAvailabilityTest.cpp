@@ -1,4 +1,5 @@
 #include "app_framework/PluginProperties.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "core/SpecialLocations.h"
 #include "product/Model.h"
 #include "testing/TempFolder.h"
@@ -60,16 +61,13 @@ int runCase(const AvailabilityCase& c)
     if (c.setup != Setup::NoResourcesFolder)
         std::filesystem::create_directories(folder);
 
-    static const char* const names[Model::count] = {
-        "Basic Compressor", "Sovrelle", "Grelvane",      "Ostrovel",      "Amp 3", "Amp 2", "Amp 1",
-        "Parametric Eq",    "Brantiq",  "Digital Delay", "Digital Reverb"};
     switch (c.setup) {
     case Setup::NoResourcesFolder:
     case Setup::EmptyResourcesFolder:
         break;
     case Setup::EveryArchive:
-        for (const char* name : names)
-            writeFile(folder / (std::string(name) + ".rsc"));
+        for (const ZelvikModuleRow& row : ZelvikProductAssembly::moduleTable())
+            writeFile(folder / (std::string(row.name) + ".rsc"));
         break;
     case Setup::FolderNamedLikeAnArchive:
         std::filesystem::create_directory(folder / "Amp 1.rsc");

@@ -1,4 +1,5 @@
 #include "app_framework/juce/tests/EditorTestSupport.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "product/ZelvikHostParameters.h"
 #include "product/ZelvikMetadataKeys.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
@@ -28,6 +29,8 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 class CountingApplication : public ZelvikAudioApplication
 {
 public:
+    CountingApplication() : ZelvikAudioApplication(ZelvikProductAssembly::get()) {}
+
     void onNonFiniteOutput() override
     {
         ++nonFiniteResets;
@@ -294,8 +297,9 @@ TEST_F(ZelvikBlockGuardTest, NonFiniteSamplesBecomeZeroWithOneResetPerBlock)
                 const float sample = buffer.getSample(index, i);
                 ASSERT_TRUE(std::isfinite(sample)) << c.name << " channel " << index << " sample " << i;
                 // Samples ahead of the fault are finite and stay as processed.
-                if (!bad || i < firstBad)
+                if (!bad || i < firstBad) {
                     EXPECT_EQ(sample, expected.getSample(index, i)) << c.name << " " << index << " " << i;
+                }
             }
         }
         for (const Vantor::PeakDetector<float>* meter : {&application->inputMeterLeft, &application->inputMeterRight,
@@ -521,7 +525,7 @@ double presetBpm(ZelvikAudioApplication& application)
 TEST(ZelvikBlockMidiTest, TapTempoInTheStandaloneProgramWritesTheMeasuredTempo)
 {
     ScopedStandaloneProcess standalone;
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     struct Tap
     {
         int64_t timeMs;
@@ -541,7 +545,7 @@ TEST(ZelvikBlockMidiTest, TapTempoInTheStandaloneProgramWritesTheMeasuredTempo)
 
 TEST(ZelvikBlockMidiTest, TapTempoDoesNothingInAPlugIn)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     const double before = presetBpm(application);
     for (int64_t time : {1000, 1500, 2000, 2500})
         application.onMidiMessageSpecialBinding(specialBinding(Vantor::MidiBinding::tapTempo), time);
@@ -554,7 +558,7 @@ TEST(ZelvikBlockMidiTest, TunerToggleIsAnnouncedInEveryDeliverable)
         std::optional<ScopedStandaloneProcess> scope;
         if (standalone)
             scope.emplace();
-        ZelvikAudioApplication application;
+        ZelvikAudioApplication application(ZelvikProductAssembly::get());
         RecordingListener listener;
         application.addListener(&listener);
         application.onMidiMessageSpecialBinding(specialBinding(Vantor::MidiBinding::tunerShowHide), 0);

@@ -1,3 +1,4 @@
+#include "assembly/ZelvikProductAssembly.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ class ZelvikAudioApplicationHooksTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        application = std::make_unique<ZelvikAudioApplication>();
+        application = std::make_unique<ZelvikAudioApplication>(ZelvikProductAssembly::get());
         application->addListener(&listener);
     }
 

@@ -1,3 +1,4 @@
+#include "assembly/ZelvikProductAssembly.h"
 #include "product/Model.h"
 #include "product/tests/ControllerTestApplication.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
@@ -26,7 +27,7 @@ protected:
         ASSERT_TRUE(ControllerTesting::installEveryArchive())
             << "The model descriptors were built before the archives were installed: run each test in a process of "
                "its own (ctest does).";
-        application = std::make_unique<ZelvikAudioApplication>();
+        application = std::make_unique<ZelvikAudioApplication>(ZelvikProductAssembly::get());
     }
 
     int32_t modelIn(Slot::Value slot) const

@@ -1,3 +1,4 @@
+#include "assembly/ZelvikProductAssembly.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/toolkit/ZelvikLookAndFeel.h"
@@ -18,7 +19,7 @@ using namespace ZelvikApplicationTesting;
 TEST(ZelvikAudioApplicationTest, WithoutABanksFolderStartsFromTheDefaultProgramInOneBank)
 {
     ASSERT_FALSE(std::filesystem::exists(banksFolder()));
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     Vantor::ProgramBankAggregator& banks = application.getProgramBankAggregator();
     ASSERT_EQ(banks.getNumProgramBanks(), 1);
     EXPECT_EQ(text(banks.getCurrentProgramBank()->getName()), "Oskevar");
@@ -48,7 +49,7 @@ TEST(ZelvikAudioApplicationTest, CurrentBankIsOskevarOrElseTheFirstInCaseInsensi
     };
     for (const BankCase& c : cases) {
         ScopedBanks banks(c.banks);
-        ZelvikAudioApplication application;
+        ZelvikAudioApplication application(ZelvikProductAssembly::get());
         EXPECT_EQ(application.getProgramBankAggregator().getNumProgramBanks(), static_cast<int>(c.banks.size()))
             << c.name;
         EXPECT_EQ(text(application.getProgramBankAggregator().getCurrentProgramBank()->getName()), c.current) << c.name;
@@ -58,7 +59,7 @@ TEST(ZelvikAudioApplicationTest, CurrentBankIsOskevarOrElseTheFirstInCaseInsensi
 TEST(ZelvikAudioApplicationTest, PlugInInstallsNoPlayHead)
 {
     ASSERT_EQ(juce::JUCEApplicationBase::createInstance, nullptr);
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     EXPECT_EQ(application.getPlayHead(), nullptr);
 }
 
@@ -69,14 +70,14 @@ TEST(ZelvikAudioApplicationTest, StandaloneInstallsItsPlayHeadBeforeTheProgramIs
     // The default program's "Preset BPM" (120) reaches the play head only if it is installed when the program is
     // applied.
     playHead.setBpm(77.0);
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     EXPECT_EQ(application.getPlayHead(), &playHead);
     EXPECT_DOUBLE_EQ(playHead.getBpm(), 120.0);
 }
 
 TEST(ZelvikAudioApplicationTest, ControllerIsTheOneListenerThoughRegisteredTwice)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     EXPECT_EQ(application.getNumListeners(), 1);
     application.addListener(&application.controller);
     EXPECT_EQ(application.getNumListeners(), 1);
@@ -84,7 +85,7 @@ TEST(ZelvikAudioApplicationTest, ControllerIsTheOneListenerThoughRegisteredTwice
 
 TEST(ZelvikAudioApplicationTest, GatesStoreTheirOwnUnitsAsDefaults)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     for (Vantor::NoiseGate* gate : {&application.leftGate, &application.rightGate}) {
         const auto& threshold = gate->getParameterRange(1);
         const auto& attack = gate->getParameterRange(2);
@@ -101,7 +102,7 @@ TEST(ZelvikAudioApplicationTest, GatesStoreTheirOwnUnitsAsDefaults)
 
 TEST(ZelvikAudioApplicationTest, MetersKeepTheirTimeConstantAtEveryRate)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
         application.prepareToPlay(rate, 256);
         for (const auto* meter : {&application.inputMeterLeft, &application.inputMeterRight,
@@ -114,7 +115,7 @@ TEST(ZelvikAudioApplicationTest, MetersKeepTheirTimeConstantAtEveryRate)
 
 TEST(ZelvikAudioApplicationTest, EditorCanBeCreatedAgainAfterTheFirstWasDeleted)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     EXPECT_TRUE(application.hasEditor());
     for (int round = 0; round < 2; ++round) {
         std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
@@ -137,7 +138,7 @@ TEST(ZelvikAudioApplicationTest, EditorCanBeCreatedAgainAfterTheFirstWasDeleted)
 
 TEST(ZelvikAudioApplicationTest, EditorAnnouncesItsClosingFromItsDestructor)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     RecordingListener listener;
     std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
     static_cast<ZelvikAudioApplicationEditor*>(editor.get())->addListener(&listener);
@@ -151,7 +152,7 @@ TEST(ZelvikAudioApplicationTest, SendsNoMessageWhileItIsDestroyed)
 {
     RecordingListener listener;
     {
-        ZelvikAudioApplication application;
+        ZelvikAudioApplication application(ZelvikProductAssembly::get());
         application.addListener(&listener);
         application.prepareToPlay(48000.0, 128);
         application.resetProcessing();
@@ -162,8 +163,8 @@ TEST(ZelvikAudioApplicationTest, SendsNoMessageWhileItIsDestroyed)
 
 TEST(ZelvikAudioApplicationTest, SecondProcessorKeepsWorkingAfterTheFirstIsDestroyed)
 {
-    auto first = std::make_unique<ZelvikAudioApplication>();
-    ZelvikAudioApplication second;
+    auto first = std::make_unique<ZelvikAudioApplication>(ZelvikProductAssembly::get());
+    ZelvikAudioApplication second(ZelvikProductAssembly::get());
     first.reset();
 
     second.prepareToPlay(44100.0, 64);
@@ -188,12 +189,12 @@ TEST(ZelvikAudioApplicationTest, SharedLookAndFeelIsTheDefaultExactlyWhileAProce
     EXPECT_EQ(ZelvikLookAndFeel::getInstanceIfHeld(), nullptr);
     EXPECT_EQ(isOurs(), nullptr);
     {
-        auto first = std::make_unique<ZelvikAudioApplication>();
+        auto first = std::make_unique<ZelvikAudioApplication>(ZelvikProductAssembly::get());
         ZelvikLookAndFeel* shared = ZelvikLookAndFeel::getInstanceIfHeld();
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(isOurs(), shared);
         {
-            ZelvikAudioApplication second;
+            ZelvikAudioApplication second(ZelvikProductAssembly::get());
             EXPECT_EQ(ZelvikLookAndFeel::getInstanceIfHeld(), shared);
             first.reset();
             EXPECT_EQ(isOurs(), shared);
@@ -240,7 +241,7 @@ TEST(ZelvikAudioApplicationTest, HostStatesFromOutsideRestoreInBoundedTime)
     };
     for (const RestoreCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ZelvikAudioApplication application;
+        ZelvikAudioApplication application(ZelvikProductAssembly::get());
         restoreWithin(application, c.state, std::chrono::seconds(20));
         const Vantor::ProgramBank& bank = *application.getProgramBankAggregator().getCurrentProgramBank();
         std::vector<std::string> names;

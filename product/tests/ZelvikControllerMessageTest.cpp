@@ -112,7 +112,7 @@ TEST_F(ZelvikControllerMessageTest, AHostChangeOfAModuleParameterReachesBothProc
 
 TEST_F(ZelvikControllerMessageTest, APanelEditBeyondTheSlotsRangeMarksTheProgramModifiedAndSetsNoHostParameter)
 {
-    ZelvikModuleEditor* panel = slot(Slot::Stompbox1)->getEditor();
+    ZelvikModulePanel* panel = slot(Slot::Stompbox1)->getEditor();
     clearModified();
     ASSERT_FALSE(modified());
     const std::vector<float> hostsBefore = hostValues();
@@ -147,7 +147,7 @@ TEST_F(ZelvikControllerMessageTest, AParkedPanelOnlyMarksTheProgramModified)
 
 TEST_F(ZelvikControllerMessageTest, APanelMetadataChangeOnlyMarksTheProgramModified)
 {
-    ZelvikModuleEditor* panel = slot(Slot::Amplifier)->getEditor();
+    ZelvikModulePanel* panel = slot(Slot::Amplifier)->getEditor();
     clearModified();
     const std::vector<float> hostsBefore = hostValues();
     const std::vector<float> modulesBefore = moduleValues();

@@ -1,4 +1,5 @@
 #include "app_framework/PluginProperties.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "core/SpecialLocations.h"
 #include "product/Model.h"
 #include "product/tests/ControllerTestApplication.h"
@@ -189,7 +190,7 @@ int runRegistration(bool withArchives)
         std::fprintf(stderr, "archives not seen\n");
         return 2;
     }
-    const ZelvikController controller;
+    const ZelvikController controller(ZelvikProductAssembly::moduleTable());
     const size_t expected[] = {withArchives ? 4u : 0u, withArchives ? 3u : 0u, 0u, withArchives ? 3u : 0u};
     int mismatches = 0;
     for (int type = 0; type < 4; ++type)
@@ -199,7 +200,8 @@ int runRegistration(bool withArchives)
             ++mismatches;
         }
     for (int32_t model = 0; model < Model::count; ++model)
-        if (controller.isModelRegistered(model) != (withArchives && model != Model::Brantiq)) {
+        if (controller.isModelRegistered(model) !=
+            (withArchives && ZelvikProductAssembly::moduleTable()[static_cast<size_t>(model)].hasModule())) {
             std::fprintf(stderr, "model %d registered: %d\n", model, controller.isModelRegistered(model));
             ++mismatches;
         }

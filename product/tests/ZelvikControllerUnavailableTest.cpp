@@ -1,5 +1,6 @@
 #include "app_framework/PluginProperties.h"
 #include "app_framework/ProgramBank.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "core/JSON.h"
 #include "core/SpecialLocations.h"
 #include "product/Model.h"
@@ -127,12 +128,9 @@ bool installArchives(const char* except)
 {
     const std::filesystem::path folder = PluginProperties::getInstance().getResourcesFolder().getPath().toStdString();
     std::filesystem::create_directories(folder);
-    // By name: asking a descriptor for it would settle availability before the archives exist.
-    static const char* const names[] = {
-        "Basic Compressor", "Sovrelle", "Grelvane",      "Ostrovel",      "Amp 3", "Amp 2", "Amp 1",
-        "Parametric Eq",    "Brantiq",  "Digital Delay", "Digital Reverb"};
-    for (const std::string name : names)
-        if (except == nullptr || name != except)
+    // By the table's names: asking a descriptor would settle availability before the archives exist.
+    for (const ZelvikModuleRow& row : ZelvikProductAssembly::moduleTable())
+        if (const std::string name = row.name; except == nullptr || name != except)
             std::ofstream(folder / (name + ".rsc"), std::ios::binary) << "PK\x05\x06" << std::string(18, '\0');
     return except == nullptr || !Zelvik::Model::getDescriptor(Zelvik::Model::DigitalDelay)->available;
 }

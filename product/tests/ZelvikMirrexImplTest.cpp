@@ -1,5 +1,6 @@
 #include "product/ZelvikMirrexImpl.h"
 #include "app_framework/JSONProgramBankPersistenceManager.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "core/SpecialLocations.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
 #include "services/exchange/juce/MirrexSession.h"
@@ -101,7 +102,7 @@ protected:
         return bytes ? bytes->toString().toStdString() : std::string("<absent>");
     }
 
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     ZelvikMirrexImpl binding{application};
 };
 
@@ -258,7 +259,8 @@ protected:
     }
 
     ScopedBanks banks;
-    std::unique_ptr<ZelvikAudioApplication> application = std::make_unique<ZelvikAudioApplication>();
+    std::unique_ptr<ZelvikAudioApplication> application =
+        std::make_unique<ZelvikAudioApplication>(ZelvikProductAssembly::get());
     std::unique_ptr<ZelvikMirrexImpl> binding = std::make_unique<ZelvikMirrexImpl>(*application);
     const std::string defaultName = text(ZelvikDefaultProgram::build().getName());
 };

@@ -37,7 +37,7 @@ TEST_F(ZelvikModuleEditorRoundTripTest, PanelWriteReachesTheMirroringHostParamet
 
 TEST_F(ZelvikModuleEditorRoundTripTest, ResetRefreshesHostParametersAndMarksTheProgramModified)
 {
-    ZelvikModuleEditor* editor = instance->getEditor();
+    ZelvikModulePanel* editor = instance->getEditor();
     for (int32_t index : {3, 7, 12})
         ASSERT_TRUE(editor->setParameterValue(index, 0.91f, true).wasOk());
     application->getCurrentProgramObject()->storeCurrentAsDefaults();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,22 @@ namespace {
 
 using namespace ZelvikModuleTesting;
 using Processor = ZelvikModule::Processor;
+
+// What each model's factory builds: the parameter count of both processors and the parameters it flags on
+// processor 0. Every row of the table with a module must be listed: a new model states them here.
+struct Expected
+{
+    int numParameters;
+    std::vector<int> flaggedOnProcessor0;
+};
+
+const std::map<std::string, Expected> expectedModules = {
+    {"Basic Compressor", {6, {}}}, {"Sovrelle", {4, {}}},
+    {"Grelvane", {6, {2}}},        {"Ostrovel", {4, {}}},
+    {"Amp 3", {26, {25}}},         {"Amp 2", {19, {18}}},
+    {"Amp 1", {16, {14}}},         {"Parametric Eq", {17, {}}},
+    {"Digital Delay", {14, {13}}}, {"Digital Reverb", {15, {6, 7, 8}}},
+};
 
 struct SetUpRow
 {
@@ -29,14 +46,27 @@ void PrintTo(const SetUpRow& row, std::ostream* os)
     *os << row.module.name;
 }
 
-const SetUpRow setUpRows[] = {
-    {moduleRows[0], 6, {}},    {moduleRows[1], 4, {}},         {moduleRows[2], 6, {2}},   {moduleRows[3], 4, {}},
-    {moduleRows[4], 26, {25}}, {moduleRows[5], 19, {18}},      {moduleRows[6], 16, {14}}, {moduleRows[7], 17, {}},
-    {moduleRows[8], 14, {13}}, {moduleRows[9], 15, {6, 7, 8}},
-};
+// Every module of the table with its expectations from above (an unlisted one expects what no factory builds).
+std::vector<SetUpRow> setUpRows()
+{
+    std::vector<SetUpRow> rows;
+    for (const ModuleRow& row : moduleRows) {
+        const auto expected = expectedModules.find(row.name);
+        rows.push_back(expected != expectedModules.end()
+                           ? SetUpRow{row, expected->second.numParameters, expected->second.flaggedOnProcessor0}
+                           : SetUpRow{row, -1, {}});
+    }
+    return rows;
+}
 
 class ZelvikModuleSetUpTest : public ::testing::TestWithParam<SetUpRow>
 {};
+
+TEST_P(ZelvikModuleSetUpTest, IsListedInThisTestWithTheTablesParameterCount)
+{
+    ASSERT_EQ(expectedModules.count(GetParam().module.name), 1u) << "list the model in expectedModules";
+    EXPECT_EQ(GetParam().module.parameterCount, GetParam().numParameters);
+}
 
 TEST_P(ZelvikModuleSetUpTest, BindsThePanelToBothProcessorsWithProcessorZeroFirst)
 {
@@ -45,7 +75,7 @@ TEST_P(ZelvikModuleSetUpTest, BindsThePanelToBothProcessorsWithProcessorZeroFirs
     const std::unique_ptr<ZelvikModule::Instance> instance = module.createInstance();
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->getModel(), row.module.model);
-    ZelvikModuleEditor* panel = instance->getEditor();
+    ZelvikModulePanel* panel = instance->getEditor();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getBindingMode(), 1);
     EXPECT_EQ(panel->getNumProgrammableComponents(), 2);
@@ -93,7 +123,7 @@ TEST_P(ZelvikModuleSetUpTest, LocksAndLeavesOutTheFlaggedParametersOfProcessorZe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ZelvikModuleSetUpTest, ::testing::ValuesIn(setUpRows),
+INSTANTIATE_TEST_SUITE_P(Models, ZelvikModuleSetUpTest, ::testing::ValuesIn(setUpRows()),
                          [](const auto& info) { return testName(info.param.module); });
 
 TEST(ZelvikModuleFactoryTest, CompressorThresholdAndReleaseAreStoredAgainstTheirRangesAndAreTheDefaults)

@@ -1,42 +1,50 @@
 #pragma once
 
+#include "assembly/ZelvikProductAssembly.h"
 #include "core/Variant.h"
 #include "dsp/ProgrammableSpecializedAudioProcessor.h"
+#include "product/Model.h"
 #include "product/ZelvikModule.h"
+#include "product/ZelvikModuleTable.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <set>
 #include <string>
+#include <vector>
+
+/** Test output names a table row by its model name (found by argument-dependent lookup, so beside the row's type). */
+inline void PrintTo(const ZelvikModuleRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 namespace ZelvikModuleTesting {
 
-/** The registered models with their factories, as the slot controller registers them. */
-struct ModuleRow
-{
-    int32_t model;
-    const char* name;
-    ZelvikModule::Type type;
-    ZelvikModule::Factory factory;
-};
+/** A row of the product's module table. */
+using ModuleRow = ZelvikModuleRow;
 
-inline const ModuleRow moduleRows[] = {
-    {0, "Basic Compressor", ZelvikModule::Stompbox, &ZelvikModule::createBasicCompressor},
-    {1, "Sovrelle", ZelvikModule::Stompbox, &ZelvikModule::createSovrelle},
-    {2, "Grelvane", ZelvikModule::Stompbox, &ZelvikModule::createGrelvane},
-    {3, "Ostrovel", ZelvikModule::Stompbox, &ZelvikModule::createOstrovel},
-    {4, "Amp 3", ZelvikModule::Amplifier, &ZelvikModule::createAmp3},
-    {5, "Amp 2", ZelvikModule::Amplifier, &ZelvikModule::createAmp2},
-    {6, "Amp 1", ZelvikModule::Amplifier, &ZelvikModule::createAmp1},
-    {7, "Parametric Eq", ZelvikModule::Effect, &ZelvikModule::createParametricEq},
-    {9, "Digital Delay", ZelvikModule::Effect, &ZelvikModule::createDigitalDelay},
-    {10, "Digital Reverb", ZelvikModule::Effect, &ZelvikModule::createDigitalReverb},
-};
-
-inline void PrintTo(const ModuleRow& row, std::ostream* os)
+/** The rows of the real module table that have a module, in table order: what the slot controller registers, so a
+    new row is walked by every test that walks these, with no test edit. */
+inline std::vector<ModuleRow> rowsWithModules()
 {
-    *os << row.name;
+    std::vector<ModuleRow> rows;
+    for (const ModuleRow& row : ZelvikProductAssembly::moduleTable())
+        if (row.hasModule())
+            rows.push_back(row);
+    return rows;
+}
+
+inline const std::vector<ModuleRow> moduleRows = rowsWithModules();
+
+/** The table's row named `name`, or null. */
+inline const ModuleRow* findRow(const std::string& name)
+{
+    for (const ModuleRow& row : ZelvikProductAssembly::moduleTable())
+        if (name == row.name)
+            return &row;
+    return nullptr;
 }
 
 inline std::string testName(const ModuleRow& row)
@@ -61,11 +69,16 @@ inline std::set<std::string> storedParameterNames(const Vantor::ProgrammableComp
     return names;
 }
 
-/** JUCE's message manager for the panels, for the whole test executable. */
+/** JUCE's message manager for the panels, and the model registry's module table (which a product processor hands in
+    itself), for the whole test executable. */
 class JuceEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        Zelvik::Model::setModuleTable(ZelvikProductAssembly::moduleTable());
+    }
     void TearDown() override { juce.reset(); }
 
 private:

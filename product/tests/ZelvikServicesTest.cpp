@@ -1,3 +1,4 @@
+#include "assembly/ZelvikProductAssembly.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
 #include "testing/AllocationCounter.h"
 
@@ -58,7 +59,7 @@ struct BlockCase
 
 TEST(ZelvikServicesTest, ReportsEveryBlockWithTruncatedRateAndWallClockTime)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     const BlockCase cases[] = {{44100.0, 64, 44100}, {88200.7, 0, 88200}, {48000.0, 1024, 48000}};
     for (const BlockCase& c : cases) {
         application.setRateAndBufferSizeDetails(c.sampleRate, 1024);
@@ -76,8 +77,8 @@ TEST(ZelvikServicesTest, ReportsEveryBlockWithTruncatedRateAndWallClockTime)
 
 TEST(ZelvikServicesTest, ProcessorsShareOneHandlerAndGetConsecutiveIds)
 {
-    ZelvikAudioApplication first;
-    ZelvikAudioApplication second;
+    ZelvikAudioApplication first(ZelvikProductAssembly::get());
+    ZelvikAudioApplication second(ZelvikProductAssembly::get());
     EXPECT_EQ(first.services.reporter.getHandler(), second.services.reporter.getHandler());
     EXPECT_NE(first.services.reporter.getHandler(), nullptr);
     EXPECT_EQ(second.services.reporter.getPluginInstanceId(), first.services.reporter.getPluginInstanceId() + 1);
@@ -88,7 +89,7 @@ TEST(ZelvikServicesTest, ProcessorsShareOneHandlerAndGetConsecutiveIds)
 
 TEST(ZelvikServicesTest, ReportingABlockAllocatesNothing)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     application.prepareToPlay(44100.0, 256);
     juce::AudioBuffer<float> buffer(2, 256);
     buffer.clear();

@@ -6,6 +6,7 @@
 // It needs a display (a virtual one will do).
 
 #include "app_framework/PluginProperties.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "core/SpecialLocations.h"
 #include "product/ZelvikAudioApplication.h"
 #include "testing/VirtualDisplay.h"
@@ -55,7 +56,7 @@ int main(int argc, char* argv[])
     {
         const Vantor::testing::VirtualDisplay display;
         const juce::ScopedJuceInitialiser_GUI gui;
-        ZelvikAudioApplication application;
+        ZelvikAudioApplication application(ZelvikProductAssembly::get());
         written = ScreenshotSubjects::writeAll(output);
     }
     home.deleteRecursively();

@@ -12,9 +12,9 @@ class ZelvikAudioApplication;
     the model of every slot; the stompbox, amplifier, cabinet and effect views, the footer, the tuner popup and the
     preset and bank management come with the main editor itself.
 
-    The processor creates it, hands it to the controller and starts its timer (33 ms); its owner deletes it before
-    the processor. While it lives it listens to the processor's messages: a processing reset repaints it; every
-    other message, which may arrive on the audio thread, is ignored. It sends,
+    The processor's editor factory (from the assembly layer) creates it, hands it to the controller and starts its
+    timer (33 ms); its owner deletes it before the processor. While it lives it listens to the processor's messages:
+    a processing reset repaints it; every other message, which may arrive on the audio thread, is ignored. It sends,
     with the sender "ZelvikAudioApplicationEditor" and no data, type 3 from its destructor (types 0 to 2 belong to
     the bank and preset management). Message thread only.
 */

@@ -2,8 +2,6 @@
 
 #include "ui/toolkit/ConfigurableControl.h"
 
-const char* const ZelvikModuleEditor::senderName = "ZelvikModuleEditor";
-
 namespace {
 
 juce::String toJuce(const Vantor::String& text)
@@ -24,7 +22,7 @@ void makeMidiLearnable(juce::Component* control, Vantor::juce_ext::MidiLearnList
 
 ZelvikModuleEditor::ZelvikModuleEditor(Vantor::juce_ext::AudioApplicationEditor* applicationEditor, int,
                                        Vantor::ParameterBinder* binder)
-    : Vantor::juce_ext::AudioProcessorEditor(applicationEditor, binder)
+    : ZelvikModulePanel(applicationEditor, binder)
 {}
 
 ZelvikModuleEditor::~ZelvikModuleEditor() = default;

@@ -5,6 +5,7 @@
 #include "app_framework/juce/MidiLearnListener.h"
 #include "core/HashMap.h"
 #include "core/MessageBroadcaster.h"
+#include "product/ZelvikModulePanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,8 @@
 
 /** The base of every module panel (an amplifier, pedal or effect editor). It binds the panel's knobs and buttons to
     module parameter indices, so that turning a control writes the parameter and a refresh moves the control, and
-    announces what the panel changes to its listeners, with the sender "ZelvikModuleEditor":
+    announces what the panel changes to its listeners, with the sender "ZelvikModuleEditor" and the message types
+    and payloads of its base ZelvikModulePanel (the product's view of a panel):
 
     - type 0 (parameterChanged) with a ParameterChange after a successful setParameterValue or
       setParameterPlainValue (the value read back), and for every parameter of the first component after a
@@ -26,35 +28,9 @@
     binding tables hold plain pointers to controls the subclass owns; they are never touched on destruction, and
     destruction notifies no listener. Message thread only; binding allocates.
 */
-class ZelvikModuleEditor : public Vantor::juce_ext::AudioProcessorEditor, public Vantor::MessageBroadcaster
+class ZelvikModuleEditor : public ZelvikModulePanel
 {
 public:
-    /** The broadcast message types. */
-    enum MessageType : int32_t
-    {
-        parameterChanged = 0,
-        metadataChanged = 1,
-        programMidiLearn = 2,
-        globalMidiLearn = 3
-    };
-
-    /** The sender text of every message of this class. */
-    static const char* const senderName;
-
-    /** The data of a parameterChanged message: the module parameter index and its normalised value. */
-    struct ParameterChange
-    {
-        int32_t index;
-        float value;
-    };
-
-    /** The data of a metadataChanged message. */
-    struct MetadataChange
-    {
-        const Vantor::String& key;
-        const Vantor::Variant& value;
-    };
-
     /** All three go to the base; `parameterCount` (the module's parameter count) is not used by it. Panels pass the
         process-wide FalseParameterBinder. */
     ZelvikModuleEditor(Vantor::juce_ext::AudioApplicationEditor* applicationEditor, int parameterCount,

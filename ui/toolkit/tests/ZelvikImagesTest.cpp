@@ -1,6 +1,7 @@
 #include "ui/toolkit/ZelvikImages.h"
 
 #include "app_framework/PluginProperties.h"
+#include "assembly/ZelvikProductAssembly.h"
 #include "cabinet/resources/ZelvikResourceLoader.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ class ZelvikImagesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The registry names the models' archives after the product's table, which a processor would hand in.
+        Zelvik::Model::setModuleTable(ZelvikProductAssembly::moduleTable());
         writeArchive("Commons", "IconPrev.png", juce::Colours::white);
         writeArchive("Amp 1", "Knob.png", juce::Colours::red);
         writeArchive("Amp 2", "Knob.png", juce::Colours::blue);

@@ -1,0 +1,3 @@
+#include "product/ZelvikModulePanel.h"
+
+const char* const ZelvikModulePanel::senderName = "ZelvikModuleEditor";
