@@ -4,6 +4,7 @@
 #include "services/exchange/MirrexCurlTransport.h"
 #include "services/exchange/MirrexLocalSecret.h"
 #include "services/exchange/juce/MirrexSession.h"
+#include "services/exchange/juce/SyncConfigManager.h"
 
 #include <fstream>
 #include <iostream>
@@ -196,4 +197,17 @@ void AutoLoginManager::refreshLoginIfNeeded(bool skipExpiryCheck)
         }
     }
     writeStoredLogin();
+}
+
+SyncConfigManager* AutoLoginManager::getSyncConfigManager()
+{
+    if (SyncConfigManager* published = syncConfigManager.load(std::memory_order_acquire).get())
+        return published;
+    const std::lock_guard<std::mutex> guard(syncConfigManagerLock);
+    std::shared_ptr<SyncConfigManager> current = syncConfigManager.load(std::memory_order_acquire);
+    if (current == nullptr) {
+        current = std::make_shared<SyncConfigManagerMakeSharedEnabler>(*this);
+        syncConfigManager.store(current, std::memory_order_release);
+    }
+    return current.get();
 }

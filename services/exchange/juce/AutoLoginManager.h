@@ -29,6 +29,8 @@
     Lock order: the getInstance mutex, the refresh lock, then one session lock at a time; no session lock is held
     across a request. Destruction cancels a running request, then waits for the worker.
 */
+class SyncConfigManager;
+
 class AutoLoginManager : public juce::ActionBroadcaster
 {
 public:
@@ -61,6 +63,10 @@ public:
     /** The configuration namespaces synchronised with the service, as the binding named them. */
     const std::vector<std::string>& getSyncedNamespaceNames() const noexcept { return syncedNamespaceNames; }
 
+    /** The manager's configuration sync, built on the calling thread by the first call (which opens the local
+        database); never null, valid while this manager lives. Any thread; the first call blocks on the database. */
+    SyncConfigManager* getSyncConfigManager();
+
 protected:
     /** Reserved to getInstance (through AutoLoginManagerMakeSharedEnabler). */
     explicit AutoLoginManager(MirrexPluginInterface& binding);
@@ -80,6 +86,9 @@ private:
     std::vector<std::string> syncedNamespaceNames;
     int accountListener = 0;
     juce::ThreadPool workerPool;
+    // Destroyed before the pool and the client, which its worker uses.
+    std::mutex syncConfigManagerLock;
+    std::atomic<std::shared_ptr<SyncConfigManager>> syncConfigManager;
 };
 
 /** Gives std::make_shared access to the manager's constructor. */
