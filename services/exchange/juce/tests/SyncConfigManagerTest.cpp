@@ -282,6 +282,28 @@ TEST_F(SyncConfigManagerTest, TwoValuesBeforeAPassGoOutInOneRequestWithTheLaterV
     EXPECT_EQ(server.configItems("user-7", packFavourites), body[0].at("items").dump());
 }
 
+TEST_F(SyncConfigManagerTest, ValueSetWhileARequestRunsGoesOutInTheNextPass)
+{
+    Vantor::testing::MirrexTestFault hold;
+    hold.holdUntilReleased = true;
+    server.setFault("/v1/user_config_sync", hold);
+    startOwner();
+    sync = std::make_shared<SyncConfigManagerMakeSharedEnabler>(*owner, clock);
+    ASSERT_TRUE(server.waitUntilHeld(1, 5s));
+    sync->setValue(packFavourites, "k", "during");
+    server.setFault("/v1/user_config_sync", {});
+    server.releaseHeldRequests();
+    ASSERT_TRUE(clock->waitUntilSleeping());
+
+    // The answer confirmed what was sent, not the value set meanwhile.
+    advance(SyncConfigManager::minSyncInterval);
+    const auto sent = syncRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    const json body = json::parse(sent[1].body);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0].at("items").at("k").at("value"), "during");
+}
+
 TEST_F(SyncConfigManagerTest, FailedSyncIsSentAgainAfterTheInterval)
 {
     answerSyncWith(500, R"({"detail":"down"})");
