@@ -201,13 +201,12 @@ void AutoLoginManager::refreshLoginIfNeeded(bool skipExpiryCheck)
 
 SyncConfigManager* AutoLoginManager::getSyncConfigManager()
 {
-    if (SyncConfigManager* published = syncConfigManager.load(std::memory_order_acquire).get())
+    if (SyncConfigManager* published = publishedSyncConfigManager.load(std::memory_order_acquire))
         return published;
     const std::lock_guard<std::mutex> guard(syncConfigManagerLock);
-    std::shared_ptr<SyncConfigManager> current = syncConfigManager.load(std::memory_order_acquire);
-    if (current == nullptr) {
-        current = std::make_shared<SyncConfigManagerMakeSharedEnabler>(*this);
-        syncConfigManager.store(current, std::memory_order_release);
+    if (syncConfigManager == nullptr) {
+        syncConfigManager = std::make_shared<SyncConfigManagerMakeSharedEnabler>(*this);
+        publishedSyncConfigManager.store(syncConfigManager.get(), std::memory_order_release);
     }
-    return current.get();
+    return syncConfigManager.get();
 }

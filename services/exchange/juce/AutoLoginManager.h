@@ -86,9 +86,11 @@ private:
     std::vector<std::string> syncedNamespaceNames;
     int accountListener = 0;
     juce::ThreadPool workerPool;
-    // Destroyed before the pool and the client, which its worker uses.
+    // Destroyed before the pool and the client, which its worker uses. Set once under the lock, then published
+    // through the atomic pointer for the unlocked reads.
     std::mutex syncConfigManagerLock;
-    std::atomic<std::shared_ptr<SyncConfigManager>> syncConfigManager;
+    std::shared_ptr<SyncConfigManager> syncConfigManager;
+    std::atomic<SyncConfigManager*> publishedSyncConfigManager{nullptr};
 };
 
 /** Gives std::make_shared access to the manager's constructor. */
