@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class SyncConfigManager;
+
 /** The process-wide automatic session of the preset-sharing service.
 
     Created by the first getInstance of a process and kept while a holder keeps a shared reference. Its constructor
@@ -29,8 +31,6 @@
     Lock order: the getInstance mutex, the refresh lock, then one session lock at a time; no session lock is held
     across a request. Destruction cancels a running request, then waits for the worker.
 */
-class SyncConfigManager;
-
 class AutoLoginManager : public juce::ActionBroadcaster
 {
 public:
