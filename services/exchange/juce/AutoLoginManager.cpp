@@ -4,6 +4,7 @@
 #include "services/exchange/MirrexCurlTransport.h"
 #include "services/exchange/MirrexLocalSecret.h"
 #include "services/exchange/juce/MirrexSession.h"
+#include "services/exchange/juce/SyncConfigManager.h"
 
 #include <fstream>
 #include <iostream>
@@ -196,4 +197,16 @@ void AutoLoginManager::refreshLoginIfNeeded(bool skipExpiryCheck)
         }
     }
     writeStoredLogin();
+}
+
+SyncConfigManager* AutoLoginManager::getSyncConfigManager()
+{
+    if (SyncConfigManager* published = publishedSyncConfigManager.load(std::memory_order_acquire))
+        return published;
+    const std::lock_guard<std::mutex> guard(syncConfigManagerLock);
+    if (syncConfigManager == nullptr) {
+        syncConfigManager = std::make_shared<SyncConfigManagerMakeSharedEnabler>(*this);
+        publishedSyncConfigManager.store(syncConfigManager.get(), std::memory_order_release);
+    }
+    return syncConfigManager.get();
 }

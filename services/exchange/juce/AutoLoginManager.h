@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class SyncConfigManager;
+
 /** The process-wide automatic session of the preset-sharing service.
 
     Created by the first getInstance of a process and kept while a holder keeps a shared reference. Its constructor
@@ -61,6 +63,10 @@ public:
     /** The configuration namespaces synchronised with the service, as the binding named them. */
     const std::vector<std::string>& getSyncedNamespaceNames() const noexcept { return syncedNamespaceNames; }
 
+    /** The manager's configuration sync, built on the calling thread by the first call (which opens the local
+        database); never null, valid while this manager lives. Any thread; the first call blocks on the database. */
+    SyncConfigManager* getSyncConfigManager();
+
 protected:
     /** Reserved to getInstance (through AutoLoginManagerMakeSharedEnabler). */
     explicit AutoLoginManager(MirrexPluginInterface& binding);
@@ -80,6 +86,11 @@ private:
     std::vector<std::string> syncedNamespaceNames;
     int accountListener = 0;
     juce::ThreadPool workerPool;
+    // Destroyed before the pool and the client, which its worker uses. Set once under the lock, then published
+    // through the atomic pointer for the unlocked reads.
+    std::mutex syncConfigManagerLock;
+    std::shared_ptr<SyncConfigManager> syncConfigManager;
+    std::atomic<SyncConfigManager*> publishedSyncConfigManager{nullptr};
 };
 
 /** Gives std::make_shared access to the manager's constructor. */

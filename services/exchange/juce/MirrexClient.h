@@ -236,6 +236,8 @@ public:
 
     /** The configuration copied at construction. */
     const MirrexServiceConfig& getConfig() const noexcept { return config; }
+    /** The transport every request goes through (shared, safe from any thread). */
+    const std::shared_ptr<MirrexHttpTransport>& getTransport() const noexcept { return transport; }
     /** The four product header lines joined by line feeds, without a final line feed. */
     const juce::String& getProductHeaders() const noexcept { return productHeaders; }
 

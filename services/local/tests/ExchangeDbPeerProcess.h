@@ -65,6 +65,19 @@ public:
         return line;
     }
 
+    /** True while the peer has not ended. */
+    bool isRunning()
+    {
+        if (pid <= 0 || reaped)
+            return false;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) != pid)
+            return true;
+        reaped = true;
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+
     /** Kills the peer at once, as a crash would. */
     void kill()
     {

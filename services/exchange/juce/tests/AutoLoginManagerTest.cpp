@@ -2,6 +2,7 @@
 #include "services/exchange/MirrexClock.h"
 #include "services/exchange/MirrexLocalSecret.h"
 #include "services/exchange/juce/MirrexSession.h"
+#include "services/exchange/juce/tests/AutoLoginTestSupport.h"
 #include "testing/TempFolder.h"
 #include "testing/exchange/FakeAccountSignIn.h"
 #include "testing/exchange/MirrexTestServer.h"
@@ -22,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using Vantor::testing::FakeAccountSignIn;
 using Vantor::testing::MirrexTestServer;
+using TestBinding = Vantor::testing::TestMirrexBinding;
+using MessageThread = Vantor::testing::TestMessageThread;
 
 const std::string accountToken = MirrexTestServer::encodeToken(R"({"sub":"account","exp":4000000000})");
 constexpr std::int64_t fixedNowMs = 1800000000000;
@@ -41,90 +44,6 @@ void writeBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// The binding of a product that the tests' service stands in for.
-class TestBinding final : public MirrexPluginInterface
-{
-public:
-    explicit TestBinding(MirrexServiceConfig config) : config(std::move(config)) {}
-
-    bool isServiceAvailable() const override { return true; }
-    MirrexServiceConfig getServiceConfig() const override { return config; }
-    std::string getEntityType(const ProgramInterface&) const override { return "test"; }
-    std::string getProgramName(const ProgramInterface&) const override { return {}; }
-    juce::DynamicObject* createMetadataObject(const ProgramInterface&) const override
-    {
-        return new juce::DynamicObject;
-    }
-    std::optional<juce::MemoryBlock> programToString(const ProgramInterface&) const override { return std::nullopt; }
-    juce::Result validateProgramForUpload(const ProgramInterface&, std::string) const override
-    {
-        return juce::Result::ok();
-    }
-    std::optional<std::string> getUploadWarning(const ProgramInterface&) const override { return std::nullopt; }
-    std::shared_ptr<ProgramInterface> prepareProgramForUpload(std::shared_ptr<ProgramInterface> p) const override
-    {
-        return p;
-    }
-    std::shared_ptr<ProgramInterface> createProgramFromData(const void*, std::size_t, std::string) const override
-    {
-        return nullptr;
-    }
-    juce::Result importProgram(const ProgramInterface&, std::string, std::string, std::string) override
-    {
-        return juce::Result::ok();
-    }
-    juce::Result checkProgramImport(std::string, std::string, std::string) const override { return juce::Result::ok(); }
-    juce::StringArray getWritableBankNames(std::string) const override { return {}; }
-    std::string getEntityTypeText(int, std::string) const override { return {}; }
-    std::vector<std::string> getDisplayOnlyEntityTypes() const override { return {}; }
-    std::vector<std::string> getSyncedConfigNamespaces() const override { return {"synced"}; }
-    std::vector<std::string> getLocalConfigNamespaces() const override { return {"local"}; }
-    bool isEntityTypeSupported(std::string) const override { return false; }
-    juce::Result loadProgram(const ProgramInterface&) override { return juce::Result::ok(); }
-    std::string getPresetText(const MirrexClient::PresetInfo&) const override { return {}; }
-    juce::Component* getHostComponent() const override { return nullptr; }
-    bool isUploadAvailable() const override { return true; }
-    bool isImportAvailable() const override { return true; }
-
-private:
-    MirrexServiceConfig config;
-};
-
-// JUCE's message loop on a thread of its own, so that action messages are delivered while the test waits.
-class MessageThread
-{
-public:
-    MessageThread()
-    {
-        std::promise<void> started;
-        thread = std::thread([&started] {
-            juce::MessageManager* manager = juce::MessageManager::getInstance();
-            manager->setCurrentThreadAsMessageThread();
-            started.set_value();
-            manager->runDispatchLoop();
-        });
-        started.get_future().wait();
-    }
-    ~MessageThread()
-    {
-        juce::MessageManager::getInstance()->stopDispatchLoop();
-        thread.join();
-        juce::MessageManager::deleteInstance();
-    }
-
-    /** Returns once every message posted before the call was delivered. */
-    static void flush()
-    {
-        auto done = std::make_shared<std::promise<void>>();
-        auto delivered = done->get_future();
-        juce::MessageManager::callAsync([done] { done->set_value(); });
-        delivered.wait_for(std::chrono::seconds(5));
-    }
-
-private:
-    std::thread thread;
-};
 
 struct CountingListener : juce::ActionListener
 {
