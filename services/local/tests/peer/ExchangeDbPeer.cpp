@@ -4,8 +4,10 @@
 //                                              prints "ready", holds it, commits, exits
 //   set-item <db> <user> <namespace> <key> <json value> <timestamp>
 //                                              builds the namespace, sets and persists one item, prints "done"
-//   report-upload <db> <account> <run ms>      runs a usage-report handler whose clock jumps 400 s at every reading,
-//                                              prints "uploaded <row id> ..." per upload, exits after the run
+//   report-upload <db> <account> <run ms> <request ms>
+//                                              runs a usage-report handler whose clock jumps 400 s at every reading
+//                                              and whose upload takes <request ms>, prints "uploaded <row id> ..."
+//                                              per upload, exits after the run
 //   report-hold <db> <account>                 runs such a handler, leaves an entry of 2 s and one of 0.5 s open,
 //                                              prints "open"; claims a batch of closed rows, prints "claimed" and
 //                                              blocks in the upload (the two lines in either order)
@@ -51,8 +53,8 @@ private:
 class PeerUploader final : public ReportUploader
 {
 public:
-    PeerUploader(std::string path, std::string email, bool blockInUpload)
-        : path(std::move(path)), email(std::move(email)), blockInUpload(blockInUpload)
+    PeerUploader(std::string path, std::string email, bool blockInUpload, int requestMs = 0)
+        : path(std::move(path)), email(std::move(email)), blockInUpload(blockInUpload), requestMs(requestMs)
     {}
 
     std::string getDatabasePath() override { return path; }
@@ -66,6 +68,7 @@ public:
             std::unique_lock<std::mutex> lock(mutex);
             forever.wait(lock, [] { return false; });
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(requestMs));
         std::string line = "uploaded";
         for (const ReportEntry& row : rows)
             line += " " + std::to_string(row.mPrimaryId);
@@ -77,6 +80,7 @@ private:
     std::string path;
     std::string email;
     bool blockInUpload;
+    int requestMs;
     std::mutex mutex;
     std::condition_variable forever;
 };
@@ -131,9 +135,10 @@ int main(int argc, char** argv)
             ready("done");
             return 0;
         }
-        if (command == "report-upload" && argc == 5) {
-            auto handler = ReportHandler::makeUnshared(std::make_shared<PeerUploader>(argv[2], argv[3], false),
-                                                       std::make_shared<JumpingEnvironment>());
+        if (command == "report-upload" && argc == 6) {
+            auto handler =
+                ReportHandler::makeUnshared(std::make_shared<PeerUploader>(argv[2], argv[3], false, std::stoi(argv[5])),
+                                            std::make_shared<JumpingEnvironment>());
             hold(argv[4]);
             return 0;
         }
