@@ -200,12 +200,18 @@ protected:
         const std::shared_ptr<DbStorage> db = DbStorage::getInstance(path);
         EXPECT_NE(db, nullptr);
         std::vector<ReportEntry> all;
-        db->withConnection([&](SqlConnection& connection) {
-            SqlStatement select = connection.prepare(std::string("SELECT ") + ReportEntry::columnList() +
-                                                     " FROM \"report\" ORDER BY \"mPrimaryId\"");
-            while (select.step())
-                all.push_back(ReportEntry::read(select));
-        });
+        // A peer process may be writing: a busy answer is tried again, as the handler does.
+        DbStorage::runWithRetriesAndExceptionHandling(
+            [&] {
+                all.clear();
+                db->withConnection([&](SqlConnection& connection) {
+                    SqlStatement select = connection.prepare(std::string("SELECT ") + ReportEntry::columnList() +
+                                                             " FROM \"report\" ORDER BY \"mPrimaryId\"");
+                    while (select.step())
+                        all.push_back(ReportEntry::read(select));
+                });
+            },
+            0, 20, "test-rows");
         return all;
     }
 

@@ -44,7 +44,7 @@ class JumpingEnvironment final : public ReportHandlerEnvironment
 {
 public:
     Clock::time_point now() override { return Clock::now() + std::chrono::seconds(400) * readings.fetch_add(1); }
-    void sleepFor(std::chrono::milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    void sleepFor(std::chrono::milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
 private:
     std::atomic<int64_t> readings{0};
