@@ -101,6 +101,29 @@ ReportHandler::~ReportHandler()
         uploadThread.join();
 }
 
+bool ReportHandler::hasDatabase() const
+{
+    return currentDb() != nullptr;
+}
+
+std::shared_ptr<DbStorage> ReportHandler::currentDb() const
+{
+    const std::lock_guard<std::mutex> guard(pointerLock);
+    return db;
+}
+
+std::shared_ptr<const ReportHandler::MostRecentCacheItem> ReportHandler::currentCache() const
+{
+    const std::lock_guard<std::mutex> guard(pointerLock);
+    return mostRecentCache;
+}
+
+void ReportHandler::setCache(std::shared_ptr<const MostRecentCacheItem> item)
+{
+    const std::lock_guard<std::mutex> guard(pointerLock);
+    mostRecentCache = std::move(item);
+}
+
 int32_t ReportHandler::getNextPluginInstanceId()
 {
     return nextPluginInstanceId.fetch_add(1, std::memory_order_relaxed);
@@ -134,7 +157,10 @@ void ReportHandler::openDatabase(ReportHandlerEnvironment::Clock::time_point now
     } catch (const std::exception& e) {
         DbStorage::log(std::string("ReportHandler: liveness lock failed: ") + e.what());
     }
-    db.store(storage);
+    {
+        const std::lock_guard<std::mutex> guard(pointerLock);
+        db = storage;
+    }
     storePendingEntries(*storage);
 }
 
@@ -177,7 +203,7 @@ void ReportHandler::storePendingEntries(DbStorage&)
 
 bool ReportHandler::runDatabaseJob(const std::function<void(DbStorage&)>& job, int delayMs, const char* tag)
 {
-    const std::shared_ptr<DbStorage> storage = db.load();
+    const std::shared_ptr<DbStorage> storage = currentDb();
     if (storage == nullptr)
         return false;
     try {
@@ -226,7 +252,7 @@ void ReportHandler::insertEntry(ReportEntry& entry, const char* tag)
     if (runDatabaseJob(
             [&entry](DbStorage& storage) { storage.withConnection([&](SqlConnection& c) { entry.insert(c); }); }, 100,
             tag))
-        mostRecentCache.store(nullptr);
+        setCache(nullptr);
 }
 
 void ReportHandler::storeEntry(ReportEntry& entry, const char* tag)
@@ -235,7 +261,7 @@ void ReportHandler::storeEntry(ReportEntry& entry, const char* tag)
         if (runDatabaseJob(
                 [&entry](DbStorage& storage) { storage.withConnection([&](SqlConnection& c) { entry.insert(c); }); },
                 100, tag))
-            mostRecentCache.store(nullptr);
+            setCache(nullptr);
         return;
     }
     runDatabaseJob([&entry](DbStorage& storage) { storage.withConnection([&](SqlConnection& c) { entry.update(c); }); },
@@ -261,7 +287,7 @@ void ReportHandler::writeOpenEntries()
 {
     for (auto& [id, entry] : entries)
         storeEntry(entry, "tryProcessSingleEntry-update1");
-    if (!pendingClosed.empty() && db.load() != nullptr) {
+    if (!pendingClosed.empty() && currentDb() != nullptr) {
         std::vector<ReportEntry> waiting;
         waiting.swap(pendingClosed);
         for (ReportEntry& entry : waiting)
@@ -317,7 +343,7 @@ void ReportHandler::threadFuncInsertLocalDb()
                 writeOpenEntries();
                 lastPeriodicUpdate = environment->now();
             }
-            if (uploader != nullptr && db.load() == nullptr && now - lastOpenAttempt >= reopenInterval) {
+            if (uploader != nullptr && currentDb() == nullptr && now - lastOpenAttempt >= reopenInterval) {
                 const std::lock_guard<std::mutex> guard(mutex);
                 openDatabase(now);
             }
@@ -368,7 +394,7 @@ bool ReportHandler::uploadPass()
     const auto now = environment->now();
     if (now - lastUpload < uploadInterval || now - lastCountCheck < countInterval || account.empty())
         return false;
-    const std::shared_ptr<DbStorage> storage = db.load();
+    const std::shared_ptr<DbStorage> storage = currentDb();
     if (storage == nullptr)
         return false;
 
@@ -444,14 +470,14 @@ bool ReportHandler::uploadPass()
 std::vector<std::string> ReportHandler::getMostRecentlyUsedPackNames(bool firstFlag, bool secondFlag, int limit)
 {
     const std::string account = uploader != nullptr ? uploader->getAccountText() : std::string();
-    const std::shared_ptr<const MostRecentCacheItem> cached = mostRecentCache.load();
+    const std::shared_ptr<const MostRecentCacheItem> cached = currentCache();
     if (cached != nullptr && cached->firstFlag == firstFlag && cached->secondFlag == secondFlag &&
         cached->limit == limit && cached->account == account)
         return cached->packNames;
     if ((!firstFlag && !secondFlag) || limit == 0 || account.empty())
         return {};
     const int effectiveLimit = limit >= 0 ? limit : defaultQueryLimit;
-    const std::shared_ptr<DbStorage> storage = db.load();
+    const std::shared_ptr<DbStorage> storage = currentDb();
     if (storage == nullptr)
         return {};
 
@@ -478,6 +504,6 @@ std::vector<std::string> ReportHandler::getMostRecentlyUsedPackNames(bool firstF
     item->limit = effectiveLimit;
     item->account = account;
     item->packNames = names;
-    mostRecentCache.store(std::move(item));
+    setCache(std::move(item));
     return names;
 }

@@ -82,7 +82,7 @@ public:
     /** Passes of the upload thread's loop so far. Any thread. */
     uint64_t getUploadPassCount() const noexcept { return uploadPasses.load(std::memory_order_relaxed); }
     /** Whether the database is open. Any thread. */
-    bool hasDatabase() const noexcept { return db.load() != nullptr; }
+    bool hasDatabase() const;
 
 protected:
     /** Reserved to getInstance and makeUnshared (through ReportHandlerMakeSharedEnabler). */
@@ -105,6 +105,9 @@ private:
     void writeOpenEntries();
     bool runDatabaseJob(const std::function<void(DbStorage&)>& job, int delayMs, const char* tag);
     const std::string& emailOfGeneration(uint64_t generation);
+    std::shared_ptr<DbStorage> currentDb() const;
+    std::shared_ptr<const MostRecentCacheItem> currentCache() const;
+    void setCache(std::shared_ptr<const MostRecentCacheItem> item);
 
     std::shared_ptr<ReportUploader> uploader;
     std::shared_ptr<ReportHandlerEnvironment> environment;
@@ -119,7 +122,9 @@ private:
     std::thread uploadThread;
     /** Guards `entries`, `pendingClosed` and the query's cache filling. */
     std::mutex mutex;
-    std::atomic<std::shared_ptr<DbStorage>> db;
+    /** Guards `db` and `mostRecentCache`, which both threads and the query's callers read. */
+    mutable std::mutex pointerLock;
+    std::shared_ptr<DbStorage> db;
     std::unique_ptr<SharedFileLock> livenessLock;
     std::unordered_map<int32_t, ReportEntry> entries;
     /** Closed entries worth a row that could not be stored yet (no database). */
@@ -128,7 +133,7 @@ private:
     ReportHandlerEnvironment::Clock::time_point lastOpenAttempt;
     ReportHandlerEnvironment::Clock::time_point lastUpload;
     ReportHandlerEnvironment::Clock::time_point lastCountCheck;
-    std::atomic<std::shared_ptr<const MostRecentCacheItem>> mostRecentCache;
+    std::shared_ptr<const MostRecentCacheItem> mostRecentCache;
     /** The insert thread's last account lookup. */
     uint64_t cachedGeneration = 0;
     std::string cachedEmail;
