@@ -1,6 +1,7 @@
 #include "services/exchange/juce/AutoLoginManager.h"
 #include "services/exchange/juce/AutoLoginReportUploader.h"
 #include "services/exchange/juce/MirrexSession.h"
+#include "services/local/tests/ReportHandlerTestSupport.h"
 #include "testing/TempFolder.h"
 #include "testing/exchange/FakeAccountSignIn.h"
 #include "testing/exchange/MirrexTestServer.h"
@@ -393,6 +394,80 @@ TEST_F(BackgroundManagersTest, ReportUploaderSendsRowsWithTheAutomaticSessionAnd
 
     server.setFault("/v1/usage_reports", failing());
     EXPECT_FALSE(uploader.postUsageReports({row}));
+}
+
+// ---- the usage-report handler through the service -------------------------------------------------------------
+
+class ReportHandlerServiceTest : public BackgroundManagersTest
+{
+protected:
+    std::vector<int64_t> statesOfRows()
+    {
+        std::vector<int64_t> states;
+        DbStorage::getInstance(folder.child(".dbqv"))->withConnection([&](SqlConnection& connection) {
+            SqlStatement select = connection.prepare("SELECT \"mEntryState\" FROM \"report\" ORDER BY \"mPrimaryId\"");
+            while (select.step())
+                states.push_back(select.columnInt64(0));
+        });
+        return states;
+    }
+
+    void addClosedRows(int count)
+    {
+        DbStorage::getInstance(folder.child(".dbqv"))->withConnection([&](SqlConnection& connection) {
+            for (int i = 0; i < count; ++i) {
+                ReportEntry row;
+                row.mUserEmail = "player@example.com";
+                row.mPackName = "P" + std::to_string(i);
+                row.mTotalUsec = 2000000;
+                row.mEntryState = ReportEntry::stateClosed;
+                row.insert(connection);
+            }
+        });
+    }
+
+    std::shared_ptr<ReportHandler> startHandler()
+    {
+        return ReportHandler::makeUnshared(std::make_shared<AutoLoginReportUploader>(manager), environment);
+    }
+
+    std::shared_ptr<Vantor::testing::ManualEnvironment> environment =
+        std::make_shared<Vantor::testing::ManualEnvironment>();
+};
+
+TEST_F(ReportHandlerServiceTest, RowsAreInsertedWhileTheServiceHoldsTheUploadAnswer)
+{
+    addClosedRows(10);
+    MirrexTestFault held;
+    held.holdUntilReleased = true;
+    server.setFault("/v1/usage_reports", held);
+    const std::shared_ptr<ReportHandler> handler = startHandler();
+    environment->advance(std::chrono::seconds(360));
+    ASSERT_TRUE(server.waitUntilHeld(1, std::chrono::seconds(5)));
+
+    ASSERT_TRUE(handler->handleReport(Vantor::testing::makeReport(1, 2000000, "Amp 1", account->getGeneration())));
+    ASSERT_TRUE(Vantor::testing::waitUntil([&] { return handler->getProcessedCount() == 1; }));
+    std::vector<int64_t> expected(10, ReportEntry::stateClaimed);
+    expected.push_back(ReportEntry::stateOpen);
+    EXPECT_EQ(statesOfRows(), expected);
+
+    server.releaseHeldRequests();
+    std::fill(expected.begin(), expected.end() - 1, int64_t{ReportEntry::stateUploaded});
+    EXPECT_TRUE(Vantor::testing::waitUntil([&] { return statesOfRows() == expected; }));
+    ASSERT_EQ(server.usageReports().size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(server.usageReports()[0]).size(), 10u);
+}
+
+TEST_F(ReportHandlerServiceTest, ServerErrorReturnsTheClaimedRows)
+{
+    addClosedRows(12);
+    server.setFault("/v1/usage_reports", failing());
+    const std::shared_ptr<ReportHandler> handler = startHandler();
+    environment->advance(std::chrono::seconds(360));
+    ASSERT_TRUE(Vantor::testing::waitUntil([&] { return !requestsTo("/v1/usage_reports").empty(); }));
+    EXPECT_TRUE(Vantor::testing::waitUntil(
+        [&] { return statesOfRows() == std::vector<int64_t>(12, ReportEntry::stateClosed); }));
+    EXPECT_TRUE(server.usageReports().empty());
 }
 
 } // namespace
