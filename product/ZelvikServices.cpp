@@ -3,6 +3,7 @@
 #include "product/Model.h"
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikMirrexImpl.h"
+#include "services/exchange/AccountSignIn.h"
 
 #include <chrono>
 
@@ -36,6 +37,8 @@ PluginProcReport ZelvikServices::makeBlockReport(const juce::AudioBuffer<float>&
     }
     record.sampleRate = static_cast<int32_t>(owner->getSampleRate());
     record.numSamples = buffer.getNumSamples();
+    // The account as a number: the handler's insert thread looks up its e-mail, so no text is copied here.
+    record.accountGeneration = AccountSignIn::getCurrentGeneration();
     record.timestamp =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();

@@ -25,7 +25,8 @@ public:
     ZelvikServices& operator=(const ZelvikServices&) = delete;
 
     /** Reports the block: the display name of the model in the owner's amplifier slot (empty without one), the
-        owner's sample rate truncated to whole Hz, the block's sample count and the wall-clock time in milliseconds.
+        owner's sample rate truncated to whole Hz, the block's sample count, the account provider's current
+        generation and the wall-clock time in milliseconds.
         Also for 0 samples. Audio thread; lock-free, allocates nothing. */
     void reportBlock(const juce::AudioBuffer<float>& buffer) noexcept;
 

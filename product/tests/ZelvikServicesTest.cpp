@@ -1,11 +1,14 @@
 #include "assembly/ZelvikProductAssembly.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
+#include "services/exchange/AccountSignIn.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,8 +23,13 @@ int64_t nowMs()
 
 struct CapturingHandler : IPluginProcReportHandler
 {
+    std::vector<std::string> getMostRecentlyUsedPackNames(bool, bool, int) override { return {}; }
+    bool handleReport(const PluginProcReport& record) noexcept override
+    {
+        records.push_back(record);
+        return true;
+    }
     int32_t getNextPluginInstanceId() override { return nextId++; }
-    void handleReport(PluginProcReport& record) noexcept override { records.push_back(record); }
 
     int32_t nextId = 40;
     std::vector<PluginProcReport> records;
@@ -75,13 +83,50 @@ TEST(ZelvikServicesTest, ReportsEveryBlockWithTruncatedRateAndWallClockTime)
     }
 }
 
+// An account provider whose account changes when the test says so.
+class ChangingAccount final : public AccountSignIn
+{
+public:
+    std::string getEmail() const override { return {}; }
+    std::string getBearerToken() const override { return {}; }
+    std::string renewToken() override { return "none"; }
+    std::uint64_t getGeneration() const override { return generation.load(); }
+    std::string getEmailOfGeneration(std::uint64_t) const override { return {}; }
+
+    void change()
+    {
+        ++generation;
+        notifyChanged();
+    }
+
+private:
+    std::atomic<std::uint64_t> generation{4};
+};
+
+TEST(ZelvikServicesTest, ReportCarriesTheAccountGenerationOfItsBlock)
+{
+    ZelvikAudioApplication application;
+    juce::AudioBuffer<float> buffer(2, 32);
+    const auto account = std::make_shared<ChangingAccount>();
+    AccountSignIn::install(account);
+    EXPECT_EQ(application.services.makeBlockReport(buffer).accountGeneration, 4u);
+    account->change();
+    account->change();
+    EXPECT_EQ(application.services.makeBlockReport(buffer).accountGeneration, 6u);
+    AccountSignIn::install(nullptr);
+    EXPECT_EQ(application.services.makeBlockReport(buffer).accountGeneration, 0u);
+}
+
 TEST(ZelvikServicesTest, ProcessorsShareOneHandlerAndGetConsecutiveIds)
 {
     ZelvikAudioApplication first(ZelvikProductAssembly::get());
     ZelvikAudioApplication second(ZelvikProductAssembly::get());
     EXPECT_EQ(first.services.reporter.getHandler(), second.services.reporter.getHandler());
     EXPECT_NE(first.services.reporter.getHandler(), nullptr);
-    EXPECT_EQ(second.services.reporter.getPluginInstanceId(), first.services.reporter.getPluginInstanceId() + 1);
+    const int32_t firstId = first.services.reporter.getPluginInstanceId();
+    EXPECT_GE(firstId, 100);
+    EXPECT_LE(firstId, 999999);
+    EXPECT_EQ(second.services.reporter.getPluginInstanceId(), firstId + 1);
     EXPECT_EQ(first.services.manager.getReportHandler(), first.services.reporter.getHandler());
     EXPECT_NE(first.services.manager.getPluginInterface(), nullptr);
     EXPECT_NE(first.mirrexManager.getPluginInterface(), first.services.manager.getPluginInterface());

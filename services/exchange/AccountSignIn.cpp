@@ -1,5 +1,6 @@
 #include "services/exchange/AccountSignIn.h"
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -16,6 +17,7 @@ public:
 };
 
 std::mutex installedLock;
+std::atomic<std::uint64_t> publishedGeneration{0};
 
 std::shared_ptr<AccountSignIn>& installed()
 {
@@ -41,6 +43,12 @@ void AccountSignIn::removeChangeListener(int id)
 
 void AccountSignIn::notifyChanged()
 {
+    {
+        // Only the installed provider's changes are published; a provider being built or replaced may notify too.
+        const std::lock_guard<std::mutex> guard(installedLock);
+        if (installed().get() == this)
+            publishedGeneration.store(getGeneration(), std::memory_order_relaxed);
+    }
     // Held while calling, so that a removed listener is never called after removeChangeListener returned.
     const std::lock_guard<std::mutex> guard(listenerLock);
     for (auto& [id, listener] : listeners)
@@ -57,4 +65,10 @@ void AccountSignIn::install(std::shared_ptr<AccountSignIn> provider)
 {
     const std::lock_guard<std::mutex> guard(installedLock);
     installed() = provider != nullptr ? std::move(provider) : std::make_shared<NobodySignedIn>();
+    publishedGeneration.store(installed()->getGeneration(), std::memory_order_relaxed);
+}
+
+std::uint64_t AccountSignIn::getCurrentGeneration() noexcept
+{
+    return publishedGeneration.load(std::memory_order_relaxed);
 }

@@ -43,8 +43,12 @@ public:
     /** Installs `provider` for the process; null installs the default. */
     static void install(std::shared_ptr<AccountSignIn> provider);
 
+    /** The installed provider's generation as last published (at install and at every change notice): a relaxed
+        atomic read, for the audio thread. Lock-free; allocates nothing. */
+    static std::uint64_t getCurrentGeneration() noexcept;
+
 protected:
-    /** Calls every listener, one at a time. */
+    /** Publishes the generation for getCurrentGeneration, then calls every listener, one at a time. */
     void notifyChanged();
 
 private:

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-/** One usage record: which amplifier model one processor instance ran for one block, at which rate, and when.
+/** One usage record: which amplifier model one processor instance ran for one block, at which rate, for which
+    account, and when.
 
     The pack name is held in fixed storage inside the record so that building, copying and queueing a record on the
     audio thread never allocates; a longer name is cut at packNameCapacity bytes (the model names are far shorter).
+    The account travels as the account provider's generation number, which the handler's insert thread turns into
+    the account's e-mail, so that the audio thread copies no text.
 */
 struct PluginProcReport
 {
@@ -28,6 +31,8 @@ struct PluginProcReport
     int32_t numSamples = 0;
     /** The reporting processor's instance id. */
     int32_t pluginInstanceId = 0;
+    /** The account provider's generation number when the block ran (0: nobody has been signed in). */
+    uint64_t accountGeneration = 0;
     /** Wall-clock time of the report in milliseconds since 1970-01-01 UTC. */
     int64_t timestamp = 0;
 };

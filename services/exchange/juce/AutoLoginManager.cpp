@@ -53,7 +53,9 @@ std::shared_ptr<AutoLoginManager> AutoLoginManager::getInstance(MirrexPluginInte
 }
 
 AutoLoginManager::AutoLoginManager(MirrexPluginInterface& binding)
-    : client(binding.getServiceConfig(), std::make_shared<CancellableTransport>(cancelRequests)),
+    : AnnouncementManager(this), DownloadableContentManager(this), PopularPacksManager(this),
+      ProductDataBroadcastManager(this),
+      client(binding.getServiceConfig(), std::make_shared<CancellableTransport>(cancelRequests)),
       accountSignIn(AccountSignIn::getInstance()), localNamespaceNames(binding.getLocalConfigNamespaces()),
       syncedNamespaceNames(binding.getSyncedConfigNamespaces()), workerPool(1)
 {
@@ -68,6 +70,9 @@ AutoLoginManager::AutoLoginManager(MirrexPluginInterface& binding)
 
 AutoLoginManager::~AutoLoginManager()
 {
+    // The managers' timers would otherwise queue jobs on a pool that is going away.
+    AnnouncementManager::stopTimer();
+    DownloadableContentManager::stopTimer();
     accountSignIn->removeChangeListener(accountListener);
     cancelRequests.store(true);
     workerPool.removeAllJobs(true, -1);

@@ -2,8 +2,12 @@
 
 #include "services/exchange/AccountSignIn.h"
 #include "services/exchange/MirrexHttpTransport.h"
+#include "services/exchange/juce/AnnouncementManager.h"
+#include "services/exchange/juce/DownloadableContentManager.h"
 #include "services/exchange/juce/MirrexClient.h"
 #include "services/exchange/juce/MirrexPluginInterface.h"
+#include "services/exchange/juce/PopularPacksManager.h"
+#include "services/exchange/juce/ProductDataBroadcastManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -30,8 +34,15 @@ class SyncConfigManager;
 
     Lock order: the getInstance mutex, the refresh lock, then one session lock at a time; no session lock is held
     across a request. Destruction cancels a running request, then waits for the worker.
+
+    Its bases are the four background managers (announcements, downloadable content, popular packs, product data),
+    built disabled; their jobs run on the worker pool.
 */
-class AutoLoginManager : public juce::ActionBroadcaster
+class AutoLoginManager : public juce::ActionBroadcaster,
+                         public AnnouncementManager,
+                         public DownloadableContentManager,
+                         public PopularPacksManager,
+                         public ProductDataBroadcastManager
 {
 public:
     /** The process-wide manager, created from `binding` when none lives. Any thread; allocates; no network. */

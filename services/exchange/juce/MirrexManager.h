@@ -20,7 +20,9 @@ public:
     MirrexManager(const MirrexManager&) = delete;
     MirrexManager& operator=(const MirrexManager&) = delete;
 
-    /** The process-wide report handler (ReportHandler), created on first use. Any thread; may allocate. */
+    /** The process-wide report handler (ReportHandler), created on first use with the process-wide automatic
+        sign-in manager of the binding as its way to the service. Any thread; may allocate; the first call opens the
+        local database. */
     std::shared_ptr<IPluginProcReportHandler> getReportHandler() const;
 
     /** The binding given at construction. */
