@@ -60,6 +60,13 @@ AutoLoginManager::AutoLoginManager(MirrexPluginInterface& binding)
       syncedNamespaceNames(binding.getSyncedConfigNamespaces()), workerPool(1)
 {
     readStoredLogin();
+    // The popular-packs and product-data answers are kept as values of the user's local configuration namespace.
+    const LocalValueStore keepInConfiguration = [this](const std::string& namespaceName, const std::string& key,
+                                                       const nlohmann::json& value) {
+        getSyncConfigManager()->setValue(namespaceName, key, value);
+    };
+    PopularPacksManager::setLocalValueStore(keepInConfiguration);
+    ProductDataBroadcastManager::setLocalValueStore(keepInConfiguration);
     workerPool.addJob([this] { refreshLoginIfNeeded(true); });
     // A change of account signs in again on the worker; the listener only queues the job.
     accountListener = accountSignIn->addChangeListener([this] {
