@@ -205,7 +205,7 @@ protected:
 using Amplifiers = ::testing::Types<Amp1Traits, Amp2Traits, Amp3Traits>;
 TYPED_TEST_SUITE(PowerAmpReactiveContractTest, Amplifiers);
 
-TYPED_TEST(PowerAmpReactiveContractTest, FactorisedCascadeEqualsTheAnalogFunction)
+TYPED_TEST(PowerAmpReactiveContractTest, FactorizedCascadeEqualsTheAnalogFunction)
 {
     int row = 0;
     for (const auto& s : TypeParam::cascadeSettings())
