@@ -294,8 +294,9 @@ TEST_F(ZelvikBlockGuardTest, NonFiniteSamplesBecomeZeroWithOneResetPerBlock)
                 const float sample = buffer.getSample(index, i);
                 ASSERT_TRUE(std::isfinite(sample)) << c.name << " channel " << index << " sample " << i;
                 // Samples ahead of the fault are finite and stay as processed.
-                if (!bad || i < firstBad)
+                if (!bad || i < firstBad) {
                     EXPECT_EQ(sample, expected.getSample(index, i)) << c.name << " " << index << " " << i;
+                }
             }
         }
         for (const Vantor::PeakDetector<float>* meter : {&application->inputMeterLeft, &application->inputMeterRight,
