@@ -1,4 +1,4 @@
-// Where the time of Amp 1 and Amp 3 goes outside their Newton solvers: each circuit filter, the factorised tone and
+// Where the time of Amp 1 and Amp 3 goes outside their Newton solvers: each circuit filter, the factorized tone and
 // reactive cascades (steady) and the two power amps on their own, at the oversampled rate, 128-sample blocks, on a
 // plucked string at about the level each part sees in the amplifier. The solvers' own cost is in the preamp
 // benchmarks.

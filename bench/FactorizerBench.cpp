@@ -71,9 +71,9 @@ std::unique_ptr<Wrapper> makeWrapper(bool allPolesReal, int crossfadeMode, doubl
     return std::make_unique<Wrapper>(filter, 1, 0, 0, crossfadeMode, threshold);
 }
 
-// Time of the processing call that takes a new control, recomputes and publishes the set and refactorises, in
+// Time of the processing call that takes a new control, recomputes and publishes the set and refactorizes, in
 // microseconds; only storing the control is not timed. Reports the mean and the worst case.
-void BM_RefactoriseOrder9(benchmark::State& state)
+void BM_RefactorizeOrder9(benchmark::State& state)
 {
     const bool allPolesReal = state.range(0) != 0;
     auto wrapper = makeWrapper(allPolesReal, 0, 1000.0);
@@ -90,7 +90,7 @@ void BM_RefactoriseOrder9(benchmark::State& state)
     state.counters["worst_us"] = worstSeconds * 1e6;
     state.counters["sections"] = wrapper->activeSectionCount;
 }
-BENCHMARK(BM_RefactoriseOrder9)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefactorizeOrder9)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void reportPerSample(benchmark::State& state)
 {

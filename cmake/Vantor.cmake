@@ -2,6 +2,12 @@
 # its tests from tests/, so adding a class never needs a build-file edit.
 
 set(VANTOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# CI builds the project's own targets with warnings as errors; JUCE's module sources build in their own target
+# without these options, so its warnings never stop a build.
+option(VANTOR_WERROR "Treat warnings in the project's own code as errors" OFF)
+if(VANTOR_WERROR)
+    list(APPEND VANTOR_WARNINGS -Werror)
+endif()
 
 # Floating-point code whose reference values assume no fused multiply-add.
 set(VANTOR_STRICT_FP -ffp-contract=off)

@@ -1,7 +1,7 @@
 #include "dsp/FactorizedCascade.h"
 
 #include "dsp/PolynomialRoots.h"
-#include "dsp/SectionFactorisation.h"
+#include "dsp/SectionFactorization.h"
 #include "dsp/SectionStateCarryOver.h"
 
 #include <algorithm>
@@ -292,7 +292,7 @@ bool FactorizedCascade<T, N>::factorize(bool initial) noexcept
 template <typename T, int N>
 void FactorizedCascade<T, N>::refactorize() noexcept
 {
-    // A set that cannot be factorised keeps the running cascade; the next publication tries again.
+    // A set that cannot be factorized keeps the running cascade; the next publication tries again.
     factorize(false);
 }
 

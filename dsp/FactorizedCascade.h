@@ -12,16 +12,16 @@
 
 namespace Vantor {
 
-/** Runs an analog transfer function of order up to N as a cascade of first- and second-order sections, refactorised
+/** Runs an analog transfer function of order up to N as a cascade of first- and second-order sections, refactorized
     on the audio thread whenever new analog coefficients arrive, with the section state carried over and an optional
     crossfade from the previous cascade. This is the part of FilterFactorizerWrapper that does not depend on the
     owned filter's class; owners use it through the wrapper.
 
     Threads: one publishing thread at a time publishes coefficient sets (publish); the audio thread takes the newest set
-   at the start of its next processSample / processBlock call, unless a crossfade runs, and refactorises there. The
+   at the start of its next processSample / processBlock call, unless a crossfade runs, and refactorizes there. The
    hand-over is a TripleBuffer of coefficient blocks: the three roles current (the set the running cascade came from),
    pending (the newest publication) and spare (the block the writer fills next) are swapped by atomic exchanges, so a
-   block is never written while it is factorised, never torn, and the newest publication is never lost. The
+   block is never written while it is factorized, never torn, and the newest publication is never lost. The
    configuration fields are plain values: set them at construction or while the audio thread does not process.
 
     Instantiated for double with N = 4 to 9 and for float with N = 4. Nothing allocates after construction.
@@ -43,7 +43,7 @@ public:
     FactorizedCascade(const FactorizedCascade&) = delete;
     FactorizedCascade& operator=(const FactorizedCascade&) = delete;
 
-    /** One sample through the running cascade; takes a pending set first and may refactorise. While a crossfade
+    /** One sample through the running cascade; takes a pending set first and may refactorize. While a crossfade
         runs, the sample passes both cascades and the output is g(p) * new + (1 - g(p)) * previous with p = k / length
         at crossfade sample k, so the first sample is the previous cascade alone and the crossfade lasts exactly
         crossfadeLength samples. Audio thread; no allocation, no lock. */
@@ -59,7 +59,7 @@ public:
         processBlock's numbers for the whole block. Audio thread; no allocation, no lock. */
     void continueBlock(const T* input, T* output, int n) noexcept;
 
-    /** Takes the newest published set, unless a crossfade runs, and refactorises; what processSample and
+    /** Takes the newest published set, unless a crossfade runs, and refactorizes; what processSample and
         processBlock do first. For owners whose block of no samples must still take a new set. Audio thread; no
         allocation, no lock. */
     void takePendingCoefficients() noexcept;
@@ -81,7 +81,7 @@ public:
     std::int32_t sectionStateMode = 0;
     /** 0: never crossfade; 2: crossfade with the gain p / (9 - 8p); any other value: linear crossfade. */
     std::int32_t crossfadeMode = 1;
-    /** Change of a root's modulus (rad/s) from one factorisation to the next that starts a crossfade (>=). */
+    /** Change of a root's modulus (rad/s) from one factorization to the next that starts a crossfade (>=). */
     T rootChangeThreshold = T(1000);
     /** Progress of the running crossfade, 0 to 1; 0 while none runs. */
     T crossfadePosition = T(0);
@@ -92,7 +92,7 @@ public:
 
     // Cascade state, written by the audio thread only; public for inspection.
 
-    /** Gain-only section: the cascade when a factorisation yields no section. */
+    /** Gain-only section: the cascade when a factorization yields no section. */
     TZeroOrderFilter<T> zeroOrderSection;
     /** Pools large enough for two complete cascades at once. */
     std::array<TBilinearFilterExtended<T>, 2 * N> firstOrderSections;
@@ -100,7 +100,7 @@ public:
     /** The running cascade in processing order; entry 0 is zeroOrderSection when the count is 0. */
     std::array<TBaseFilter<T>*, N> activeSections{};
     std::int32_t activeSectionCount = 0;
-    /** The cascade being built, and after a refactorisation the previous one, which runs on during a crossfade. */
+    /** The cascade being built, and after a refactorization the previous one, which runs on during a crossfade. */
     std::array<TBaseFilter<T>*, N> spareSections{};
     std::int32_t spareSectionCount = 0;
     /** Working copies of the current set for the root finder. */
@@ -109,7 +109,7 @@ public:
     /** For each sorted zero, the sorted pole it belongs with (-1: none), now and before the latest assignment. */
     std::array<std::int32_t, N> zeroAssignment{};
     std::array<std::int32_t, N> previousZeroAssignment{};
-    /** Moduli of the sorted roots of the latest factorisation (0 before any root was seen). */
+    /** Moduli of the sorted roots of the latest factorization (0 before any root was seen). */
     std::array<T, N> zeroMagnitudes{};
     std::array<T, N> poleMagnitudes{};
     /** A crossfade from the previous (spare) to the running (active) cascade is in progress. */
@@ -123,7 +123,7 @@ protected:
     ~FactorizedCascade() = default;
 
     /** Fills every block with the set and builds the first cascade from it, without state and without crossfade.
-        When the set cannot be factorised (more zeros than poles, a failed root search) the cascade is the constant
+        When the set cannot be factorized (more zeros than poles, a failed root search) the cascade is the constant
         numerator[0] / denominator[0] (0 when that is not finite). Construction only; no allocation. */
     void factorizeInitial(const T* numerator, const T* denominator, float rateHz) noexcept;
 

@@ -21,9 +21,9 @@ namespace Vantor {
     and publishes them into the pending coefficient block when any of them changed, or always after a speaker-load
     change; while the audio thread does not run, the constructing or preparing thread (setSampleRate) does the same.
     The cascade then takes the newest set at the start of its next processSample / processBlock call (never during
-    a crossfade), factorises it again into the free pool sections, carries the section history over and either
+    a crossfade), factorizes it again into the free pool sections, carries the section history over and either
     switches at once or, when a root's modulus moved by at least rootChangeThreshold or the zero-to-pole assignment
-    changed, crossfades from the previous cascade over crossfadeLength samples. A set that cannot be factorised
+    changed, crossfades from the previous cascade over crossfadeLength samples. A set that cannot be factorized
     (more zeros than poles, a failed root search) keeps the running cascade. The inherited fields crossfadeLength,
     sectionStateMode, crossfadeMode, rootChangeThreshold and crossfadePosition may be written by the owner after
     construction, while the audio thread does not process.
@@ -54,7 +54,7 @@ public:
 
     /** Writes control `index` of the filter as a refreshing change; the audio thread recomputes and, when any of
         the 2 (N + 1) analog coefficients then differs from the last computed set (a NaN always counts as a change),
-        publishes at its next processing call. An unchanged set publishes nothing and causes no refactorisation.
+        publishes at its next processing call. An unchanged set publishes nothing and causes no refactorization.
         Any thread; no allocation, no lock. */
     void setParameter(int index, float value) noexcept { filter->setParameter(index, value, true); }
 
@@ -89,7 +89,7 @@ public:
     }
 
     /** Publishes the filter's current analog coefficients unconditionally, for owners that changed the filter by
-        other means; the next processing call refactorises even when nothing changed. The publishing thread only (see
+        other means; the next processing call refactorizes even when nothing changed. The publishing thread only (see
         the class comment); no allocation, no lock. */
     void publishCoefficients() noexcept
     {

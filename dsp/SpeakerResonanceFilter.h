@@ -8,10 +8,10 @@ namespace Vantor {
     to 0 dB between 300 and 500 Hz and rising towards +5.96 dB at high frequencies (before the bilinear warping).
     No controls; setSampleRate re-derives the digital coefficients. The cabinet stage uses the float instance.
 
-    Run the float instance through a factorisation into low-order sections, not through its own processSample: its
+    Run the float instance through a factorization into low-order sections, not through its own processSample: its
     poles sit within about 0.01 of z = 1, and rounding the direct-form denominator to single precision pushes one of
     them outside the unit circle at 44.1 kHz. The analog arrays are exact to single precision and are what a
-    factorisation reads. The double instance is stable in direct form.
+    factorization reads. The double instance is stable in direct form.
 */
 template <typename T>
 class SpeakerResonanceFilter : public IIRFilter<T, 4, TDFII, 0>

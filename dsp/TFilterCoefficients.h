@@ -7,7 +7,7 @@ namespace Vantor {
 
 /** The coefficients of one low-order transfer function in analog and digital form, order + 1 values per array:
     analog arrays in ascending powers of s, digital arrays in ascending powers of z^-1 (digitalDenominator[0] is 1
-    after a bilinear transform). The arrays are public so that a factoriser can write them directly; they are sized at
+    after a bilinear transform). The arrays are public so that a factorizer can write them directly; they are sized at
     construction (allocates) and never resized. A negative order leaves all four arrays empty.
 */
 template <typename T>

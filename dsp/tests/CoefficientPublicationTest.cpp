@@ -140,7 +140,7 @@ TEST(CoefficientPublicationTest, WrapperPublishesChangedSetsAndEverySpeakerLoadO
     wrapper->setParameter(0, 0.5f);
     EXPECT_FALSE(runBlock()) << "an unchanged control publishes nothing";
     wrapper->setParameter(0, 0.75f);
-    EXPECT_TRUE(runBlock()) << "a changed control refactorises at the next block";
+    EXPECT_TRUE(runBlock()) << "a changed control refactorizes at the next block";
     EXPECT_EQ(wrapper->filter->parameters[0], 0.75f);
 
     const Load load = loadWith(500.0, 7.0);

@@ -19,7 +19,7 @@ std::atomic<int> randCalls{0};
 } // namespace
 
 // Counts every call of the C library's generator made anywhere in this test program, so a test can prove that the
-// factorisation path never draws from it.
+// factorization path never draws from it.
 extern "C" int rand() noexcept
 {
     randCalls.fetch_add(1, std::memory_order_relaxed);
@@ -58,7 +58,7 @@ void toneStackDesign(float control, std::array<double, 7>& numerator, std::array
     numerator = expandRoots<double, 6>({z1, z2, {-twoPi * 100.0, 0.0}, {-twoPi * 5000.0, 0.0}}, 1.0 + c);
 }
 
-// The same structure at order 9 with every pole moving, for the refactorisation benchmarks and thread tests.
+// The same structure at order 9 with every pole moving, for the refactorization benchmarks and thread tests.
 void wideDesign(float control, std::array<double, 10>& numerator, std::array<double, 10>& denominator)
 {
     const double c = control;
@@ -268,7 +268,7 @@ TEST(FilterFactorizerWrapperTest, CrossfadeLastsTenMillisecondsAndKeepsItsDurati
     EXPECT_EQ(wrapper->crossfadeLength, 480);
     EXPECT_EQ(wrapper->sampleRate, 48000.0f);
     wrapper->processSample(0.0);
-    EXPECT_NE(wrapper->activeSections[0], before) << "a rate change must refactorise";
+    EXPECT_NE(wrapper->activeSections[0], before) << "a rate change must refactorize";
     EXPECT_FALSE(wrapper->crossfading) << "unchanged roots and pairing switch at once";
     EXPECT_LT((largestResponseError<double, 6>(*wrapper, wrapper->filter->analogNumerator,
                                                wrapper->filter->analogDenominator, 48000.0f)),
@@ -286,11 +286,11 @@ TEST(FilterFactorizerWrapperTest, UnchangedCoefficientsPublishNothing)
 
     wrapper->setParameter(0, 0.5f);
     wrapper->processSample(0.0);
-    EXPECT_EQ(wrapper->activeSections, sections) << "equal coefficients must not refactorise";
+    EXPECT_EQ(wrapper->activeSections, sections) << "equal coefficients must not refactorize";
 
     wrapper->publishCoefficients();
     wrapper->processSample(0.0);
-    EXPECT_NE(wrapper->activeSections, sections) << "an explicit publication always refactorises";
+    EXPECT_NE(wrapper->activeSections, sections) << "an explicit publication always refactorizes";
     EXPECT_FALSE(wrapper->crossfading);
 }
 
@@ -473,7 +473,7 @@ TEST(FilterFactorizerWrapperTest, ConstantTransferFunctionRunsAsItsGain)
     EXPECT_EQ(block, (std::array<double, 4>{-2.0, -4.0, 8.0, 0.0}));
 }
 
-TEST(FilterFactorizerWrapperTest, UnfactorisableSetsKeepTheRunningCascade)
+TEST(FilterFactorizerWrapperTest, UnfactorizableSetsKeepTheRunningCascade)
 {
     struct Case
     {
@@ -581,7 +581,7 @@ TEST(FilterFactorizerWrapperTest, ControlSweepDuringASineStepsNoFurtherThanTheSi
     }
 }
 
-TEST(FilterFactorizerWrapperTest, RefactorisingAndRunningNeitherAllocateNorDrawRandomNumbers)
+TEST(FilterFactorizerWrapperTest, RefactorizingAndRunningNeitherAllocateNorDrawRandomNumbers)
 {
     auto sampleWrapper = makeWrapper<double, 9>(rate44, wideDesign);
     auto blockWrapper = makeWrapper<double, 9>(rate44, wideDesign, 2, 2, 2.0);

@@ -35,7 +35,6 @@ Amp1LeadStages::Amp1LeadStages() noexcept
 {
     solver.setModelSet(0, &Amp1TubeModels::leadTriode1);
     solver.setModelSet(1, &Amp1TubeModels::leadTriode2);
-    solver.setSampleRate(44100.0f);
     for (int lane = 0; lane < laneCount; ++lane) {
         setLaneValues(lane, laneValues[static_cast<std::size_t>(lane)]);
         setLaneRestVoltages(lane, restVoltages[static_cast<std::size_t>(lane)].data(), true);

@@ -36,7 +36,6 @@ Amp1RhythmStages::Amp1RhythmStages() noexcept
 {
     solver.setModelSet(0, &Amp1TubeModels::rhythmTriode1);
     solver.setModelSet(1, &Amp1TubeModels::rhythmTriode2);
-    solver.setSampleRate(44100.0f);
     for (int lane = 0; lane < laneCount; ++lane) {
         setLaneValues(lane, laneValues[static_cast<std::size_t>(lane)]);
         setLaneRestVoltages(lane, restVoltages[static_cast<std::size_t>(lane)].data(), true);

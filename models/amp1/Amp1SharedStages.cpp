@@ -19,10 +19,8 @@ Amp1SharedStages::Amp1SharedStages() noexcept
 {
     solver.setModelSet(0, &Amp1TubeModels::sharedTriode);
     solver.setModelSet(1, &Amp1TubeModels::sharedTriode);
-    solver.setSampleRate(44100.0f);
-    for (int c = 0; c < Circuit::componentCount; ++c)
-        solver.setComponent(c, 0, componentValues[static_cast<std::size_t>(c)]);
-    solver.setRestVoltages(0, restVoltages.data(), true);
+    setLaneComponents(0, componentValues);
+    setLaneOperatingPoint(0, restVoltages, true);
 }
 
 const std::array<double, Amp1SharedCircuit::componentCount>& Amp1SharedStages::storedValues() noexcept

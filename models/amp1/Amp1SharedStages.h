@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/NodalNewtonSolver.h"
+#include "dsp/NodalCircuitStage.h"
 
 #include <array>
 
@@ -78,57 +78,26 @@ struct Amp1SharedCircuit
 /** The two triode stages common to both Amp 1 channels, solved on one lane. Built with the stored component values
     and rest voltages, at rest, with the shared model set for both triodes, at 44100 Hz until told otherwise.
 
-    Threads: setComponent from any thread (relaxed atomics, taken up at the next sample); the other setters while the
-    audio thread does not process. processSample never allocates, locks or throws.
+    Threads and the rest of its interface: see NodalCircuitStage.
 */
-class Amp1SharedStages
+class Amp1SharedStages : public NodalCircuitStage<Amp1SharedStages, Amp1SharedCircuit, 1>
 {
 public:
     using Circuit = Amp1SharedCircuit;
-    using Solver = NodalNewtonSolver<Circuit, 1>;
     using Node = Circuit::Node;
     using Component = Circuit::Component;
-    static constexpr int nodeCount = Circuit::nodeCount;
 
     Amp1SharedStages() noexcept;
-    Amp1SharedStages(const Amp1SharedStages&) = delete;
-    Amp1SharedStages& operator=(const Amp1SharedStages&) = delete;
 
     /** Solves one sample for the voltage at GA and returns PB; after a failed sample the stages are at rest and the
         result is PB's rest voltage (233.03 V), so the coupling high-pass after them sees no step. Audio thread. */
-    double processSample(double x) noexcept
-    {
-        solver.solve(&x);
-        return solver.getOutput(Circuit::outputNode, 0);
-    }
-
-    /** Writes one component in SI units (resistances in ohms); any thread. */
-    void setComponent(int component, double value) noexcept { solver.setComponent(component, 0, value); }
-
-    /** Held value of one component (siemens for resistors). */
-    double getComponent(int component) const noexcept { return solver.getComponent(component, 0); }
-
-    /** Back to the rest voltages, capacitor states and input history 0. */
-    void reset() noexcept { solver.reset(); }
-
-    /** Sample rate (Hz) of the capacitor companions, held as a float. */
-    void setSampleRate(float rateHz) noexcept { solver.setSampleRate(rateHz); }
-
-    /** Last accepted voltage of a node. */
-    double getNodeVoltage(int node) const noexcept { return solver.getOutput(node, 0); }
+    double processSample(double x) noexcept { return solveForNode(x, Circuit::outputNode); }
 
     /** The stored component values (volts, ohms, farads) in component order. */
     static const std::array<double, Circuit::componentCount>& storedValues() noexcept;
 
     /** The resting node voltages in node order. */
     static const std::array<double, Circuit::nodeCount>& storedRestVoltages() noexcept;
-
-    /** The shared solver with its iteration and failure counters. */
-    const Solver& getSolver() const noexcept { return solver; }
-    Solver& getSolver() noexcept { return solver; }
-
-private:
-    Solver solver;
 };
 
 } // namespace Vantor

@@ -78,9 +78,9 @@ public:
         ultra = 2
     };
 
-    /** The tone stacks' wrapper, playing the order-8 tone stack as factorised sections. */
+    /** The tone stacks' wrapper, playing the order-8 tone stack as factorized sections. */
     using ToneStackWrapper = FilterFactorizerWrapper<double, ParametricIIRFilter<double, 8, 4, TDFII, 0>, 8>;
-    /** The reactive filters' wrapper, playing an order-8 filter as factorised sections. */
+    /** The reactive filters' wrapper, playing an order-8 filter as factorized sections. */
     using ReactiveWrapper = FilterFactorizerWrapper<double, ParametricIIRFilter<double, 8, 2, TDFII, 0>, 8>;
 
     /** The clean circuit 2 node voltages that the destructor logs, in volts. */

@@ -56,29 +56,15 @@ Amp2CrunchUltraPreamp::Amp2CrunchUltraPreamp(Channel channel) noexcept
     secondTriode = crunch ? &Amp2TubeModels::crunchTriode2 : &Amp2TubeModels::ultraTriode2;
     solver.setModelSet(0, firstTriode);
     solver.setModelSet(1, secondTriode);
-    solver.setSampleRate(44100.0f);
-    for (int lane = 0; lane < laneCount; ++lane) {
-        solver.setStepMultiplier(lane, 0.72);
+    for (int lane = 0; lane < laneCount; ++lane)
         setLaneComponents(lane, storedLaneComponents(channel, lane));
-    }
-    solver.setIterationLimit(9);
-    solver.setTolerance(0.001f);
     for (int lane = 0; lane < laneCount; ++lane)
         setLaneInitialState(lane, storedInitialVoltages(lane), true);
 }
 
-void Amp2CrunchUltraPreamp::setLaneComponents(int lane, const LaneComponents& table) noexcept
-{
-    const auto raw = std::bit_cast<std::array<double, Circuit::componentCount>>(table);
-    for (int c = 0; c < Circuit::componentCount; ++c)
-        solver.setComponent(c, lane, raw[static_cast<std::size_t>(c)]);
-}
-
 void Amp2CrunchUltraPreamp::setLaneInitialState(int lane, const NodeVoltages& voltages, bool resetNow) noexcept
 {
-    solver.setRestVoltages(lane, voltages.data(), false);
-    if (resetNow)
-        reset();
+    setLaneOperatingPoint(lane, voltages, resetNow);
 }
 
 void Amp2CrunchUltraPreamp::reset() noexcept

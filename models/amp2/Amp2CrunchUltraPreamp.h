@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/NodalNewtonSolver.h"
+#include "dsp/NodalCircuitStage.h"
 
 #include <array>
 #include <cstdint>
@@ -123,15 +123,12 @@ struct Amp2CrunchUltraCircuit
     sample); the other setters while the audio thread does not process. processSample and handOverGridVoltages never
     allocate, lock or throw.
 */
-class Amp2CrunchUltraPreamp
+class Amp2CrunchUltraPreamp : public NodalCircuitStage<Amp2CrunchUltraPreamp, Amp2CrunchUltraCircuit, 4>
 {
 public:
     using Circuit = Amp2CrunchUltraCircuit;
-    using Solver = NodalNewtonSolver<Circuit, 4>;
     using Node = Circuit::Node;
     using Component = Circuit::Component;
-    static constexpr int laneCount = 4;
-    static constexpr int nodeCount = Circuit::nodeCount;
 
     /** The two channels that use the preamp; they differ only in lane 0's R24. */
     enum class Channel
@@ -175,18 +172,10 @@ public:
     };
     static_assert(sizeof(LaneComponents) == Circuit::componentCount * sizeof(double), "one double per component");
 
-    using NodeVoltages = std::array<double, nodeCount>;
-
     /** Set up for the channel as its processor does: the channel's model sets, 44100 Hz, damping 0.72, limit 9,
         tolerance 0.001 V, the channel's lane tables (lane 3 takes lane 2's), the operating point in every lane,
         coupling indices 6, 6, 7, 7, at rest. No allocation. */
     explicit Amp2CrunchUltraPreamp(Channel channel) noexcept;
-    Amp2CrunchUltraPreamp(const Amp2CrunchUltraPreamp&) = delete;
-    Amp2CrunchUltraPreamp& operator=(const Amp2CrunchUltraPreamp&) = delete;
-
-    /** Loads a lane (0..3) from a table: voltages and capacitances as given, each resistance R as 1/R, or 0 when
-        R > 1e8 ohm (exactly 1e8 ohm still conducts). Other lanes are untouched. Not while processing. */
-    void setLaneComponents(int lane, const LaneComponents& table) noexcept;
 
     /** Stores a lane's initial node voltages (nodes 0 to 9); with resetNow then runs reset(). Not while
         processing. */
@@ -247,20 +236,9 @@ public:
     /** Lane 0's R5 conductance (siemens). */
     double getGainConductance() const noexcept { return solver.getComponent(Circuit::r5, 0); }
 
-    /** Held value of one component lane (siemens for resistors, volts, farads). */
-    double getComponent(int component, int lane) const noexcept { return solver.getComponent(component, lane); }
-
-    /** Sample rate (Hz) of the capacitor companions, held as a float, taken up at the next sample; the state is
-        kept. Not while processing. */
-    void setSampleRate(float rateHz) noexcept { solver.setSampleRate(rateHz); }
-    float getSampleRate() const noexcept { return solver.getSampleRate(); }
-
     /** The four-lane model sets of the first and the second triode (static objects, not owned). */
     const VectorizedTriodeModelSet* getFirstTriodeModels() const noexcept { return firstTriode; }
     const VectorizedTriodeModelSet* getSecondTriodeModels() const noexcept { return secondTriode; }
-
-    /** The shared solver with its iteration and failure counters. */
-    const Solver& getSolver() const noexcept { return solver; }
 
     /** The stored table of a channel's lane (0..3; lane 3 takes lane 2's). */
     static const LaneComponents& storedLaneComponents(Channel channel, int lane) noexcept;
@@ -271,7 +249,6 @@ public:
 private:
     const VectorizedTriodeModelSet* firstTriode = nullptr;
     const VectorizedTriodeModelSet* secondTriode = nullptr;
-    Solver solver;
     alignas(32) std::array<double, laneCount> staging{};
     std::array<std::uint32_t, 4> couplingIndices{Circuit::gridB, Circuit::gridB, Circuit::plateB, Circuit::plateB};
 };

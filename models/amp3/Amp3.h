@@ -15,7 +15,7 @@
 namespace Vantor {
 
 /** The "Amp 3" amplifier: a circuit-level model of a three-channel rectifier head on one mono double-precision
-    channel. The preamp (input filter, the selected channel's triode networks, its high-pass and its factorised tone
+    channel. The preamp (input filter, the selected channel's triode networks, its high-pass and its factorized tone
     filter) feeds the power amp (reactive filter, push-pull stages of the selected supply, reactive filter, output
     shelf). "Circuit Mode" selects the full amp, the preamp alone or the power amp alone.
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/OnePoleHighPassFilter.h"
-#include "models/amp3/Channel1FirstNetwork.h"
-#include "models/amp3/Channel1SecondNetwork.h"
-#include "models/amp3/QuadTriodeStageNetwork.h"
+#include "models/amp3/Amp3Channel1FirstNetwork.h"
+#include "models/amp3/Amp3Channel1SecondNetwork.h"
+#include "models/amp3/Amp3QuadTriodeStageNetwork.h"
 
 #include <atomic>
 

@@ -17,7 +17,7 @@ namespace Vantor {
 
 /** The boutique overdrive pedal: a circuit-level model computed per sample in double precision. The input, times an
     input gain, passes a transistor input buffer, a DC blocker, the op-amp diode clipper, the order-5 tone and level
-    network (run as a factorised cascade with a 10 ms crossfade on changes), a transistor output buffer and a fixed
+    network (run as a factorized cascade with a 10 ms crossfade on changes), a transistor output buffer and a fixed
     +1.5 dB bell at 800 Hz. It is meant to run at the chain's oversampled rate (176.4 or 192 kHz); every
     time-dependent constant follows the rate it is prepared with. No latency.
 
@@ -28,7 +28,7 @@ namespace Vantor {
 
     Threads. Parameter hooks may run on any thread while blocks run: the clipper's gD, gH and CF and the input gain
     are relaxed atomics read at the next sample, and the tone network's controls are handed to the audio thread by
-    its factoriser. Construction, prepareSampleRate and resetState run while no block is processed. Nothing
+    its factorizer. Construction, prepareSampleRate and resetState run while no block is processed. Nothing
     allocates after construction. The diode pair's model is one process-wide read-only constant.
 */
 class Grelvane : public ProgrammableSpecializedAudioProcessor<double>

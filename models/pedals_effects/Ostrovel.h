@@ -14,7 +14,7 @@ namespace Vantor {
 
 /** The green overdrive pedal: a circuit-level model computed per sample in double precision, referenced to 0 V
     throughout. The input passes a fixed order-3 input network (direct form I), the op-amp diode clipping stage and
-    the order-5 tone and level network (run as a factorised cascade with a 10 ms crossfade on changes); there is no
+    the order-5 tone and level network (run as a factorized cascade with a 10 ms crossfade on changes); there is no
     gain stage before or after. It is meant to run at the chain's oversampled rate (176.4 or 192 kHz); every
     time-dependent constant follows the rate it is prepared with. No latency.
 
@@ -24,7 +24,7 @@ namespace Vantor {
 
     Threads. Parameter hooks may run on any thread while blocks run: the feedback resistance is a relaxed atomic
     taken at the start of the next block, and the tone network's controls are handed to the audio thread by its
-    factoriser. Construction, prepareSampleRate and resetState run while no block is processed. Nothing allocates
+    factorizer. Construction, prepareSampleRate and resetState run while no block is processed. Nothing allocates
     after construction. The diode pair's model is one process-wide read-only constant.
 */
 class Ostrovel : public ProgrammableSpecializedAudioProcessor<double>

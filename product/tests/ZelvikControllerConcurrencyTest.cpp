@@ -90,8 +90,9 @@ TEST_F(ZelvikControllerConcurrencyTest, HostChangesSlotChangesAndBlocksRunTogeth
         EXPECT_TRUE(seen.insert(spare).second);
     for (int32_t s = 0; s < Slot::count; ++s) {
         EXPECT_EQ(application->audioProcessor.getSlotInstance(s), slot(s)) << s;
-        if (slot(s) != nullptr)
+        if (slot(s) != nullptr) {
             EXPECT_TRUE(seen.insert(slot(s)).second) << s;
+        }
     }
     int probes = 0;
     int probeBlocks = 0;

@@ -61,7 +61,7 @@ def solve_tridiagonal(lower, diagonal, upper, rhs):
 
 
 class SymmetricBandedSolver:
-    """Cholesky factorisation of a symmetric positive definite banded matrix, given by its dense bands
+    """Cholesky factorization of a symmetric positive definite banded matrix, given by its dense bands
     bands[d][i] = P[i, i + d] for d = 0 .. w, then solves with it."""
 
     def __init__(self, bands):

@@ -106,49 +106,6 @@ TEST(Amp1PowerAmpReactiveTest, SampleRateChangeTransformsTheSameAnalogFunction)
     }
 }
 
-TEST(Amp1PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    for (int stage : {0, 2})
-        for (std::size_t entry : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
-            for (double bad : {nan, inf, -inf, 0.0, -1.0}) {
-                Amp1PowerAmpReactive f(stage, circuitConstant, rate44);
-                ASSERT_TRUE(f.setSpeakerLoad(otherLoad));
-                f.publishPendingCoefficients();
-                const auto den = f.analogDenominator;
-                const auto digital = f.digitalDenominator;
-                Load load = defaultLoad;
-                load[entry] = bad;
-                EXPECT_FALSE(f.setSpeakerLoad(load)) << "stage " << stage << " entry " << entry << " = " << bad;
-                EXPECT_EQ(f.speakerLoad, otherLoad);
-                EXPECT_EQ(f.analogDenominator, den);
-                EXPECT_EQ(f.digitalDenominator, digital);
-                // A load written past the check is refused at the update as well.
-                f.speakerLoad = load;
-                f.updateCoefficients();
-                EXPECT_EQ(f.analogDenominator, den);
-                EXPECT_FALSE(f.recomputeCoefficients());
-            }
-}
-
-TEST(Amp1PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
-{
-    for (int stage : {0, 2}) {
-        Amp1PowerAmpReactive f(stage, circuitConstant, rate44);
-        const auto den = f.analogDenominator;
-        const auto num = f.analogNumerator;
-        Load changed = defaultLoad;
-        changed[0] = -5.0;
-        changed[5] = std::numeric_limits<double>::infinity();
-        changed[6] = 0.0;
-        EXPECT_TRUE(f.setSpeakerLoad(changed));
-        f.publishPendingCoefficients();
-        EXPECT_EQ(f.analogDenominator, den);
-        EXPECT_EQ(f.analogNumerator, num);
-    }
-}
-
 TEST(Amp1PowerAmpReactiveTest, AcceptedSpeakerLoadReachesTheCascade)
 {
     auto wrapper = makeWrapper(settings[0]);

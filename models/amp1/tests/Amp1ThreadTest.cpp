@@ -117,7 +117,7 @@ TEST(Amp1ThreadTest, ControlsAndLoadsFromOtherThreadsNeverTearACoefficientSet)
     const std::vector<double> signal = tone(blockSize * 32, 0.5);
     const std::vector<double> a = run(*amp, signal);
     const std::vector<double> b = run(*reference, signal);
-    // The cascades are factorised from the same sets by different histories of root searches, which may round
+    // The cascades are factorized from the same sets by different histories of root searches, which may round
     // differently in the last places; a torn set would differ by far more.
     double worst = 0.0, peak = 0.0;
     for (std::size_t i = 0; i < a.size(); ++i) {

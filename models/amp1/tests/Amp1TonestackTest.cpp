@@ -337,7 +337,7 @@ std::unique_ptr<Wrapper> makeWrapper(const Amp1Tonestack::Controls& controls)
     return std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
 }
 
-TEST(Amp1TonestackTest, FactorisedCascadeEqualsTheAnalogFunction)
+TEST(Amp1TonestackTest, FactorizedCascadeEqualsTheAnalogFunction)
 {
     for (const auto& controls : {Amp1Tonestack::Controls{1.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f},
                                  Amp1Tonestack::Controls{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f},

@@ -264,7 +264,7 @@ std::unique_ptr<Wrapper> makeWrapper(const Controls& controls)
     return std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
 }
 
-TEST(Amp2CrunchUltraTonestackTest, FactorisedCascadeFollowsTheAnalogFunction)
+TEST(Amp2CrunchUltraTonestackTest, FactorizedCascadeFollowsTheAnalogFunction)
 {
     for (const auto& c : {Controls{0.5f, 0.5f, 0.5f, 0.5f}, Controls{0.0f, 0.0f, 0.0f, 1.0f},
                           Controls{1.0f, 1.0f, 1.0f, 1.0f}, Controls{0.3f, 0.8f, 0.1f, 0.6f}}) {

@@ -205,7 +205,7 @@ TEST(Amp2Test, ReactiveWrappersRepublishOnlyChangedControlsButEverySpeakerLoad)
     auto sections = [&amp] {
         return std::pair{amp.getPreStageFilter().activeSections[0], amp.getPostStageFilter().activeSections[0]};
     };
-    // A refactorisation builds the new cascade in the other half of the section pool, so the first active section
+    // A refactorization builds the new cascade in the other half of the section pool, so the first active section
     // moves whenever a coefficient set was taken over.
     const auto start = sections();
     amp.applyParameterValue(Amp2::masterIndex, 0.2f);

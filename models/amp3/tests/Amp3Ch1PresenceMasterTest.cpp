@@ -157,7 +157,7 @@ TEST(Amp3Ch1PresenceMasterTest, CascadeFollowsAnalogAtBaseAndOversampledRates)
         }
 }
 
-TEST(Amp3Ch1PresenceMasterTest, FactorisedCascadeEqualsTheAnalogFunction)
+TEST(Amp3Ch1PresenceMasterTest, FactorizedCascadeEqualsTheAnalogFunction)
 {
     const struct
     {

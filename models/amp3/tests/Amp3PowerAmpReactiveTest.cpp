@@ -151,40 +151,6 @@ TEST(Amp3PowerAmpReactiveTest, ModeSwitchesSetTheDerivedQuantities)
     }
 }
 
-TEST(Amp3PowerAmpReactiveTest, UnreadLoadEntriesChangeNothing)
-{
-    for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull}) {
-        auto f = makeFilter(variant, {0.0f, 0.3f, 0.0f, 0.4f});
-        const auto den = f->analogDenominator;
-        const auto num = f->analogNumerator;
-        Load changed = defaultLoad;
-        changed[0] = -5.0;
-        changed[5] = std::numeric_limits<double>::infinity();
-        changed[6] = 0.0;
-        EXPECT_TRUE(f->setSpeakerLoad(changed));
-        f->publishPendingCoefficients();
-        EXPECT_EQ(f->analogDenominator, den);
-        EXPECT_EQ(f->analogNumerator, num);
-    }
-}
-
-TEST(Amp3PowerAmpReactiveTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    for (Variant variant : {Variant::beforePushPull, Variant::afterPushPull})
-        for (std::size_t entry : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
-            for (double bad : {nan, inf, 0.0, -2.0}) {
-                auto f = makeFilter(variant, {0.5f, 0.5f, 0.5f, 0.5f}, transparentLoad);
-                const auto den = f->analogDenominator;
-                Load load = defaultLoad;
-                load[entry] = bad;
-                EXPECT_FALSE(f->setSpeakerLoad(load)) << "entry " << entry << " = " << bad;
-                EXPECT_EQ(f->analogDenominator, den);
-                EXPECT_EQ(f->speakerLoad, transparentLoad);
-            }
-}
-
 TEST(Amp3PowerAmpReactiveTest, RefusesAMasterValueThatShortsTheLoadSection)
 {
     // A master value of 0 leaves X = 0 and a pole at the origin; the filter keeps its last stable coefficients.
@@ -205,18 +171,6 @@ TEST(Amp3PowerAmpReactiveTest, UpdateFlagControlsRecomputation)
     EXPECT_EQ(f->analogDenominator, den);
     EXPECT_TRUE(f->recomputeCoefficients());
     EXPECT_EQ(f->analogDenominator, makeFilter(Variant::afterPushPull, {0.5f, 0.5f, 0.5f, 0.2f})->analogDenominator);
-}
-
-TEST(Amp3PowerAmpReactiveTest, UpdatesDoNotAllocate)
-{
-    auto f = std::make_unique<Amp3PowerAmpReactive>(0.0, Variant::beforePushPull, 44100.0f);
-    Vantor::testing::ScopedAllocationCounter counter;
-    f->setParameter(1, 0.8f, false);
-    f->publishPendingCoefficients();
-    EXPECT_TRUE(f->recomputeCoefficients());
-    EXPECT_TRUE(f->setSpeakerLoad(transparentLoad));
-    f->publishPendingCoefficients();
-    EXPECT_EQ(counter.count(), 0u);
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST(Amp3PreampTest, SwitchingFromChannelTwoToThreeStartsTheNewPipelineFromZeroL
     EXPECT_EQ(impulseResponse(*switched, 64), impulseResponse(*fresh, 64));
 }
 
-// The circuit filters themselves, as the processor would run them unfactorised.
+// The circuit filters themselves, as the processor would run them unfactorized.
 struct CircuitFilters
 {
     Amp3InputFilter inputFilter{5000.0, 44100.0f};

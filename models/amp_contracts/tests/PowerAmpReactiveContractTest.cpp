@@ -54,7 +54,7 @@ struct Amp1Traits
 
     static constexpr Load alternateLoad{0, 6.0, 20.0, 30.0, 2.0, 0, 0, 1e-3, 2e-3, 1e-2, 5e-4};
 
-    static std::unique_ptr<Base> makeFilter(const Setting& s)
+    static std::unique_ptr<Filter> makeFilter(const Setting& s)
     {
         auto f = std::make_unique<Filter>(s.stage, 32567.049808429118, 44100.0f);
         for (int i = 0; i < controls; ++i) {
@@ -97,7 +97,7 @@ struct Amp2Traits
 
     static constexpr Load alternateLoad{32, 4.1, 117.5, 117.5, 1e-12, 14382, 0.0105, 2e-4, 1.35e-4, 0.0135, 1.0};
 
-    static std::unique_ptr<Base> makeFilter(const Setting& s)
+    static std::unique_ptr<Filter> makeFilter(const Setting& s)
     {
         auto f = std::make_unique<Filter>(38461.53846153846, s.position, 44100.0f);
         EXPECT_TRUE(f->setSpeakerLoad(Filter::defaultSpeakerLoad));
@@ -148,7 +148,7 @@ struct Amp3Traits
 
     static constexpr Load alternateLoad{0, 4.0, 0.001, 0.001, 0.001, 14382.0, 0.0105, 1e-12, 1e-12, 1e-12, 1e-12};
 
-    static std::unique_ptr<Base> makeFilter(const Setting& s)
+    static std::unique_ptr<Filter> makeFilter(const Setting& s)
     {
         auto f = std::make_unique<Filter>(0.0, s.variant, 44100.0f);
         EXPECT_TRUE(f->setSpeakerLoad(Filter::defaultSpeakerLoad));
@@ -205,7 +205,7 @@ protected:
 using Amplifiers = ::testing::Types<Amp1Traits, Amp2Traits, Amp3Traits>;
 TYPED_TEST_SUITE(PowerAmpReactiveContractTest, Amplifiers);
 
-TYPED_TEST(PowerAmpReactiveContractTest, FactorisedCascadeEqualsTheAnalogFunction)
+TYPED_TEST(PowerAmpReactiveContractTest, FactorizedCascadeEqualsTheAnalogFunction)
 {
     int row = 0;
     for (const auto& s : TypeParam::cascadeSettings())
@@ -286,6 +286,82 @@ TYPED_TEST(PowerAmpReactiveContractTest, WrappedUpdatesAndProcessingDoNotAllocat
     Load bad = TypeParam::Filter::defaultSpeakerLoad;
     bad[4] = -1.0;
     EXPECT_FALSE(this->filterOf(*wrapper).setSpeakerLoad(bad));
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+TYPED_TEST(PowerAmpReactiveContractTest, RefusesUnusableSpeakerLoadsAndKeepsCoefficients)
+{
+    using Load = typename TestFixture::Load;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    int row = 0;
+    for (const auto& s : TypeParam::followSettings()) {
+        for (std::size_t entry : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u})
+            for (double bad : {nan, inf, -inf, 0.0, -1.0, -2.0}) {
+                auto f = TypeParam::makeFilter(s);
+                ASSERT_TRUE(f->setSpeakerLoad(TypeParam::alternateLoad));
+                f->publishPendingCoefficients();
+                ASSERT_TRUE(f->recomputeCoefficients());
+                const auto den = f->analogDenominator;
+                const auto digital = f->digitalDenominator;
+                Load load = TypeParam::Filter::defaultSpeakerLoad;
+                load[entry] = bad;
+                EXPECT_FALSE(f->setSpeakerLoad(load)) << "setting " << row << " entry " << entry << " = " << bad;
+                f->publishPendingCoefficients();
+                EXPECT_EQ(f->speakerLoad, TypeParam::alternateLoad);
+                EXPECT_EQ(f->analogDenominator, den);
+                EXPECT_EQ(f->digitalDenominator, digital);
+                // A load written past the check is refused at the update as well.
+                f->speakerLoad = load;
+                f->updateCoefficients();
+                EXPECT_EQ(f->analogDenominator, den) << "setting " << row << " entry " << entry;
+                EXPECT_FALSE(f->recomputeCoefficients());
+            }
+        ++row;
+    }
+}
+
+TYPED_TEST(PowerAmpReactiveContractTest, UnreadLoadEntriesChangeNothing)
+{
+    using Load = typename TestFixture::Load;
+    const struct
+    {
+        std::size_t entry;
+        double value;
+    } unread[] = {{0, -5.0}, {0, 1.0e6}, {5, std::numeric_limits<double>::infinity()}, {5, -3.0}, {6, 0.0},
+                  {6, std::numeric_limits<double>::quiet_NaN()}};
+    int row = 0;
+    for (const auto& s : TypeParam::followSettings()) {
+        auto f = TypeParam::makeFilter(s);
+        const auto den = f->analogDenominator;
+        const auto num = f->analogNumerator;
+        Load changed = TypeParam::Filter::defaultSpeakerLoad;
+        for (const auto& u : unread)
+            changed[u.entry] = u.value;
+        EXPECT_TRUE(f->setSpeakerLoad(changed)) << "setting " << row;
+        f->publishPendingCoefficients();
+        EXPECT_TRUE(f->recomputeCoefficients());
+        EXPECT_EQ(f->analogDenominator, den) << "setting " << row;
+        EXPECT_EQ(f->analogNumerator, num) << "setting " << row;
+        ++row;
+    }
+}
+
+TYPED_TEST(PowerAmpReactiveContractTest, UnwrappedUpdatesDoNotAllocate)
+{
+    using Load = typename TestFixture::Load;
+    auto f = TypeParam::makeFilter(TypeParam::cascadeSettings().front());
+    Vantor::testing::ScopedAllocationCounter counter;
+    for (int i = 0; i < TypeParam::controls; ++i) {
+        f->setParameter(i, 0.7f, false);
+        f->publishPendingCoefficients();
+        EXPECT_TRUE(f->recomputeCoefficients()) << "control " << i;
+    }
+    EXPECT_TRUE(f->setSpeakerLoad(TypeParam::alternateLoad));
+    f->publishPendingCoefficients();
+    Load bad = TypeParam::alternateLoad;
+    bad[3] = -1.0;
+    EXPECT_FALSE(f->setSpeakerLoad(bad));
     EXPECT_EQ(counter.count(), 0u);
 }
 

@@ -163,8 +163,9 @@ TEST(GriesingerPlateReverbTest, SilenceAfterResetIsExactlyZeroAndDryOnlyIsTheIde
         const std::vector<double> right = layout == Layout::Stereo ? noise(4096, 12) : signal;
         for (size_t i = 0; i < signal.size(); ++i) {
             ASSERT_EQ(dry.left[i], signal[i]) << static_cast<int>(layout) << " at " << i;
-            if (layout != Layout::Mono)
+            if (layout != Layout::Mono) {
                 ASSERT_EQ(dry.right[i], right[i]) << static_cast<int>(layout) << " at " << i;
+            }
         }
     }
 }

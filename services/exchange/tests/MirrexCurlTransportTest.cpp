@@ -181,7 +181,7 @@ TEST(MirrexCurlTransportTest, RefusesAddressesOtherThanHttpsOrLoopbackHttp)
     addAccount(server);
     const std::string port = std::to_string(server.port());
     MirrexCurlTransport transport(shortSettings());
-    for (const std::string url : {"ftp://127.0.0.1:" + port + "/v1/login", std::string("file:///etc/hostname"),
+    for (const std::string& url : {"ftp://127.0.0.1:" + port + "/v1/login", std::string("file:///etc/hostname"),
                                   "http://192.0.2.1:" + port + "/v1/login", "127.0.0.1:" + port + "/v1/login"}) {
         MirrexHttpRequest request = signinRequest("");
         request.url = url;

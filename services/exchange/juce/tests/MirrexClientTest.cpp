@@ -278,8 +278,9 @@ TEST_P(MirrexSigninTest, ReportsTheOutcome)
     EXPECT_EQ(outcome.getErrorMessage(), c.expectedOk ? juce::String() : c.expectedMessage);
     EXPECT_EQ(result.statusCode, c.expectedStatus);
     EXPECT_EQ(result.userName, c.expectedUserName);
-    if (c.operation == Operation::loginV2)
+    if (c.operation == Operation::loginV2) {
         EXPECT_EQ(result.anon, c.expectedAnon);
+    }
     if (c.expectedOk) {
         EXPECT_FALSE(result.token.startsWith("Bearer"));
         if (c.fault && c.fault->answer)

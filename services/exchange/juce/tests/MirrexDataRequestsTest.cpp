@@ -14,7 +14,10 @@ namespace {
 MirrexTestFault answerWith(int status, std::string body)
 {
     MirrexTestFault fault;
-    fault.answer = MirrexTestAnswer{status, std::move(body)};
+    MirrexTestAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    fault.answer = std::move(answer);
     return fault;
 }
 

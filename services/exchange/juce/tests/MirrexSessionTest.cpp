@@ -113,8 +113,8 @@ TEST_F(MirrexSessionTest, PayloadIsPaddedAndReadInEitherAlphabet)
     for (char& c : standard)
         c = c == '-' ? '+' : c == '_' ? '/' : c;
     ASSERT_NE(standard, urlSafe);
-    EXPECT_EQ(decodeJwtPayload(urlSafe).getProperty("sub", {}).toString(), "???>>>~~~");
-    EXPECT_EQ(decodeJwtPayload(standard).getProperty("sub", {}).toString(), "???>>>~~~");
+    EXPECT_EQ(decodeJwtPayload(urlSafe).getProperty("sub", {}).toString(), "??" "?>>>~~~");
+    EXPECT_EQ(decodeJwtPayload(standard).getProperty("sub", {}).toString(), "??" "?>>>~~~");
 }
 
 TEST_F(MirrexSessionTest, TokenValidityIsStrictAgainstTheClock)

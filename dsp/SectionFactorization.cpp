@@ -1,4 +1,4 @@
-#include "dsp/SectionFactorisation.h"
+#include "dsp/SectionFactorization.h"
 
 #include "dsp/BilinearTransform.h"
 
@@ -87,7 +87,7 @@ public:
     std::array<bool, maxRoots> poleTaken{};
 };
 
-// Unassigned zeros are cleared rather than left with the entry of an earlier factorisation, so the table never
+// Unassigned zeros are cleared rather than left with the entry of an earlier factorization, so the table never
 // names a pole that this assignment did not give.
 inline bool startAssignment(std::int32_t* assignment, std::int32_t* previousAssignment, int zeroCount, int poleCount,
                             int n) noexcept
@@ -359,7 +359,7 @@ void normaliseSections(TBaseFilter<T>* const* sections, int count, T numeratorLe
     }
 }
 
-#define VANTOR_SECTION_FACTORISATION(T)                                                                                \
+#define VANTOR_SECTION_FACTORIZATION(T)                                                                                \
     template void sortRootsByMagnitude<T>(std::complex<T>*, int, int) noexcept;                                        \
     template void assignZerosInOrder<T>(const std::complex<T>*, const std::complex<T>*, int, int, std::int32_t*,       \
                                         std::int32_t*, int) noexcept;                                                  \
@@ -372,9 +372,9 @@ void normaliseSections(TBaseFilter<T>* const* sections, int count, T numeratorLe
                                             const std::int32_t*) noexcept;                                             \
     template void normaliseSections<T>(TBaseFilter<T>* const*, int, T, T, int, float) noexcept;
 
-VANTOR_SECTION_FACTORISATION(float)
-VANTOR_SECTION_FACTORISATION(double)
+VANTOR_SECTION_FACTORIZATION(float)
+VANTOR_SECTION_FACTORIZATION(double)
 
-#undef VANTOR_SECTION_FACTORISATION
+#undef VANTOR_SECTION_FACTORIZATION
 
 } // namespace Vantor

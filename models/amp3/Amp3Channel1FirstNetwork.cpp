@@ -1,4 +1,4 @@
-#include "models/amp3/Channel1FirstNetwork.h"
+#include "models/amp3/Amp3Channel1FirstNetwork.h"
 
 #include "models/amp3/Amp3TubeModels.h"
 

@@ -1,5 +1,5 @@
-#include "models/amp3/Channel1FirstNetwork.h"
-#include "models/amp3/Channel1SecondNetwork.h"
+#include "models/amp3/Amp3Channel1FirstNetwork.h"
+#include "models/amp3/Amp3Channel1SecondNetwork.h"
 
 #include "dsp/OnePoleHighPassFilter.h"
 #include "testing/AllocationCounter.h"

@@ -1,4 +1,4 @@
-#include "models/amp3/QuadTriodeStageNetwork.h"
+#include "models/amp3/Amp3QuadTriodeStageNetwork.h"
 
 #include <bit>
 
@@ -37,30 +37,10 @@ QuadTriodeStageNetwork::QuadTriodeStageNetwork(const VectorizedTriodeModelSet& t
 {
     solver.setModelSet(0, &tubeA);
     solver.setModelSet(1, &tubeB);
-    solver.setSampleRate(44100.0f);
-    solver.setIterationLimit(9);
-    solver.setTolerance(0.001f);
-    for (int lane = 0; lane < laneCount; ++lane) {
-        solver.setStepMultiplier(lane, 0.72);
+    for (int lane = 0; lane < laneCount; ++lane)
         setLaneComponents(lane, constructionComponents(lane));
-    }
     for (int lane = 0; lane < laneCount; ++lane)
         setLaneOperatingPoint(lane, constructionOperatingPoint(lane), true);
-}
-
-void QuadTriodeStageNetwork::setLaneComponents(int lane, const TriodeStageLaneComponents& components) noexcept
-{
-    const auto raw = std::bit_cast<std::array<double, Circuit::componentCount>>(components);
-    for (int c = 0; c < Circuit::componentCount; ++c)
-        solver.setComponent(c, lane, raw[static_cast<std::size_t>(c)]);
-}
-
-void QuadTriodeStageNetwork::setLaneOperatingPoint(int lane, const TriodeStageLaneOperatingPoint& voltages,
-                                                   bool resetNow) noexcept
-{
-    solver.setRestVoltages(lane, voltages.data(), false);
-    if (resetNow)
-        reset();
 }
 
 void QuadTriodeStageNetwork::reset() noexcept

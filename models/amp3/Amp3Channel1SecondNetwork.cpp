@@ -1,4 +1,4 @@
-#include "models/amp3/Channel1SecondNetwork.h"
+#include "models/amp3/Amp3Channel1SecondNetwork.h"
 
 #include "models/amp3/Amp3TubeModels.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/NodalNewtonSolver.h"
+#include "dsp/NodalCircuitStage.h"
 
 #include <array>
 
@@ -150,38 +150,20 @@ using TriodeStageLaneOperatingPoint = std::array<double, QuadTriodeStageCircuit:
     the other setters while the audio thread does not process. processSample and handOverLaneOutputs never allocate,
     lock or throw.
 */
-class QuadTriodeStageNetwork
+class QuadTriodeStageNetwork : public NodalCircuitStage<QuadTriodeStageNetwork, QuadTriodeStageCircuit, 4>
 {
 public:
     using Circuit = QuadTriodeStageCircuit;
-    using Solver = NodalNewtonSolver<Circuit, 4>;
     using Node = Circuit::Node;
     using Component = Circuit::Component;
-    static constexpr int laneCount = 4;
-    static constexpr int nodeCount = Circuit::nodeCount;
 
     /** Set up as the processor builds it: the two tube sets, 44100 Hz, damping 0.72, limit 9, tolerance 0.001 V,
         the construction tables in lanes 0 to 3, output nodes L6, L6, L6, L8, at rest. No allocation. */
     QuadTriodeStageNetwork(const VectorizedTriodeModelSet& tubeA, const VectorizedTriodeModelSet& tubeB) noexcept;
-    QuadTriodeStageNetwork(const QuadTriodeStageNetwork&) = delete;
-    QuadTriodeStageNetwork& operator=(const QuadTriodeStageNetwork&) = delete;
-
-    /** Loads a lane (0..3): voltages and capacitances as given, each resistance R as 1/R, or 0 when R > 1e8 ohm
-        (exactly 1e8 ohm still conducts). Other lanes are untouched; the state is kept. */
-    void setLaneComponents(int lane, const TriodeStageLaneComponents& components) noexcept;
-
-    /** Stores a lane's operating point; with resetNow the whole network then runs reset(). */
-    void setLaneOperatingPoint(int lane, const TriodeStageLaneOperatingPoint& voltages, bool resetNow) noexcept;
 
     /** Every lane at its operating point, input histories and capacitor currents 0, output rows at the operating
         point, stored lane inputs 0. Components and settings are kept. */
     void reset() noexcept;
-
-    /** Writes one lane of one component in SI units (a parameter change). Any thread. */
-    void setComponent(int component, int lane, double value) noexcept { solver.setComponent(component, lane, value); }
-
-    /** Held value of one component lane (siemens for resistors, volts, farads). */
-    double getComponent(int component, int lane) const noexcept { return solver.getComponent(component, lane); }
 
     /** Solves all four lanes for one sample: x (volts) at lane 0's grid, lanes 1 to 3 at their stored inputs. False
         when the sample failed and the network returned to its operating point. Audio thread. */
@@ -212,19 +194,8 @@ public:
     /** Input of lane 1, 2 or 3 at the next sample, as stored (single precision). */
     float getLaneInput(int lane) const noexcept { return laneInputs[static_cast<std::size_t>(lane - 1)]; }
 
-    /** Voltage of any node of a lane after the last sample. */
-    double getNodeVoltage(int node, int lane) const noexcept { return solver.getOutput(node, lane); }
-
     /** Output node of a lane: L6 (index 5) for lanes 0 to 2, L8 (index 7) for lane 3. */
     int getOutputNode(int lane) const noexcept { return outputNodes[static_cast<std::size_t>(lane)]; }
-
-    /** Sample rate (Hz) of the capacitor companions, held as a float, taken up at the next sample; the state is
-        kept. */
-    void setSampleRate(float rateHz) noexcept { solver.setSampleRate(rateHz); }
-    float getSampleRate() const noexcept { return solver.getSampleRate(); }
-
-    /** The shared solver with its iteration and failure counters. */
-    const Solver& getSolver() const noexcept { return solver; }
 
     /** The construction table of a lane (0..3); both channel networks start from the same four. */
     static const TriodeStageLaneComponents& constructionComponents(int lane) noexcept;
@@ -233,7 +204,6 @@ public:
     static const TriodeStageLaneOperatingPoint& constructionOperatingPoint(int lane) noexcept;
 
 private:
-    Solver solver;
     std::array<float, 3> laneInputs{};
     std::array<int, laneCount> outputNodes{Circuit::gridB, Circuit::gridB, Circuit::gridB, Circuit::cathodeB};
 };

@@ -1,4 +1,4 @@
-#include "dsp/SectionFactorisation.h"
+#include "dsp/SectionFactorization.h"
 
 #include "dsp/TBilinearFilterExtended.h"
 #include "dsp/TBiquadraticFilter.h"
@@ -21,7 +21,7 @@ struct Section
     Coefficients denominator;
 };
 
-struct FactorisationCase
+struct FactorizationCase
 {
     const char* name;
     int assignmentMode;
@@ -32,7 +32,7 @@ struct FactorisationCase
 
 constexpr int maxOrder = 9;
 
-std::vector<Section> factorise(const FactorisationCase& c)
+std::vector<Section> factorize(const FactorizationCase& c)
 {
     std::array<Root, maxOrder> zeros{}, poles{};
     std::copy(c.zeros.begin(), c.zeros.end(), zeros.begin());
@@ -63,13 +63,13 @@ Root polar(double magnitude, double re)
     return {re * magnitude, std::sqrt(1.0 - re * re) * magnitude};
 }
 
-class SectionFactorisationTest : public ::testing::TestWithParam<FactorisationCase>
+class SectionFactorizationTest : public ::testing::TestWithParam<FactorizationCase>
 {};
 
-TEST_P(SectionFactorisationTest, BuildsTheExpectedSectionPolynomials)
+TEST_P(SectionFactorizationTest, BuildsTheExpectedSectionPolynomials)
 {
-    const FactorisationCase& c = GetParam();
-    const auto sections = factorise(c);
+    const FactorizationCase& c = GetParam();
+    const auto sections = factorize(c);
     ASSERT_EQ(sections.size(), c.expected.size()) << c.name;
     for (std::size_t k = 0; k < sections.size(); ++k) {
         for (int i = 0; i < 3; ++i) {
@@ -85,43 +85,43 @@ const Root pairC = polar(4.0, -0.6);
 const Root pairD = polar(5.0, -0.6);
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SectionFactorisationTest,
-    ::testing::Values(FactorisationCase{"real zero over three real poles",
+    Cases, SectionFactorizationTest,
+    ::testing::Values(FactorizationCase{"real zero over three real poles",
                                         1,
                                         {-10.0},
                                         {-3.0, -1.0, -2.0},
                                         {{{10, 1, 0}, {1, 1, 0}}, {{1, 0, 0}, {2, 1, 0}}, {{1, 0, 0}, {3, 1, 0}}}},
-                      FactorisationCase{"conjugate zeros share the section of two real poles",
+                      FactorizationCase{"conjugate zeros share the section of two real poles",
                                         1,
                                         {{-1, 2}, {-1, -2}},
                                         {-3.0, -4.0},
                                         {{{5, 2, 1}, {12, 7, 1}}}},
-                      FactorisationCase{"complex pole pair takes two real zeros",
+                      FactorizationCase{"complex pole pair takes two real zeros",
                                         1,
                                         {-2.0, -3.0},
                                         {{-1, 1}, {-1, -1}, -10.0},
                                         {{{6, 5, 1}, {2, 2, 1}}, {{1, 0, 0}, {10, 1, 0}}}},
-                      FactorisationCase{"lone real zero fills into a complex pole pair",
+                      FactorizationCase{"lone real zero fills into a complex pole pair",
                                         1,
                                         {-2.0},
                                         {{-1, 1}, {-1, -1}, -10.0},
                                         {{{2, 1, 0}, {2, 2, 1}}, {{1, 0, 0}, {10, 1, 0}}}},
-                      FactorisationCase{"conjugate zeros skip a complex pair to reach the next real pole",
+                      FactorizationCase{"conjugate zeros skip a complex pair to reach the next real pole",
                                         1,
                                         {{-1, 1}, {-1, -1}},
                                         {-0.5, {-1, 2}, {-1, -2}, -5.0},
                                         {{{2, 2, 1}, {2.5, 5.5, 1}}, {{1, 0, 0}, {5, 2, 1}}}},
-                      FactorisationCase{"by kind: conjugate zeros take the complex pair",
+                      FactorizationCase{"by kind: conjugate zeros take the complex pair",
                                         0,
                                         {{-1, 1}, {-1, -1}},
                                         {-0.5, {-1, 2}, {-1, -2}, -5.0},
                                         {{{1, 0, 0}, {0.5, 1, 0}}, {{2, 2, 1}, {5, 2, 1}}, {{1, 0, 0}, {5, 1, 0}}}},
-                      FactorisationCase{"by kind: real zeros pair up on a complex pair",
+                      FactorizationCase{"by kind: real zeros pair up on a complex pair",
                                         0,
                                         {-2.0, -3.0},
                                         {{-1, 1}, {-1, -1}, -10.0},
                                         {{{6, 5, 1}, {2, 2, 1}}, {{1, 0, 0}, {10, 1, 0}}}},
-                      FactorisationCase{"order nine: four pairs take two real zeros each, the real pole one",
+                      FactorizationCase{"order nine: four pairs take two real zeros each, the real pole one",
                                         1,
                                         {-0.1, -0.2, -0.3, -0.4, -0.5, -0.6, -0.7, -0.8, -0.9},
                                         {pairA, std::conj(pairA), pairB, std::conj(pairB), pairC, std::conj(pairC),
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          {{0.30, 1.1, 1}, {16, 4.8, 1}},
                                          {{0.56, 1.5, 1}, {25, 6.0, 1}},
                                          {{0.9, 1, 0}, {6, 1, 0}}}},
-                      FactorisationCase{
+                      FactorizationCase{
                           "all-pole order nine has constant numerators",
                           1,
                           {},
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {{1, 0, 0}, {25, 6.0, 1}},
                            {{1, 0, 0}, {7, 1, 0}},
                            {{1, 0, 0}, {8, 1, 0}}}},
-                      FactorisationCase{"no poles give no section", 1, {}, {}, {}}),
+                      FactorizationCase{"no poles give no section", 1, {}, {}, {}}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(SectionFactorisationStepsTest, UnrepresentableAssignmentsAreReported)
+TEST(SectionFactorizationStepsTest, UnrepresentableAssignmentsAreReported)
 {
     std::array<Root, 3> zeros{Root(-1), Root(-2), Root(-3)}, poles{Root(-4), Root(-5)};
     std::array<std::int32_t, 3> assignment{0, 1, -1};
@@ -163,7 +163,7 @@ TEST(SectionFactorisationStepsTest, UnrepresentableAssignmentsAreReported)
         << "a complex zero on a real pole without its conjugate's pole";
 }
 
-TEST(SectionFactorisationStepsTest, SortOrdersByModulusAndKeepsTiesInFoundOrder)
+TEST(SectionFactorizationStepsTest, SortOrdersByModulusAndKeepsTiesInFoundOrder)
 {
     struct Case
     {
@@ -179,7 +179,7 @@ TEST(SectionFactorisationStepsTest, SortOrdersByModulusAndKeepsTiesInFoundOrder)
     }
 }
 
-TEST(SectionFactorisationStepsTest, AssignmentKeepsThePreviousTable)
+TEST(SectionFactorizationStepsTest, AssignmentKeepsThePreviousTable)
 {
     std::array<Root, 4> zeros{Root(-1), Root(-2)}, poles{Root(-1), Root(-2), Root(-3)};
     std::array<std::int32_t, 4> assignment{2, 2, 2, 2}, previous{};
@@ -188,7 +188,7 @@ TEST(SectionFactorisationStepsTest, AssignmentKeepsThePreviousTable)
     EXPECT_EQ(assignment, (std::array<std::int32_t, 4>{0, 1, -1, -1}));
 }
 
-TEST(SectionFactorisationStepsTest, GainIsSpreadGeometricallyByOrderWithItsSignOnTheFirstSection)
+TEST(SectionFactorizationStepsTest, GainIsSpreadGeometricallyByOrderWithItsSignOnTheFirstSection)
 {
     struct Case
     {
@@ -213,7 +213,7 @@ TEST(SectionFactorisationStepsTest, GainIsSpreadGeometricallyByOrderWithItsSignO
     }
 }
 
-TEST(SectionFactorisationStepsTest, SectionsAreNormalisedToUnitGainBeforeSpreading)
+TEST(SectionFactorizationStepsTest, SectionsAreNormalisedToUnitGainBeforeSpreading)
 {
     // (s + 10) / (s + 1) has the gain measure 10 and the leading numerator coefficient 1; with the whole function's
     // leading coefficients equal, the section is scaled by 1/10 and then by the remaining gain of 10, leaving it as

@@ -1,4 +1,4 @@
-#include "models/amp3/QuadTriodeStageNetwork.h"
+#include "models/amp3/Amp3QuadTriodeStageNetwork.h"
 
 #include "models/amp3/Amp3TubeModels.h"
 #include "testing/AllocationCounter.h"
