@@ -3,7 +3,9 @@
 #include "app_framework/juce/AudioApplication.h"
 #include "core/SpecialLocations.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 
 namespace {
@@ -22,6 +24,20 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 extern "C" void onQuitSignal(int)
 {
     quitSignalled.store(true, std::memory_order_relaxed);
+}
+
+/** Asks the running application to quit again at `dueMs` (the high-resolution millisecond counter). JUCE's timers
+    count the time since their thread last woke against a new timer, so a one-shot timer can fire early; an early
+    call waits again for the rest. */
+void retryQuitAt(double dueMs)
+{
+    const double remainingMs = dueMs - juce::Time::getMillisecondCounterHiRes();
+    juce::Timer::callAfterDelay(std::max(1, static_cast<int>(std::ceil(remainingMs))), [dueMs] {
+        if (juce::Time::getMillisecondCounterHiRes() < dueMs)
+            retryQuitAt(dueMs);
+        else if (juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance())
+            application->systemRequestedQuit();
+    });
 }
 
 } // namespace
@@ -143,10 +159,7 @@ void StandalonePluginWrapper::systemRequestedQuit()
             holder->savePluginState();
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
-            juce::Timer::callAfterDelay(quitRetryDelayMs, [] {
-                if (juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance())
-                    application->systemRequestedQuit();
-            });
+            retryQuitAt(juce::Time::getMillisecondCounterHiRes() + quitRetryDelayMs);
             return;
         }
         quitFunction();

@@ -212,8 +212,8 @@ TEST_F(StandalonePluginEditorTest, SettingsDialogShowsMidiInputsAndTheMuteToggle
     EXPECT_FALSE(static_cast<bool>(holder.getShouldMuteInput().getValue()));
 
     holder.getShouldMuteInput() = true;
-    ASSERT_TRUE(StandaloneTesting::pumpMessagesUntil([&] { return mute.getToggleState(); }, 2000.0));
-    EXPECT_TRUE(holder.isInputMuted());
+    EXPECT_TRUE(StandaloneTesting::pumpMessagesUntil(
+        [&] { return mute.getToggleState() && holder.isInputMuted(); }, 2000.0));
 
     dialog->exitModalState(0);
     ASSERT_TRUE(StandaloneTesting::pumpMessagesUntil([] { return findSettingsDialog() == nullptr; }, 2000.0));
