@@ -23,8 +23,8 @@ constexpr float buttonCentreY = 20.0f;
 StandalonePluginEditor::StandalonePluginEditor(const juce::String& title, juce::Colour backgroundColour,
                                                juce::PropertySet* settingsToUse,
                                                const juce::Array<StandalonePluginHolder::PluginInOuts>& channels)
-    : juce::DocumentWindow(title, backgroundColour, juce::DocumentWindow::minimiseButton |
-                                                        juce::DocumentWindow::closeButton, true),
+    : juce::DocumentWindow(title, backgroundColour,
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
       settings(settingsToUse)
 {
     setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
@@ -49,8 +49,7 @@ StandalonePluginEditor::StandalonePluginEditor(const juce::String& title, juce::
 
 StandalonePluginEditor::~StandalonePluginEditor()
 {
-    if (settings != nullptr)
-    {
+    if (settings != nullptr) {
         settings->setValue(windowXKey, getX());
         settings->setValue(windowYKey, getY());
     }
@@ -99,16 +98,14 @@ StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePlu
         editor.reset(processor->createEditorIfNeeded());
     showNotification = false;
 
-    if (editor != nullptr)
-    {
+    if (editor != nullptr) {
         editor->addComponentListener(this);
         componentMovedOrResized(*editor, false, true);
         addAndMakeVisible(editor.get());
     }
     addChildComponent(notification);
 
-    if (holder->isFeedbackLoopPossible())
-    {
+    if (holder->isFeedbackLoopPossible()) {
         holder->getShouldMuteInput().addListener(this);
         showNotification = static_cast<bool>(holder->getShouldMuteInput().getValue());
     }
@@ -120,8 +117,7 @@ StandalonePluginEditor::MainContentComponent::~MainContentComponent()
     StandalonePluginHolder* holder = owner.getPluginHolder();
     if (holder != nullptr)
         holder->getShouldMuteInput().removeListener(this);
-    if (editor != nullptr)
-    {
+    if (editor != nullptr) {
         editor->removeComponentListener(this);
         if (holder != nullptr && holder->getProcessor() != nullptr)
             holder->getProcessor()->editorBeingDeleted(editor.get());

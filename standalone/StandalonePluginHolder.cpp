@@ -58,13 +58,10 @@ void StandalonePluginHolder::createPlugin()
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails(44100.0, 512);
 
-    if (channelConfigurations.size() > 0)
-    {
+    if (channelConfigurations.size() > 0) {
         const PluginInOuts& first = channelConfigurations.getReference(0);
         feedbackLoopPossible = first.numIns > 0 && first.numOuts > 0;
-    }
-    else
-    {
+    } else {
         feedbackLoopPossible =
             processor->getMainBusNumInputChannels() > 0 && processor->getMainBusNumOutputChannels() > 0;
     }
@@ -88,8 +85,7 @@ void StandalonePluginHolder::init()
 void StandalonePluginHolder::reloadAudioDeviceState()
 {
     std::unique_ptr<juce::XmlElement> savedState;
-    if (settings != nullptr)
-    {
+    if (settings != nullptr) {
         savedState = settings->getXmlValue(audioSetupKey);
         const bool muted = settings->getBoolValue(shouldMuteInputKey, true);
         shouldMuteInput = muted;
@@ -99,13 +95,10 @@ void StandalonePluginHolder::reloadAudioDeviceState()
 
     int inputs = 0;
     int outputs = 0;
-    if (channelConfigurations.size() > 0)
-    {
+    if (channelConfigurations.size() > 0) {
         inputs = channelConfigurations.getReference(0).numIns;
         outputs = channelConfigurations.getReference(0).numOuts;
-    }
-    else if (processor != nullptr)
-    {
+    } else if (processor != nullptr) {
         inputs = processor->getMainBusNumInputChannels();
         outputs = processor->getMainBusNumOutputChannels();
     }
@@ -119,10 +112,9 @@ void StandalonePluginHolder::saveAudioDeviceState()
     if (settings == nullptr)
         return;
     const std::unique_ptr<juce::XmlElement> state = deviceManager.createStateXml();
-    settings->setValue(audioSetupKey,
-                       state != nullptr
-                           ? state->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                           : juce::String());
+    settings->setValue(audioSetupKey, state != nullptr
+                                          ? state->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                          : juce::String());
     settings->setValue(shouldMuteInputKey, static_cast<bool>(shouldMuteInput.getValue()));
 }
 
@@ -151,17 +143,13 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext(const float* const
                                                               int numOutputChannels, int numSamples,
                                                               const juce::AudioIODeviceCallbackContext& context)
 {
-    if (isInputMuted())
-    {
+    if (isInputMuted()) {
         // A block that the silent buffer cannot cover (a device that did not announce its start) gets no input
         // channels at all rather than live input.
-        if (silentInput.getNumChannels() >= numInputChannels && silentInput.getNumSamples() >= numSamples)
-        {
+        if (silentInput.getNumChannels() >= numInputChannels && silentInput.getNumSamples() >= numSamples) {
             silentInput.clear();
             inputChannelData = silentInput.getArrayOfReadPointers();
-        }
-        else
-        {
+        } else {
             inputChannelData = nullptr;
             numInputChannels = 0;
         }
@@ -172,8 +160,8 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext(const float* const
 
 void StandalonePluginHolder::audioDeviceAboutToStart(juce::AudioIODevice* device)
 {
-    silentInput.setSize(device->getActiveInputChannels().countNumberOfSetBits(),
-                        device->getCurrentBufferSizeSamples(), false, false, false);
+    silentInput.setSize(device->getActiveInputChannels().countNumberOfSetBits(), device->getCurrentBufferSizeSamples(),
+                        false, false, false);
     silentInput.clear();
     player.audioDeviceAboutToStart(device);
 }
@@ -189,24 +177,20 @@ void StandalonePluginHolder::audioDeviceStopped()
 StandalonePluginHolder::ChannelRanges StandalonePluginHolder::getSettingsChannelRanges() const
 {
     ChannelRanges ranges{std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max(), 0};
-    if (channelConfigurations.size() > 0)
-    {
+    if (channelConfigurations.size() > 0) {
         const PluginInOuts& first = channelConfigurations.getReference(0);
         ranges.minInputs = first.numIns;
         ranges.maxInputs = std::max(0, static_cast<int>(first.numIns));
         ranges.minOutputs = first.numOuts;
         ranges.maxOutputs = std::max(0, static_cast<int>(first.numOuts));
     }
-    if (processor != nullptr)
-    {
-        if (const juce::AudioProcessor::Bus* bus = processor->getBus(true, 0))
-        {
+    if (processor != nullptr) {
+        if (const juce::AudioProcessor::Bus* bus = processor->getBus(true, 0)) {
             const int n = bus->getDefaultLayout().size();
             ranges.minInputs = std::min(ranges.minInputs, n);
             ranges.maxInputs = std::max(ranges.maxInputs, n);
         }
-        if (const juce::AudioProcessor::Bus* bus = processor->getBus(false, 0))
-        {
+        if (const juce::AudioProcessor::Bus* bus = processor->getBus(false, 0)) {
             const int n = bus->getDefaultLayout().size();
             ranges.minOutputs = std::min(ranges.minOutputs, n);
             ranges.maxOutputs = std::max(ranges.maxOutputs, n);
@@ -246,8 +230,7 @@ StandalonePluginHolder::SettingsComponent::SettingsComponent(StandalonePluginHol
     muteButton.setClickingTogglesState(true);
     muteButton.getToggleStateValue().referTo(owner.shouldMuteInput);
     addAndMakeVisible(deviceSelector);
-    if (owner.feedbackLoopPossible)
-    {
+    if (owner.feedbackLoopPossible) {
         addAndMakeVisible(muteButton);
         addAndMakeVisible(feedbackLabel);
         feedbackLabel.attachToComponent(&muteButton, true);
@@ -262,8 +245,7 @@ void StandalonePluginHolder::SettingsComponent::paint(juce::Graphics& g)
 void StandalonePluginHolder::SettingsComponent::resized()
 {
     juce::Rectangle<int> area = getLocalBounds();
-    if (owner.feedbackLoopPossible)
-    {
+    if (owner.feedbackLoopPossible) {
         const int width = area.getWidth();
         const int itemHeight = deviceSelector.getItemHeight();
         area.removeFromTop(itemHeight);

@@ -41,8 +41,7 @@ public:
     public:
         /** A selector on the holder's device manager with the given channel bounds; the toggle is tied both ways to
             the holder's shouldMuteInput. Allocates. */
-        SettingsComponent(StandalonePluginHolder& owner, int minInputs, int maxInputs, int minOutputs,
-                          int maxOutputs);
+        SettingsComponent(StandalonePluginHolder& owner, int minInputs, int maxInputs, int minOutputs, int maxOutputs);
 
         void paint(juce::Graphics& g) override;
         void resized() override;

@@ -120,9 +120,9 @@ const juce::String StandalonePluginWrapper::getApplicationVersion()
 std::unique_ptr<StandalonePluginEditor> StandalonePluginWrapper::createWindow()
 {
     juce::Array<StandalonePluginHolder::PluginInOuts> channels;
-    for (const StandalonePluginHolder::PluginInOuts configuration : {StandalonePluginHolder::PluginInOuts{2, 2},
-                                                                     StandalonePluginHolder::PluginInOuts{1, 2},
-                                                                     StandalonePluginHolder::PluginInOuts{1, 1}})
+    for (const StandalonePluginHolder::PluginInOuts configuration :
+         {StandalonePluginHolder::PluginInOuts{2, 2}, StandalonePluginHolder::PluginInOuts{1, 2},
+          StandalonePluginHolder::PluginInOuts{1, 1}})
         channels.add(configuration);
     return std::make_unique<StandalonePluginEditor>(
         getApplicationName(),
@@ -153,12 +153,10 @@ void StandalonePluginWrapper::systemRequestedQuit()
         if (auto* application = dynamic_cast<Vantor::juce_ext::AudioApplication*>(holder->getProcessor()))
             unsaved = juce::String::fromUTF8(application->getUnsavedSettingsMessage().toStdString().c_str());
 
-    if (unsaved.isEmpty())
-    {
+    if (unsaved.isEmpty()) {
         if (holder != nullptr)
             holder->savePluginState();
-        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-        {
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents()) {
             retryQuitAt(juce::Time::getMillisecondCounterHiRes() + quitRetryDelayMs);
             return;
         }
@@ -167,8 +165,7 @@ void StandalonePluginWrapper::systemRequestedQuit()
     }
 
     juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "Unsaved settings", unsaved, "Quit",
-                                       "Cancel", nullptr,
-                                       juce::ModalCallbackFunction::create([this](int result) {
+                                       "Cancel", nullptr, juce::ModalCallbackFunction::create([this](int result) {
                                            if (result == 1)
                                                saveAndQuit();
                                        }));

@@ -38,18 +38,14 @@ int process(jack_nframes_t n, void* arg)
     size_t position = loop.frames.load(std::memory_order_relaxed);
     const bool running = loop.running.load(std::memory_order_acquire);
     const double amplitude = std::pow(10.0, levelDbfs / 20.0);
-    for (jack_nframes_t i = 0; i < n; ++i)
-    {
-        if (running && position < loop.played.size())
-        {
+    for (jack_nframes_t i = 0; i < n; ++i) {
+        if (running && position < loop.played.size()) {
             const double phase = 2.0 * M_PI * frequencyHz * static_cast<double>(position) / loop.sampleRate;
             loop.played[position] = static_cast<float>(amplitude * std::sin(phase));
             out[i] = loop.played[position];
             loop.recorded[position] = in[i];
             ++position;
-        }
-        else
-        {
+        } else {
             out[i] = 0.0f;
         }
     }
@@ -70,8 +66,7 @@ bool writeFloats(const char* path, const std::vector<float>& data)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6)
-    {
+    if (argc != 6) {
         std::fprintf(stderr, "usage: %s <play into> <record from> <seconds> <played file> <recorded file>\n", argv[0]);
         return 1;
     }
@@ -79,8 +74,7 @@ int main(int argc, char** argv)
 
     jack_status_t status{};
     jack_client_t* client = jack_client_open("vantor_loop", JackNoStartServer, &status);
-    if (client == nullptr)
-    {
+    if (client == nullptr) {
         std::fprintf(stderr, "cannot open a JACK client (status 0x%x)\n", static_cast<unsigned>(status));
         return 1;
     }
@@ -92,16 +86,14 @@ int main(int argc, char** argv)
     loop.recorded.assign(total, 0.0f);
     loop.playPort = jack_port_register(client, "play", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     loop.recordPort = jack_port_register(client, "record", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    if (loop.playPort == nullptr || loop.recordPort == nullptr || jack_set_process_callback(client, process, &loop) != 0 ||
-        jack_activate(client) != 0)
-    {
+    if (loop.playPort == nullptr || loop.recordPort == nullptr ||
+        jack_set_process_callback(client, process, &loop) != 0 || jack_activate(client) != 0) {
         std::fprintf(stderr, "cannot set up the client's ports\n");
         jack_client_close(client);
         return 1;
     }
     if (jack_connect(client, jack_port_name(loop.playPort), argv[1]) != 0 ||
-        jack_connect(client, argv[2], jack_port_name(loop.recordPort)) != 0)
-    {
+        jack_connect(client, argv[2], jack_port_name(loop.recordPort)) != 0) {
         std::fprintf(stderr, "cannot connect to %s and %s\n", argv[1], argv[2]);
         jack_client_close(client);
         return 1;
@@ -114,13 +106,11 @@ int main(int argc, char** argv)
     jack_deactivate(client);
     jack_client_close(client);
 
-    if (loop.frames.load() < total)
-    {
+    if (loop.frames.load() < total) {
         std::fprintf(stderr, "the server ran only %zu of %zu frames\n", loop.frames.load(), total);
         return 1;
     }
-    if (!writeFloats(argv[4], loop.played) || !writeFloats(argv[5], loop.recorded))
-    {
+    if (!writeFloats(argv[4], loop.played) || !writeFloats(argv[5], loop.recorded)) {
         std::fprintf(stderr, "cannot write the sample files\n");
         return 1;
     }

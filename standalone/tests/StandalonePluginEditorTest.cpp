@@ -35,8 +35,7 @@ protected:
     /** A visible label showing `text` somewhere below `root`. */
     static bool showsLabel(juce::Component& root, const juce::String& text)
     {
-        for (juce::Component* child : root.getChildren())
-        {
+        for (juce::Component* child : root.getChildren()) {
             if (auto* label = dynamic_cast<juce::Label*>(child))
                 if (label->getText() == text && label->isShowing())
                     return true;
@@ -62,8 +61,7 @@ struct ButtonLayoutCase
 
 class StandalonePluginEditorButtonTest : public StandalonePluginEditorTest,
                                          public ::testing::WithParamInterface<ButtonLayoutCase>
-{
-};
+{};
 
 } // namespace
 
@@ -129,8 +127,7 @@ TEST_F(StandalonePluginEditorTest, NotificationBarPaintsItsTwoColours)
     EXPECT_EQ(bottom.getRed(), 21);
     EXPECT_EQ(bottom.getGreen(), 24);
     EXPECT_EQ(bottom.getBlue(), 26);
-    for (const juce::Colour& c : {above, top})
-    {
+    for (const juce::Colour& c : {above, top}) {
         EXPECT_EQ(c.getRed(), 47);
         EXPECT_EQ(c.getGreen(), 56);
         EXPECT_EQ(c.getBlue(), 61);
@@ -144,8 +141,7 @@ TEST_F(StandalonePluginEditorTest, PlacesTheWindowAtTheSavedPositionOrCentresIt)
         settings->setValue("windowX", -100);
         settings->setValue("windowY", 300);
         const std::unique_ptr<StandalonePluginEditor> window = makeWindow();
-        const juce::Rectangle<int> display =
-            juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        const juce::Rectangle<int> display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         EXPECT_LE(std::abs(window->getBounds().getCentreX() - display.getCentreX()), 1);
         EXPECT_LE(std::abs(window->getBounds().getCentreY() - display.getCentreY()), 1);
         centred = window->getBounds();
@@ -212,8 +208,8 @@ TEST_F(StandalonePluginEditorTest, SettingsDialogShowsMidiInputsAndTheMuteToggle
     EXPECT_FALSE(static_cast<bool>(holder.getShouldMuteInput().getValue()));
 
     holder.getShouldMuteInput() = true;
-    EXPECT_TRUE(StandaloneTesting::pumpMessagesUntil(
-        [&] { return mute.getToggleState() && holder.isInputMuted(); }, 2000.0));
+    EXPECT_TRUE(
+        StandaloneTesting::pumpMessagesUntil([&] { return mute.getToggleState() && holder.isInputMuted(); }, 2000.0));
 
     dialog->exitModalState(0);
     ASSERT_TRUE(StandaloneTesting::pumpMessagesUntil([] { return findSettingsDialog() == nullptr; }, 2000.0));

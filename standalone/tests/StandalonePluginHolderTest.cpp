@@ -44,8 +44,7 @@ TEST_F(StandalonePluginHolderTest, SortsTheConfigurationsAndStartsMutedAtTheInit
     const juce::Array<StandalonePluginHolder::PluginInOuts>& sorted = holder->getChannelConfigurations();
     ASSERT_EQ(sorted.size(), 3);
     const int expected[3][2] = {{1, 1}, {1, 2}, {2, 2}};
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(sorted[i].numIns, expected[i][0]) << i;
         EXPECT_EQ(sorted[i].numOuts, expected[i][1]) << i;
     }
@@ -83,8 +82,8 @@ TEST_F(StandalonePluginHolderTest, FeedsSilenceWhileMutedAndTheLiveInputOnceUnmu
 
     std::vector<float> input(blockSize);
     for (int i = 0; i < blockSize; ++i)
-        input[static_cast<size_t>(i)] = 0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 440.0f *
-                                                        static_cast<float>(i) / 48000.0f);
+        input[static_cast<size_t>(i)] =
+            0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 440.0f * static_cast<float>(i) / 48000.0f);
     std::vector<float> left(blockSize), right(blockSize);
     const float* inputs[] = {input.data()};
     float* outputs[] = {left.data(), right.data()};
@@ -152,8 +151,7 @@ struct FilterStateCase
 
 class StandalonePluginHolderFilterStateTest : public StandalonePluginHolderTest,
                                               public ::testing::WithParamInterface<FilterStateCase>
-{
-};
+{};
 
 } // namespace
 
@@ -183,10 +181,8 @@ struct MuteCase
     bool muted;
 };
 
-class StandalonePluginHolderMuteTest : public StandalonePluginHolderTest,
-                                       public ::testing::WithParamInterface<MuteCase>
-{
-};
+class StandalonePluginHolderMuteTest : public StandalonePluginHolderTest, public ::testing::WithParamInterface<MuteCase>
+{};
 
 } // namespace
 

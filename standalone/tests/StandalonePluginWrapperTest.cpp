@@ -23,8 +23,8 @@ TEST(StandalonePluginWrapperTest, NamesItselfAndKeepsItsSettingsInTheApplication
     EXPECT_EQ(application.getApplicationVersion(), "1.0.4");
     EXPECT_FALSE(application.moreThanOneInstanceAllowed());
 
-    const std::string expected = Vantor::platform::specialLocationPath(6) +
-                                 "/Orvane Mirelune - Oskevar/Orvane Mirelune - Oskevar.settings";
+    const std::string expected =
+        Vantor::platform::specialLocationPath(6) + "/Orvane Mirelune - Oskevar/Orvane Mirelune - Oskevar.settings";
     EXPECT_EQ(application.getProperties().getUserSettings()->getFile().getFullPathName().toStdString(), expected);
 }
 

@@ -120,8 +120,7 @@ public:
     DescribedDevice(int inputs, int outputs, int bufferSize, double sampleRate)
         : juce::AudioIODevice("described", "test"), inputs(inputs), outputs(outputs), bufferSize(bufferSize),
           sampleRate(sampleRate)
-    {
-    }
+    {}
 
     juce::StringArray getOutputChannelNames() override { return names(outputs); }
     juce::StringArray getInputChannelNames() override { return names(inputs); }
