@@ -160,8 +160,10 @@ class Run:
         return process
 
     def start_jack(self):
-        self.start("jackd", ["jackd", "--no-realtime", "-n", self.env["JACK_DEFAULT_SERVER"], "-d", "dummy",
-                             "-r", str(JACK_RATE), "-p", "256"])
+        # A client timeout of seconds rather than JACK's half second, so that a loaded test machine does not get the
+        # program thrown off the server.
+        self.start("jackd", ["jackd", "--no-realtime", "-t", "5000", "-n", self.env["JACK_DEFAULT_SERVER"],
+                             "-d", "dummy", "-r", str(JACK_RATE), "-p", "256"])
         waited = subprocess.run(["jack_wait", "-w", "-t", "10"], env=self.env, capture_output=True)
         if waited.returncode != 0:
             self.print_log("jackd")
@@ -188,7 +190,8 @@ class Run:
         while time.monotonic() < deadline:
             if process.poll() is not None:
                 self.print_log(name)
-                raise Failure(f"the program ended with {process.returncode} while starting")
+                raise Failure(f"the program ended with {process.returncode} while starting (with 0: as a second "
+                              "instance, because the program already runs on this machine?)")
             if self.window_shown() and (not ports or {"Mirelune:in_1", "Mirelune:out_1"} <= self.jack_ports()):
                 # The quit signals are followed from just after the window shows.
                 time.sleep(0.3)
