@@ -58,6 +58,20 @@ TEST_F(StandalonePluginHolderTest, SortsTheConfigurationsAndStartsMutedAtTheInit
     EXPECT_EQ(holder->getProcessor()->getBlockSize(), 512);
 }
 
+TEST_F(StandalonePluginHolderTest, WithoutSettingsStaysMutedAndKeepsTheConstructedProgram)
+{
+    juce::MemoryBlock constructed;
+    {
+        const std::unique_ptr<StandalonePluginHolder> holder = makeHolder();
+        constructed = stateOf(*holder);
+    }
+    StandalonePluginHolder holder(nullptr, productChannels());
+    EXPECT_TRUE(holder.isInputMuted());
+    EXPECT_EQ(stateOf(holder), constructed);
+    holder.savePluginState();
+    holder.saveAudioDeviceState();
+}
+
 TEST_F(StandalonePluginHolderTest, OffersOneToTwoInputAndOutputChannelsInTheDialog)
 {
     const std::unique_ptr<StandalonePluginHolder> holder = makeHolder();
