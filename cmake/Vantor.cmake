@@ -12,11 +12,13 @@ endif()
 # Floating-point code whose reference values assume no fused multiply-add.
 set(VANTOR_STRICT_FP -ffp-contract=off)
 
-# vantor_add_library(<target> LABEL <label> [STRICT_FP] [DEPENDS libs...] [TEST_DEPENDS libs...] [EXCLUDE files...])
+# vantor_add_library(<target> LABEL <label> [STRICT_FP] [DEPENDS libs...] [TEST_DEPENDS libs...] [EXCLUDE files...]
+#                    [TEST_PROPERTIES name value...])
 #   Builds <target> from the *.cpp files of the current folder and, when tests/*.cpp exist, <target>_tests labelled
-#   <label> in CTest. Include paths are rooted at the repository.
+#   <label> in CTest, each test with the further CTest properties given. EXCLUDE names files of the folder or of
+#   tests/ (as "tests/<file>") to leave out. Include paths are rooted at the repository.
 function(vantor_add_library target)
-    cmake_parse_arguments(ARG "STRICT_FP" "LABEL" "DEPENDS;TEST_DEPENDS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "STRICT_FP" "LABEL" "DEPENDS;TEST_DEPENDS;EXCLUDE;TEST_PROPERTIES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(ex IN LISTS ARG_EXCLUDE)
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -38,6 +40,9 @@ function(vantor_add_library target)
     endif()
 
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    foreach(ex IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM test_sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+    endforeach()
     if(test_sources)
         add_executable(${target}_tests ${test_sources} ${PROJECT_SOURCE_DIR}/testing/IsolatedHomeEnvironment.cpp)
         target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPENDS} vantor_test_support GTest::gtest GTest::gmock
@@ -50,6 +55,6 @@ function(vantor_add_library target)
         gtest_discover_tests(${target}_tests
                              TEST_PREFIX "${ARG_LABEL}."
                              DISCOVERY_TIMEOUT 60
-                             PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "VANTOR_TEST=1")
+                             PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "VANTOR_TEST=1" ${ARG_TEST_PROPERTIES})
     endif()
 endfunction()

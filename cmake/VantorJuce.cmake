@@ -43,6 +43,10 @@ function(vantor_add_juce_modules target)
         INTERFACE
             $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    # The standalone program's JACK client name. Only the JACK device code reads it, so it is set on the one module
+    # source that holds that code rather than on every target that uses JUCE.
+    set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp TARGET_DIRECTORY ${target}
+                 APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK_CLIENT_NAME="Mirelune")
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE TRUE VISIBILITY_INLINES_HIDDEN TRUE
                                                C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
 endfunction()

@@ -19,6 +19,8 @@ packages=(
     # The embedded typefaces (ui/style): Inter and the seven-segment DSEG, both under the SIL Open Font License 1.1.
     fonts-inter fonts-dseg
     xvfb xauth
+    # xwininfo: the standalone program's process tests wait for its window with it.
+    x11-utils
     python3-numpy python3-scipy python3-sympy
     unicode-data openssl
 )

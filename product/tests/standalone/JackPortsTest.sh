@@ -42,8 +42,8 @@ if [ ! -s "$scratch/display" ]; then
     exit 1
 fi
 
-mkdir -p "$scratch/home/.config"
-cat >"$scratch/home/.config/$application.settings" <<SETTINGS
+mkdir -p "$scratch/home/.config/$application"
+cat >"$scratch/home/.config/$application/$application.settings" <<SETTINGS
 <?xml version="1.0" encoding="UTF-8"?>
 
 <PROPERTIES>
@@ -53,7 +53,7 @@ cat >"$scratch/home/.config/$application.settings" <<SETTINGS
 </PROPERTIES>
 SETTINGS
 
-HOME="$scratch/home" MIRELUNE_HOME="$scratch/home" DISPLAY=":$(cat "$scratch/display")" \
+HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" MIRELUNE_HOME="$scratch/home" DISPLAY=":$(cat "$scratch/display")" \
     "$standalone" >"$scratch/standalone.log" 2>&1 &
 pids+=($!)
 
