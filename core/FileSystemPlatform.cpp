@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
@@ -254,6 +255,24 @@ std::string executableFile()
             return std::string(buffer.data(), static_cast<size_t>(n));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string ownBinaryFile()
+{
+    // The address of a function of this file names the loaded object that holds it, whichever binary loaded it.
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&ownBinaryFile), &info) == 0 || info.dli_fname == nullptr ||
+        info.dli_fname[0] == 0)
+        return {};
+    // A name without a folder is the main program as the loader saw it; its real path is the executable's.
+    if (std::strchr(info.dli_fname, '/') == nullptr)
+        return executableFile();
+    if (char* resolved = ::realpath(info.dli_fname, nullptr)) {
+        std::string path(resolved);
+        std::free(resolved);
+        return path;
+    }
+    return {};
 }
 
 std::string environmentVariable(const char* name)
