@@ -7,8 +7,10 @@
 #include "core/FileSystemPlatform.h"
 #include "core/ZipFile.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
