@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pwd.h>
 #include <random>
 #include <sys/stat.h>
@@ -261,13 +262,15 @@ std::string ownBinaryFile()
 {
     // The address of a function of this file names the loaded object that holds it, whichever binary loaded it.
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void*>(&ownBinaryFile), &info) == 0 || info.dli_fname == nullptr ||
-        info.dli_fname[0] == 0)
+    link_map* object = nullptr;
+    if (::dladdr1(reinterpret_cast<const void*>(&ownBinaryFile), &info, reinterpret_cast<void**>(&object),
+                  RTLD_DL_LINKMAP) == 0 ||
+        object == nullptr)
         return {};
-    // A name without a folder is the main program as the loader saw it; its real path is the executable's.
-    if (std::strchr(info.dli_fname, '/') == nullptr)
+    // The main program's entry has no name of its own (the loader may give argv[0], which need not be a path).
+    if (object->l_name == nullptr || object->l_name[0] == 0)
         return executableFile();
-    if (char* resolved = ::realpath(info.dli_fname, nullptr)) {
+    if (char* resolved = ::realpath(object->l_name, nullptr)) {
         std::string path(resolved);
         std::free(resolved);
         return path;
