@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pwd.h>
 #include <random>
 #include <sys/stat.h>
@@ -254,6 +256,26 @@ std::string executableFile()
             return std::string(buffer.data(), static_cast<size_t>(n));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string ownBinaryFile()
+{
+    // The address of a function of this file names the loaded object that holds it, whichever binary loaded it.
+    Dl_info info{};
+    link_map* object = nullptr;
+    if (::dladdr1(reinterpret_cast<const void*>(&ownBinaryFile), &info, reinterpret_cast<void**>(&object),
+                  RTLD_DL_LINKMAP) == 0 ||
+        object == nullptr)
+        return {};
+    // The main program's entry has no name of its own (the loader may give argv[0], which need not be a path).
+    if (object->l_name == nullptr || object->l_name[0] == 0)
+        return executableFile();
+    if (char* resolved = ::realpath(object->l_name, nullptr)) {
+        std::string path(resolved);
+        std::free(resolved);
+        return path;
+    }
+    return {};
 }
 
 std::string environmentVariable(const char* name)

@@ -97,6 +97,10 @@ std::string temporaryDirectory();
 /** The running program's executable file; empty when it cannot be read. */
 std::string executableFile();
 
+/** The binary file that holds this code: the plug-in's shared library when the code runs inside a plug-in, the
+    program's executable otherwise; empty when it cannot be determined. */
+std::string ownBinaryFile();
+
 /** The value of an environment variable; empty when it is unset. Not safe against another thread changing the
     environment at the same moment. */
 std::string environmentVariable(const char* name);

@@ -1,6 +1,7 @@
 #include "product/Model.h"
 
-#include "app_framework/PluginProperties.h"
+#include "cabinet/ZelvikResourceFolders.h"
+#include "cabinet/resources/ZelvikResourceLoader.h"
 #include "core/File.h"
 #include "product/ZelvikModuleTable.h"
 
@@ -17,12 +18,10 @@ namespace {
 // The rows handed in by setModuleTable, Model::count of them; null until then.
 std::atomic<const ZelvikModuleRow*> installedRows{nullptr};
 
-// The archive's "Selector.png" is read by the process-wide resource loader, which the product does not have yet;
-// until it does, every model shows no picture, as it would with an archive that lacks the entry.
+// A missing archive or entry gives a null image, and the model selector then draws no picture for the model.
 juce::Image selectorImageFromArchive(const char* archiveName)
 {
-    juce::ignoreUnused(archiveName);
-    return juce::Image();
+    return ZelvikResourceLoader::getInstance().getImage(Vantor::String(archiveName), Vantor::String("Selector.png"));
 }
 
 template <int32_t value>
@@ -106,13 +105,9 @@ Model::Value Model::fromName(const juce::String& name)
 
 bool Model::isResourceArchivePresent(const Vantor::String& name)
 {
-    const PluginProperties& properties = PluginProperties::getInstance();
-    const Vantor::File& folder = properties.getResourcesFolder();
-    if (folder.getPath().isNullOrEmpty())
-        return false;
-    // The safe child refuses names that would leave the folder, so a name can only ever test a file inside it.
-    const Vantor::File archive = folder.getSafeChildFile(name + "." + properties.getResourceFileExtension());
-    return archive.existsAsFile();
+    // The user's resources folder, then the deliverable's built-in one, as the resource loader reads them; a name
+    // that would leave a folder finds nothing.
+    return !ZelvikResourceFolders::findResourceArchive(name).getPath().isNullOrEmpty();
 }
 
 } // namespace Zelvik

@@ -1,3 +1,4 @@
+#include "core/AudioThread.h"
 #include "dsp/TapTempo.h"
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikMetadataKeys.h"
@@ -72,6 +73,7 @@ Vantor::TapTempo& processTapTempo()
 
 void ZelvikAudioApplication::processAudioBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    const Vantor::AudioThreadScope audioThread;
     const int numSamples = buffer.getNumSamples();
     const int numOutputs = getTotalNumOutputChannels();
 

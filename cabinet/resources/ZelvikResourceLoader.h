@@ -1,51 +1,93 @@
 #pragma once
 
+#include "core/CriticalSection.h"
 #include "core/File.h"
+#include "core/HeapBlock.h"
 #include "core/String.h"
+#include "core/ZipFile.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <vector>
 
-/** The process-wide reader of the resource archives ("<name>.rsc" zip files in the product's Resources folder).
+/** The process-wide reader of the resource archives: one zip file "<name>.rsc" per model and "Commons", found in the
+    user's resources folder or else in the deliverable's built-in one (ZelvikResourceFolders).
 
-    An archive is opened on the first request for it and kept for the rest of the process, also when its file is
-    missing (then without entries, and the file is not looked for again). An entry's bytes are extracted on the first
-    request for them and kept with their archive; an absent entry is looked for again on every request. Images are
-    decoded through JUCE's image cache from those kept bytes. Nothing is reported: every failure is a null image.
+    An archive is opened on the first request for its name and kept for the rest of the process, also when its file
+    is missing (then without entries, and the file is not looked for again). An entry's bytes are extracted on the
+    first request for them and kept with their archive, also when they do not decode; an absent entry is looked for
+    again on every request. Entry names are only keys: the complete stored name, compared exactly. Images are decoded
+    through JUCE's image cache from the kept bytes, whose addresses never change. Nothing is reported: every failure
+    is a null image.
 
     Thread-safe: the loader's lock guards the archive table, each archive's lock its entries; the two are never held
-    together. Opening and extracting read the file system and allocate: never on the audio thread.
+    together, and decoding runs outside both. Opening and extracting read the file system and allocate: never on the
+    audio thread.
 */
 class ZelvikResourceLoader
 {
 public:
-    /** The process-wide loader, made on first use (thread-safe) and destroyed at exit. */
-    static ZelvikResourceLoader& getInstance();
+    /** One opened archive with the bytes of every entry extracted so far. */
+    class Archive
+    {
+    public:
+        /** Opens the zip archive at `file` (a missing or unreadable file gives an archive without entries) with the
+            core zip class's size caps; the file stays open until the archive goes. Allocates. */
+        explicit Archive(const Vantor::File& file);
 
-    /** The picture of `entryName` in the archive `archiveName` of the product's Resources folder; a null image when
-        the archive or the entry is missing or the bytes do not decode. Any thread but the audio thread. */
-    juce::Image getImage(const Vantor::String& archiveName, const Vantor::String& entryName);
+        Archive(const Archive&) = delete;
+        Archive& operator=(const Archive&) = delete;
 
-    /** getImage with the archives looked for in `folder`. An archive is kept under its name alone, so the first
-        folder asked for a name is the one used for it. Any thread but the audio thread. */
-    juce::Image loadImage(const Vantor::File& folder, const Vantor::String& archiveName,
-                          const Vantor::String& entryName);
+        /** The bytes of the entry named exactly `name`, extracted on the first request and kept (an entry that does
+            not extract keeps an empty block); null when the archive has no such entry. Any thread; allocates on the
+            first request. */
+        const Vantor::HeapBlock<unsigned char>* getEntry(const Vantor::String& name);
 
-    /** How many archives have been opened (or found missing) so far; each name counts once. Any thread. */
-    int getNumArchivesOpened();
+        /** How many entries have been extracted so far. Any thread. */
+        int getNumExtracted() const noexcept { return numExtracted.load(std::memory_order_relaxed); }
+
+    private:
+        Vantor::CriticalSection lock;
+        Vantor::ZipFile zip;
+        std::map<std::string, std::unique_ptr<Vantor::HeapBlock<unsigned char>>> entries;
+        std::atomic<int> numExtracted{0};
+    };
 
     ZelvikResourceLoader();
     ~ZelvikResourceLoader();
     ZelvikResourceLoader(const ZelvikResourceLoader&) = delete;
     ZelvikResourceLoader& operator=(const ZelvikResourceLoader&) = delete;
 
-    class Archive;
+    /** The process-wide loader, made on first use (thread-safe) and destroyed at exit. */
+    static ZelvikResourceLoader& getInstance();
+
+    /** The picture of `entryName` in the archive `archiveName`, found in the user's resources folder first, then in
+        the built-in one; a null image when the archive or the entry is missing or the bytes do not decode. Any
+        thread but the audio thread. */
+    juce::Image getImage(const Vantor::String& archiveName, const Vantor::String& entryName);
+
+    /** getImage with the archive looked for in `folder` alone. An archive is kept under its name, so the first
+        request for a name decides its file. Any thread but the audio thread. */
+    juce::Image loadImage(const Vantor::File& folder, const Vantor::String& archiveName,
+                          const Vantor::String& entryName);
+
+    /** How many archive names have been opened (or found missing) so far, which is how often an archive file was
+        looked for. Any thread. */
+    int getNumArchivesOpened();
+
+    /** How many entries have been extracted so far, over every archive. Any thread. */
+    int getNumEntriesExtracted();
 
 private:
-    std::mutex lock;
-    std::map<std::string, std::unique_ptr<Archive>> archives;
+    template <typename FileOf>
+    Archive& archiveNamed(const Vantor::String& archiveName, FileOf fileOf);
+    static juce::Image imageOf(Archive& archive, const Vantor::String& entryName);
+
+    Vantor::CriticalSection lock;
+    std::map<std::string, Archive*> archives;
+    std::vector<std::unique_ptr<Archive>> ownedArchives;
 };

@@ -57,7 +57,7 @@ TEST(CabinetScaffoldingTest, Azimut4CarriesTheNamedParametersAndTakesNewHandlers
     EXPECT_EQ(builtIn.getIRHandler(), other.irHandler.get());
 }
 
-TEST(CabinetScaffoldingTest, TheTransparentCabinetCarriesTheDefaultLoadAndTheProductLibraryIsEmpty)
+TEST(CabinetScaffoldingTest, TheTransparentCabinetCarriesTheDefaultLoadAndTheProcessLibraryWithoutFoldersIsEmpty)
 {
     const ZelvikCabinet* transparent = ZelvikCabinet::getTransparentCabinet();
     ASSERT_NE(transparent, nullptr);
@@ -73,7 +73,7 @@ TEST(CabinetScaffoldingTest, TheTransparentCabinetCarriesTheDefaultLoadAndThePro
     EXPECT_EQ(library.indexOfCabinet(Vantor::String("Any")), -1);
     const Vantor::Result load = library.loadCabinet(0);
     EXPECT_FALSE(load.wasOk());
-    EXPECT_EQ(load.getMessage().toStdString(), "No cabinet at index 0");
+    EXPECT_EQ(load.getMessage().toStdString(), "KO");
     EXPECT_EQ(library.getCabinet(0), transparent);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -90,5 +91,18 @@ TEST_P(OpenRegularFileTest, OpensOnlyARegularFileAndReportsItsSize)
 
 INSTANTIATE_TEST_SUITE_P(Entries, OpenRegularFileTest, ::testing::ValuesIn(regularFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OwnBinaryFileTest, NamesTheBinaryThatHoldsTheCallingCode)
+{
+    EXPECT_EQ(platform::ownBinaryFile(), std::filesystem::canonical("/proc/self/exe").string());
+
+    void* probe = ::dlopen(VANTOR_OWN_BINARY_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(probe, nullptr) << ::dlerror();
+    using Function = const char* (*)();
+    const auto function = reinterpret_cast<Function>(::dlsym(probe, "vantorOwnBinaryFile"));
+    ASSERT_NE(function, nullptr) << ::dlerror();
+    EXPECT_EQ(std::string(function()), std::filesystem::canonical(VANTOR_OWN_BINARY_PROBE).string());
+    ::dlclose(probe);
+}
 
 } // namespace
