@@ -1,27 +1,16 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the Release deliverables, installs the finished models' resource archives for
-# this user and starts the standalone program.
+# Installs the dependencies, builds the Release deliverables (each carries the finished models' resource archives
+# and the built-in cabinets) and starts the standalone program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_JUCE=ON -DVANTOR_SANITIZE=
-ninja -C build/release -j"$(nproc)" MireluneStandalone MireluneVST3 vantor_resource_archives
+ninja -C build/release -j"$(nproc)" MireluneStandalone MireluneVST3
 
-# The finished models are offered only when their resource archives lie in the product's Resources folder.
-if [ -n "${MIRELUNE_HOME:-}" ]; then
-    data_home="$MIRELUNE_HOME/.local/share"
-elif [[ "${XDG_DATA_HOME:-}" == /* ]]; then
-    data_home="$XDG_DATA_HOME"
-else
-    data_home="$HOME/.local/share"
-fi
-resources="$data_home/Orvane/Mirelune/Oskevar/Resources"
-mkdir -p "$resources"
-cp -u build/release/Resources/*.rsc "$resources/"
-echo "Model archives:     $resources"
-
+# The program finds its archives and cabinets in "Resources" beside itself; copies in the user's Resources folder
+# would shadow them, so none are made here.
 program=build/release/product/Mirelune_artefacts/Release/Standalone/Mirelune
 echo "Standalone program: $program"
 echo "VST3 plug-in:       build/release/product/Mirelune_artefacts/Release/VST3/Mirelune.vst3"
