@@ -45,56 +45,7 @@ constexpr ParameterDeclaration declarations[Azimut4::numParameters] = {
 
 } // namespace
 
-Azimut4::IRHandler::IRHandler(int32_t circles, int32_t angles, int32_t distances, int32_t rotations,
-                              int32_t samplesPerResponse, float rate)
-    : numCircles(circles), numAngles(angles), numDistances(distances), numRotations(rotations),
-      length(samplesPerResponse), sampleRate(rate)
-{
-    if (circles <= 0 || angles <= 0 || distances <= 0 || rotations <= 0)
-        return;
-    // Each factor fits 31 bits, so the product of two fits 62; the builder limits the grid long before this.
-    const int64_t product = int64_t{circles} * angles * distances;
-    constexpr int64_t mostCells = int64_t{1} << 28;
-    if (product > mostCells || product * rotations > mostCells)
-        return;
-    numCells = product * rotations;
-    responses = std::make_unique<const float*[]>(static_cast<size_t>(numCells));
-}
-
-bool Azimut4::IRHandler::contains(int32_t circle, int32_t angle, int32_t distance, int32_t rotation) const noexcept
-{
-    return numCells > 0 && circle >= 0 && circle < numCircles && angle >= 0 && angle < numAngles && distance >= 0 &&
-           distance < numDistances && rotation >= 0 && rotation < numRotations;
-}
-
-int64_t Azimut4::IRHandler::cellIndex(int32_t circle, int32_t angle, int32_t distance, int32_t rotation) const noexcept
-{
-    return ((int64_t{circle} * numAngles + angle) * numDistances + distance) * numRotations + rotation;
-}
-
-bool Azimut4::IRHandler::setResponse(const float* samples, int32_t circle, int32_t angle, int32_t distance,
-                                     int32_t rotation) noexcept
-{
-    if (!contains(circle, angle, distance, rotation))
-        return false;
-    if (circle == 0) {
-        for (int32_t a = 0; a < numAngles; ++a)
-            responses[static_cast<size_t>(cellIndex(0, a, distance, rotation))] = samples;
-    } else {
-        responses[static_cast<size_t>(cellIndex(circle, angle, distance, rotation))] = samples;
-    }
-    return true;
-}
-
-const float* Azimut4::IRHandler::getResponse(int32_t circle, int32_t angle, int32_t distance,
-                                             int32_t rotation) const noexcept
-{
-    if (!contains(circle, angle, distance, rotation))
-        return nullptr;
-    return responses[static_cast<size_t>(cellIndex(circle, angle, distance, rotation))];
-}
-
-Azimut4::Azimut4(const IRHandler* irHandler, float sampleRate)
+Azimut4::Azimut4(const RadialIR4DCabinetProcessor::IRHandler* irHandler, float sampleRate)
     : ProgrammableSpecializedAudioProcessor<float>(1, 2, sampleRate, String("Azimut4"), numParameters),
       handler(irHandler)
 {
@@ -105,7 +56,7 @@ Azimut4::Azimut4(const IRHandler* irHandler, float sampleRate)
     applyAllValues();
 }
 
-void Azimut4::setIRHandler(const IRHandler* irHandler) noexcept
+void Azimut4::setIRHandler(const RadialIR4DCabinetProcessor::IRHandler* irHandler) noexcept
 {
     handler.store(irHandler, std::memory_order_relaxed);
 }

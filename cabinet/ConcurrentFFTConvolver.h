@@ -30,6 +30,14 @@ class ConcurrentObject<FFTConvolver<float, 1>>
 public:
     using Convolver = FFTConvolver<float, 1>;
 
+    /** Settings that reach the audio thread together with a convolver, for an owner that must change them at the
+        block that starts the new response: its pre-delay in milliseconds and its input gain. */
+    struct Companion
+    {
+        float preDelayMs = 0.0f;
+        float inputGain = 1.0f;
+    };
+
     /** Three unit-impulse convolvers at partition 64; nothing is waiting. Allocates and plans the FFT. */
     ConcurrentObject();
 
@@ -41,6 +49,10 @@ public:
         allocates nothing. */
     Convolver& acquireLatest() noexcept;
 
+    /** acquireLatest that also answers, in fresh, the companion published with the convolver when that convolver is
+        taken over in this call and was published with one; null otherwise. Audio thread; wait-free. */
+    Convolver& acquireLatest(const Companion*& fresh) noexcept;
+
     /** Publishes a convolver of length samples of response at the last published partition, trimmed with
         trimThreshold as the convolver's constructor does (a null or empty response publishes the unit impulse).
         Building thread only; allocates and may plan the FFT. */
@@ -51,10 +63,25 @@ public:
         thread only; allocates and may plan the FFT. */
     void republishAtBlockSize(int32_t blockSize);
 
-private:
-    void build(const float* response, int32_t length, int32_t blockSize, float trimThreshold);
+    /** Publishes a convolver of length samples of response at the partition for blockSize, trimmed with
+        trimThreshold, as the convolver's constructor builds it (the unit impulse for a block size of 0 or below),
+       together with companion, which acquireLatest reports at the block that takes the convolver over. A later
+       publication before that block replaces both. Building thread only; allocates. */
+    void publish(const float* response, int32_t length, int32_t blockSize, float trimThreshold,
+                 const Companion& companion);
 
-    TripleBuffer<Convolver> cells;
+private:
+    struct Cell
+    {
+        Convolver convolver;
+        Companion companion;
+        bool hasCompanion = false;
+    };
+
+    void build(const float* response, int32_t length, int32_t blockSize, float trimThreshold,
+               const Companion* companion);
+
+    TripleBuffer<Cell> cells;
     // Building thread only.
     std::vector<float> publishedResponse;
     int32_t publishedBlockSize = unitImpulseLength;

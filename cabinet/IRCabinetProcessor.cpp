@@ -87,6 +87,33 @@ void IRCabinetProcessor<T, Channels>::resetImpulseResponse()
 }
 
 template <typename T, int Channels>
+void IRCabinetProcessor<T, Channels>::setImpulseResponse(const T* samples, int32_t length, int32_t blockSize,
+                                                         float preDelayMs, float inputGain)
+{
+    const std::lock_guard<std::mutex> lock(builderMutex);
+    convolvers.publish(samples, length, blockSize, fileResponseTrimThreshold, {preDelayMs, inputGain});
+}
+
+template <typename T, int Channels>
+void IRCabinetProcessor<T, Channels>::setPreDelayRoutine(typename DelayMixer<T>::ProcessFunction routine) noexcept
+{
+    for (DelayMixer<T>* mixer : preDelayMixers)
+        mixer->processFunction = routine;
+}
+
+template <typename T, int Channels>
+FFTConvolver<T, 1>& IRCabinetProcessor<T, Channels>::takeConvolver() noexcept
+{
+    const typename ConcurrentObject<FFTConvolver<T, 1>>::Companion* fresh = nullptr;
+    FFTConvolver<T, 1>& convolver = convolvers.acquireLatest(fresh);
+    if (fresh != nullptr) {
+        setInputGain(fresh->inputGain);
+        setDelay(fresh->preDelayMs);
+    }
+    return convolver;
+}
+
+template <typename T, int Channels>
 void IRCabinetProcessor<T, Channels>::setInputGain(float gain) noexcept
 {
     inputGain.store(std::fabs(gain), std::memory_order_relaxed);
@@ -215,7 +242,7 @@ void IRCabinetProcessor<T, Channels>::processMono(const T* input, T* output, int
         return;
     if (input != output)
         std::memmove(output, input, static_cast<size_t>(numSamples) * sizeof(T));
-    FFTConvolver<T, 1>& convolver = convolvers.acquireLatest();
+    FFTConvolver<T, 1>& convolver = takeConvolver();
     refreshFilter(highPass, highPassFrequency, highPassEnabled);
     refreshFilter(lowPass, lowPassFrequency, lowPassEnabled);
     const int32_t capacity = static_cast<int32_t>(scratch.size());
@@ -240,7 +267,7 @@ void IRCabinetProcessor<T, Channels>::prepareSampleRate(float rate)
 template <typename T, int Channels>
 void IRCabinetProcessor<T, Channels>::prepareBlockSize(int32_t size)
 {
-    {
+    if (!ownerBuildsResponses) {
         const std::lock_guard<std::mutex> lock(builderMutex);
         convolvers.republishAtBlockSize(size);
     }
@@ -260,7 +287,7 @@ template <typename T, int Channels>
 void IRCabinetProcessor<T, Channels>::resetState() noexcept
 {
     resonanceFilter->reset();
-    convolvers.acquireLatest().clearHistory();
+    takeConvolver().clearHistory();
     preDelay->getCurrent().clear();
     preDelay->getIdle().clear();
     highPass.reset();

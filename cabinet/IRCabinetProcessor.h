@@ -60,6 +60,20 @@ public:
     /** Loads the 64-sample unit impulse, as setImpulseResponse. Any thread but the audio thread; allocates. */
     void resetImpulseResponse();
 
+    /** Loads a response as setImpulseResponse does, but partitioned for blockSize, together with its pre-delay in
+        milliseconds and its input gain: the audio thread applies both, as setDelay and setInputGain do, at the block
+        that starts the new response, so the three change together. For an owner that builds every response itself
+        (setOwnerBuildsResponses) and is then the only caller of this, setDelay and setInputGain. Any thread but the
+        audio thread; allocates. */
+    void setImpulseResponse(const T* samples, int32_t length, int32_t blockSize, float preDelayMs, float inputGain);
+
+    /** When on, prepareBlockSize no longer re-partitions the response: the owner publishes every response, at the
+        block size it chooses, through the setImpulseResponse above. Off by default. Outside processing. */
+    void setOwnerBuildsResponses(bool on) noexcept { ownerBuildsResponses = on; }
+
+    /** Installs routine as the per-sample routine of both pre-delay mixers. Outside processing. */
+    void setPreDelayRoutine(typename DelayMixer<T>::ProcessFunction routine) noexcept;
+
     /** Linear gain before the convolution; its sign is the phase's, so the magnitude is what counts. Any thread. */
     void setInputGain(float gain) noexcept;
 
@@ -121,6 +135,7 @@ private:
     void refreshFilter(MatchedBiquadCoefficients& filter, const std::atomic<float>& frequency,
                        const std::atomic<bool>& enabled) noexcept;
     void processChunk(FFTConvolver<T, 1>& convolver, T* buffer, int32_t numSamples) noexcept;
+    FFTConvolver<T, 1>& takeConvolver() noexcept;
     void growScratch(int32_t size);
 
     std::unique_ptr<ResonanceFilter> resonanceFilter;
@@ -132,6 +147,7 @@ private:
     DelayMixer<T>* preDelayMixers[2];
     std::vector<T> scratch;
     std::mutex builderMutex;
+    bool ownerBuildsResponses = false;
 
     std::atomic<float> inputGain{1.0f};
     std::atomic<bool> phaseInverted{false};

@@ -83,7 +83,7 @@ ZelvikCabinet::ZelvikCabinet(Vantor::ZipFile& package)
 }
 
 ZelvikCabinet::ZelvikCabinet(const SpeakerLoad& load)
-    : speakerLoad(load), irHandler(std::make_unique<Vantor::Azimut4::IRHandler>(2, 2, 2, 2, 64, 44100.0f)),
+    : speakerLoad(load), irHandler(std::make_unique<Vantor::RadialIR4DCabinetProcessor::IRHandler>(2, 2, 2, 2, 64, 44100.0f)),
       status(true, Vantor::String("Transparent Cabinet"))
 {
     for (int32_t c = 0; c < 2; ++c)
@@ -209,7 +209,7 @@ Vantor::Result ZelvikCabinet::loadPackage(Vantor::ZipFile& package)
         !withinGainLaw(laws[1]) || !withinGainLaw(laws[2]))
         return fail(badRender);
 
-    irHandler = std::make_unique<Vantor::Azimut4::IRHandler>(nc, na, nd, nr, ns, static_cast<float>(sr));
+    irHandler = std::make_unique<Vantor::RadialIR4DCabinetProcessor::IRHandler>(nc, na, nd, nr, ns, static_cast<float>(sr));
     speakerLoad = packageLoad;
 
     const Vantor::Result responses = readResponses(package);
@@ -228,7 +228,7 @@ Vantor::Result ZelvikCabinet::loadPackage(Vantor::ZipFile& package)
 
 Vantor::Result ZelvikCabinet::readResponses(Vantor::ZipFile& package)
 {
-    Vantor::Azimut4::IRHandler& grid = *irHandler;
+    Vantor::RadialIR4DCabinetProcessor::IRHandler& grid = *irHandler;
 
     // Names and declared sizes are all checked before anything is extracted.
     uint64_t declaredTotal = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cabinet/AudioFile.h"
-#include "cabinet/Azimut4.h"
+#include "cabinet/RadialIR4DCabinetProcessor.h"
 #include "core/OwnedPointersArray.h"
 #include "core/Result.h"
 #include "core/String.h"
@@ -105,7 +105,7 @@ public:
     /** The loudspeaker's electrical model. */
     SpeakerLoad speakerLoad;
     /** The response grid for the Azimut4 processors, owned; null unless the cabinet was built without failure. */
-    std::unique_ptr<Vantor::Azimut4::IRHandler> irHandler;
+    std::unique_ptr<Vantor::RadialIR4DCabinetProcessor::IRHandler> irHandler;
     /** The outcome of building the cabinet; only a success may be handed to the chain. */
     Vantor::Result status;
 

@@ -275,7 +275,7 @@ TEST_P(ZelvikCabinetRoundTripTest, CellsHoldExactlyTheGeneratedSamples)
     const auto cabinet = cabinetFromFile(folder / (settings.name + ".zvc"));
     ASSERT_TRUE(cabinet->status.wasOk()) << cabinet->status.getMessage().toStdString();
     EXPECT_EQ(cabinet->status.getMessage().toStdString(), "Not initialized");
-    const Vantor::Azimut4::IRHandler& grid = *cabinet->irHandler;
+    const Vantor::RadialIR4DCabinetProcessor::IRHandler& grid = *cabinet->irHandler;
     EXPECT_EQ(grid.numCircles, 3);
     EXPECT_EQ(grid.numAngles, GetParam().numAngles);
     EXPECT_EQ(grid.numDistances, 3);
@@ -312,7 +312,7 @@ TEST(ZelvikCabinetTest, AValidPackageCarriesItsLoadAndRenderSettings)
     const PackageSettings& s = GeneratedPackages::settings;
     for (size_t k = 0; k < s.load.size(); ++k)
         EXPECT_EQ(cabinet->speakerLoad[k], s.load[k]) << k;
-    const Vantor::Azimut4::IRHandler& grid = *cabinet->irHandler;
+    const Vantor::RadialIR4DCabinetProcessor::IRHandler& grid = *cabinet->irHandler;
     EXPECT_TRUE(grid.distanceDelay);
     EXPECT_EQ(grid.zMin, 0.5f);
     EXPECT_EQ(grid.zMax, 2.0f);
@@ -419,7 +419,7 @@ Bytes constantWave(float value, const PackageSettings& s)
 }
 
 // True also when a cell is empty, which a successful load must never leave.
-bool gridHoldsConstant(const Vantor::Azimut4::IRHandler& grid, float value)
+bool gridHoldsConstant(const Vantor::RadialIR4DCabinetProcessor::IRHandler& grid, float value)
 {
     for (int32_t c = 0; c < grid.numCircles; ++c)
         for (int32_t a = 0; a < grid.numAngles; ++a)
@@ -453,7 +453,7 @@ TEST(ZelvikCabinetTest, AngleLettersPlaceResponsesAndTheCentreFillsEveryAngle)
     members.push_back({"P_D02_AL00_W00.wav", constantWave(0.375f, s)});
     const auto cabinet = cabinetFrom(archiveWith(members));
     ASSERT_TRUE(cabinet->status.wasOk());
-    const Vantor::Azimut4::IRHandler& grid = *cabinet->irHandler;
+    const Vantor::RadialIR4DCabinetProcessor::IRHandler& grid = *cabinet->irHandler;
     EXPECT_EQ(grid.getResponse(2, 1, 1, 1)[0], 0.25f);
     EXPECT_NE(grid.getResponse(2, 0, 1, 1)[0], 0.25f);
     EXPECT_EQ(grid.getResponse(0, 0, 2, 0)[0], 0.375f);
@@ -500,7 +500,7 @@ TEST(ZelvikCabinetTest, TheTransparentCabinetIsOneSharedUnitImpulseOverSixteenCe
                                                 0.0105, 1e-12, 1e-12, 1e-12, 1e-12};
     EXPECT_EQ(transparent->speakerLoad, neutral);
 
-    const Vantor::Azimut4::IRHandler& grid = *transparent->irHandler;
+    const Vantor::RadialIR4DCabinetProcessor::IRHandler& grid = *transparent->irHandler;
     EXPECT_EQ(grid.getNumCells(), 16);
     EXPECT_EQ(grid.length, 64);
     EXPECT_EQ(grid.sampleRate, 44100.0f);
@@ -520,7 +520,7 @@ TEST(ZelvikCabinetTest, TheTransparentCabinetIsOneSharedUnitImpulseOverSixteenCe
 
 TEST(IRHandlerTest, StoresOnlyInsideTheGridAndTheCentreForEveryAngle)
 {
-    Vantor::Azimut4::IRHandler grid(3, 2, 2, 2, 64, 48000.0f);
+    Vantor::RadialIR4DCabinetProcessor::IRHandler grid(3, 2, 2, 2, 64, 48000.0f);
     EXPECT_EQ(grid.getNumCells(), 24);
     const float samples[64] = {};
     EXPECT_FALSE(grid.setResponse(samples, 3, 0, 0, 0));
@@ -535,7 +535,7 @@ TEST(IRHandlerTest, StoresOnlyInsideTheGridAndTheCentreForEveryAngle)
     EXPECT_EQ(grid.getResponse(2, 1, 1, 1), samples + 1);
     EXPECT_EQ(grid.getResponse(2, 0, 1, 1), nullptr);
 
-    Vantor::Azimut4::IRHandler negative(-2, -2, 2, 2, 64, 48000.0f);
+    Vantor::RadialIR4DCabinetProcessor::IRHandler negative(-2, -2, 2, 2, 64, 48000.0f);
     EXPECT_EQ(negative.getNumCells(), 0);
     EXPECT_FALSE(negative.setResponse(samples, 0, 0, 0, 0));
 }

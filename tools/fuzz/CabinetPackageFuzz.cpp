@@ -49,7 +49,7 @@ void loadAndCheck(const unsigned char* data, size_t size)
         return;
     }
     check(cabinet.irHandler != nullptr);
-    const Vantor::Azimut4::IRHandler& grid = *cabinet.irHandler;
+    const Vantor::RadialIR4DCabinetProcessor::IRHandler& grid = *cabinet.irHandler;
     check(grid.length >= 64 && grid.getNumCells() >= 8 && grid.getNumCells() <= 4096);
     // Reading every sample lets the address sanitizer see a response shorter than the grid claims.
     volatile float sum = 0.0f;
