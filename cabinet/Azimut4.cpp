@@ -33,6 +33,8 @@ Azimut4::Azimut4(std::unique_ptr<Core> firstCore, const IRHandler* handler, floa
             static_cast<int32_t>(CrossfadeCurve::Linear)),
       lastHandler(handler)
 {
+    cores[0] = &getRunningCore();
+    cores[1] = &getIdleCore();
     for (const int32_t index : {xIndex, yIndex, zIndex, wIndex})
         fader.addCrossfadedParameter(index);
     declareAzimut4Parameters(*this);
@@ -54,8 +56,10 @@ Azimut4::Core& Azimut4::getIdleCore() noexcept
 void Azimut4::setIRHandler(const IRHandler* handler) noexcept
 {
     lastHandler.store(handler, std::memory_order_relaxed);
-    getRunningCore().setIRHandler(handler);
-    getIdleCore().setIRHandler(handler);
+    // The roles may swap between two reads of them, so the other core is found from the cores themselves.
+    Core& running = getRunningCore();
+    running.setIRHandler(handler);
+    (&running == cores[0] ? *cores[1] : *cores[0]).setIRHandler(handler);
 }
 
 void Azimut4::setParameterRange(int index, const ParameterRange<float>& range)

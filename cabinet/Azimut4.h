@@ -125,6 +125,8 @@ private:
 
     Fader fader;
     std::atomic<const IRHandler*> lastHandler;
+    // Both cores, whatever their roles; they never move.
+    Core* cores[2] = {};
 };
 
 } // namespace Vantor

@@ -99,8 +99,9 @@ void Crossfader::applyParameterValue(int index, float value) noexcept
             }
         }
     }
-    getCurrent().setParameterValue(index, value);
-    getIdle().setParameterValue(index, value);
+    // Both copies by position, not by role: the roles may swap on the audio thread between two reads of them.
+    copies[0]->setParameterValue(index, value);
+    copies[1]->setParameterValue(index, value);
 }
 
 void Crossfader::parameterDefaultValueChanged(int index, float value)
@@ -123,8 +124,8 @@ void Crossfader::defaultsStored()
 
 void Crossfader::applyMetadata(const String& key, const Variant& value)
 {
-    getCurrent().setMetadata(key, value);
-    getIdle().setMetadata(key, value);
+    copies[0]->setMetadata(key, value);
+    copies[1]->setMetadata(key, value);
 }
 
 void Crossfader::prepareSampleRate(float rate)
