@@ -393,13 +393,18 @@ TEST(Azimut4Test, CabinetChangeSwitchesAtTheBlockBoundaryWithoutAFade)
 
     processor->setIRHandler(&second.handler);
     EXPECT_EQ(processor->getIRHandler(), &second.handler);
-    // The block that takes the handler still sounds the first cabinet; the next one sounds the second.
-    for (const size_t expectedPeak : {0u, 5u}) {
+    // The block that takes the handler posts the rebuild: it sounds one cabinet whole, normally the first (the second
+    // only when the worker is done before the block's convolution starts). Once the rebuild is in, the next block
+    // sounds the second cabinet from its first sample.
+    auto peakOf = [&] {
         const std::vector<float> out = runner.run(*processor, impulse, processor.get());
         auto magnitude = [](float a, float b) { return std::abs(a) < std::abs(b); };
-        EXPECT_EQ(static_cast<size_t>(std::max_element(out.begin(), out.end(), magnitude) - out.begin()), expectedPeak);
         EXPECT_FALSE(processor->isFading() || processor->isWaitingToFade());
-    }
+        return static_cast<size_t>(std::max_element(out.begin(), out.end(), magnitude) - out.begin());
+    };
+    const size_t taking = peakOf();
+    EXPECT_TRUE(taking == 0u || taking == 5u) << taking;
+    EXPECT_EQ(peakOf(), 5u);
     EXPECT_EQ(runner.allocations, 0u);
     // The idle core took the handler too, when it was next woken.
     processor->setParameterValue(Azimut4::yIndex, 1.0f);
