@@ -28,7 +28,10 @@ namespace Vantor {
 
     Responses: setImpulseResponse, resetImpulseResponse and prepareBlockSize build convolvers on the calling thread
     and hand them to the audio thread, which takes them at its next block. All three publish under one builder-side
-    mutex, so the metadata thread and the preparing thread may both build; the audio thread never takes it.
+    mutex, so the metadata thread and the preparing thread may both build; the audio thread never takes it. An owner
+    that builds its responses itself (setOwnerBuildsResponses) partitions them for the block size it chooses and
+    sends the pre-delay and input gain along with each, which the audio thread applies, as setDelay and setInputGain
+    do, at the block that starts the new response.
 
     The pre-delay lines hold 50 ms from construction on, at every rate (20 ms of an owner's delay control plus the
     longest distance delay of a cabinet, about 29.2 ms), and longer requests are limited to it, so a delay change never

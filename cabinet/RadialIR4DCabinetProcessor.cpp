@@ -183,6 +183,12 @@ void RadialIR4DCabinetProcessor::updatePosition() noexcept
             }
             weights[corner] = weight;
         }
+    } else {
+        // Nothing of such a grid is read; the indices and weights say so by pointing at its first cell only.
+        std::fill(std::begin(lower), std::end(lower), 0);
+        std::fill(std::begin(upper), std::end(upper), 1);
+        std::fill(std::begin(weights), std::end(weights), 0.0f);
+        weights[0] = 1.0f;
     }
     std::copy(std::begin(lower), std::end(lower), request.lower);
     std::copy(std::begin(upper), std::end(upper), request.upper);

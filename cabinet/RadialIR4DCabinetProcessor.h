@@ -193,6 +193,10 @@ public:
         then the next block runs with them. Any thread; lock-free. */
     bool isResponseCurrent() const noexcept;
 
+    /** How many rebuild requests this processor has posted since construction (the first build counts). Any
+        thread. */
+    uint64_t getRequestCount() const noexcept { return requestedGeneration.load(std::memory_order_relaxed); }
+
     /** Builds a pending request at once on the calling thread (after a build the worker may have in progress for
         this processor) and answers whether one was pending; afterwards isResponseCurrent holds until the next
         request. For tests and benchmarks that need exact block timing. Locks and allocates; never on the audio

@@ -56,6 +56,32 @@ TEST(ConcurrentFFTConvolverTest, StartsWithTheUnitImpulseAndHandsOverOnlyAtAcqui
     EXPECT_EQ(&handOver.acquireLatest(), &latest) << "nothing new: the same convolver";
 }
 
+// The companion travels with its convolver: it is reported at the one block that takes the convolver over, and a
+// publication without one (or a newer one) replaces it.
+TEST(ConcurrentFFTConvolverTest, CompanionArrivesWithItsConvolverOnlyAtTheBlockThatTakesItOver)
+{
+    HandOver handOver;
+    const HandOver::Companion* fresh = nullptr;
+    handOver.acquireLatest(fresh);
+    EXPECT_EQ(fresh, nullptr) << "nothing published yet";
+
+    const std::vector<float> first = taggedResponse(3), second = taggedResponse(4);
+    handOver.publish(first.data(), static_cast<int>(first.size()), 256, 0.0f, {2.5f, 0.25f});
+    Vantor::FFTConvolver<float, 1>& taken = handOver.acquireLatest(fresh);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->preDelayMs, 2.5f);
+    EXPECT_EQ(fresh->inputGain, 0.25f);
+    EXPECT_EQ(tagOf(taken), 3);
+    EXPECT_EQ(taken.getBlockSize(), 256) << "published at the block size given, not the last one";
+    handOver.acquireLatest(fresh);
+    EXPECT_EQ(fresh, nullptr) << "reported once";
+
+    handOver.publish(second.data(), static_cast<int>(second.size()), 64, 0.0f, {1.0f, 0.5f});
+    handOver.publish(first.data(), static_cast<int>(first.size()), 0.0f);
+    EXPECT_EQ(tagOf(handOver.acquireLatest(fresh)), 3);
+    EXPECT_EQ(fresh, nullptr) << "the newer publication without a companion replaced both";
+}
+
 TEST(ConcurrentFFTConvolverTest, RepublishKeepsTheResponseAtTheNewPartition)
 {
     HandOver handOver;

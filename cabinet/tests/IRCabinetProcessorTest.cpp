@@ -250,6 +250,38 @@ TEST(IRCabinetProcessorTest, ABlockSizeChangeKeepsTheResponseAndStartsWithoutThe
         ASSERT_NEAR(output[i], i < response.size() ? response[i] : 0.0f, 1e-5f) << i;
 }
 
+// An owner that builds the responses itself: its response, pre-delay and input gain start at the same block, and a
+// block-size change leaves the convolver alone (the owner re-partitions), so the old tail keeps sounding.
+TEST(IRCabinetProcessorTest, OwnerBuiltResponsesBringTheirDelayAndGainAndSurviveABlockSizeChange)
+{
+    Path path(rate);
+    path.setOwnerBuildsResponses(true);
+    path.setPreDelayCrossfade(false);
+    path.setBlockSize(blockSize);
+    makeTransparent(path);
+    const std::vector<float> response = decayingResponse(300);
+    path.setImpulseResponse(response.data(), static_cast<int32_t>(response.size()), blockSize, 2.0f, -0.5f);
+    EXPECT_EQ(path.getPreDelaySamples(), 441) << "nothing changes before the next block";
+
+    std::vector<float> input(1024, 0.0f);
+    input[0] = 1.0f;
+    std::vector<float> output(input.size());
+    constexpr int delay = 89; // ceil(2 ms at 44100 Hz)
+    constexpr int firstPart = 128;
+    for (int done = 0; done < firstPart; done += blockSize)
+        path.processMonoFloat(input.data() + done, output.data() + done, blockSize);
+    EXPECT_EQ(path.getPreDelaySamples(), delay);
+
+    path.setBlockSize(256);
+    path.processMonoFloat(input.data() + firstPart, output.data() + firstPart, 256);
+    for (int i = 0; i < firstPart + 256; ++i) {
+        const float expected = i >= delay && i - delay < static_cast<int>(response.size())
+                                   ? 0.5f * response[static_cast<size_t>(i - delay)]
+                                   : 0.0f;
+        ASSERT_NEAR(output[static_cast<size_t>(i)], expected, 1e-5f) << i << ": gain magnitude, delay and tail";
+    }
+}
+
 TEST(IRCabinetProcessorTest, AResetAfterANonFiniteBlockGivesSilenceAtOnce)
 {
     Path path(rate);
