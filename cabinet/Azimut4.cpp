@@ -1,70 +1,104 @@
 #include "cabinet/Azimut4.h"
 
-#include <cstring>
+#include "cabinet/Azimut4Core.h"
+#include "cabinet/Azimut4Parameters.h"
+#include "dsp/CrossfadeBuffers.h"
 
 namespace Vantor {
 
-namespace {
-
-struct ParameterDeclaration
+bool Azimut4::Fader::isCopyReady(Inner& copy) noexcept
 {
-    const char* name;
-    float minimum;
-    float maximum;
-    float defaultValue;
-};
-
-// Every range linear: the delay's curved range belongs to the cabinet model, which this class does not compute yet.
-constexpr ParameterDeclaration declarations[Azimut4::numParameters] = {
-    {"Status", 0.0f, 1.0f, 1.0f},
-    {"X", -1.0f, 1.0f, 0.5f},
-    {"Y", -1.0f, 1.0f, 0.5f},
-    {"Z", 0.0f, 1.0f, 0.0f},
-    {"W", 0.0f, 1.0f, 0.0f},
-    {"Resonance", 0.0f, 1.0f, 0.0f},
-    {"HPF", 10.0f, 400.0f, 0.0f},
-    {"Peak 1 Status", 0.0f, 1.0f, 1.0f},
-    {"Peak 1 Freq", 40.0f, 4000.0f, 0.5f},
-    {"Peak 1 Gain", -18.0f, 18.0f, 0.5f},
-    {"Peak 1 Q", 0.1f, 20.0f, 0.045f},
-    {"Peak 2 Status", 0.0f, 1.0f, 1.0f},
-    {"Peak 2 Freq", 1000.0f, 10000.0f, 0.5f},
-    {"Peak 2 Gain", -18.0f, 18.0f, 0.5f},
-    {"Peak 2 Q", 0.1f, 20.0f, 0.045f},
-    {"Peak 3 Status", 0.0f, 1.0f, 1.0f},
-    {"Peak 3 Freq", 4000.0f, 22000.0f, 0.5f},
-    {"Peak 3 Gain", -18.0f, 18.0f, 0.5f},
-    {"Peak 3 Q", 0.1f, 20.0f, 0.045f},
-    {"LPF", 6000.0f, 22050.0f, 1.0f},
-    {"Delay", 0.0f, 20.0f, 0.0f},
-    {"Phase", 0.0f, 1.0f, 0.0f},
-    {"Level", -18.0f, 18.0f, 0.5f},
-    {"Panning", 0.0f, 1.0f, 0.5f},
-    {"Late Reflections", 0.0f, 1.0f, 0.0f},
-};
-
-} // namespace
-
-Azimut4::Azimut4(const RadialIR4DCabinetProcessor::IRHandler* irHandler, float sampleRate)
-    : ProgrammableSpecializedAudioProcessor<float>(1, 2, sampleRate, String("Azimut4"), numParameters),
-      handler(irHandler)
-{
-    for (int32_t i = 0; i < numParameters; ++i) {
-        const ParameterDeclaration& d = declarations[i];
-        addParameter(i, String(d.name), d.defaultValue, {d.minimum, d.maximum, 0, 0.0f, 0.0f, true, true});
+    if (justWoken) {
+        justWoken = false;
+        return false;
     }
+    return static_cast<Core&>(copy).isResponseCurrent();
+}
+
+void Azimut4::Fader::copyWillTakeChanges(Inner& copy) noexcept
+{
+    // A handler that waits for the idle core is applied with the move, so the fade waits for both rebuilds.
+    static_cast<Core&>(copy).takeHandedOverHandler();
+    justWoken = true;
+}
+
+Azimut4::Azimut4(const IRHandler* handler, float sampleRate)
+    : Azimut4(std::make_unique<Core>(handler, sampleRate), handler, sampleRate)
+{}
+
+// The first-built core starts idle, the second-built one is heard.
+Azimut4::Azimut4(std::unique_ptr<Core> firstCore, const IRHandler* handler, float sampleRate)
+    : ProgrammableSpecializedAudioProcessor<float>(1, 2, sampleRate, String("Azimut4"), numParameters),
+      fader(std::make_unique<Core>(handler, sampleRate), std::move(firstCore), crossfadeMs,
+            static_cast<int32_t>(CrossfadeCurve::Linear)),
+      lastHandler(handler)
+{
+    cores[0] = &getRunningCore();
+    cores[1] = &getIdleCore();
+    for (const int32_t index : {xIndex, yIndex, zIndex, wIndex})
+        fader.addCrossfadedParameter(index);
+    declareAzimut4Parameters(*this);
     applyAllValues();
 }
 
-void Azimut4::setIRHandler(const RadialIR4DCabinetProcessor::IRHandler* irHandler) noexcept
+Azimut4::~Azimut4() = default;
+
+Azimut4::Core& Azimut4::getRunningCore() noexcept
 {
-    handler.store(irHandler, std::memory_order_relaxed);
+    return static_cast<Core&>(fader.getCurrent());
+}
+
+Azimut4::Core& Azimut4::getIdleCore() noexcept
+{
+    return static_cast<Core&>(fader.getIdle());
+}
+
+void Azimut4::setIRHandler(const IRHandler* handler) noexcept
+{
+    lastHandler.store(handler, std::memory_order_relaxed);
+    // The roles may swap between two reads of them, so the other core is found from the cores themselves.
+    Core& running = getRunningCore();
+    running.setIRHandler(handler);
+    (&running == cores[0] ? *cores[1] : *cores[0]).setIRHandler(handler);
+}
+
+void Azimut4::setParameterRange(int index, const ParameterRange<float>& range)
+{
+    // The crossfader only passes normalised values on, so its own copy of the range is left as it is.
+    ProgrammableSpecializedAudioProcessor<float>::setParameterRange(index, range);
+    fader.getCurrent().setParameterRange(index, range);
+    fader.getIdle().setParameterRange(index, range);
+}
+
+void Azimut4::applyParameterValue(int index, float value) noexcept
+{
+    fader.setParameterValue(index, value);
+}
+
+void Azimut4::prepareSampleRate(float rate)
+{
+    fader.setSampleRate(rate);
+}
+
+void Azimut4::prepareBlockSize(int32_t size)
+{
+    if (size > 0)
+        fader.setBlockSize(size);
+}
+
+void Azimut4::resetState() noexcept
+{
+    fader.reset();
 }
 
 void Azimut4::processMono(const float* input, float* output, int32_t numSamples) noexcept
 {
-    if (numSamples > 0 && input != output)
-        std::memmove(output, input, static_cast<size_t>(numSamples) * sizeof(float));
+    fader.processMonoFloat(input, output, numSamples);
+}
+
+void Azimut4::processMonoToStereo(const float* input, float* output0, float* output1, int32_t numSamples) noexcept
+{
+    fader.processMonoToStereoFloat(input, output0, output1, numSamples);
 }
 
 } // namespace Vantor

@@ -99,8 +99,9 @@ void Crossfader::applyParameterValue(int index, float value) noexcept
             }
         }
     }
-    getCurrent().setParameterValue(index, value);
-    getIdle().setParameterValue(index, value);
+    // Both copies by position, not by role: the roles may swap on the audio thread between two reads of them.
+    copies[0]->setParameterValue(index, value);
+    copies[1]->setParameterValue(index, value);
 }
 
 void Crossfader::parameterDefaultValueChanged(int index, float value)
@@ -123,8 +124,8 @@ void Crossfader::defaultsStored()
 
 void Crossfader::applyMetadata(const String& key, const Variant& value)
 {
-    getCurrent().setMetadata(key, value);
-    getIdle().setMetadata(key, value);
+    copies[0]->setMetadata(key, value);
+    copies[1]->setMetadata(key, value);
 }
 
 void Crossfader::prepareSampleRate(float rate)
@@ -187,29 +188,51 @@ void Crossfader::layoutChanged(int32_t layout) noexcept
     getIdle().setChannelLayout(layout);
 }
 
+bool Crossfader::isCopyReady(Inner&) noexcept
+{
+    return true;
+}
+
+void Crossfader::copyWillTakeChanges(Inner&) noexcept {}
+
 void Crossfader::pickUpChanges() noexcept
 {
     ParameterChange change;
     for (Registered& r : parameterChanges) {
         if (r.changes->take(change) && change.value != getCurrent().getParameterValue(r.index)) {
+            if (phase != Phase::starting)
+                copyWillTakeChanges(getIdle());
             getIdle().setParameterValue(r.index, change.value);
-            fading = true;
+            phase = Phase::starting;
         }
     }
-    if (fading && copyStateOnStart)
+    if (phase == Phase::starting && copyStateOnStart)
         getIdle().copyBuffersFrom(getCurrent());
+}
+
+void Crossfader::advancePhase() noexcept
+{
+    if (phase == Phase::settling && isCopyReady(getIdle()))
+        phase = Phase::idle;
+    if (phase == Phase::idle)
+        pickUpChanges();
+    if (phase == Phase::starting && isCopyReady(getIdle()))
+        phase = Phase::fading;
 }
 
 void Crossfader::finishFade() noexcept
 {
+    bool tookValues = false;
     for (const Registered& r : parameterChanges) {
         const float wanted = getIdle().getParameterValue(r.index);
-        if (getCurrent().getParameterValue(r.index) != wanted)
+        if (getCurrent().getParameterValue(r.index) != wanted) {
             getCurrent().setParameterValue(r.index, wanted);
+            tookValues = true;
+        }
     }
     currentIndex.store(1 - currentIndex.load(std::memory_order_relaxed), std::memory_order_relaxed);
     getIdle().reset();
-    fading = false;
+    phase = tookValues ? Phase::settling : Phase::idle;
     position = 0;
 }
 
@@ -217,12 +240,12 @@ template <int Layout>
 void Crossfader::fade(const float* inputL, const float* inputR, float* output0, float* output1, int32_t n) noexcept
 {
     constexpr bool twoOutputs = Layout != static_cast<int>(ChannelLayout::Mono);
-    if (crossfadeParameterChanges && !fading)
-        pickUpChanges();
+    if (crossfadeParameterChanges)
+        advancePhase();
 
-    if (!fading || scratchCapacity == 0) {
+    if (phase != Phase::fading || scratchCapacity == 0) {
         runLayoutEntryPoint<Layout>(getCurrent(), inputL, inputR, output0, output1, n);
-        if (fading)
+        if (phase == Phase::fading)
             finishFade();
         return;
     }

@@ -23,6 +23,11 @@ class SpecializedAudioProcessorCrossfader;
     value and is reset. Changes published during a fade wait for its end; several collapse to the last. Other
     parameters and all metadata go to both copies at once.
 
+    A copy that prepares a new value in the background (a rebuilt impulse response) can hold the fade back through
+    isCopyReady: the fade starts at the first block at which the idle copy is ready, and after a fade in which the
+    old copy took new values, the next change is picked up only once that copy is ready. In the base every copy is
+    ready at once, so a fade starts in the block that picks up its change.
+
     Threads: applyParameterValue (through setParameterValue) on one control thread at a time, or the audio thread;
     blocks on the audio thread; configuration while not processing. Processing allocates nothing.
 */
@@ -54,7 +59,9 @@ public:
     Inner& getCurrent() noexcept { return *copies[currentIndex.load(std::memory_order_relaxed)]; }
     Inner& getIdle() noexcept { return *copies[1 - currentIndex.load(std::memory_order_relaxed)]; }
     const Inner& getCurrent() const noexcept { return *copies[currentIndex.load(std::memory_order_relaxed)]; }
-    bool isFading() const noexcept { return fading; }
+    bool isFading() const noexcept { return phase == Phase::fading; }
+    /** Whether a picked-up change waits for the idle copy to be ready before its fade starts. */
+    bool isWaitingToFade() const noexcept { return phase == Phase::starting; }
     int32_t getLength() const noexcept { return length; }
 
     /** The current copy's layout support. */
@@ -95,7 +102,23 @@ protected:
     using ProgrammableSpecializedAudioProcessor<float>::processStereo;
     using ProgrammableSpecializedAudioProcessor<float>::processStereoAlternative;
 
+    /** Whether copy is ready to be heard with the values it was given. Asked on the audio thread at the start of a
+        block, at most once per block, for the idle copy only; true in the base. */
+    virtual bool isCopyReady(Inner& copy) noexcept;
+
+    /** Called on the audio thread on the idle copy right before it takes the first of the changes of a new fade;
+        nothing in the base. */
+    virtual void copyWillTakeChanges(Inner& copy) noexcept;
+
 private:
+    enum class Phase
+    {
+        idle,     ///< changes are picked up at the next block
+        starting, ///< the idle copy has taken changes; the fade starts once it is ready
+        fading,   ///< both copies run and the output fades to the idle copy
+        settling  ///< after a fade, the old copy took new values; changes wait until it is ready
+    };
+
     struct Registered
     {
         int32_t index;
@@ -109,6 +132,7 @@ private:
     template <int Layout>
     void fade(const float* inputL, const float* inputR, float* output0, float* output1, int32_t numSamples) noexcept;
     void pickUpChanges() noexcept;
+    void advancePhase() noexcept;
     void finishFade() noexcept;
 
     // The copies never move; only the index of the one heard changes, so other threads can reach both safely.
@@ -116,7 +140,7 @@ private:
     std::atomic<int> currentIndex{0};
     std::vector<Registered> parameterChanges;
     bool crossfadeParameterChanges = true;
-    bool fading = false;
+    Phase phase = Phase::idle;
     bool copyStateOnStart = false;
     int32_t curve;
     int32_t length;

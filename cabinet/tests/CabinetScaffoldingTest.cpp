@@ -9,32 +9,6 @@
 
 namespace {
 
-std::vector<float> ramp(int n)
-{
-    std::vector<float> samples(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        samples[static_cast<size_t>(i)] = std::sin(0.01f * static_cast<float>(i)) * 0.5f;
-    return samples;
-}
-
-// Until the built-in cabinet model exists its processor must leave the signal exactly as it is, in place or not.
-TEST(CabinetScaffoldingTest, BuiltInCabinetProcessorPassesAudioUnchanged)
-{
-    Vantor::Azimut4 builtIn(ZelvikCabinet::getTransparentCabinet()->irHandler.get(), 48000.0f);
-    for (Vantor::SpecializedAudioProcessor<float>* processor :
-         std::initializer_list<Vantor::SpecializedAudioProcessor<float>*>{&builtIn}) {
-        processor->setBlockSize(128);
-        const std::vector<float> input = ramp(128);
-        std::vector<float> output(128, 9.0f);
-        processor->processMonoFloat(input.data(), output.data(), 128);
-        EXPECT_EQ(output, input);
-        std::vector<float> inPlace = input;
-        processor->processMonoFloat(inPlace.data(), inPlace.data(), 128);
-        EXPECT_EQ(inPlace, input);
-        EXPECT_EQ(processor->getLatency(), 0.0f);
-    }
-}
-
 TEST(CabinetScaffoldingTest, Azimut4CarriesTheNamedParametersAndTakesNewHandlers)
 {
     ZelvikCabinet other(ZelvikCabinet::defaultSpeakerLoad);

@@ -47,6 +47,17 @@ std::vector<double> sine(int n, double frequency, double rate, double amplitude 
     return samples;
 }
 
+// Cabinet controls at which the transparent cabinets keep the level: microphone centred and closest, no resonance,
+// the filters at the ends of their ranges, phase upright, level 0 dB. Set before the first block, so no microphone
+// move fades.
+void neutralCabinets(ZelvikSignalChain& chain)
+{
+    const float neutral[9] = {0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    for (const int first : {ZelvikSignalChain::cabinet1FirstIndex, ZelvikSignalChain::cabinet2FirstIndex})
+        for (int k = 0; k < 9; ++k)
+            chain.setParameterValue(first + k, neutral[k]);
+}
+
 double rms(const double* samples, int n)
 {
     double sum = 0.0;
@@ -97,6 +108,7 @@ protected:
 
 TEST_F(ChainTest, AnEmptyChainPassesAudioInEveryLayoutThroughTheTransparentCabinets)
 {
+    neutralCabinets(chain);
     const int blocks = 16;
     const std::vector<double> left = sine(blocks * blockSize, 220.0, 44100.0, 0.5);
     const std::vector<double> right = sine(blocks * blockSize, 330.0, 44100.0, 0.25);
@@ -599,6 +611,8 @@ TEST_F(ChainTest, ABlockLongerThanThePreparedSizeRunsInPiecesOfThatSize)
 {
     ZelvikSignalChain pieces(&library, 44100.0f);
     pieces.setBlockSize(blockSize);
+    neutralCabinets(chain);
+    neutralCabinets(pieces);
     const std::vector<double> in = sine(3 * blockSize + 17, 440.0, 44100.0);
     std::vector<double> whole(in.size()), split(in.size());
     chain.processMonoDouble(in.data(), whole.data(), static_cast<int32_t>(in.size()));

@@ -1,0 +1,228 @@
+#include "cabinet/Azimut4Core.h"
+
+#include "cabinet/Azimut4Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vantor {
+
+namespace {
+
+constexpr float padSize = 400.0f;
+
+float gainOfDb(float db) noexcept
+{
+    return std::pow(10.0f, db / 20.0f);
+}
+
+} // namespace
+
+Azimut4::Core::Core(const IRHandler* handler, float sampleRate)
+    : ProgrammableSpecializedAudioProcessor<float>(1, 2, sampleRate, String("Azimut4 Core"), numParameters),
+      radial(handler, sampleRate, padSize, 0.0f, 0.0f), lateReflections(String("Azimut4 Late Reflections"), sampleRate),
+      handlerMailbox(handler)
+{
+    for (MatchedBiquadCoefficients& peak : peaks) {
+        peak.type = MatchedBiquadCoefficients::Type::peak;
+        peak.sampleRate = sampleRate;
+        peak.update();
+    }
+    VelvetNoiseFFTConvolver<float>& late = lateReflections.getGenerator();
+    late.density = 16000;
+    late.lengthMs = 400.0f;
+    late.decay = 0.23f;
+    late.seed = 1;
+    late.generate();
+    declareAzimut4Parameters(*this);
+    applyAllValues();
+    takePeakCoefficients();
+}
+
+Azimut4::Core::~Core() = default;
+
+void Azimut4::Core::setIRHandler(const IRHandler* handler) noexcept
+{
+    handlerMailbox.publish(handler);
+}
+
+void Azimut4::Core::takeHandedOverHandler() noexcept
+{
+    const IRHandler* handler = nullptr;
+    if (handlerMailbox.take(handler))
+        radial.applyIRHandler(handler);
+}
+
+void Azimut4::Core::placeMicrophone() noexcept
+{
+    const float x = getParameterPlainValue(xIndex);
+    const float y = getParameterPlainValue(yIndex);
+    radial.padX = padSize * (x + 1.0f) / 2.0f;
+    radial.padY = padSize * (1.0f - y) / 2.0f;
+    radial.updatePosition();
+}
+
+void Azimut4::Core::redesignPeak(int peak) noexcept
+{
+    const PeakSettings& s = peakSettings[static_cast<size_t>(peak)];
+    MatchedBiquadCoefficients design;
+    design.type = MatchedBiquadCoefficients::Type::peak;
+    design.sampleRate = getSampleRate();
+    design.frequency = s.frequencyHz.load(std::memory_order_relaxed);
+    design.q = s.q.load(std::memory_order_relaxed);
+    design.gain = s.gain.load(std::memory_order_relaxed);
+    design.update();
+    peakSlots[static_cast<size_t>(peak)].post({design.b0, design.b1, design.b2, design.a1, design.a2});
+}
+
+void Azimut4::Core::takePeakCoefficients() noexcept
+{
+    Coefficients c;
+    for (int i = 0; i < numPeaks; ++i) {
+        MatchedBiquadCoefficients& peak = peaks[static_cast<size_t>(i)];
+        if (peakSlots[static_cast<size_t>(i)].take(c)) {
+            peak.b0 = c.b0;
+            peak.b1 = c.b1;
+            peak.b2 = c.b2;
+            peak.a1 = c.a1;
+            peak.a2 = c.a2;
+        }
+        peak.mix = peakSettings[static_cast<size_t>(i)].mix.load(std::memory_order_relaxed);
+    }
+}
+
+void Azimut4::Core::applyParameterValue(int index, float value) noexcept
+{
+    const float plain = getParameterPlainValue(index);
+    IRCabinetProcessor<float, 1>& cabinet = radial.getCabinetProcessor();
+    if (index >= peak1StatusIndex && index < peak1StatusIndex + numPeaks * parametersPerPeak) {
+        const int peak = (index - peak1StatusIndex) / parametersPerPeak;
+        PeakSettings& s = peakSettings[static_cast<size_t>(peak)];
+        switch ((index - peak1StatusIndex) % parametersPerPeak) {
+        case 0:
+            s.mix.store(value >= 0.5f ? 1.0f : 0.0f, std::memory_order_relaxed);
+            return;
+        case 1:
+            s.frequencyHz.store(plain, std::memory_order_relaxed);
+            break;
+        case 2: {
+            s.gain.store(gainOfDb(plain), std::memory_order_relaxed);
+            // Any non-zero linear gain, which every gain in dB is, puts the equaliser in.
+            bool anyGain = false;
+            for (const PeakSettings& p : peakSettings)
+                anyGain = anyGain || p.gain.load(std::memory_order_relaxed) != 0.0f;
+            equaliserStageIn.store(anyGain, std::memory_order_relaxed);
+            break;
+        }
+        default:
+            s.q.store(plain, std::memory_order_relaxed);
+            break;
+        }
+        redesignPeak(peak);
+        return;
+    }
+    switch (index) {
+    case statusIndex:
+        setProcessingMode(value >= 0.5f ? ProcessingMode::Active : ProcessingMode::Bypassed);
+        break;
+    case xIndex:
+    case yIndex:
+        placeMicrophone();
+        break;
+    case zIndex:
+        radial.z = value;
+        radial.updatePosition();
+        break;
+    case wIndex:
+        radial.w = value;
+        radial.updatePosition();
+        break;
+    case resonanceIndex:
+        cabinet.setResonanceMix(value);
+        break;
+    case highPassIndex:
+        cabinet.setHighPassFrequency(plain);
+        cabinet.setHighPassEnabled(true);
+        break;
+    case lowPassIndex:
+        cabinet.setLowPassFrequency(plain);
+        cabinet.setLowPassEnabled(true);
+        break;
+    case delayIndex:
+        radial.setUserDelay(plain);
+        break;
+    case phaseIndex:
+        cabinet.setPhaseInverted(value >= 0.5f);
+        break;
+    case levelIndex:
+        cabinet.setOutputLevel(gainOfDb(plain));
+        break;
+    case panningIndex:
+        pan.store(value, std::memory_order_relaxed);
+        break;
+    case lateReflectionsIndex:
+        lateReflections.setParameterValue(VelvetNoiseReverbProcessor<float>::wetLevelIndex, 0.5f * value);
+        lateStageIn.store(value > 0.0f, std::memory_order_relaxed);
+        break;
+    default:
+        break;
+    }
+}
+
+void Azimut4::Core::prepareSampleRate(float rate)
+{
+    radial.setSampleRate(rate);
+    lateReflections.setSampleRate(rate);
+    for (int i = 0; i < numPeaks; ++i) {
+        peaks[static_cast<size_t>(i)].sampleRate = rate;
+        redesignPeak(i);
+    }
+    takePeakCoefficients();
+}
+
+void Azimut4::Core::prepareBlockSize(int32_t size)
+{
+    if (size <= 0)
+        return;
+    radial.setBlockSize(size);
+    lateReflections.setBlockSize(size);
+}
+
+void Azimut4::Core::resetState() noexcept
+{
+    radial.reset();
+    lateReflections.reset();
+    for (MatchedBiquadCoefficients& peak : peaks)
+        peak.reset();
+}
+
+void Azimut4::Core::equalise(float* samples, int32_t numSamples) noexcept
+{
+    for (MatchedBiquadCoefficients& peak : peaks)
+        for (int32_t k = 0; k < numSamples; ++k)
+            samples[k] = static_cast<float>(peak.processSample(samples[k]));
+}
+
+void Azimut4::Core::processMono(const float* input, float* output, int32_t numSamples) noexcept
+{
+    takeHandedOverHandler();
+    takePeakCoefficients();
+    radial.processMonoFloat(input, output, numSamples);
+    if (lateStageIn.load(std::memory_order_relaxed))
+        lateReflections.processMonoFloat(output, output, numSamples);
+    if (equaliserStageIn.load(std::memory_order_relaxed))
+        equalise(output, numSamples);
+}
+
+void Azimut4::Core::processMonoToStereo(const float* input, float* output0, float* output1, int32_t numSamples) noexcept
+{
+    processMono(input, output0, numSamples);
+    const float right = pan.load(std::memory_order_relaxed);
+    const float left = 1.0f - right;
+    for (int32_t k = 0; k < numSamples; ++k) {
+        output1[k] = output0[k] * right;
+        output0[k] *= left;
+    }
+}
+
+} // namespace Vantor
