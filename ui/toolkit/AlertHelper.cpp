@@ -23,6 +23,9 @@ public:
                 callback->modalStateFinished(result);
             if (keepAlert && alert != nullptr && alert->getParentComponent() == parent.getComponent())
                 parent->removeChildComponent(alert.getComponent());
+        } else if (!keepAlert && alert != nullptr) {
+            // JUCE leaves a modal component whose ancestor was deleted to its owner; this alert has none but JUCE.
+            juce::MessageManager::callAsync([orphan = alert] { delete orphan.getComponent(); });
         }
         ownedComponent.reset();
         callback.reset();

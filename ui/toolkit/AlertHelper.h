@@ -46,7 +46,8 @@ namespace AlertManager {
 /** Makes the alert `extraHeight` pixels taller, centres it in its parent and shows it modally (taking the keyboard
     focus only while the parent is showing). When its modal state ends (a button's result, or 0 when it goes away
     otherwise) and its parent still exists, the result goes to `callback`, and with `keepAlert` the alert is taken
-    out of the parent for its owner to delete; without it JUCE deletes the alert. The callback and `ownedComponent`
+    out of the parent for its owner to delete; without it the alert is deleted (by JUCE, or here when the parent went
+    first, which makes JUCE leave it). The callback and `ownedComponent`
     (either may be null) are deleted in every case, also when the parent went first. A null alert, or one without a
     parent, completes at once with 0. Message thread only; allocates. */
 void showAlert(juce::AlertWindow* alert, juce::ModalComponentManager::Callback* callback, bool keepAlert,
