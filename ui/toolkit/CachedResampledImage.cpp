@@ -22,6 +22,18 @@ int channelsOf(juce::Image::PixelFormat format) noexcept
     }
 }
 
+/** Copies `count` pixels of `channels` bytes between rows whose pixels lie `fromStride` and `toStride` bytes
+    apart. */
+void copyRow(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int count, int channels)
+{
+    if (fromStride == channels && toStride == channels) {
+        std::memcpy(to, from, static_cast<std::size_t>(count * channels));
+        return;
+    }
+    for (int x = 0; x < count; ++x)
+        std::memcpy(to + x * toStride, from + x * fromStride, static_cast<std::size_t>(channels));
+}
+
 } // namespace
 
 juce::Image resampleImage(const juce::Image& source, int width, int height)
@@ -35,11 +47,9 @@ juce::Image resampleImage(const juce::Image& source, int width, int height)
     std::vector<uint8_t> packedSource(static_cast<std::size_t>(srcW * srcH * channels));
     {
         const juce::Image::BitmapData data(source, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < srcH; ++y) {
-            uint8_t* row = packedSource.data() + static_cast<std::size_t>(y * srcW * channels);
-            for (int x = 0; x < srcW; ++x)
-                std::memcpy(row + x * channels, data.getPixelPointer(x, y), static_cast<std::size_t>(channels));
-        }
+        for (int y = 0; y < srcH; ++y)
+            copyRow(data.getLinePointer(y), data.pixelStride,
+                    packedSource.data() + static_cast<std::size_t>(y * srcW * channels), channels, srcW, channels);
     }
 
     std::vector<uint8_t> packedResult(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
@@ -48,12 +58,9 @@ juce::Image resampleImage(const juce::Image& source, int width, int height)
 
     juce::Image result(source.getFormat(), width, height, true, juce::NativeImageType());
     const juce::Image::BitmapData data(result, juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = packedResult.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) *
-                                                       static_cast<std::size_t>(channels);
-        for (int x = 0; x < width; ++x)
-            std::memcpy(data.getPixelPointer(x, y), row + x * channels, static_cast<std::size_t>(channels));
-    }
+    for (int y = 0; y < height; ++y)
+        copyRow(packedResult.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width * channels),
+                channels, data.getLinePointer(y), data.pixelStride, width, channels);
     return result;
 }
 

@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VANTOR_LANCZOS_SSE 1
+#endif
+
 namespace {
 
 constexpr double lobes = 3.0;
@@ -94,6 +99,31 @@ int slotOf(double fraction) noexcept
     return std::clamp(static_cast<int>(1000.0 * fraction + 0.5), 0, numSlots - 1);
 }
 
+/** sum[c] = the sum over `taps` taps t of weights[t C + c] * in[t C + c]; weights repeated per channel. */
+template <int C>
+inline void dot(const float* weights, const float* in, int taps, float* sum) noexcept
+{
+#if VANTOR_LANCZOS_SSE
+    if constexpr (C == 4) {
+        // One tap of four interleaved channels per vector, lane c holding channel c; two accumulators (even and
+        // odd taps; the tap count is even) keep the additions from waiting on each other.
+        __m128 even = _mm_setzero_ps();
+        __m128 odd = _mm_setzero_ps();
+        for (int t = 0; t < taps; t += 2) {
+            even = _mm_add_ps(even, _mm_mul_ps(_mm_load_ps(weights + 4 * t), _mm_loadu_ps(in + 4 * t)));
+            odd = _mm_add_ps(odd, _mm_mul_ps(_mm_load_ps(weights + 4 * t + 4), _mm_loadu_ps(in + 4 * t + 4)));
+        }
+        _mm_storeu_ps(sum, _mm_add_ps(even, odd));
+        return;
+    }
+#endif
+    for (int c = 0; c < C; ++c)
+        sum[c] = 0.0f;
+    for (int t = 0; t < taps; ++t)
+        for (int c = 0; c < C; ++c)
+            sum[c] += weights[t * C + c] * in[t * C + c];
+}
+
 } // namespace
 
 /** Filters of one scale factor, each built when its slot first occurs; weights repeated per channel and padded
@@ -139,8 +169,8 @@ struct LanczosResizer::PositionTable
     {
         const int n = bank.kernel.n;
         leftMargin = std::max(0, n - 1 - static_cast<int>(std::floor(offset)));
-        rightMargin = std::max(
-            0, static_cast<int>(std::floor(offset + scaleFactor * (destinationLength - 1))) + n - sourceLength + 1);
+        rightMargin = std::max(0, static_cast<int>(std::floor(offset + scaleFactor * (destinationLength - 1))) + n -
+                                      sourceLength + 1);
         first.resize(static_cast<std::size_t>(destinationLength));
         filters.resize(static_cast<std::size_t>(destinationLength));
         for (int j = 0; j < destinationLength; ++j) {
@@ -184,8 +214,9 @@ void LanczosResizer::resize(const uint8_t* source, int srcW, int srcH, uint8_t* 
     if (dstW < 1 || dstH < 1)
         return;
     if (srcW < 1 || srcH < 1 || source == nullptr) {
-        std::memset(destination, 0, static_cast<std::size_t>(dstW) * static_cast<std::size_t>(dstH) *
-                                        static_cast<std::size_t>(std::max(0, channels)));
+        std::memset(destination, 0,
+                    static_cast<std::size_t>(dstW) * static_cast<std::size_t>(dstH) *
+                        static_cast<std::size_t>(std::max(0, channels)));
         return;
     }
     filteredResizes.fetch_add(1, std::memory_order_relaxed);
@@ -241,16 +272,25 @@ void LanczosResizer::run(const uint8_t* source, int srcW, int srcH, uint8_t* des
                 const int sourceRow = std::clamp(e - rows.leftMargin, 0, srcH - 1);
                 const uint8_t* pixel = source + (static_cast<std::size_t>(sourceRow) * srcW + x) * C;
                 float* gathered = column + (e - firstRow) * C;
+#if VANTOR_LANCZOS_SSE
+                if constexpr (C == 4) {
+                    int32_t packed;
+                    std::memcpy(&packed, pixel, 4);
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i bytes = _mm_cvtsi32_si128(packed);
+                    const __m128i words = _mm_unpacklo_epi8(bytes, zero);
+                    _mm_storeu_ps(gathered, _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
+                    continue;
+                }
+#endif
                 for (int c = 0; c < C; ++c)
                     gathered[c] = pixel[c];
             }
             for (int i = i0; i <= i1; ++i) {
                 const float* weights = rows.filters[static_cast<std::size_t>(i)];
                 const float* in = column + (rows.first[static_cast<std::size_t>(i)] - firstRow) * C;
-                float sum[C] = {};
-                for (int t = 0; t < rowTaps; ++t)
-                    for (int c = 0; c < C; ++c)
-                        sum[c] += weights[t * C + c] * in[t * C + c];
+                float sum[C];
+                dot<C>(weights, in, rowTaps, sum);
                 float* out = intermediate.get() + static_cast<std::size_t>(i) * rowLength +
                              static_cast<std::size_t>(C * (columns.leftMargin + x));
                 for (int c = 0; c < C; ++c)
@@ -275,17 +315,28 @@ void LanczosResizer::run(const uint8_t* source, int srcW, int srcH, uint8_t* des
         for (int j = 0; j < dstW; ++j) {
             const float* weights = columns.filters[static_cast<std::size_t>(j)];
             const float* in = row + columns.first[static_cast<std::size_t>(j)] * C;
-            float sum[C] = {};
-            for (int t = 0; t < columnTaps; ++t)
-                for (int c = 0; c < C; ++c)
-                    sum[c] += weights[t * C + c] * in[t * C + c];
+            float sum[C];
+            dot<C>(weights, in, columnTaps, sum);
             for (int c = 0; c < C; ++c)
                 column[j * C + c] = sum[c];
         }
 
         uint8_t* out = destination + static_cast<std::size_t>(i) * static_cast<std::size_t>(total);
+#if VANTOR_LANCZOS_SSE
+        // The processor's default rounding, to nearest with halves to even, four values at a time.
+        const __m128 low = _mm_setzero_ps();
+        const __m128 high = _mm_set1_ps(255.0f);
+        for (int v = 0; v < whole; v += 4) {
+            const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(column + v), low), high);
+            const __m128i ints = _mm_cvtps_epi32(clamped);
+            const __m128i shorts = _mm_packs_epi32(ints, ints);
+            const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts));
+            std::memcpy(out + v, &packed, 4);
+        }
+#else
         for (int v = 0; v < whole; ++v)
             out[v] = static_cast<uint8_t>(std::nearbyint(std::clamp(column[v], 0.0f, 255.0f)));
+#endif
         // The last values that do not fill four lanes are rounded halves up, as a scalar conversion does.
         for (int v = whole; v < total; ++v)
             out[v] = column[v] < 0.5f ? 0 : static_cast<uint8_t>(std::min(255.0f, std::trunc(column[v] + 0.5f)));
