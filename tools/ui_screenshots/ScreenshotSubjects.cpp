@@ -317,8 +317,8 @@ public:
         const juce::Colour grey = ZelvikLookAndFeelImpl::getPaletteGrey();
         int x = 40;
         for (float value : {0.0f, 0.3f, 0.7f, 1.0f}) {
-            auto& meter = levels.emplace_back(std::make_unique<VectorVerticalMeter>(grey, grey.withBrightness(0.2f),
-                                                                                     48, juce::String()));
+            auto& meter = levels.emplace_back(
+                std::make_unique<VectorVerticalMeter>(grey, grey.withBrightness(0.2f), 48, juce::String()));
             meter->setEnabled(false);
             addAndMakeVisible(*meter);
             meter->setBounds(x, 60, 24, 280);
@@ -335,9 +335,8 @@ public:
         };
         int y = 80;
         for (const Tuner& tuner :
-             {Tuner{grey, 400, true, 0.5f}, Tuner{grey, 400, true, 0.3f}, Tuner{ZelvikLookAndFeelImpl::getPaletteSlate(),
-                                                                           100, true, 0.53f},
-              Tuner{grey, 400, false, 0.9f}}) {
+             {Tuner{grey, 400, true, 0.5f}, Tuner{grey, 400, true, 0.3f},
+              Tuner{ZelvikLookAndFeelImpl::getPaletteSlate(), 100, true, 0.53f}, Tuner{grey, 400, false, 0.9f}}) {
             auto& meter = tuners.emplace_back(
                 std::make_unique<VectorSimpleTunerMeterV2>(tuner.needle, tuner.steps, juce::String()));
             if (tuner.transparent) {
@@ -370,8 +369,7 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
 {
     return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
             {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
-            {"InputLevelPopup",
-             [&application](float) { return std::make_unique<InputLevelPopupScene>(application); }},
+            {"InputLevelPopup", [&application](float) { return std::make_unique<InputLevelPopupScene>(application); }},
             {"Alerts", [](float) { return std::make_unique<AlertsScene>(); }},
             {"Meters", [](float) { return std::make_unique<MetersScene>(); }}};
 }

@@ -121,8 +121,8 @@ void showAlert(juce::AlertWindow* alert, juce::ModalComponentManager::Callback* 
 
     alert->setSize(alert->getWidth(), alert->getHeight() + extraHeight);
     alert->centreAroundComponent(parent, alert->getWidth(), alert->getHeight());
-    alert->enterModalState(parent->isShowing(),
-                           new AlertCompletion(callback, ownedComponent, parent, keepAlert, alert), !keepAlert);
+    alert->enterModalState(parent->isShowing(), new AlertCompletion(callback, ownedComponent, parent, keepAlert, alert),
+                           !keepAlert);
 }
 
 } // namespace AlertManager

@@ -24,7 +24,8 @@ juce::Font fontOf(juce::Typeface::Ptr typeface, float height)
 } // namespace
 
 InputLevelListenerComponent::InputLevelListenerComponent(ZelvikAudioApplication& application)
-    : BasePopupComponent(application, "InputLevelListenerView"), closeButton(getCommonsImage("IconClose.png"), 0.75f, {}),
+    : BasePopupComponent(application, "InputLevelListenerView"),
+      closeButton(getCommonsImage("IconClose.png"), 0.75f, {}),
       inputMeter(ZelvikLookAndFeelImpl::getPaletteGrey(), ZelvikLookAndFeelImpl::getPaletteGrey().withBrightness(0.2f),
                  48, {}),
       levelKnob(getCommonsImage("KnobDefault.png"), 111, false, {})

@@ -5,8 +5,7 @@
 
 VectorVerticalMeter::VectorVerticalMeter(const juce::Colour& fill, const juce::Colour& background, int steps,
                                          const juce::String& name)
-    : juce::Component(name), fillColour(fill), backgroundColour(background),
-      range(0.0, 1.0, 1.0 / std::max(1, steps))
+    : juce::Component(name), fillColour(fill), backgroundColour(background), range(0.0, 1.0, 1.0 / std::max(1, steps))
 {
     setOpaque(fillColour.isOpaque() && backgroundColour.isOpaque());
 }

@@ -77,12 +77,9 @@ TEST_F(InputLevelListenerComponentTest, ReadoutAndKnobFollowTheStoredLevel)
         const char* text;
         double knob;
     };
-    const Row rows[] = {{Vantor::Variant(0.5), "0.0 dB", 0.5},
-                        {Vantor::Variant(0.0), "-12.0 dB", 0.0},
-                        {Vantor::Variant(1.0), "12.0 dB", 1.0},
-                        {Vantor::Variant(0.25), "-6.0 dB", 0.25},
-                        {Vantor::Variant(1), "12.0 dB", 1.0},
-                        {Vantor::Variant(), "-12.0 dB", 0.0},
+    const Row rows[] = {{Vantor::Variant(0.5), "0.0 dB", 0.5},    {Vantor::Variant(0.0), "-12.0 dB", 0.0},
+                        {Vantor::Variant(1.0), "12.0 dB", 1.0},   {Vantor::Variant(0.25), "-6.0 dB", 0.25},
+                        {Vantor::Variant(1), "12.0 dB", 1.0},     {Vantor::Variant(), "-12.0 dB", 0.0},
                         {Vantor::Variant("0.5"), "-12.0 dB", 0.0}};
     for (const Row& row : rows) {
         setLevel(row.value);
@@ -229,23 +226,46 @@ TEST_P(InputLevelLayoutTest, ChildrenSitAtTheirScaledDesignPlaces)
 {
     const int scale = GetParam();
     popup->setSize(798 * scale, 360 * scale);
-    const LayoutRow rows[] = {
-        {"title", [](InputLevelListenerComponent& p) -> juce::Component* { return &p.title; }, {399, 20}, {798, 32},
-         24.0f},
-        {"close", [](InputLevelListenerComponent& p) -> juce::Component* { return &p.closeButton; }, {778, 20},
-         {28, 28}, 0.0f},
-        {"meter", [](InputLevelListenerComponent& p) -> juce::Component* { return &p.inputMeter; }, {36, 182},
-         {24, 280}, 0.0f},
-        {"knob", [](InputLevelListenerComponent& p) -> juce::Component* { return &p.levelKnob; }, {160, 164}, {0, 0},
-         0.0f},
-        {"readout", [](InputLevelListenerComponent& p) -> juce::Component* { return &p.gainReadout; }, {160, 74},
-         {128, 36}, 0.0f},
-        {"caption", [](InputLevelListenerComponent& p) -> juce::Component* { return &p.pickupCaption; }, {160, 272},
-         {200, 16}, 14.0f},
-        {"selector", [](InputLevelListenerComponent& p) -> juce::Component* { return &p.pickupSelector; }, {160, 302},
-         {200, 36}, 0.0f},
-        {"instructions", [](InputLevelListenerComponent& p) -> juce::Component* { return &p.instructions; },
-         {532, 200}, {512, 280}, 20.0f}};
+    const LayoutRow rows[] = {{"title",
+                               [](InputLevelListenerComponent& p) -> juce::Component* { return &p.title; },
+                               {399, 20},
+                               {798, 32},
+                               24.0f},
+                              {"close",
+                               [](InputLevelListenerComponent& p) -> juce::Component* { return &p.closeButton; },
+                               {778, 20},
+                               {28, 28},
+                               0.0f},
+                              {"meter",
+                               [](InputLevelListenerComponent& p) -> juce::Component* { return &p.inputMeter; },
+                               {36, 182},
+                               {24, 280},
+                               0.0f},
+                              {"knob",
+                               [](InputLevelListenerComponent& p) -> juce::Component* { return &p.levelKnob; },
+                               {160, 164},
+                               {0, 0},
+                               0.0f},
+                              {"readout",
+                               [](InputLevelListenerComponent& p) -> juce::Component* { return &p.gainReadout; },
+                               {160, 74},
+                               {128, 36},
+                               0.0f},
+                              {"caption",
+                               [](InputLevelListenerComponent& p) -> juce::Component* { return &p.pickupCaption; },
+                               {160, 272},
+                               {200, 16},
+                               14.0f},
+                              {"selector",
+                               [](InputLevelListenerComponent& p) -> juce::Component* { return &p.pickupSelector; },
+                               {160, 302},
+                               {200, 36},
+                               0.0f},
+                              {"instructions",
+                               [](InputLevelListenerComponent& p) -> juce::Component* { return &p.instructions; },
+                               {532, 200},
+                               {512, 280},
+                               20.0f}};
     for (const LayoutRow& row : rows) {
         juce::Component* child = row.child(*popup);
         const juce::Rectangle<int> bounds = child->getBoundsInParent();
