@@ -15,17 +15,26 @@ const juce::Colour fill(0xFF959595);
 const juce::Colour background(0xFF333333);
 const juce::Colour needle(0xFFFF0000);
 
-/** A level meter that records the areas it paints while on the desktop. */
-class RecordingMeter : public VectorVerticalMeter
+/** Records the areas a component asks to repaint, as they are asked (it stands in for the component's image
+    cache, which JUCE tells of every repaint). */
+class RepaintRecorder : public juce::CachedComponentImage
 {
 public:
-    RecordingMeter() : VectorVerticalMeter(fill, background, 48, "meter") {}
-    void paint(juce::Graphics& g) override
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
     {
-        painted.push_back(g.getClipBounds());
-        VectorVerticalMeter::paint(g);
+        ++wholeRepaints;
+        return false;
     }
-    std::vector<juce::Rectangle<int>> painted;
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.push_back(area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    std::vector<juce::Rectangle<int>> areas;
+    int wholeRepaints = 0;
 };
 
 juce::Image snapshot(juce::Component& component)
@@ -62,30 +71,34 @@ INSTANTIATE_TEST_SUITE_P(Values, VerticalMeterQuantisationTest,
 
 TEST(VerticalMeterTest, RepaintsOnlyTheStripBetweenOldAndNewEdge)
 {
-    RecordingMeter meter;
+    VectorVerticalMeter meter(fill, background, 48, "meter");
     meter.setSize(24, 96);
-    meter.addToDesktop(0);
     meter.setVisible(true);
-    ToolkitTesting::deliverPendingMessages(100);
-    meter.painted.clear();
+    auto* recorder = new RepaintRecorder;
+    meter.setCachedComponentImage(recorder);
+    recorder->wholeRepaints = 0;
 
-    meter.setValue(0.25f); // 12 of 48 steps: the edge moves from 96 up to 72
-    ToolkitTesting::deliverPendingMessages(100);
-    ASSERT_FALSE(meter.painted.empty());
-    juce::Rectangle<int> area;
-    for (const auto& r : meter.painted)
-        area = area.isEmpty() ? r : area.getUnion(r);
-    EXPECT_LE(area.getY(), 72);
-    EXPECT_GE(area.getY(), 70);
-    EXPECT_GE(area.getBottom(), 96);
-    EXPECT_EQ(area.getWidth(), 24);
-
-    meter.painted.clear();
-    meter.setValue(0.25f);
-    meter.setValue(0.251f); // the same step
-    ToolkitTesting::deliverPendingMessages(100);
-    EXPECT_TRUE(meter.painted.empty());
-    EXPECT_FLOAT_EQ(static_cast<float>(meter.getValue()), 0.251f);
+    struct Step
+    {
+        float value;
+        std::vector<juce::Rectangle<int>> expected;
+    };
+    // 0.25 is 12 of 48 steps, its edge at 72; the strip reaches half a pixel past both edges, its ends rounded to
+    // the nearest pixel, halves to even.
+    const Step steps[] = {{0.25f, {{0, 72, 24, 24}}}, // from 0: 71.5 to 96.5
+                          {0.25f, {}},
+                          {0.251f, {}},               // the same step
+                          {0.5f, {{0, 48, 24, 24}}},  // 47.5 to 72.5
+                          {0.01f, {{0, 48, 24, 48}}}, // back to 0: 47.5 to 96.5
+                          {-1.0f, {}}};
+    for (const Step& step : steps) {
+        recorder->areas.clear();
+        meter.setValue(step.value);
+        EXPECT_EQ(recorder->areas, step.expected) << step.value;
+    }
+    EXPECT_EQ(recorder->wholeRepaints, 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(meter.getValue()), -1.0f);
+    meter.setCachedComponentImage(nullptr);
 }
 
 TEST(VerticalMeterTest, IsOpaqueOnlyWithTwoOpaqueColours)
@@ -236,17 +249,28 @@ TEST(TunerMeterTest, NewOutlineAndBackgroundColoursShowAtTheNextPaint)
     EXPECT_EQ(after.getPixelAt(60, 10), juce::Colours::blue);
 }
 
-TEST(TunerMeterTest, OnlyANewStepRepaints)
+TEST(TunerMeterTest, OnlyANewStepRepaintsTheWholeMeter)
 {
     VectorSimpleTunerMeterV2 meter(needle, 100, {});
-    meter.setValue(0.5f);
-    EXPECT_FLOAT_EQ(meter.getDisplayedValue(), 0.5f);
-    meter.setValue(0.504f);
-    EXPECT_FLOAT_EQ(meter.getDisplayedValue(), 0.5f);
-    meter.setValue(0.506f);
-    EXPECT_FLOAT_EQ(meter.getDisplayedValue(), 0.51f);
-    meter.setValue(2.0f);
-    EXPECT_FLOAT_EQ(meter.getDisplayedValue(), 1.0f);
+    meter.setSize(200, 20);
+    meter.setVisible(true);
+    auto* recorder = new RepaintRecorder;
+    meter.setCachedComponentImage(recorder);
+    recorder->wholeRepaints = 0;
+    struct Step
+    {
+        float value;
+        float shown;
+        int repaints;
+    };
+    for (const Step& step : {Step{0.5f, 0.5f, 1}, Step{0.504f, 0.5f, 1}, Step{0.506f, 0.51f, 2}, Step{2.0f, 1.0f, 3},
+                             Step{1.5f, 1.0f, 3}, Step{-0.1f, 0.0f, 4}}) {
+        meter.setValue(step.value);
+        EXPECT_FLOAT_EQ(meter.getDisplayedValue(), step.shown) << step.value;
+        EXPECT_EQ(recorder->wholeRepaints, step.repaints) << step.value;
+    }
+    EXPECT_TRUE(recorder->areas.empty());
+    meter.setCachedComponentImage(nullptr);
 }
 
 } // namespace
