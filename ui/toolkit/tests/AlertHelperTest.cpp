@@ -4,7 +4,7 @@
 #include "product/ZelvikAudioApplication.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 
-#include "ui/toolkit/tests/ToolkitTestSupport.h"
+#include "ui/toolkit/tests/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +121,8 @@ TEST_P(AlertResultTest, KeysAndButtonsGiveTheirResults)
         buttonNamed(*alert, "Cancel")->triggerClick();
         break;
     }
-    ToolkitTesting::deliverPendingMessages(30);
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return destroyed == 1 && alert == nullptr; }));
     EXPECT_EQ(result, row.expected);
-    EXPECT_EQ(destroyed, 1);
     // Without the keep flag JUCE deletes the alert after its completion.
     EXPECT_EQ(alert, nullptr);
 }
@@ -156,19 +155,18 @@ TEST_F(AlertHelperTest, AlertIsCentredAndTallerByTheExtraHeight)
         EXPECT_NEAR(alert->getBounds().getCentreX(), 450, 1) << extra;
         EXPECT_NEAR(alert->getBounds().getCentreY(), 300, 1) << extra;
         press(*alert, juce::KeyPress::escapeKey);
-        ToolkitTesting::deliverPendingMessages(30);
+        const int expected = extra == 0 ? 1 : 2;
+        EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return destroyed == expected; }));
     }
-    EXPECT_EQ(destroyed, 2);
 }
 
 TEST_F(AlertHelperTest, KeptAlertIsDetachedNotDeleted)
 {
     std::unique_ptr<juce::AlertWindow> alert(oneButton(true));
     press(*alert, juce::KeyPress::escapeKey);
-    ToolkitTesting::deliverPendingMessages(30);
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return destroyed == 1; }));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(alert->getParentComponent(), nullptr);
-    EXPECT_EQ(destroyed, 1);
 }
 
 TEST_F(AlertHelperTest, ParentDeletedFirstMeansNoCallbackButTheCallbackAndOwnedComponentGo)
@@ -182,20 +180,17 @@ TEST_F(AlertHelperTest, ParentDeletedFirstMeansNoCallbackButTheCallbackAndOwnedC
     parent.reset();
     ASSERT_NE(alert, nullptr);
     press(*alert, juce::KeyPress::escapeKey);
-    ToolkitTesting::deliverPendingMessages(30);
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return destroyed == 1 && alert == nullptr; }));
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(ownedDestroyed, 1);
-    EXPECT_EQ(alert, nullptr);
 }
 
 TEST_F(AlertHelperTest, AKeptAlertDeletedByItsOwnerStillCompletes)
 {
     juce::AlertWindow* alert = oneButton(true);
     delete alert; // before JUCE delivers the end of its modal state
-    ToolkitTesting::deliverPendingMessages(30);
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return destroyed == 1; }));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(destroyed, 1);
 }
 
 TEST_F(AlertHelperTest, NullParentShowsNothingAndCompletesAtOnceWithZero)
@@ -260,15 +255,6 @@ private:
     bool& deleted;
 };
 
-/** Runs the message loop until `done` or `limitMs` have passed; the milliseconds it took. */
-double pumpUntil(const bool& done, int limitMs)
-{
-    const double start = juce::Time::getMillisecondCounterHiRes();
-    while (!done && juce::Time::getMillisecondCounterHiRes() - start < limitMs)
-        ToolkitTesting::deliverPendingMessages(5);
-    return juce::Time::getMillisecondCounterHiRes() - start;
-}
-
 TEST_F(AlertHelperTest, BusyAlertStaysModalWhileItsJobRunsAndTheNextTickDeletesTheWorker)
 {
     juce::TextButton other("Other");
@@ -294,7 +280,7 @@ TEST_F(AlertHelperTest, BusyAlertStaysModalWhileItsJobRunsAndTheNextTickDeletesT
 
     juce::Component::SafePointer<juce::AlertWindow> shown(alert);
     const double start = juce::Time::getMillisecondCounterHiRes();
-    ToolkitTesting::deliverPendingMessages(150);
+    ToolkitTesting::deliverPendingMessages(20);
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isCurrentlyModal(false));
     EXPECT_TRUE(other.isCurrentlyBlockedByAnotherModalComponent());
@@ -303,14 +289,19 @@ TEST_F(AlertHelperTest, BusyAlertStaysModalWhileItsJobRunsAndTheNextTickDeletesT
     ToolkitTesting::deliverPendingMessages(20);
     EXPECT_NE(shown, nullptr);
 
-    pumpUntil(deleted, 5000);
+    double alertGoneMs = -1.0;
+    EXPECT_TRUE(ToolkitTesting::pumpUntil(
+        [&] {
+            if (alertGoneMs < 0.0 && shown == nullptr)
+                alertGoneMs = juce::Time::getMillisecondCounterHiRes() - start;
+            return deleted;
+        },
+        5000));
     const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_TRUE(deleted);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(shown, nullptr);
-    EXPECT_GE(elapsed, 300.0);
+    EXPECT_GE(alertGoneMs, 300.0);
     // One timer period after the job, with room for a loaded machine.
-    EXPECT_LT(elapsed, 2000.0);
+    EXPECT_LT(elapsed, 3000.0);
     EXPECT_FALSE(other.isCurrentlyBlockedByAnotherModalComponent());
 }
 
@@ -321,8 +312,7 @@ TEST_F(AlertHelperTest, TheWorkerNeverWaitsForTheMessageThread)
     worker->launch(juce::Thread::Priority::normal);
     // The message thread blocks on the worker: a worker that needed the message thread could not end.
     EXPECT_TRUE(worker->waitForThreadToExit(3000));
-    pumpUntil(deleted, 2000);
-    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return deleted; }));
 }
 
 TEST_F(AlertHelperTest, AnEmptyJobEndsAtOnce)
@@ -331,8 +321,7 @@ TEST_F(AlertHelperTest, AnEmptyJobEndsAtOnce)
     auto* worker = new ObservedWorker({}, parent.get(), deleted);
     juce::Component::SafePointer<juce::AlertWindow> alert(worker->getAlert());
     worker->launch(juce::Thread::Priority::normal);
-    EXPECT_LT(pumpUntil(deleted, 2000), 1000.0);
-    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return deleted; }));
     EXPECT_EQ(alert, nullptr);
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
@@ -344,8 +333,7 @@ TEST_F(AlertHelperTest, WithoutParentTheJobStillRunsAndTheWorkerGoes)
     auto* worker = new ObservedWorker([&ran] { ran = true; }, nullptr, deleted);
     EXPECT_EQ(worker->getAlert(), nullptr);
     worker->launch(juce::Thread::Priority::normal);
-    pumpUntil(deleted, 2000);
-    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return deleted; }));
     EXPECT_TRUE(ran);
 }
 

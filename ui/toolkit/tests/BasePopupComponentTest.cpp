@@ -93,7 +93,7 @@ TEST_F(BasePopupComponentTest, HiddenTheHookRunsFirstThenTheLayerGoesThenTheModa
     EXPECT_TRUE(popup.calls[0].modal);
     EXPECT_EQ(popup.getDimmer().getParentComponent(), nullptr);
     EXPECT_FALSE(popup.isCurrentlyModal(false));
-    ToolkitTesting::deliverPendingMessages(20);
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return result != -1; }));
     EXPECT_EQ(result, 0);
 }
 

@@ -204,8 +204,7 @@ TEST_F(InputLevelListenerComponentTest, EscapeHidesThePopupAndRemovesItsLayer)
     popup->setVisible(true);
     ASSERT_NE(popup->getDimmer().getParentComponent(), nullptr);
     EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-    ToolkitTesting::deliverPendingMessages(30);
-    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(ToolkitTesting::pumpUntil([&] { return !popup->isVisible(); }));
     EXPECT_EQ(popup->getDimmer().getParentComponent(), nullptr);
     EXPECT_FALSE(popup->isCurrentlyModal(false));
 }

@@ -8,7 +8,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace ToolkitTesting {
+
+/** Runs the message loop until `done` holds or `limitMs` have passed (a loaded machine may be slow to deliver);
+    whether it holds. */
+inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 3000)
+{
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(limitMs);
+    while (!done() && juce::Time::getMillisecondCounter() < end)
+        deliverPendingMessages(2);
+    return done();
+}
 
 /** A plain editor of the main editor's design size on a real application, painted white, on the desktop. */
 class TestEditor : public Vantor::juce_ext::AudioApplicationEditor
