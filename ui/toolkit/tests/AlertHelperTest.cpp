@@ -274,6 +274,14 @@ TEST_F(AlertHelperTest, BusyAlertStaysModalWhileItsJobRunsAndTheNextTickDeletesT
     EXPECT_EQ(alert->getParentComponent(), parent.get());
     EXPECT_EQ(alert->getName(), "Uploading");
     EXPECT_EQ(alert->getNumButtons(), 0);
+    juce::ProgressBar* indicator = nullptr;
+    for (auto* child : alert->getChildren())
+        if (auto* bar = dynamic_cast<juce::ProgressBar*>(child))
+            indicator = bar;
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->getWidth(), 30);
+    EXPECT_EQ(indicator->getHeight(), 30);
+    EXPECT_EQ(indicator->getBounds().getCentreX(), alert->getWidth() / 2);
     const int laidOutHeight = alert->getHeight();
     worker->launch(juce::Thread::Priority::normal);
     EXPECT_EQ(alert->getHeight(), laidOutHeight + 4);
