@@ -157,7 +157,8 @@ void InputLevelListenerComponent::onIdle()
     const float peak = application.inputPeakHolder.getPeak();
     if (peak > loudestPeak && isVisible()) {
         loudestPeak = peak;
-        const double errorDb = 20.0 * std::log10(getTargetAmplitude(pickupType) / peak) - 6.0;
+        const double errorDb =
+            20.0 * std::log10(static_cast<double>(getTargetAmplitude(pickupType)) / static_cast<double>(peak)) - 6.0;
         const double newLevel = errorDb >= 12.0 ? 1.0 : errorDb <= -12.0 ? 0.0 : (errorDb + 12.0) / 24.0;
         application.setSessionMetadata(inputLevelKey(), Vantor::Variant(newLevel));
     }
