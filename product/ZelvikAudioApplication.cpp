@@ -289,6 +289,7 @@ void ZelvikAudioApplication::resetProcessing()
     rightGate.reset();
     for (Vantor::PeakDetector<float>* meter : {&inputMeterLeft, &inputMeterRight, &outputMeterLeft, &outputMeterRight})
         meter->setEnvelope(0.0f);
+    publishMeterLevels();
     audioProcessor.reset();
     if (!destroying.load(std::memory_order_relaxed))
         handover.resetPending.store(true, std::memory_order_relaxed);

@@ -192,6 +192,8 @@ private:
         thread. */
     void takeOverFromAudioThread();
     void processLayout(float* left, float* right, int numSamples, int32_t mode, int numOutputs) noexcept;
+    /** Stores the meters' envelopes into meterLevels. Any thread; allocates nothing. */
+    void publishMeterLevels() noexcept;
     void handleBlockMidi(const juce::MidiBuffer& midiMessages) noexcept;
     void followHostTempo() noexcept;
     void configureNoiseGate(Vantor::NoiseGate& gate);
@@ -218,6 +220,17 @@ public:
     Vantor::PeakDetector<float> inputMeterRight;
     Vantor::PeakDetector<float> outputMeterLeft;
     Vantor::PeakDetector<float> outputMeterRight;
+    /** The four meters' envelopes as every block leaves them, for readers on other threads, which must not read
+        the detectors the audio thread writes. Stored (relaxed) at the end of every block and zeroed by
+        resetProcessing. */
+    struct MeterLevels
+    {
+        std::atomic<float> inputLeft{0.0f};
+        std::atomic<float> inputRight{0.0f};
+        std::atomic<float> outputLeft{0.0f};
+        std::atomic<float> outputRight{0.0f};
+    };
+    MeterLevels meterLevels;
     ZelvikController controller;
     ZelvikAudioProcessor audioProcessor;
     Vantor::ParameterBinder parameterBinder;

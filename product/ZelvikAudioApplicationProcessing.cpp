@@ -102,6 +102,15 @@ void ZelvikAudioApplication::processAudioBlock(juce::AudioBuffer<float>& buffer,
         processLayout(left + start, right != nullptr ? right + start : nullptr, n, mode, numOutputs);
         start += chunkSize;
     } while (start < numSamples);
+    publishMeterLevels();
+}
+
+void ZelvikAudioApplication::publishMeterLevels() noexcept
+{
+    meterLevels.inputLeft.store(inputMeterLeft.getEnvelope(), std::memory_order_relaxed);
+    meterLevels.inputRight.store(inputMeterRight.getEnvelope(), std::memory_order_relaxed);
+    meterLevels.outputLeft.store(outputMeterLeft.getEnvelope(), std::memory_order_relaxed);
+    meterLevels.outputRight.store(outputMeterRight.getEnvelope(), std::memory_order_relaxed);
 }
 
 void ZelvikAudioApplication::handleBlockMidi(const juce::MidiBuffer& midiMessages) noexcept

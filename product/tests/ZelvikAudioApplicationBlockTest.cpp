@@ -198,6 +198,29 @@ TEST(ZelvikBlockRoutingTest, StereoTakesTheRightInputAndMetersIt)
     EXPECT_NE(channel(buffer, 0), channel(buffer, 1));
 }
 
+TEST(ZelvikBlockRoutingTest, PublishedMeterLevelsAreTheEnvelopesAfterEveryBlockAndZeroAfterAReset)
+{
+    for (Mode mode : {Mode::Mono, Mode::MonoStereo, Mode::Stereo}) {
+        auto application = makeApplication(2, 2, mode);
+        for (uint32_t seed : {21u, 22u}) {
+            juce::AudioBuffer<float> buffer =
+                makeBuffer(2, pluckedSignal(blockSize, seed), pluckedSignal(blockSize, seed + 10));
+            process(*application, buffer);
+            const ZelvikAudioApplication::MeterLevels& levels = application->meterLevels;
+            EXPECT_GT(levels.inputLeft.load(), 0.0f) << "mode " << mode;
+            EXPECT_EQ(levels.inputLeft.load(), application->inputMeterLeft.getEnvelope()) << "mode " << mode;
+            EXPECT_EQ(levels.inputRight.load(), application->inputMeterRight.getEnvelope()) << "mode " << mode;
+            EXPECT_EQ(levels.outputLeft.load(), application->outputMeterLeft.getEnvelope()) << "mode " << mode;
+            EXPECT_EQ(levels.outputRight.load(), application->outputMeterRight.getEnvelope()) << "mode " << mode;
+        }
+        application->resetProcessing();
+        for (const std::atomic<float>* level :
+             {&application->meterLevels.inputLeft, &application->meterLevels.inputRight,
+              &application->meterLevels.outputLeft, &application->meterLevels.outputRight})
+            EXPECT_EQ(level->load(), 0.0f) << "mode " << mode;
+    }
+}
+
 TEST(ZelvikBlockRoutingTest, EmptyBlockTouchesOnlyTheRightLevelsAndResetsNothing)
 {
     struct Case

@@ -1,3 +1,4 @@
+#include "assembly/ZelvikProductAssembly.h"
 #include "cabinet/ZelvikCabinet.h"
 #include "cabinet/ZelvikResourceFolders.h"
 #include "product/ZelvikAudioApplication.h"
@@ -15,7 +16,7 @@ namespace {
 int defaultProgramCabinetsLoad()
 {
     ::setenv(ZelvikResourceFolders::builtInOverrideVariable, VANTOR_BUILTIN_RESOURCES_FOLDER, 1);
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     const auto* transparent = ZelvikCabinet::getTransparentCabinet()->irHandler.get();
     const auto* cabinet1 = application.audioProcessor.getCabinetProcessor(1, 0).getIRHandler();
     const auto* cabinet2 = application.audioProcessor.getCabinetProcessor(2, 0).getIRHandler();

@@ -105,7 +105,7 @@ private:
 
 TEST(ZelvikServicesTest, ReportCarriesTheAccountGenerationOfItsBlock)
 {
-    ZelvikAudioApplication application;
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
     juce::AudioBuffer<float> buffer(2, 32);
     const auto account = std::make_shared<ChangingAccount>();
     AccountSignIn::install(account);

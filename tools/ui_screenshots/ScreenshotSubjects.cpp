@@ -1,5 +1,11 @@
 #include "tools/ui_screenshots/ScreenshotSubjects.h"
 
+#include "app_framework/juce/AudioApplicationEditor.h"
+#include "product/ZelvikAudioApplication.h"
+#include "ui/toolkit/AlertHelper.h"
+#include "ui/toolkit/InputLevelListenerComponent.h"
+#include "ui/toolkit/VectorSimpleTunerMeterV2.h"
+#include "ui/toolkit/VectorVerticalMeter.h"
 #include "ui/toolkit/ZelvikImages.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
@@ -218,19 +224,161 @@ private:
     }
 };
 
+// The input level popup over its dimmer, inside an editor of the main editor's size with a few controls behind.
+// A popup only goes modal and dimmed while it shows on a window, so the editor sits on the desktop meanwhile.
+class InputLevelPopupScene : public Vantor::juce_ext::AudioApplicationEditor
+{
+public:
+    explicit InputLevelPopupScene(ZelvikAudioApplication& application)
+        : Vantor::juce_ext::AudioApplicationEditor(application, "InputLevelPopupScene"), popup(application)
+    {
+        setOpaque(true);
+        setSize(1600, 900);
+        for (int i = 0; i < 6; ++i) {
+            auto& button = behind.emplace_back(std::make_unique<juce::TextButton>("Control " + juce::String(i + 1)));
+            addAndMakeVisible(*button);
+            button->setBounds(40 + i * 250, 40, 200, 40);
+        }
+        addChildComponent(popup);
+        popup.setCentrePosition(800, 450);
+        addToDesktop(0);
+        setVisible(true);
+        popup.setVisible(true);
+        popup.refresh(true);
+    }
+
+    ~InputLevelPopupScene() override
+    {
+        popup.setVisible(false);
+        removeFromDesktop();
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(ZelvikLookAndFeelImpl::getPaletteSlate());
+        drawCaption(g, "Behind the dimmer", {40, 100, 400, 20});
+    }
+
+private:
+    std::vector<std::unique_ptr<juce::TextButton>> behind;
+    InputLevelListenerComponent popup;
+};
+
+// Two alerts as the product shows them: children of a component of the editor, centred there by the alert
+// functions, then moved side by side for the picture.
+class AlertsScene : public juce::Component
+{
+public:
+    AlertsScene()
+    {
+        setSize(1000, 320);
+        addToDesktop(0);
+        setVisible(true);
+        error.reset(AlertHelper::showOneButtonAlert(0, "Error", "The preset could not be uploaded.", "OK", this,
+                                                    nullptr, nullptr, true, 8));
+        warning.reset(AlertHelper::showTwoButtonAlert(2, "Warning", "A preset of this name exists already.",
+                                                      "Overwrite", "Cancel", this, nullptr, nullptr, true, 0));
+        if (error != nullptr && warning != nullptr) {
+            error->setTopLeftPosition(40, 60);
+            warning->setTopLeftPosition(error->getRight() + 40, 60);
+        }
+    }
+
+    ~AlertsScene() override
+    {
+        for (auto* alert : {error.get(), warning.get()})
+            if (alert != nullptr)
+                alert->exitModalState(0);
+        error.reset();
+        warning.reset();
+        removeFromDesktop();
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(ZelvikLookAndFeelImpl::getPaletteSlate());
+        drawCaption(g, "One-button error (no icon, extra height 8); two-button warning (warning icon)",
+                    {40, 20, 900, 20});
+    }
+
+private:
+    std::unique_ptr<juce::AlertWindow> error;
+    std::unique_ptr<juce::AlertWindow> warning;
+};
+
+// The level meters as the footer sets them up, and the tuning meters as the tuner popup, the compact tuner and
+// their own defaults draw them.
+class MetersScene : public juce::Component
+{
+public:
+    MetersScene()
+    {
+        setSize(900, 400);
+        const juce::Colour grey = ZelvikLookAndFeelImpl::getPaletteGrey();
+        int x = 40;
+        for (float value : {0.0f, 0.3f, 0.7f, 1.0f}) {
+            auto& meter = levels.emplace_back(
+                std::make_unique<VectorVerticalMeter>(grey, grey.withBrightness(0.2f), 48, juce::String()));
+            meter->setEnabled(false);
+            addAndMakeVisible(*meter);
+            meter->setBounds(x, 60, 24, 280);
+            meter->setValue(value);
+            x += 60;
+        }
+
+        struct Tuner
+        {
+            juce::Colour needle;
+            int steps;
+            bool transparent;
+            float value;
+        };
+        int y = 80;
+        for (const Tuner& tuner :
+             {Tuner{grey, 400, true, 0.5f}, Tuner{grey, 400, true, 0.3f},
+              Tuner{ZelvikLookAndFeelImpl::getPaletteSlate(), 100, true, 0.53f}, Tuner{grey, 400, false, 0.9f}}) {
+            auto& meter = tuners.emplace_back(
+                std::make_unique<VectorSimpleTunerMeterV2>(tuner.needle, tuner.steps, juce::String()));
+            if (tuner.transparent) {
+                meter->setBackgroundColour(juce::Colours::transparentBlack);
+                meter->setOutlineColour(juce::Colours::transparentBlack);
+            }
+            addAndMakeVisible(*meter);
+            meter->setBounds(340, y, 500, 24);
+            meter->setValue(tuner.value);
+            y += 70;
+        }
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(ZelvikLookAndFeelImpl::getPaletteCharcoal());
+        drawCaption(g, "Level meters at 0, 0.3, 0.7, 1", {40, 20, 280, 20});
+        drawCaption(g, "Tuning meters: in tune, low (popup style), compact near tune, default colours high",
+                    {340, 20, 560, 20});
+    }
+
+private:
+    std::vector<std::unique_ptr<VectorVerticalMeter>> levels;
+    std::vector<std::unique_ptr<VectorSimpleTunerMeterV2>> tuners;
+};
+
 } // namespace
 
-std::vector<Subject> all()
+std::vector<Subject> all(ZelvikAudioApplication& application)
 {
     return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
-            {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }}};
+            {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
+            {"InputLevelPopup", [&application](float) { return std::make_unique<InputLevelPopupScene>(application); }},
+            {"Alerts", [](float) { return std::make_unique<AlertsScene>(); }},
+            {"Meters", [](float) { return std::make_unique<MetersScene>(); }}};
 }
 
-bool writeAll(const juce::File& folder)
+bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)
 {
     if (!folder.createDirectory())
         return false;
-    for (const Subject& subject : all()) {
+    for (const Subject& subject : all(application)) {
         for (float scale : {1.0f, 2.0f}) {
             std::unique_ptr<juce::Component> component = subject.make(scale);
             const juce::Image image = component->createComponentSnapshot(component->getLocalBounds(), true, scale);

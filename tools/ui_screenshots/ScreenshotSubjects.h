@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ZelvikAudioApplication;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,10 +20,10 @@ struct Subject
     std::function<std::unique_ptr<juce::Component>(float scale)> make;
 };
 
-/** Every subject, in a fixed order. */
-std::vector<Subject> all();
+/** Every subject, in a fixed order; the popups work on `application`, which must outlive the subjects made. */
+std::vector<Subject> all(ZelvikAudioApplication& application);
 
 /** Writes every subject at scales 1 and 2 into `folder`; false when a file cannot be written. */
-bool writeAll(const juce::File& folder);
+bool writeAll(const juce::File& folder, ZelvikAudioApplication& application);
 
 } // namespace ScreenshotSubjects

@@ -13,9 +13,9 @@ juce::Colour panelColour()
     return ZelvikStyle::charcoal().brighter(0.04f);
 }
 
-juce::Colour iconGrey()
+juce::Colour iconColour()
 {
-    return ZelvikStyle::charcoal().brighter(0.15f);
+    return ZelvikStyle::grey();
 }
 
 juce::Font fontOn(const juce::Typeface::Ptr& typeface, float height)
@@ -228,12 +228,15 @@ void ZelvikLookAndFeelImpl::drawAlertBox(juce::Graphics& g, juce::AlertWindow& a
     g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
     g.fillRoundedRectangle(bounds.toFloat(), 8.0f);
 
-    int iconSize = std::min(130, bounds.getHeight() + 20);
-    if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
-        iconSize = std::min(iconSize, textArea.getHeight() + 50);
-    const juce::Rectangle<int> iconRect(-iconSize / 10, -iconSize / 10, iconSize, iconSize);
-
-    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon) {
+    // The message stays centred in the window. JUCE makes a window with an icon at least 120 pixels wider than its
+    // text, so the icon fits, whole and apart from the text, in the margin left of it, centred on the text block.
+    const int layoutWidth = static_cast<int>(std::ceil(textLayout.getWidth()));
+    const int leftMargin = (bounds.getWidth() - layoutWidth) / 2;
+    const int iconSize = std::clamp(leftMargin - 16, 0, 40);
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon && iconSize > 0) {
+        const int textHeight = static_cast<int>(textLayout.getHeight());
+        const juce::Rectangle<int> iconRect(bounds.getX() + (leftMargin - iconSize) / 2,
+                                            std::max(8, 30 + (textHeight - iconSize) / 2), iconSize, iconSize);
         juce::Path icon;
         juce::String character;
         if (alert.getAlertType() == juce::MessageBoxIconType::WarningIcon) {
@@ -242,20 +245,24 @@ void ZelvikLookAndFeelImpl::drawAlertBox(juce::Graphics& g, juce::AlertWindow& a
                              static_cast<float>(iconRect.getY()), static_cast<float>(iconRect.getRight()),
                              static_cast<float>(iconRect.getBottom()), static_cast<float>(iconRect.getX()),
                              static_cast<float>(iconRect.getBottom()));
-            icon = icon.createPathWithRoundedCorners(5.0f);
+            icon = icon.createPathWithRoundedCorners(3.0f);
         } else {
             character = alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
             icon.addEllipse(iconRect.toFloat());
         }
 
+        // The character is cut out of the shape: with even-odd filling the glyph shows the background through.
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText(juce::Font(0.9f * static_cast<float>(iconSize), juce::Font::bold), character,
-                             static_cast<float>(iconRect.getX()), static_cast<float>(iconRect.getY()),
-                             static_cast<float>(iconRect.getWidth()), static_cast<float>(iconRect.getHeight()),
-                             juce::Justification::centred, false);
+        const juce::Rectangle<float> glyphBox =
+            alert.getAlertType() == juce::MessageBoxIconType::WarningIcon
+                ? iconRect.toFloat().withTrimmedTop(0.3f * static_cast<float>(iconSize)).reduced(2.0f)
+                : iconRect.toFloat().reduced(0.2f * static_cast<float>(iconSize));
+        glyphs.addFittedText(fontOn(getInterBoldTypeface(), 0.7f * static_cast<float>(iconSize)), character,
+                             glyphBox.getX(), glyphBox.getY(), glyphBox.getWidth(), glyphBox.getHeight(),
+                             juce::Justification::centred, 1);
         glyphs.createPath(icon);
         icon.setUsingNonZeroWinding(false);
-        g.setColour(iconGrey());
+        g.setColour(iconColour());
         g.fillPath(icon);
     }
 

@@ -531,6 +531,37 @@ TEST_F(ZelvikLookAndFeelImplTest, AlertMessageIsCentredWithOrWithoutAnIcon)
     }
 }
 
+TEST_F(ZelvikLookAndFeelImplTest, AlertIconLiesWholeInTheMarginLeftOfTheMessage)
+{
+    const juce::Colour icon = ZelvikLookAndFeelImpl::getPaletteGrey();
+    for (auto type : {juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::InfoIcon,
+                      juce::MessageBoxIconType::QuestionIcon}) {
+        std::unique_ptr<juce::AlertWindow> alert(lookAndFeel.createAlertWindow(
+            "Warning", "The preset could not be saved.", "OK", "Cancel", {}, type, 2, nullptr));
+        const juce::Image image = alert->createComponentSnapshot(alert->getLocalBounds(), true, 1.0f);
+        const int textBottom = alert->getHeight() - lookAndFeel.getAlertWindowButtonHeight() - 20;
+
+        juce::Rectangle<int> iconBox, textBox;
+        for (int y = 2; y < textBottom; ++y)
+            for (int x = 2; x < image.getWidth() - 2; ++x) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                const juce::Rectangle<int> pixel(x, y, 1, 1);
+                if (c == icon)
+                    iconBox = iconBox.isEmpty() ? pixel : iconBox.getUnion(pixel);
+                else if (isBright(c))
+                    textBox = textBox.isEmpty() ? pixel : textBox.getUnion(pixel);
+            }
+        const int kind = static_cast<int>(type);
+        // Big enough to read, well inside the window (not clipped), and clear of the text.
+        EXPECT_GE(iconBox.getWidth(), 24) << kind;
+        EXPECT_LE(iconBox.getWidth(), 48) << kind;
+        EXPECT_GE(iconBox.getX(), 6) << kind;
+        EXPECT_GE(iconBox.getY(), 6) << kind;
+        EXPECT_LT(iconBox.getRight(), textBox.getX()) << kind;
+        EXPECT_FALSE(iconBox.intersects(textBox)) << kind;
+    }
+}
+
 TEST_F(ZelvikLookAndFeelImplTest, PopupMenuHasNoBorder)
 {
     juce::Image image = blankImage(80, 60);
