@@ -418,7 +418,9 @@ protected:
             for (int i = 0; i < count; ++i) {
                 ReportEntry row;
                 row.mUserEmail = "player@example.com";
-                row.mPackName = "P" + std::to_string(i);
+                // Appended rather than built with operator+, which trips a false -Wrestrict in GCC 12 here.
+                row.mPackName = "P";
+                row.mPackName += std::to_string(i);
                 row.mTotalUsec = 2000000;
                 row.mEntryState = ReportEntry::stateClosed;
                 row.insert(connection);
