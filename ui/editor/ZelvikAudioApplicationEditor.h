@@ -2,6 +2,7 @@
 
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "core/MessageBroadcaster.h"
+#include "ui/toolkit/ZelvikMainEditorMarker.h"
 
 #include <cstdint>
 
@@ -19,6 +20,7 @@ class ZelvikAudioApplication;
     the bank and preset management). Message thread only.
 */
 class ZelvikAudioApplicationEditor : public Vantor::juce_ext::AudioApplicationEditor,
+                                     public ZelvikMainEditorMarker,
                                      public Vantor::MessageBroadcaster,
                                      private Vantor::MessageListener
 {

@@ -1,6 +1,7 @@
 #include "ui/toolkit/AlertHelper.h"
 
-#include "ui/editor/ZelvikAudioApplicationEditor.h"
+#include "app_framework/juce/AudioApplicationEditor.h"
+#include "ui/toolkit/ZelvikMainEditorMarker.h"
 
 #include <memory>
 
@@ -50,11 +51,11 @@ void completeAtOnce(juce::ModalComponentManager::Callback* callback, juce::Compo
 
 } // namespace
 
-ZelvikAudioApplicationEditor* findParentApplicationEditor(juce::Component* component)
+Vantor::juce_ext::AudioApplicationEditor* findParentApplicationEditor(juce::Component* component)
 {
     for (; component != nullptr; component = component->getParentComponent())
-        if (auto* editor = dynamic_cast<ZelvikAudioApplicationEditor*>(component))
-            return editor;
+        if (dynamic_cast<ZelvikMainEditorMarker*>(component) != nullptr)
+            return dynamic_cast<Vantor::juce_ext::AudioApplicationEditor*>(component);
     return nullptr;
 }
 

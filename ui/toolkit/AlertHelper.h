@@ -2,11 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ZelvikAudioApplicationEditor;
+namespace Vantor::juce_ext {
+class AudioApplicationEditor;
+}
 
-/** The component itself or its nearest ancestor that is the product's main editor; null for a null component or
-    when none is. Message thread. */
-ZelvikAudioApplicationEditor* findParentApplicationEditor(juce::Component* component);
+/** The component itself or its nearest ancestor that is the product's main editor (the one marked with
+    ZelvikMainEditorMarker); null for a null component or when none is. Message thread. */
+Vantor::juce_ext::AudioApplicationEditor* findParentApplicationEditor(juce::Component* component);
 
 /** Builds and shows the product's alerts: JUCE alert windows that are modal children of a component of the editor
     (not desktop windows), reporting the pressed button to a callback.

@@ -239,6 +239,16 @@ TEST(FindParentApplicationEditorTest, FindsTheMainEditorOnlyAmongAncestors)
     EXPECT_EQ(findParentApplicationEditor(nullptr), nullptr);
     view.removeChildComponent(&control);
     editor->removeChildComponent(&view);
+
+    // Another application editor among the ancestors (a popup, say) is passed over for the main editor.
+    Vantor::juce_ext::AudioApplicationEditor popup(application, "Popup");
+    juce::Component insidePopup;
+    editor->addAndMakeVisible(popup);
+    popup.addAndMakeVisible(insidePopup);
+    EXPECT_EQ(findParentApplicationEditor(&insidePopup), mainEditor);
+    EXPECT_EQ(findParentApplicationEditor(&popup), mainEditor);
+    popup.removeChildComponent(&insidePopup);
+    editor->removeChildComponent(&popup);
 }
 
 // Busy windows -----------------------------------------------------------------------------------------------------
