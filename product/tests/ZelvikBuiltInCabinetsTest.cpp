@@ -16,7 +16,7 @@ namespace {
 int defaultProgramCabinetsLoad()
 {
     ::setenv(ZelvikResourceFolders::builtInOverrideVariable, VANTOR_BUILTIN_RESOURCES_FOLDER, 1);
-    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     const auto* transparent = ZelvikCabinet::getTransparentCabinet()->irHandler.get();
     const auto* cabinet1 = application.audioProcessor.getCabinetProcessor(1, 0).getIRHandler();
     const auto* cabinet2 = application.audioProcessor.getCabinetProcessor(2, 0).getIRHandler();

@@ -67,7 +67,7 @@ struct BlockCase
 
 TEST(ZelvikServicesTest, ReportsEveryBlockWithTruncatedRateAndWallClockTime)
 {
-    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     const BlockCase cases[] = {{44100.0, 64, 44100}, {88200.7, 0, 88200}, {48000.0, 1024, 48000}};
     for (const BlockCase& c : cases) {
         application.setRateAndBufferSizeDetails(c.sampleRate, 1024);
@@ -105,7 +105,7 @@ private:
 
 TEST(ZelvikServicesTest, ReportCarriesTheAccountGenerationOfItsBlock)
 {
-    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     juce::AudioBuffer<float> buffer(2, 32);
     const auto account = std::make_shared<ChangingAccount>();
     AccountSignIn::install(account);
@@ -134,7 +134,7 @@ TEST(ZelvikServicesTest, ProcessorsShareOneHandlerAndGetConsecutiveIds)
 
 TEST(ZelvikServicesTest, ReportingABlockAllocatesNothing)
 {
-    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     application.prepareToPlay(44100.0, 256);
     juce::AudioBuffer<float> buffer(2, 256);
     buffer.clear();

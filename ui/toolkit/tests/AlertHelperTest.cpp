@@ -224,7 +224,7 @@ TEST_F(AlertHelperTest, NullParentShowsNothingAndCompletesAtOnceWithZero)
 
 TEST(FindParentApplicationEditorTest, FindsTheMainEditorOnlyAmongAncestors)
 {
-    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
     auto* mainEditor = dynamic_cast<ZelvikAudioApplicationEditor*>(editor.get());
     ASSERT_NE(mainEditor, nullptr);

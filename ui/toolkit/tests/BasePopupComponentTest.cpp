@@ -53,7 +53,7 @@ protected:
         ToolkitTesting::deliverPendingMessages(10);
     }
 
-    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     TestEditor editor{application};
     RecordingPopup popup{application};
 };
@@ -100,7 +100,7 @@ TEST_F(BasePopupComponentTest, HiddenTheHookRunsFirstThenTheLayerGoesThenTheModa
 
 TEST(BasePopupComponentWithoutEditorTest, GoesModalWithoutLayerOrHookButHidingCallsTheHook)
 {
-    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     juce::Component window;
     window.setSize(400, 300);
     window.addToDesktop(0);

@@ -65,7 +65,7 @@ protected:
     void setLevel(const Vantor::Variant& value) { application.setSessionMetadata(inputLevelKey(), value); }
     double storedLevel() { return application.getSessionMetadata(inputLevelKey()).toDouble(); }
 
-    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    ZelvikAudioApplication application{ZelvikProductAssembly::get()};
     TestEditor editor{application};
     std::unique_ptr<InputLevelListenerComponent> popup = std::make_unique<InputLevelListenerComponent>(application);
 };
