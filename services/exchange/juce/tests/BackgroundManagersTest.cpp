@@ -7,6 +7,8 @@
 #include "testing/exchange/MirrexTestServer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -418,9 +420,11 @@ protected:
             for (int i = 0; i < count; ++i) {
                 ReportEntry row;
                 row.mUserEmail = "player@example.com";
-                // Appended rather than built with operator+, which trips a false -Wrestrict in GCC 12 here.
-                row.mPackName = "P";
-                row.mPackName += std::to_string(i);
+                // Formatted into a buffer: building it with std::string operators trips a false -Wrestrict in
+                // GCC 12 here.
+                char name[16];
+                std::snprintf(name, sizeof name, "P%d", i);
+                row.mPackName = name;
                 row.mTotalUsec = 2000000;
                 row.mEntryState = ReportEntry::stateClosed;
                 row.insert(connection);
