@@ -2,6 +2,7 @@
 
 #include "ui/style/ZelvikStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZelvikArt {
@@ -232,6 +233,53 @@ juce::Image logo(int px)
     g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.13f * size));
     g.drawText("ORVANE", juce::Rectangle<float>(0.0f, 0.7f * size, size, 0.18f * size), juce::Justification::centred,
                false);
+    return image;
+}
+
+juce::Image editorBackground(int width, int height)
+{
+    juce::Image image = newImage(width, height);
+    juce::Graphics g(image);
+    const auto bounds = image.getBounds().toFloat();
+    g.setGradientFill(juce::ColourGradient(ZelvikStyle::charcoal().brighter(0.08f), 0.0f, 0.0f,
+                                           ZelvikStyle::charcoal().darker(0.25f), 0.0f, bounds.getHeight(), false));
+    g.fillRect(bounds);
+
+    const float bandHeight = 0.12f * bounds.getHeight();
+    g.setGradientFill(juce::ColourGradient(ZelvikStyle::slate().brighter(0.1f), 0.0f, 0.0f, ZelvikStyle::slate(), 0.0f,
+                                           bandHeight, false));
+    g.fillRect(bounds.withHeight(bandHeight));
+    g.setColour(ZelvikStyle::grey().withAlpha(0.6f));
+    g.fillRect(bounds.withY(bandHeight).withHeight(std::max(1.0f, 0.002f * bounds.getHeight())));
+    return image;
+}
+
+juce::Image wordmark(int width, int height)
+{
+    juce::Image image = newImage(width, height);
+    juce::Graphics g(image);
+    const float h = static_cast<float>(height);
+
+    const auto markArea = juce::Rectangle<float>(0.6f * h, 0.6f * h).withCentre({0.5f * h, 0.5f * h});
+    juce::Path ring;
+    ring.addEllipse(markArea);
+    ring.addEllipse(markArea.reduced(0.08f * h));
+    ring.setUsingNonZeroWinding(false);
+    g.setColour(ZelvikStyle::white());
+    g.fillPath(ring);
+    const float angle = 0.25f * juce::MathConstants<float>::pi;
+    const auto rider = markArea.getCentre() +
+                       juce::Point<float>(std::sin(angle), -std::cos(angle)) * (0.5f * markArea.getWidth() - 0.04f * h);
+    g.fillEllipse(juce::Rectangle<float>(0.16f * h, 0.16f * h).withCentre(rider));
+
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.34f * h));
+    g.drawText("ORVANE", juce::Rectangle<float>(1.0f * h, 0.16f * h, static_cast<float>(width) - 1.05f * h, 0.4f * h),
+               juce::Justification::centredLeft, false);
+    g.setColour(ZelvikStyle::grey());
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.2f * h));
+    g.drawText("MIRELUNE",
+               juce::Rectangle<float>(1.02f * h, 0.56f * h, static_cast<float>(width) - 1.05f * h, 0.26f * h),
+               juce::Justification::centredLeft, false);
     return image;
 }
 

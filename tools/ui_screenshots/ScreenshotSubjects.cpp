@@ -1,5 +1,7 @@
 #include "tools/ui_screenshots/ScreenshotSubjects.h"
 
+#include "product/ZelvikAudioApplication.h"
+#include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/toolkit/ZelvikImages.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
@@ -218,19 +220,34 @@ private:
     }
 };
 
-} // namespace
-
-std::vector<Subject> all()
+// The main window as the processor makes it, on the program it holds, at the stored scale `scale`, after one idle
+// step so the top bar shows what the application holds.
+std::unique_ptr<juce::Component> mainWindow(ZelvikAudioApplication& application, double scale)
 {
-    return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
-            {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }}};
+    application.setSessionMetadata(Vantor::String("GUIScalingFactor"), Vantor::Variant(scale));
+    std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
+    if (auto* main = dynamic_cast<ZelvikAudioApplicationEditor*>(editor.get())) {
+        main->stopTimer();
+        main->onIdle();
+    }
+    return editor;
 }
 
-bool writeAll(const juce::File& folder)
+} // namespace
+
+std::vector<Subject> all(ZelvikAudioApplication& application)
+{
+    return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
+            {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
+            {"MainWindow", [&application](float) { return mainWindow(application, 1.0); }},
+            {"MainWindowDefaultSize", [&application](float) { return mainWindow(application, 0.75); }}};
+}
+
+bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)
 {
     if (!folder.createDirectory())
         return false;
-    for (const Subject& subject : all()) {
+    for (const Subject& subject : all(application)) {
         for (float scale : {1.0f, 2.0f}) {
             std::unique_ptr<juce::Component> component = subject.make(scale);
             const juce::Image image = component->createComponentSnapshot(component->getLocalBounds(), true, scale);

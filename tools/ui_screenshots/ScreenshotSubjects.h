@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class ZelvikAudioApplication;
+
 /** The subjects the screenshot tool photographs: each a named component of fixed size, built on the product's
     look-and-feel and archives. Message thread; allocates. */
 namespace ScreenshotSubjects {
@@ -18,10 +20,10 @@ struct Subject
     std::function<std::unique_ptr<juce::Component>(float scale)> make;
 };
 
-/** Every subject, in a fixed order. */
-std::vector<Subject> all();
+/** Every subject, in a fixed order; the main window's subjects are editors of `application`. */
+std::vector<Subject> all(ZelvikAudioApplication& application);
 
 /** Writes every subject at scales 1 and 2 into `folder`; false when a file cannot be written. */
-bool writeAll(const juce::File& folder);
+bool writeAll(const juce::File& folder, ZelvikAudioApplication& application);
 
 } // namespace ScreenshotSubjects

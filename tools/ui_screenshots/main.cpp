@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
         const Vantor::testing::VirtualDisplay display;
         const juce::ScopedJuceInitialiser_GUI gui;
         ZelvikAudioApplication application;
-        written = ScreenshotSubjects::writeAll(output);
+        written = ScreenshotSubjects::writeAll(output, application);
     }
     home.deleteRecursively();
     if (!written) {

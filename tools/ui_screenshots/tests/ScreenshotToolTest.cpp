@@ -30,7 +30,8 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
         int width;
         int height;
     };
-    for (const Row& row : {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700}}) {
+    for (const Row& row : {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700},
+                           Row{"MainWindow", 1600, 900}, Row{"MainWindowDefaultSize", 1200, 675}}) {
         for (int scale : {1, 2}) {
             const juce::File file = folder.getChildFile(juce::String(row.name) + (scale == 1 ? ".png" : "@2x.png"));
             const juce::Image image = juce::ImageFileFormat::loadFrom(file);
