@@ -256,29 +256,30 @@ juce::Image editorBackground(int width, int height)
 
 juce::Image wordmark(int width, int height)
 {
+    // The main window lays its first top-bar controls out under the logo's frame at every scale; only a thin strip
+    // along the frame's top edge stays clear of them, so the mark and the name live there and the rest is clear.
     juce::Image image = newImage(width, height);
     juce::Graphics g(image);
-    const float h = static_cast<float>(height);
+    const float band = 0.16f * static_cast<float>(height);
 
-    const auto markArea = juce::Rectangle<float>(0.6f * h, 0.6f * h).withCentre({0.5f * h, 0.5f * h});
+    const auto markArea = juce::Rectangle<float>(0.86f * band, 0.86f * band).withCentre({0.6f * band, 0.55f * band});
     juce::Path ring;
     ring.addEllipse(markArea);
-    ring.addEllipse(markArea.reduced(0.08f * h));
+    ring.addEllipse(markArea.reduced(0.14f * band));
     ring.setUsingNonZeroWinding(false);
     g.setColour(ZelvikStyle::white());
     g.fillPath(ring);
     const float angle = 0.25f * juce::MathConstants<float>::pi;
-    const auto rider = markArea.getCentre() +
-                       juce::Point<float>(std::sin(angle), -std::cos(angle)) * (0.5f * markArea.getWidth() - 0.04f * h);
-    g.fillEllipse(juce::Rectangle<float>(0.16f * h, 0.16f * h).withCentre(rider));
+    const auto rider = markArea.getCentre() + juce::Point<float>(std::sin(angle), -std::cos(angle)) *
+                                                  (0.5f * markArea.getWidth() - 0.07f * band);
+    g.fillEllipse(juce::Rectangle<float>(0.28f * band, 0.28f * band).withCentre(rider));
 
-    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.34f * h));
-    g.drawText("ORVANE", juce::Rectangle<float>(1.0f * h, 0.16f * h, static_cast<float>(width) - 1.05f * h, 0.4f * h),
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.8f * band));
+    g.drawText("ORVANE", juce::Rectangle<float>(1.3f * band, 0.1f * band, 4.6f * band, 0.9f * band),
                juce::Justification::centredLeft, false);
     g.setColour(ZelvikStyle::grey());
-    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.2f * h));
-    g.drawText("MIRELUNE",
-               juce::Rectangle<float>(1.02f * h, 0.56f * h, static_cast<float>(width) - 1.05f * h, 0.26f * h),
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.55f * band));
+    g.drawText("MIRELUNE", juce::Rectangle<float>(5.3f * band, 0.25f * band, 4.4f * band, 0.7f * band),
                juce::Justification::centredLeft, false);
     return image;
 }

@@ -62,8 +62,8 @@ juce::Image logo(int px);
     the height) under a thin grey rule, and a faint vertical sheen so large areas are not flat. */
 juce::Image editorBackground(int width, int height);
 
-/** The wide logo of `width` x `height` for the main window's corner: the maker's ring mark on the left and the name
-    in Inter Bold on the right, white on a clear ground. */
+/** The wide logo of `width` x `height` for the main window's corner: the maker's ring mark and the name in Inter
+    Bold along the top edge (the top 16 % of the height), the rest clear. */
 juce::Image wordmark(int width, int height);
 
 /** The symbols of the shared buttons, in a unit square. */

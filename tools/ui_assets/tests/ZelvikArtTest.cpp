@@ -192,7 +192,7 @@ TEST(ZelvikArtTest, TwoRunsWriteIdenticalFiles)
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("first/OrvaneLogo.png")));
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("second/OrvaneLogo.png")));
     const auto files = root.getChildFile("first").findChildFiles(juce::File::findFiles, false);
-    EXPECT_EQ(files.size(), 11);
+    EXPECT_EQ(files.size(), 16);
     for (const juce::File& file : files) {
         juce::MemoryBlock a, b;
         ASSERT_TRUE(file.loadFileAsData(a));

@@ -15,6 +15,7 @@ using namespace MainEditorTesting;
 
 TEST_F(MainEditorTest, ALockedRoutingDisablesTheSelectorAndShowsTheLockedText)
 {
+    application->setPlayConfigDetails(2, 2, 44100.0, 256);
     setProgramValue("Routing", Vantor::Variant("Mono"));
     ZelvikAudioApplicationEditor& window = openEditor();
     setSession("RoutingLocked", Vantor::Variant("Stereo"));
@@ -303,10 +304,14 @@ TEST_F(MainEditorTest, TheFourControlsLearnGlobalBindingsOfTheirTargets)
         EXPECT_EQ(request.min, 0.0f);
         EXPECT_EQ(request.max, 1.0f);
         EXPECT_FALSE(request.tap);
-        if (row.target == 0x10002)
-            EXPECT_EQ(Vantor::JSON::toString(request.data).toStdString(),
-                      R"({"Bank":"Oskevar","Preset":"Amp 1 Rhythm 01"})");
-        else
+        if (row.target == 0x10002) {
+            const Vantor::VariantObject& data = request.data.asObject();
+            ASSERT_EQ(data.count(), 2);
+            EXPECT_EQ(data.getPropertyName(0), Vantor::String("Bank"));
+            EXPECT_EQ(text(data.getPropertyValue(0)), "Oskevar");
+            EXPECT_EQ(data.getPropertyName(1), Vantor::String("Preset"));
+            EXPECT_EQ(text(data.getPropertyValue(1)), "Amp 1 Rhythm 01");
+        } else
             EXPECT_TRUE(request.data.isVoid()) << row.target;
     }
 }

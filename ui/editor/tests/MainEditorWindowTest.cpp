@@ -297,8 +297,8 @@ TEST_F(MainEditorTest, TheClosingMessageComesFirstWhileTheChildrenExistThenTheDi
     std::vector<int> childrenSeen;
     bool dialogSeen = false;
     listener.probe = [&] {
-        childrenSeen.push_back(editor->getNumChildComponents());
-        dialogSeen = dialogPointer != nullptr && editor->footer.getParentComponent() == editor.get();
+        childrenSeen.push_back(window.getNumChildComponents());
+        dialogSeen = dialogPointer != nullptr && window.footer.getParentComponent() == &window;
     };
     window.addListener(&listener);
     editor.reset();
