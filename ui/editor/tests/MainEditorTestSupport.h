@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_framework/PluginProperties.h"
 #include "core/MessageBroadcaster.h"
 #include "product/ZelvikAudioApplication.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
@@ -33,13 +34,33 @@ private:
     juce::JUCEApplicationBase* (*previous)();
 };
 
-/** A real processor (its folders are the test executable's isolated home) and, on request, its main editor made the
-    way a host makes it. The process-wide play head and tap history are reset for every test. */
+/** Copies this build's resource archives into the resources folder of the test executable's isolated home, once,
+    before the first test opens one (the loader keeps an archive once opened). */
+inline void installBuildArchives()
+{
+    static const bool installed = [] {
+        const juce::File resources(juce::String::fromUTF8(
+            PluginProperties::getInstance().getResourcesFolder().getPath().toStdString().c_str()));
+        if (!resources.createDirectory())
+            return false;
+        for (const juce::File& archive :
+             juce::File(VANTOR_BUILD_RESOURCES).findChildFiles(juce::File::findFiles, false, "*.rsc"))
+            if (!archive.copyFileTo(resources.getChildFile(archive.getFileName())))
+                return false;
+        return true;
+    }();
+    ASSERT_TRUE(installed);
+}
+
+/** A real processor (its folders are the test executable's isolated home, with this build's archives) and, on
+    request, its main editor made the way a host makes it. The process-wide play head and tap history are reset for
+    every test. */
 class MainEditorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        installBuildArchives();
         ZelvikAudioApplication::getStandalonePlayHead().setBpm(120.0);
         ZelvikAudioApplicationEditor::clearTapHistory();
         application = std::make_unique<ZelvikAudioApplication>();

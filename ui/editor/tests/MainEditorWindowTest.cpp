@@ -1,5 +1,7 @@
 #include "ui/editor/tests/MainEditorTestSupport.h"
 
+#include "ui/toolkit/ZelvikImages.h"
+
 #include <cmath>
 #include <limits>
 
@@ -157,7 +159,7 @@ TEST_F(MainEditorTest, ScalesFontsAndKeepsTheCornerAndTheLogoInPixels)
 {
     ZelvikAudioApplicationEditor& window = openEditor();
     const juce::Rectangle<int> logoBounds = window.logo.getBounds();
-    EXPECT_EQ(logoBounds.getPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(logoBounds, juce::Rectangle<int>(0, 0, 240, 80));
     EXPECT_EQ(window.versionLabel.getText(), "v1.0.4 x86_64");
     for (const double scale : {1.0, 0.5, 0.75}) {
         window.setSize(static_cast<int>(1600 * scale), static_cast<int>(900 * scale));
@@ -199,6 +201,31 @@ TEST_F(MainEditorTest, ACornerDragKeepsTheLimitsAndTheAspectAndLaysOutAtEverySte
     }
     corner.mouseUp(leftMouse(corner, down.translated(37.0f, 0.0f), down));
     EXPECT_EQ(window.getWidth(), 1237);
+}
+
+TEST_F(MainEditorTest, PaintsTheBackgroundStretchedOverTheWindowAndShowsTheCommonsArt)
+{
+    ZelvikAudioApplicationEditor& window = openEditor();
+    const juce::Image background = getCommonsImage("Background.png");
+    ASSERT_EQ(background.getWidth(), 2400);
+    juce::Image painted(juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+    {
+        juce::Graphics g(painted);
+        window.paint(g);
+    }
+    // The image is twice the window's size: each window pixel shows the image around twice its coordinates.
+    for (const juce::Point<int> at :
+         {juce::Point<int>(600, 20), juce::Point<int>(600, 500), juce::Point<int>(5, 670)}) {
+        const juce::Colour shown = painted.getPixelAt(at.x, at.y);
+        const juce::Colour source = background.getPixelAt(2 * at.x, 2 * at.y);
+        EXPECT_NEAR(shown.getRed(), source.getRed(), 3) << at.toString();
+        EXPECT_NEAR(shown.getGreen(), source.getGreen(), 3) << at.toString();
+        EXPECT_NEAR(shown.getBlue(), source.getBlue(), 3) << at.toString();
+    }
+    EXPECT_NE(painted.getPixelAt(600, 20), painted.getPixelAt(600, 500)) << "the header band differs";
+    for (const IconButton* button :
+         {&window.resizeButton, &window.previousPresetButton, &window.nextPresetButton, &window.updateAvailableButton})
+        EXPECT_TRUE(button->getIcon().isValid()) << button->getTitle();
 }
 
 // Standalone program and plug-in --------------------------------------------------------------------------------------
