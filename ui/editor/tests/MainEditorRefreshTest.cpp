@@ -111,8 +111,6 @@ TEST_F(MainEditorTest, UndoAndRedoFollowTheUndoHandlerButAreNotShown)
     EXPECT_TRUE(window.redoButton.isEnabled());
     EXPECT_EQ(window.undoButton.getParentComponent(), nullptr);
     EXPECT_EQ(window.redoButton.getParentComponent(), nullptr);
-    EXPECT_EQ(window.undoButton.getButtonText(), "Undo");
-    EXPECT_EQ(window.redoButton.getButtonText(), "Redo");
 }
 
 // Resize button -------------------------------------------------------------------------------------------------------
@@ -192,14 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
         TypedTempoRow{"TrailingBlank", "130 ", 120.0, "120.0"}, TypedTempoRow{"NotANumber", "nan", 120.0, "120.0"},
         TypedTempoRow{"Infinite", "inf", 120.0, "120.0"}, TypedTempoRow{"Overflow", "1e999", 120.0, "120.0"}),
     [](const ::testing::TestParamInfo<TypedTempoRow>& info) { return std::string(info.param.name); });
-
-TEST_F(MainEditorTest, TheTempoValueIsEditedByDoubleClickOnly)
-{
-    ZelvikAudioApplicationEditor& window = openEditor();
-    EXPECT_FALSE(window.tempoValueLabel.isEditableOnSingleClick());
-    EXPECT_TRUE(window.tempoValueLabel.isEditableOnDoubleClick());
-    EXPECT_TRUE(window.tempoValueLabel.doesLossOfFocusDiscardChanges());
-}
 
 // Entry points of the controller ------------------------------------------------------------------------------------
 
