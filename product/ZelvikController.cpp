@@ -448,8 +448,8 @@ bool ZelvikController::handleMessage(Vantor::MessageBroadcaster& source,
                 handleModuleParameterChange(*static_cast<const ParameterChange*>(message.data));
             break;
         case tunerToggleRequested:
-            if (editor.toggleTunerMini)
-                editor.toggleTunerMini();
+            if (editor.toggleTuner)
+                editor.toggleTuner();
             break;
         default:
             break;

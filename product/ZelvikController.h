@@ -76,8 +76,8 @@ public:
         Vantor::MessageBroadcaster* broadcaster = nullptr;
         /** Refreshes the editor's four views and its preset menu at once. */
         std::function<void()> refreshAllViews;
-        /** Shows or hides the compact tuner. */
-        std::function<void()> toggleTunerMini;
+        /** Shows or hides the tuner popup. */
+        std::function<void()> toggleTuner;
     };
 
     /** Empty module lists, ten empty slots and an empty pool, then registerModules with `table` (the product's
@@ -108,14 +108,14 @@ public:
     void setAudioProcessor(ZelvikAudioProcessor* chain) noexcept { audioProcessor = chain; }
 
     /** Keeps the application's new editor, listens to it, attaches every panel (slot or spare) to it, then has it
-        refresh all views. The editor must have refreshAllViews() and toggleTunerMini() and be a
+        refresh all views. The editor must have refreshAllViews() and toggleTuner() and be a
         Vantor::juce_ext::AudioApplicationEditor and a Vantor::MessageBroadcaster. */
     template <class Editor>
     void setEditor(Editor* editor)
     {
         EditorLink link;
         if (editor != nullptr)
-            link = {editor, editor, [editor] { editor->refreshAllViews(); }, [editor] { editor->toggleTunerMini(); }};
+            link = {editor, editor, [editor] { editor->refreshAllViews(); }, [editor] { editor->toggleTuner(); }};
         setEditor(std::move(link));
     }
     void setEditor(EditorLink link);

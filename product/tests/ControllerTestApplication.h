@@ -68,7 +68,7 @@ public:
     ~TestMainEditor() override;
 
     void refreshAllViews() { ++refreshes; }
-    void toggleTunerMini() { ++tunerToggles; }
+    void toggleTuner() { ++tunerToggles; }
     void send(int32_t type);
 
     int refreshes = 0;

@@ -73,7 +73,6 @@ TEST_F(ZelvikAudioApplicationModulesTest, SecondEditorGetsEveryPanelAttached)
     for (const ZelvikModule::Instance* instance : application->controller.getSpareInstances())
         check(instance);
     EXPECT_EQ(attached, 9);
-    EXPECT_TRUE(own->getSlotSummary().contains("Amplifier: Amp 2"));
 }
 
 TEST_F(ZelvikAudioApplicationModulesTest, ReportNamesTheAmplifierInTheSlotAtThatMoment)

@@ -123,15 +123,15 @@ TEST(ZelvikAudioApplicationTest, EditorCanBeCreatedAgainAfterTheFirstWasDeleted)
         ASSERT_NE(own, nullptr);
         EXPECT_TRUE(own->isTimerRunning());
         EXPECT_EQ(own->getTimerInterval(), 33);
-        EXPECT_GE(own->getNumViewRefreshes(), 1) << round;
-        EXPECT_EQ(own->getWidth(), ZelvikAudioApplicationEditor::editorWidth);
+        EXPECT_GE(own->amplifierView.getNumRefreshes(), 1) << round;
+        EXPECT_EQ(own->getWidth(), 1200);
         EXPECT_FALSE(own->isResizable());
-        EXPECT_FALSE(own->isTunerMiniVisible());
-        own->toggleTunerMini();
-        EXPECT_TRUE(own->isTunerMiniVisible());
-        own->toggleTunerMini();
-        EXPECT_FALSE(own->isTunerMiniVisible());
-        EXPECT_EQ(application.getNumListeners(), 2);
+        EXPECT_FALSE(own->footer.isTunerViewVisible());
+        own->toggleTuner();
+        EXPECT_TRUE(own->footer.isTunerViewVisible());
+        own->toggleTuner();
+        EXPECT_FALSE(own->footer.isTunerViewVisible());
+        EXPECT_EQ(application.getNumListeners(), 1);
     }
     EXPECT_EQ(application.getNumListeners(), 1);
 }

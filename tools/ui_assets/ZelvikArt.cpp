@@ -2,6 +2,7 @@
 
 #include "ui/style/ZelvikStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZelvikArt {
@@ -232,6 +233,54 @@ juce::Image logo(int px)
     g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.13f * size));
     g.drawText("ORVANE", juce::Rectangle<float>(0.0f, 0.7f * size, size, 0.18f * size), juce::Justification::centred,
                false);
+    return image;
+}
+
+juce::Image editorBackground(int width, int height)
+{
+    juce::Image image = newImage(width, height);
+    juce::Graphics g(image);
+    const auto bounds = image.getBounds().toFloat();
+    g.setGradientFill(juce::ColourGradient(ZelvikStyle::charcoal().brighter(0.08f), 0.0f, 0.0f,
+                                           ZelvikStyle::charcoal().darker(0.25f), 0.0f, bounds.getHeight(), false));
+    g.fillRect(bounds);
+
+    const float bandHeight = 0.12f * bounds.getHeight();
+    g.setGradientFill(juce::ColourGradient(ZelvikStyle::slate().brighter(0.1f), 0.0f, 0.0f, ZelvikStyle::slate(), 0.0f,
+                                           bandHeight, false));
+    g.fillRect(bounds.withHeight(bandHeight));
+    g.setColour(ZelvikStyle::grey().withAlpha(0.6f));
+    g.fillRect(bounds.withY(bandHeight).withHeight(std::max(1.0f, 0.002f * bounds.getHeight())));
+    return image;
+}
+
+juce::Image wordmark(int width, int height)
+{
+    // The main window lays its first top-bar controls out under the logo's frame at every scale; only a thin strip
+    // along the frame's top edge stays clear of them, so the mark and the name live there and the rest is clear.
+    juce::Image image = newImage(width, height);
+    juce::Graphics g(image);
+    const float band = 0.16f * static_cast<float>(height);
+
+    const auto markArea = juce::Rectangle<float>(0.86f * band, 0.86f * band).withCentre({0.6f * band, 0.55f * band});
+    juce::Path ring;
+    ring.addEllipse(markArea);
+    ring.addEllipse(markArea.reduced(0.14f * band));
+    ring.setUsingNonZeroWinding(false);
+    g.setColour(ZelvikStyle::white());
+    g.fillPath(ring);
+    const float angle = 0.25f * juce::MathConstants<float>::pi;
+    const auto rider = markArea.getCentre() + juce::Point<float>(std::sin(angle), -std::cos(angle)) *
+                                                  (0.5f * markArea.getWidth() - 0.07f * band);
+    g.fillEllipse(juce::Rectangle<float>(0.28f * band, 0.28f * band).withCentre(rider));
+
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.8f * band));
+    g.drawText("ORVANE", juce::Rectangle<float>(1.3f * band, 0.1f * band, 4.6f * band, 0.9f * band),
+               juce::Justification::centredLeft, false);
+    g.setColour(ZelvikStyle::grey());
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.55f * band));
+    g.drawText("MIRELUNE", juce::Rectangle<float>(5.3f * band, 0.25f * band, 4.4f * band, 0.7f * band),
+               juce::Justification::centredLeft, false);
     return image;
 }
 

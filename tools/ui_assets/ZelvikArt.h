@@ -58,6 +58,14 @@ juce::Image fadeOverlay(int width, int height);
 /** The maker's logo, `px` square: a slate rounded square with a white geometric mark and the name in Inter Bold. */
 juce::Image logo(int px);
 
+/** The main window's backdrop of `width` x `height`: charcoal with a slate band behind the top bar (the top 12 % of
+    the height) under a thin grey rule, and a faint vertical sheen so large areas are not flat. */
+juce::Image editorBackground(int width, int height);
+
+/** The wide logo of `width` x `height` for the main window's corner: the maker's ring mark and the name in Inter
+    Bold along the top edge (the top 16 % of the height), the rest clear. */
+juce::Image wordmark(int width, int height);
+
 /** The symbols of the shared buttons, in a unit square. */
 juce::Path powerSymbol();
 juce::Path phaseSymbol();

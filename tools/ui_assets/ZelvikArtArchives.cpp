@@ -15,6 +15,8 @@ constexpr int iconPx = 56;
 constexpr int fadeWidth = 2400;
 constexpr int fadeHeight = 1350;
 constexpr int logoPx = 256;
+constexpr int wordmarkWidth = 420;
+constexpr int wordmarkHeight = 140;
 
 juce::Path stroked(const juce::Path& centreLine, float thickness)
 {
@@ -70,6 +72,66 @@ juce::Path infoShape()
     return withCutGlyph(disc, "i", {30.0f, 18.0f, 40.0f, 64.0f});
 }
 
+// Two arrows pointing away from each other along the diagonal: the window grows or shrinks.
+juce::Path resizeShape()
+{
+    juce::Path lines;
+    lines.startNewSubPath(0.15f, 0.85f);
+    lines.lineTo(0.85f, 0.15f);
+    lines.startNewSubPath(0.5f, 0.15f);
+    lines.lineTo(0.85f, 0.15f);
+    lines.lineTo(0.85f, 0.5f);
+    lines.startNewSubPath(0.15f, 0.5f);
+    lines.lineTo(0.15f, 0.85f);
+    lines.lineTo(0.5f, 0.85f);
+    return stroked(lines, 0.12f);
+}
+
+// A circular arrow: a newer version waits.
+juce::Path refreshShape()
+{
+    juce::Path arc;
+    arc.addCentredArc(0.5f, 0.5f, 0.36f, 0.36f, 0.0f, 0.35f * juce::MathConstants<float>::pi,
+                      1.85f * juce::MathConstants<float>::pi, true);
+    juce::Path shape = stroked(arc, 0.12f);
+    juce::Path head;
+    head.addTriangle(0.38f, 0.0f, 0.7f, 0.14f, 0.4f, 0.32f);
+    shape.addPath(head);
+    return shape;
+}
+
+// A padlock, its shackle raised (open) or down (closed).
+juce::Path lockShape(bool closed)
+{
+    juce::Path shackle;
+    const float lift = closed ? 0.0f : 0.14f;
+    shackle.startNewSubPath(0.3f, 0.46f);
+    shackle.lineTo(0.3f, 0.3f - lift);
+    shackle.addCentredArc(0.5f, 0.3f - lift, 0.2f, 0.2f, 0.0f, -0.5f * juce::MathConstants<float>::pi,
+                          0.5f * juce::MathConstants<float>::pi);
+    shackle.lineTo(0.7f, closed ? 0.46f : 0.3f - lift);
+    juce::Path shape = stroked(shackle, 0.09f);
+    juce::Path body;
+    body.addRoundedRectangle(0.18f, 0.46f, 0.64f, 0.48f, 0.07f);
+    shape.addPath(body);
+    juce::Path keyhole;
+    keyhole.addEllipse(0.45f, 0.6f, 0.1f, 0.1f);
+    keyhole.addRectangle(0.48f, 0.66f, 0.04f, 0.14f);
+    shape.addPath(keyhole);
+    shape.setUsingNonZeroWinding(false);
+    return shape;
+}
+
+// Frame 0 the open lock in grey, frame 1 the closed lock in white.
+juce::Image lockStrip(int px)
+{
+    juce::Image strip(juce::Image::ARGB, px, 2 * px, true);
+    juce::Graphics g(strip);
+    g.drawImageAt(ZelvikArt::icon(lockShape(false), ZelvikStyle::grey(), px), 0, 0);
+    g.drawImageAt(ZelvikArt::icon(lockShape(true), ZelvikStyle::white(), px), 0, px);
+    return strip;
+}
+
 std::vector<Entry> commonsEntries()
 {
     const juce::Colour white = ZelvikStyle::white();
@@ -84,6 +146,12 @@ std::vector<Entry> commonsEntries()
     entries.push_back({"IconWarning.png", 1, ZelvikArt::icon(warningShape(), juce::Colour(ZelvikArt::amber), iconPx)});
     entries.push_back({"IconInfo.png", 1, ZelvikArt::icon(infoShape(), ZelvikStyle::grey(), iconPx)});
     entries.push_back({"BackgroundFade.png", 1, ZelvikArt::fadeOverlay(fadeWidth, fadeHeight)});
+    entries.push_back({"Background.png", 1, ZelvikArt::editorBackground(fadeWidth, fadeHeight)});
+    entries.push_back({"Logo.png", 1, ZelvikArt::wordmark(wordmarkWidth, wordmarkHeight)});
+    entries.push_back({"IconResize.png", 1, ZelvikArt::icon(resizeShape(), white, iconPx)});
+    entries.push_back(
+        {"IconRefreshYellow.png", 1, ZelvikArt::icon(refreshShape(), juce::Colour(ZelvikArt::amber), iconPx)});
+    entries.push_back({"ButtonLock.png", 2, lockStrip(iconPx)});
     return entries;
 }
 

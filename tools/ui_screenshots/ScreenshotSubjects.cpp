@@ -2,6 +2,7 @@
 
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "product/ZelvikAudioApplication.h"
+#include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
 #include "ui/toolkit/VectorSimpleTunerMeterV2.h"
@@ -363,6 +364,19 @@ private:
     std::vector<std::unique_ptr<VectorSimpleTunerMeterV2>> tuners;
 };
 
+// The main window as the processor makes it, on the program it holds, at the stored scale `scale`, after one idle
+// step so the top bar shows what the application holds.
+std::unique_ptr<juce::Component> mainWindow(ZelvikAudioApplication& application, double scale)
+{
+    application.setSessionMetadata(Vantor::String("GUIScalingFactor"), Vantor::Variant(scale));
+    std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
+    if (auto* main = dynamic_cast<ZelvikAudioApplicationEditor*>(editor.get())) {
+        main->stopTimer();
+        main->onIdle();
+    }
+    return editor;
+}
+
 } // namespace
 
 std::vector<Subject> all(ZelvikAudioApplication& application)
@@ -371,7 +385,9 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
             {"InputLevelPopup", [&application](float) { return std::make_unique<InputLevelPopupScene>(application); }},
             {"Alerts", [](float) { return std::make_unique<AlertsScene>(); }},
-            {"Meters", [](float) { return std::make_unique<MetersScene>(); }}};
+            {"Meters", [](float) { return std::make_unique<MetersScene>(); }},
+            {"MainWindow", [&application](float) { return mainWindow(application, 1.0); }},
+            {"MainWindowDefaultSize", [&application](float) { return mainWindow(application, 0.75); }}};
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)

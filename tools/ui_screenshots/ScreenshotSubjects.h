@@ -8,6 +8,8 @@ class ZelvikAudioApplication;
 #include <memory>
 #include <vector>
 
+class ZelvikAudioApplication;
+
 /** The subjects the screenshot tool photographs: each a named component of fixed size, built on the product's
     look-and-feel and archives. Message thread; allocates. */
 namespace ScreenshotSubjects {
@@ -20,7 +22,8 @@ struct Subject
     std::function<std::unique_ptr<juce::Component>(float scale)> make;
 };
 
-/** Every subject, in a fixed order; the popups work on `application`, which must outlive the subjects made. */
+/** Every subject, in a fixed order; the popups and the main window's subjects work on `application`, which must
+    outlive the subjects made. */
 std::vector<Subject> all(ZelvikAudioApplication& application);
 
 /** Writes every subject at scales 1 and 2 into `folder`; false when a file cannot be written. */

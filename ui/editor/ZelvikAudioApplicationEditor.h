@@ -2,27 +2,50 @@
 
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "core/MessageBroadcaster.h"
+#include "ui/editor/AmplifierComponent.h"
+#include "ui/editor/CabinetComponent.h"
+#include "ui/editor/EffectsComponent.h"
+#include "ui/editor/FooterComponent.h"
+#include "ui/editor/StompboxesComponent.h"
+#include "ui/editor/UpdatedVersionAvailableComponent.h"
+#include "ui/toolkit/FilmStripControls.h"
+#include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/MidiAwareControls.h"
 #include "ui/toolkit/ZelvikMainEditorMarker.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class ZelvikAudioApplication;
 
-/** Scaffolding of the product's main editor until its views exist: a fixed-size window on one processor, with the
-    operations and messages the processor and the slot controller rely on. It shows the current preset's name and
-    the model of every slot; the stompbox, amplifier, cabinet and effect views, the footer, the tuner popup and the
-    preset and bank management come with the main editor itself.
+namespace Vantor {
+class Program;
+}
 
-    The processor's editor factory (from the assembly layer) creates it, hands it to the controller and starts its
-    timer (33 ms); its owner deletes it before the processor. While it lives it listens to the processor's messages:
-    a processing reset repaints it; every other message, which may arrive on the audio thread, is ignored. It sends,
-    with the sender "ZelvikAudioApplicationEditor" and no data, type 3 from its destructor (types 0 to 2 belong to
-    the bank and preset management). Message thread only.
+/** The product's main editor: the window the processor returns to a host or to the standalone program.
+
+    A top bar (preset selector with previous and next, tap tempo and the tempo display, the routing selector with its
+    lock, the version badge, the resize, manual and update buttons) sits above four views of the chain, of which one
+    shows at a time, and the footer; a tooltip window and a resize corner complete it. Everything is laid out in
+    design units of 1600 x 900: at the scale s = height / 900 a design value v becomes round(v * s) pixels, except the
+    logo, which keeps its size and place, and the 16-pixel resize corner.
+
+    The processor creates it, hands it to the controller and starts its timer. Each tick runs onIdle, which keeps the
+    controls in step with the application and session metadata and refreshes the shown view and the footer. The
+    editor state lives in session metadata ("ActiveView", "GUIScalingFactor"), so the next editor opens the same way.
+
+    It broadcasts Message {type, senderName, null}: 0 to 2 before a bank or preset is created or saved (the listener
+    stores the slot programs into the program first), 3 first thing in its destructor, while every child still
+    exists. Then the dialog in alertWindow goes, then the members in reverse order.
+
+    Message thread only. The members are public because the footer and the preset and bank dialogs work on them.
 */
 class ZelvikAudioApplicationEditor : public Vantor::juce_ext::AudioApplicationEditor,
                                      public ZelvikMainEditorMarker,
-                                     public Vantor::MessageBroadcaster,
-                                     private Vantor::MessageListener
+                                     public Vantor::MessageBroadcaster
 {
 public:
     /** The broadcast message types. */
@@ -37,40 +60,103 @@ public:
     /** The sender text of every message of this class. */
     static const char* const senderName;
 
-    /** The editor's fixed size in pixels. */
-    static constexpr int editorWidth = 1000;
-    static constexpr int editorHeight = 640;
+    /** The design size. */
+    static constexpr int designWidth = 1600;
+    static constexpr int designHeight = 900;
 
-    /** An editor of `processor`, at its fixed size, listening to the processor; its timer is not running. */
-    explicit ZelvikAudioApplicationEditor(ZelvikAudioApplication& processor);
+    /** The scale a stored "GUIScalingFactor" that is not a finite number opens at. */
+    static constexpr double defaultScale = 0.75;
+    /** The smallest and largest scale, those the resize button and a corner drag reach. */
+    static constexpr double minimumScale = 0.5;
+    static constexpr double maximumScale = 1.0;
 
-    /** Stops its timer and listening to the processor, then broadcasts editorClosing. */
+    /** The MIDI-learn targets of the top-bar controls. */
+    static constexpr int32_t nextPresetTarget = 0x10000;
+    static constexpr int32_t previousPresetTarget = 0x10001;
+    static constexpr int32_t userSelectedPresetTarget = 0x10002;
+    static constexpr int32_t tapTempoTarget = 0x10005;
+
+    /** Builds every child, restores the view and the size from session metadata; its timer is not running. */
+    explicit ZelvikAudioApplicationEditor(ZelvikAudioApplication& application);
+
+    /** Broadcasts editorClosing, deletes the dialog in alertWindow, then the members. */
     ~ZelvikAudioApplicationEditor() override;
 
-    /** Refreshes what the views show from the controller's slots and the current program. */
+    /** Draws "Background.png" stretched over the editor. */
+    void paint(juce::Graphics& g) override;
+    /** The layout, at every size change. */
+    void resizeContent() override;
+    /** One refresh step, see the class comment. */
+    void onIdle() override;
+
+    /** Shows view 0 (stompboxes), 1 (amplifier), 2 (cabinet) or 3 (effects) and stores its name as "ActiveView";
+        any other value shows nothing and stores "Amp". */
+    void setActiveView(int view);
+
+    /** Reloads the slot modules of every view, repaints the footer and shows the current preset's name. */
     void refreshAllViews();
 
-    /** Shows the compact tuner when hidden, hides it when shown. */
-    void toggleTunerMini();
+    /** Shows the footer's tuner popup when it is hidden, hides it when shown. */
+    void toggleTuner();
 
-    /** Whether the compact tuner is shown. */
-    bool isTunerMiniVisible() const noexcept { return tunerMiniVisible; }
+    /** The current scale: height / 900. */
+    double getScaleFactor() const noexcept;
 
-    /** The number of refreshAllViews calls so far. */
-    int getNumViewRefreshes() const noexcept { return numViewRefreshes; }
+    /** One tap of the tap-tempo button at `timeMs` of the tracker's monotonic clock; a completed measurement is
+        written into "Preset BPM" as one undo step. A click taps at the current time. */
+    void tapTempoAt(int64_t timeMs);
 
-    /** The text of the slot summary: one line per slot, "<slot>: <model>" or "<slot>: -". */
-    juce::String getSlotSummary() const { return slotSummary.getText(); }
+    /** Empties the process-wide tap history, for tests that tap at chosen times. */
+    static void clearTapHistory();
 
-    void resized() override;
+    /** The process-wide preset clipboard: null until the first copy. */
+    static std::unique_ptr<Vantor::Program>& programClipboard();
+
+    // Members, in the order that fixes their construction and destruction -------------------------------------------
+
+    ZelvikAudioApplication& application;
+    juce::ImageComponent logo;
+    ComboBoxWithClickCallback presetSelector;
+    IconButton previousPresetButton;
+    IconButton nextPresetButton;
+    IconButton resizeButton;
+    juce::TextButton undoButton;
+    juce::TextButton redoButton;
+    juce::TextButton manualButton;
+    TextButtonMidiAware tapTempoButton;
+    FilmStripIconButton routingLockButton;
+    IconButton updateAvailableButton;
+    juce::Label presetsCaption;
+    juce::Label tempoCaption;
+    juce::Label tempoValueLabel;
+    juce::Label routingCaption;
+    juce::Label versionLabel;
+    ComboBoxWithClickCallback routingSelector;
+    juce::TooltipWindow tooltipWindow;
+    juce::Viewport stompboxesViewport;
+    juce::Viewport effectsViewport;
+    StompboxesComponent stompboxesView;
+    AmplifierComponent amplifierView;
+    CabinetComponent cabinetView;
+    EffectsComponent effectsView;
+    /** The shown view, 0 to 3. */
+    int32_t activeView = 1;
+    FooterComponent footer;
+    UpdatedVersionAvailableComponent updatedVersionView;
+    juce::ResizableCornerComponent resizeCorner;
+    juce::ComponentBoundsConstrainer sizeConstrainer;
+    /** Puts {"Bank", "Preset"} of the shown preset into the preset selector's MIDI-learn requests. */
+    MidiConfigurableControl::RequestPreparer presetLearnDataProvider;
+    /** The bank or preset dialog that is open, if any; a new one replaces (and deletes) it. */
+    std::unique_ptr<juce::Component> alertWindow;
+    /** The tempo last written into tempoValueLabel; 0 before the first idle step. */
+    double lastShownTempo = 0.0;
 
 private:
-    bool handleMessage(Vantor::MessageBroadcaster& source, const Vantor::MessageBroadcaster::Message& message) override;
-
-    ZelvikAudioApplication& processor;
-    juce::Label presetName;
-    juce::Label slotSummary;
-    juce::Label tunerMini;
-    bool tunerMiniVisible = false;
-    int numViewRefreshes = 0;
+    void applyStoredScale();
+    void cycleScale();
+    void tempoTextChanged();
+    void prepareRoutingPopup();
+    void showCurrentPresetName();
+    bool showsTempo() const;
 };

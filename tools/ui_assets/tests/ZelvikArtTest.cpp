@@ -96,14 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryRow{"ButtonPhase.png", 2, 54, 54}, EntryRow{"ButtonLink.png", 2, 54, 54},
                       EntryRow{"IconClose.png", 1, 56, 56}, EntryRow{"IconPrev.png", 1, 56, 56},
                       EntryRow{"IconNext.png", 1, 56, 56}, EntryRow{"IconWarning.png", 1, 56, 56},
-                      EntryRow{"IconInfo.png", 1, 56, 56}, EntryRow{"BackgroundFade.png", 1, 2400, 1350}),
+                      EntryRow{"IconInfo.png", 1, 56, 56}, EntryRow{"BackgroundFade.png", 1, 2400, 1350},
+                      EntryRow{"Background.png", 1, 2400, 1350}, EntryRow{"Logo.png", 1, 420, 140},
+                      EntryRow{"IconResize.png", 1, 56, 56}, EntryRow{"IconRefreshYellow.png", 1, 56, 56},
+                      EntryRow{"ButtonLock.png", 2, 56, 56}),
     [](const ::testing::TestParamInfo<EntryRow>& info) {
         return juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
     });
 
 TEST(ZelvikArtTest, CommonsHoldsExactlyTheTable)
 {
-    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 10u);
+    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 15u);
     EXPECT_TRUE(ZelvikArtArchives::entriesFor("Amp 1").empty());
 }
 
@@ -189,7 +192,7 @@ TEST(ZelvikArtTest, TwoRunsWriteIdenticalFiles)
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("first/OrvaneLogo.png")));
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("second/OrvaneLogo.png")));
     const auto files = root.getChildFile("first").findChildFiles(juce::File::findFiles, false);
-    EXPECT_EQ(files.size(), 11);
+    EXPECT_EQ(files.size(), 16);
     for (const juce::File& file : files) {
         juce::MemoryBlock a, b;
         ASSERT_TRUE(file.loadFileAsData(a));
