@@ -67,6 +67,12 @@ std::shared_ptr<CabinetRebuildWorker> CabinetRebuildWorker::getRunning()
     return shared.worker.lock();
 }
 
+void CabinetRebuildWorker::buildAllPendingNow()
+{
+    if (const std::shared_ptr<CabinetRebuildWorker> worker = getRunning())
+        worker->serveOnePass();
+}
+
 std::shared_ptr<CabinetRebuildWorker> CabinetRebuildWorker::acquire()
 {
     SharedWorker& shared = sharedWorker();

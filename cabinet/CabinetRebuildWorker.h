@@ -81,6 +81,11 @@ public:
     /** The worker of the process while one is registered, otherwise null. Any thread but the audio thread. */
     static std::shared_ptr<CabinetRebuildWorker> getRunning();
 
+    /** Builds every registered client's pending request on the calling thread, each after a build the worker may be
+        running for it, so that every request posted before the call is published when it returns. For tests and
+        benchmarks that compare processors block by block; locks, so never on the audio thread. */
+    static void buildAllPendingNow();
+
 private:
     CabinetRebuildWorker();
 

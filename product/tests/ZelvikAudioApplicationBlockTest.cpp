@@ -1,5 +1,6 @@
 #include "app_framework/juce/tests/EditorTestSupport.h"
 #include "assembly/ZelvikProductAssembly.h"
+#include "cabinet/CabinetRebuildWorker.h"
 #include "product/ZelvikHostParameters.h"
 #include "product/ZelvikMetadataKeys.h"
 #include "product/tests/ZelvikApplicationTestSupport.h"
@@ -95,8 +96,11 @@ juce::AudioBuffer<float> makeBuffer(int numChannels, const std::vector<float>& l
     return buffer;
 }
 
+/** One block, after the cabinets' pending response rebuilds are published, so that two applications given the same
+    input produce the same samples whatever the rebuild worker's timing. */
 void process(ZelvikAudioApplication& application, juce::AudioBuffer<float>& buffer)
 {
+    Vantor::CabinetRebuildWorker::buildAllPendingNow();
     juce::MidiBuffer midi;
     application.processBlock(buffer, midi);
 }

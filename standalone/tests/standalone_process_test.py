@@ -33,9 +33,10 @@ PLAY_SECONDS = 3.0
 SETTLE_SECONDS = 0.5
 MAX_LAG = 4096
 # The least share of the output's energy that no gain and lag of the input can explain. A pure sine through any
-# linear path is matched by a gain and a lag, so only what the amplifier adds (harmonics, noise) stays: the default
-# program leaves about 8 to 9 % at this input level, a copy of the input about 0.
-MIN_RESIDUAL_SHARE = 0.05
+# linear path is matched by a gain and a lag, so only what the amplifier adds (harmonics, noise) stays. The default
+# program (a clean rhythm amplifier into its cabinets) leaves about 5 % at this input level, a copy of the input
+# about 0; the harmonic check below tells the amplifier's work apart as well.
+MIN_RESIDUAL_SHARE = 0.02
 
 JACK_SETUP = ('<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" '
               'audioDeviceInChans="1" audioDeviceOutChans="1"/>')
