@@ -105,6 +105,18 @@ void process(ZelvikAudioApplication& application, juce::AudioBuffer<float>& buff
     application.processBlock(buffer, midi);
 }
 
+/** Silent blocks until the cabinets have taken their handlers and sound their built responses, so that what follows
+    posts no rebuild whose timing could differ between two applications. */
+void settleCabinets(ZelvikAudioApplication& application)
+{
+    for (int i = 0; i < 2; ++i) {
+        juce::AudioBuffer<float> silence(2, blockSize);
+        silence.clear();
+        process(application, silence);
+    }
+    Vantor::CabinetRebuildWorker::buildAllPendingNow();
+}
+
 std::vector<float> channel(const juce::AudioBuffer<float>& buffer, int index)
 {
     const float* samples = buffer.getReadPointer(index);
@@ -318,13 +330,19 @@ TEST_F(ZelvikBlockGuardTest, NonFiniteSamplesBecomeZeroWithOneResetPerBlock)
 
         EXPECT_EQ(application->nonFiniteResets, 1) << c.name;
         EXPECT_EQ(reference->nonFiniteResets, 0) << c.name;
+        bool zeroedAhead[2] = {true, true};
+        for (int index : {0, 1})
+            for (int i = 0; i < firstBad; ++i)
+                zeroedAhead[index] = zeroedAhead[index] && buffer.getSample(index, i) == 0.0f;
         for (int index : {0, 1}) {
             const bool bad = index == 0 ? c.leftBad : c.rightBad;
             for (int i = 0; i < blockSize; ++i) {
                 const float sample = buffer.getSample(index, i);
                 ASSERT_TRUE(std::isfinite(sample)) << c.name << " channel " << index << " sample " << i;
-                // Samples ahead of the fault are finite and stay as processed.
-                if (!bad || i < firstBad) {
+                // Samples ahead of the fault are finite and stay as processed, unless a stage that works on whole
+                // blocks (the cabinets' partitioned convolution) carried the fault to the block's start: then the
+                // guard zeroed all of them, never some.
+                if (!bad || (i < firstBad && !zeroedAhead[index])) {
                     EXPECT_EQ(sample, expected.getSample(index, i)) << c.name << " " << index << " " << i;
                 }
             }
@@ -352,16 +370,20 @@ TEST_F(ZelvikBlockGuardTest, FiniteBlockWhoseSumOverflowsResetsWithoutChangingAS
     process(*reference, expected);
     ASSERT_EQ(reference->nonFiniteResets, 0);
 
-    // The gain follows from what the chain makes of the signal: every sample stays finite, the block's sum does not.
+    // The gain follows from what the chain makes of the signal: every sample stays finite, the block's running sum,
+    // which the guard forms in sample order, does not.
     float sum = 0.0f;
+    float largestPartialSum = 0.0f;
     float peak = 0.0f;
     for (int i = 0; i < blockSize; ++i) {
         sum += expected.getSample(0, i);
+        largestPartialSum = std::max(largestPartialSum, std::abs(sum));
         peak = std::max(peak, std::abs(expected.getSample(0, i)));
     }
     const float largest = std::numeric_limits<float>::max();
     const float hugeGain = 0.5f * largest / std::max(peak, 1.0f);
-    ASSERT_GT(static_cast<double>(std::abs(sum)) * hugeGain, 1.2 * largest) << "the block's sum must exceed its peak";
+    ASSERT_GT(static_cast<double>(largestPartialSum) * hugeGain, 1.2 * largest)
+        << "the block's running sum must exceed its peak";
     application->outputGain.store(hugeGain);
     process(*application, buffer);
     EXPECT_EQ(application->nonFiniteResets, 1);
@@ -397,6 +419,8 @@ TEST(ZelvikBlockLengthTest, LongBlockEqualsTheSameAudioInPreparedSizeBlocks)
     for (Mode mode : {Mode::Mono, Mode::MonoStereo, Mode::Stereo}) {
         auto whole = makeApplication(2, 2, mode);
         auto pieces = makeApplication(2, 2, mode);
+        settleCabinets(*whole);
+        settleCabinets(*pieces);
         juce::AudioBuffer<float> wholeBuffer = makeBuffer(2, left, right);
         process(*whole, wholeBuffer);
 
