@@ -381,7 +381,7 @@ TEST_F(ZelvikBlockGuardTest, FiniteBlockWhoseSumOverflowsResetsWithoutChangingAS
         peak = std::max(peak, std::abs(expected.getSample(0, i)));
     }
     const float largest = std::numeric_limits<float>::max();
-    const float hugeGain = 0.5f * largest / std::max(peak, 1.0f);
+    const float hugeGain = 0.95f * largest / std::max(peak, 1.0f);
     ASSERT_GT(static_cast<double>(largestPartialSum) * hugeGain, 1.2 * largest)
         << "the block's running sum must exceed its peak";
     application->outputGain.store(hugeGain);
