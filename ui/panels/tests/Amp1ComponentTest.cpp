@@ -20,13 +20,16 @@ protected:
     void clickLeft(juce::Component& component) { click(component, juce::ModifierKeys::leftButtonModifier); }
 };
 
-// One control of the layout: where its drawn centre is in design coordinates.
+// One control of the layout: its drawn centre in design coordinates and its drawn size there (the strip's frame
+// times the control's scale); 0 for a label, which keeps its own size.
 struct PlacementRow
 {
     const char* name;
     std::function<juce::Component&(Amp1Component&)> control;
     float x;
     float y;
+    float width = 0.0f;
+    float height = 0.0f;
 };
 
 void PrintTo(const PlacementRow& row, std::ostream* out)
@@ -37,46 +40,65 @@ void PrintTo(const PlacementRow& row, std::ostream* out)
 class Amp1LayoutTest : public Amp1ComponentTest, public ::testing::WithParamInterface<PlacementRow>
 {};
 
-TEST_P(Amp1LayoutTest, CentresFollowThePanelHeight)
+TEST_P(Amp1LayoutTest, CentreAndSizeFollowThePanelHeight)
 {
     const PlacementRow& row = GetParam();
     for (const float k : {1.0f, 0.5f}) {
         layOut(static_cast<int>(1600 * k), static_cast<int>(900 * k));
-        juce::Component& control = row.control(*panel);
-        const juce::Point<float> centre = drawnBounds(control).getCentre();
-        EXPECT_NEAR(centre.x, row.x * k, centreTolerance(k)) << "scale " << k;
-        EXPECT_NEAR(centre.y, row.y * k, centreTolerance(k)) << "scale " << k;
+        expectPlaced(row.control(*panel), k, row.x, row.y, row.width, row.height);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Amp1LayoutTest,
     ::testing::Values(
-        PlacementRow{"ChannelSwitch", [](Amp1Component& p) -> juce::Component& { return p.channelSwitch; }, 313, 587},
-        PlacementRow{"BrightSwitch", [](Amp1Component& p) -> juce::Component& { return p.brightSwitch; }, 472, 587},
-        PlacementRow{"CrunchSwitch", [](Amp1Component& p) -> juce::Component& { return p.crunchSwitch; }, 472, 614},
-        PlacementRow{"RhythmPreGain", [](Amp1Component& p) -> juce::Component& { return p.rhythmPreGain; }, 412, 602},
-        PlacementRow{"LeadPreGain", [](Amp1Component& p) -> juce::Component& { return p.leadPreGain; }, 584, 602},
-        PlacementRow{"Low", [](Amp1Component& p) -> juce::Component& { return p.low; }, 669, 602},
-        PlacementRow{"Mid", [](Amp1Component& p) -> juce::Component& { return p.mid; }, 755, 602},
-        PlacementRow{"High", [](Amp1Component& p) -> juce::Component& { return p.high; }, 841, 602},
-        PlacementRow{"RhythmPostGain", [](Amp1Component& p) -> juce::Component& { return p.rhythmPostGain; }, 926, 602},
-        PlacementRow{"LeadPostGain", [](Amp1Component& p) -> juce::Component& { return p.leadPostGain; }, 1011, 602},
-        PlacementRow{"Resonance", [](Amp1Component& p) -> juce::Component& { return p.resonance; }, 1096, 602},
-        PlacementRow{"Presence", [](Amp1Component& p) -> juce::Component& { return p.presence; }, 1182, 602},
+        PlacementRow{"ChannelSwitch", [](Amp1Component& p) -> juce::Component& { return p.channelSwitch; }, 313, 587,
+                     40.5, 24},
+        PlacementRow{"BrightSwitch", [](Amp1Component& p) -> juce::Component& { return p.brightSwitch; }, 472, 587,
+                     40.5, 24},
+        PlacementRow{"CrunchSwitch", [](Amp1Component& p) -> juce::Component& { return p.crunchSwitch; }, 472, 614,
+                     40.5, 24},
+        PlacementRow{"RhythmPreGain", [](Amp1Component& p) -> juce::Component& { return p.rhythmPreGain; }, 412, 602,
+                     72, 72},
+        PlacementRow{"LeadPreGain", [](Amp1Component& p) -> juce::Component& { return p.leadPreGain; }, 584, 602, 72,
+                     72},
+        PlacementRow{"Low", [](Amp1Component& p) -> juce::Component& { return p.low; }, 669, 602, 72, 72},
+        PlacementRow{"Mid", [](Amp1Component& p) -> juce::Component& { return p.mid; }, 755, 602, 72, 72},
+        PlacementRow{"High", [](Amp1Component& p) -> juce::Component& { return p.high; }, 841, 602, 72, 72},
+        PlacementRow{"RhythmPostGain", [](Amp1Component& p) -> juce::Component& { return p.rhythmPostGain; }, 926, 602,
+                     72, 72},
+        PlacementRow{"LeadPostGain", [](Amp1Component& p) -> juce::Component& { return p.leadPostGain; }, 1011, 602, 72,
+                     72},
+        PlacementRow{"Resonance", [](Amp1Component& p) -> juce::Component& { return p.resonance; }, 1096, 602, 72, 72},
+        PlacementRow{"Presence", [](Amp1Component& p) -> juce::Component& { return p.presence; }, 1182, 602, 72, 72},
         PlacementRow{"RhythmIndicator", [](Amp1Component& p) -> juce::Component& { return p.rhythmIndicator; }, 364,
-                     574},
-        PlacementRow{"LeadIndicator", [](Amp1Component& p) -> juce::Component& { return p.leadIndicator; }, 533, 574},
-        PlacementRow{"PowerSwitch", [](Amp1Component& p) -> juce::Component& { return p.powerSwitch; }, 1384, 602},
-        PlacementRow{"PowerIndicator", [](Amp1Component& p) -> juce::Component& { return p.powerIndicator; }, 1300,
-                     574},
-        PlacementRow{"HighGainInput", [](Amp1Component& p) -> juce::Component& { return p.highGainInput; }, 216, 602},
-        PlacementRow{"LowGainInput", [](Amp1Component& p) -> juce::Component& { return p.lowGainInput; }, 272, 602},
+                     574, 16, 16},
+        PlacementRow{"LeadIndicator", [](Amp1Component& p) -> juce::Component& { return p.leadIndicator; }, 533, 574,
+                     16, 16},
+        PlacementRow{"PowerSwitch", [](Amp1Component& p) -> juce::Component& { return p.powerSwitch; }, 1384, 602, 40,
+                     60},
+        PlacementRow{"PowerIndicator", [](Amp1Component& p) -> juce::Component& { return p.powerIndicator; }, 1300, 574,
+                     16, 16},
+        PlacementRow{"HighGainInput", [](Amp1Component& p) -> juce::Component& { return p.highGainInput; }, 216, 602,
+                     32, 32},
+        PlacementRow{"LowGainInput", [](Amp1Component& p) -> juce::Component& { return p.lowGainInput; }, 272, 602, 32,
+                     32},
         PlacementRow{"RhythmPreGainLabel", [](Amp1Component& p) -> juce::Component& { return p.labels[0]; }, 412, 546},
         PlacementRow{"LeadPostGainLabel", [](Amp1Component& p) -> juce::Component& { return p.labels[6]; }, 1011, 546},
         PlacementRow{"PresenceLabel", [](Amp1Component& p) -> juce::Component& { return p.labels[7]; }, 1182, 546},
         PlacementRow{"ResonanceLabel", [](Amp1Component& p) -> juce::Component& { return p.labels[8]; }, 1096, 546}),
     [](const ::testing::TestParamInfo<PlacementRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Amp1ComponentTest, InputIndicatorsSitByTheirTopLeftCorner)
+{
+    // 70 % of the 40-pixel image; the corners follow the width and height, truncated.
+    layOut(1600, 900);
+    EXPECT_EQ(panel->lowInputIndicator.getBounds(), juce::Rectangle<int>(155, 558, 28, 28));
+    EXPECT_EQ(panel->highInputIndicator.getBounds(), juce::Rectangle<int>(98, 558, 28, 28));
+    layOut(800, 450);
+    EXPECT_EQ(panel->lowInputIndicator.getBounds(), juce::Rectangle<int>(77, 279, 14, 14));
+    EXPECT_EQ(panel->highInputIndicator.getBounds(), juce::Rectangle<int>(49, 279, 14, 14));
+}
 
 TEST_F(Amp1ComponentTest, ClickAreasAreHalvedAndLabelsKeepTheirSize)
 {

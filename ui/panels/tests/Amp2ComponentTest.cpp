@@ -28,28 +28,50 @@ protected:
     }
 };
 
-TEST_F(Amp2ComponentTest, CentresFollowThePanelHeight)
+TEST_F(Amp2ComponentTest, CentresAndSizesFollowThePanelHeight)
 {
     struct Row
     {
         juce::Component* control;
-        int x;
-        int y;
+        float x;
+        float y;
+        float width = 0.0f;
+        float height = 0.0f;
     };
+    constexpr float knob = 57.6f;
     const Row rows[] = {
-        {&panel->knobs[0], 1198, 591},      {&panel->knobs[3], 1268, 591},      {&panel->knobs[4], 897, 630},
-        {&panel->knobs[7], 615, 630},       {&panel->knobs[9], 897, 550},       {&panel->knobs[13], 826, 550},
-        {&panel->knobs[14], 501, 591},      {&panel->channelSwitch, 1418, 591}, {&panel->dampingSwitch, 404, 591},
-        {&panel->indicators[0], 1306, 570}, {&panel->indicators[1], 937, 611},  {&panel->indicators[2], 937, 528},
-        {&panel->powerButton, 152, 591},    {&panel->powerLamp, 202, 591},      {&panel->labels[14], 501, 537},
+        {&panel->knobs[0], 1198, 591, knob, knob},
+        {&panel->knobs[1], 1128, 591, knob, knob},
+        {&panel->knobs[2], 1058, 591, knob, knob},
+        {&panel->knobs[3], 1268, 591, knob, knob},
+        {&panel->knobs[4], 897, 630, knob, knob},
+        {&panel->knobs[5], 756, 630, knob, knob},
+        {&panel->knobs[6], 685, 630, knob, knob},
+        {&panel->knobs[7], 615, 630, knob, knob},
+        {&panel->knobs[8], 826, 630, knob, knob},
+        {&panel->knobs[9], 897, 550, knob, knob},
+        {&panel->knobs[10], 756, 550, knob, knob},
+        {&panel->knobs[11], 685, 550, knob, knob},
+        {&panel->knobs[12], 615, 550, knob, knob},
+        {&panel->knobs[13], 826, 550, knob, knob},
+        {&panel->knobs[14], 501, 591, knob, knob},
+        {&panel->channelSwitch, 1418, 591, 40, 40},
+        {&panel->dampingSwitch, 404, 591, 40, 40},
+        {&panel->indicators[0], 1306, 570, 16, 16},
+        {&panel->indicators[1], 937, 611, 16, 16},
+        {&panel->indicators[2], 937, 528, 16, 16},
+        {&panel->powerButton, 152, 591, 40, 40},
+        {&panel->powerLamp, 202, 591, 16, 16},
+        {&panel->labels[0], 1198, 537},
+        {&panel->labels[14], 501, 537},
         {&panel->labels[9], 897, 496},
+        {&panel->labels[4], 897, 576},
     };
     for (const float k : {1.0f, 0.5f}) {
         layOut(static_cast<int>(1600 * k), static_cast<int>(900 * k));
         for (const Row& row : rows) {
-            const juce::Point<float> centre = drawnBounds(*row.control).getCentre();
-            EXPECT_NEAR(centre.x, row.x * k, centreTolerance(k)) << row.x << "," << row.y << " at " << k;
-            EXPECT_NEAR(centre.y, row.y * k, centreTolerance(k)) << row.x << "," << row.y << " at " << k;
+            SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
+            expectPlaced(*row.control, k, row.x, row.y, row.width, row.height);
         }
         for (KnobListeningValueLabel& label : panel->labels)
             EXPECT_EQ(label.getBounds().getWidth(), 60);

@@ -54,9 +54,7 @@ TEST_P(Amp3KnobLayoutTest, KnobAndLabelCentresFollowThePanelHeight)
     const KnobRow& row = GetParam();
     for (const float k : {1.0f, 0.5f}) {
         layOut(static_cast<int>(1600 * k), static_cast<int>(900 * k));
-        const juce::Point<float> centre = drawnBounds(panel->knobs[row.member]).getCentre();
-        EXPECT_NEAR(centre.x, row.x * k, centreTolerance(k)) << k;
-        EXPECT_NEAR(centre.y, row.y * k, centreTolerance(k)) << k;
+        expectPlaced(panel->knobs[row.member], k, static_cast<float>(row.x), static_cast<float>(row.y), 50.0f, 50.0f);
         const juce::Rectangle<int> label = panel->labels[row.member].getBounds();
         EXPECT_NEAR(label.getCentreX(), row.x * k, centreTolerance(k)) << k;
         EXPECT_NEAR(label.getCentreY(), (row.y - 38) * k, centreTolerance(k)) << k;
@@ -77,25 +75,27 @@ INSTANTIATE_TEST_SUITE_P(Table, Amp3KnobLayoutTest,
                                            KnobRow{"CH3Master", 16, 673, 564}, KnobRow{"CH3Presence", 17, 604, 564}),
                          [](const ::testing::TestParamInfo<KnobRow>& info) { return std::string(info.param.name); });
 
-TEST_F(Amp3ComponentTest, SwitchLampAndPowerCentresFollowThePanelHeight)
+TEST_F(Amp3ComponentTest, SwitchLampAndPowerPlacesFollowThePanelHeight)
 {
     struct Row
     {
         juce::Component* control;
-        int x;
-        int y;
+        float x;
+        float y;
+        float width;
+        float height;
     };
     const Row rows[] = {
-        {&panel->modeSwitches[0], 1282, 590}, {&panel->modeSwitches[1], 1034, 590}, {&panel->modeSwitches[2], 789, 590},
-        {&panel->lamps[0], 1282, 625},        {&panel->lamps[1], 1034, 625},        {&panel->lamps[2], 789, 625},
-        {&panel->powerSwitch, 265, 602},      {&panel->powerLamp, 324, 602},
+        {&panel->modeSwitches[0], 1282, 590, 24, 36}, {&panel->modeSwitches[1], 1034, 590, 24, 36},
+        {&panel->modeSwitches[2], 789, 590, 24, 36},  {&panel->lamps[0], 1282, 625, 16, 16},
+        {&panel->lamps[1], 1034, 625, 16, 16},        {&panel->lamps[2], 789, 625, 16, 16},
+        {&panel->powerSwitch, 265, 602, 40, 60},      {&panel->powerLamp, 324, 602, 20, 20},
     };
     for (const float k : {1.0f, 0.5f}) {
         layOut(static_cast<int>(1600 * k), static_cast<int>(900 * k));
         for (const Row& row : rows) {
-            const juce::Point<float> centre = drawnBounds(*row.control).getCentre();
-            EXPECT_NEAR(centre.x, row.x * k, centreTolerance(k)) << row.x << " " << k;
-            EXPECT_NEAR(centre.y, row.y * k, centreTolerance(k)) << row.y << " " << k;
+            SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
+            expectPlaced(*row.control, k, row.x, row.y, row.width, row.height);
         }
     }
 }

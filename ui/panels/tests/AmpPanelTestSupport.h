@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_framework/MidiLearnHandler.h"
+#include "app_framework/PluginProperties.h"
 #include "product/Model.h"
 #include "product/Slot.h"
 #include "product/ZelvikHostParameters.h"
@@ -33,6 +34,18 @@ class AmpPanelFixture : public ControllerTesting::ControllerFixture
 {
 protected:
     AmpPanelFixture(Zelvik::Model::Value model) : model(model) {}
+
+    /** Every archive installed, and the art the build drew for the amplifiers and the shared views put over the
+        empty ones, before any image is first looked up. */
+    static void SetUpTestSuite()
+    {
+        ControllerTesting::ControllerFixture::SetUpTestSuite();
+        const juce::File drawn(VANTOR_ART_ARCHIVES);
+        const juce::File installed(
+            juce::String(PluginProperties::getInstance().getResourcesFolder().getPath().toStdString()));
+        for (const char* name : {"Amp 1.rsc", "Amp 2.rsc", "Amp 3.rsc", "Commons.rsc"})
+            ASSERT_TRUE(drawn.getChildFile(name).copyFileTo(installed.getChildFile(name))) << name;
+    }
 
     void SetUp() override
     {
@@ -171,6 +184,19 @@ inline juce::Rectangle<float> drawnBounds(juce::Component& control)
 inline float centreTolerance(float k)
 {
     return k < 1.0f ? 1.5f : 1.0f;
+}
+
+/** Checks the drawn centre of `control` at (x, y) times `k` and, unless width is 0, its drawn size (width x height
+    at the design size) times `k`, within a pixel. */
+inline void expectPlaced(juce::Component& control, float k, float x, float y, float width = 0.0f, float height = 0.0f)
+{
+    const juce::Rectangle<float> drawn = drawnBounds(control);
+    EXPECT_NEAR(drawn.getCentreX(), x * k, centreTolerance(k)) << "at " << k;
+    EXPECT_NEAR(drawn.getCentreY(), y * k, centreTolerance(k)) << "at " << k;
+    if (width > 0.0f) {
+        EXPECT_NEAR(drawn.getWidth(), width * k, 1.0f) << "at " << k;
+        EXPECT_NEAR(drawn.getHeight(), height * k, 1.0f) << "at " << k;
+    }
 }
 
 } // namespace AmpPanelTesting
