@@ -30,7 +30,10 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
         int width;
         int height;
     };
-    for (const Row& row : {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700}}) {
+    for (const Row& row :
+         {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700}, Row{"Amp3Panel", 1600, 900},
+          Row{"Amp3PanelSmall", 800, 450}, Row{"Amp2Panel", 1600, 900}, Row{"Amp2PanelSmall", 800, 450},
+          Row{"Amp1Panel", 1600, 900}, Row{"Amp1PanelSmall", 800, 450}}) {
         for (int scale : {1, 2}) {
             const juce::File file = folder.getChildFile(juce::String(row.name) + (scale == 1 ? ".png" : "@2x.png"));
             const juce::Image image = juce::ImageFileFormat::loadFrom(file);
