@@ -155,12 +155,222 @@ std::vector<Entry> commonsEntries()
     return entries;
 }
 
+// Every frame of `strip` resampled to `width` x `frameHeight`, for controls whose frames are not square.
+juce::Image reshaped(const juce::Image& strip, int frames, int width, int frameHeight)
+{
+    const int sourceHeight = strip.getHeight() / frames;
+    juce::Image image(juce::Image::ARGB, width, frames * frameHeight, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+    for (int frame = 0; frame < frames; ++frame)
+        g.drawImage(strip, 0, frame * frameHeight, width, frameHeight, 0, frame * sourceHeight, strip.getWidth(),
+                    sourceHeight);
+    return image;
+}
+
+// A two-frame strip with its frames swapped: for lamps whose control draws the lit state with the first frame.
+juce::Image swapped(const juce::Image& strip)
+{
+    const int frameHeight = strip.getHeight() / 2;
+    juce::Image image(juce::Image::ARGB, strip.getWidth(), strip.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    g.drawImageAt(strip.getClippedImage({0, frameHeight, strip.getWidth(), frameHeight}), 0, 0);
+    g.drawImageAt(strip.getClippedImage({0, 0, strip.getWidth(), frameHeight}), 0, frameHeight);
+    return image;
+}
+
+// A lit lamp alone: the second frame of a lamp strip.
+juce::Image litLamp(int px)
+{
+    return ZelvikArt::lampStrip(px).getClippedImage({0, px, px, px}).createCopy();
+}
+
+// A slide-switch symbol: a lever in a slot, in the unit square.
+juce::Path leverSymbol()
+{
+    juce::Path lever;
+    lever.addRoundedRectangle(0.0f, 0.35f, 1.0f, 0.3f, 0.15f);
+    lever.addEllipse(0.55f, 0.2f, 0.6f, 0.6f);
+    return lever;
+}
+
+// The plates of the amplifiers are drawn at one and a half times the panel's design size (1600 x 900).
+constexpr int plateWidth = 2400;
+constexpr int plateHeight = 1350;
+constexpr float plateScale = 1.5f;
+
+// A caption `text` centred `below` design units under the design point (x, y).
+ZelvikArt::Caption captionAt(const char* text, int x, int y, int below)
+{
+    return {text, {plateScale * static_cast<float>(x), plateScale * static_cast<float>(y + below)}, 20.0f};
+}
+
+juce::Image amplifierPlate(const juce::String& modelName, const std::vector<ZelvikArt::Caption>& captions)
+{
+    return ZelvikArt::background(plateWidth, plateHeight, ZelvikStyle::charcoal(), modelName, captions);
+}
+
+std::vector<Entry> amp3Entries()
+{
+    constexpr int knobFramePx = 100;
+    struct Knob
+    {
+        const char* part;
+        const char* caption;
+        int x;
+        int y;
+    };
+    // Per channel: design centres of gain, bass, mid, treble, presence, master for channel 1; the others shift left.
+    const Knob knobs[] = {{"Gain", "Gain", 1234, 564},         {"Bass", "Bass", 1096, 636},
+                          {"Mid", "Mid", 1165, 636},           {"Treble", "Treble", 1234, 636},
+                          {"Presence", "Presence", 1096, 564}, {"Master", "Master", 1165, 564}};
+    const int channelShift[] = {0, 248, 492};
+    std::vector<Entry> entries;
+    std::vector<ZelvikArt::Caption> captions;
+    for (int channel = 0; channel < 3; ++channel)
+        for (const Knob& knob : knobs) {
+            const juce::String name = "CH" + juce::String(channel + 1) + knob.part + ".png";
+            entries.push_back({name, knobFrames, ZelvikArt::knobStrip(knobFrames, knobFramePx)});
+            captions.push_back(captionAt(knob.caption, knob.x - channelShift[channel], knob.y, 32));
+        }
+    const int switchX[] = {1282, 1034, 789};
+    for (int channel = 0; channel < 3; ++channel) {
+        const int states = channel == 0 ? 2 : 3;
+        const juce::String number(channel + 1);
+        entries.push_back(
+            {"CH" + number + "Switch.png", states, reshaped(ZelvikArt::switchStrip(states, 72), states, 72, 108)});
+        captions.push_back(captionAt("Ch", switchX[channel], 660, 0));
+        captions.back().text << number;
+    }
+    for (int channel = 0; channel < 3; ++channel)
+        entries.push_back({"CH" + juce::String(channel + 1) + "LED.png", 2, ZelvikArt::lampStrip(48)});
+    entries.push_back({"PowerSwitch.png", 2, reshaped(ZelvikArt::kickButtonStrip(80), 2, 80, 120)});
+    entries.push_back({"PowerLED.png", 2, ZelvikArt::lampStrip(40)});
+    captions.push_back(captionAt("Power", 265, 602, 46));
+    entries.push_back({"Background.png", 1, amplifierPlate("Amp 3", captions)});
+    return entries;
+}
+
+std::vector<Entry> amp2Entries()
+{
+    constexpr int knobFramePx = 128;
+    struct Knob
+    {
+        const char* file;
+        const char* caption;
+        int x;
+        int y;
+    };
+    const Knob knobs[] = {
+        {"CleanBass.png", "Bass", 1198, 591},     {"CleanMid.png", "Mid", 1128, 591},
+        {"CleanTreble.png", "Treble", 1058, 591}, {"CleanVolume.png", "Volume", 1268, 591},
+        {"CrunchGain.png", "Gain", 897, 630},     {"CrunchBass.png", "Bass", 756, 630},
+        {"CrunchMid.png", "Mid", 685, 630},       {"CrunchTreble.png", "Treble", 615, 630},
+        {"CrunchVolume.png", "Volume", 826, 630}, {"UltraGain.png", "Gain", 897, 550},
+        {"UltraBass.png", "Bass", 756, 550},      {"UltraMid.png", "Mid", 685, 550},
+        {"UltraTreble.png", "Treble", 615, 550},  {"UltraVolume.png", "Volume", 826, 550},
+        {"Master.png", "Master", 501, 591},
+    };
+    std::vector<Entry> entries;
+    std::vector<ZelvikArt::Caption> captions;
+    for (const Knob& knob : knobs) {
+        entries.push_back({knob.file, knobFrames, ZelvikArt::knobStrip(knobFrames, knobFramePx)});
+        captions.push_back(captionAt(knob.caption, knob.x, knob.y, 36));
+    }
+    entries.push_back({"ButtonChannel.png", 3, ZelvikArt::switchStrip(3, 100)});
+    entries.push_back({"ButtonDamping.png", 3, ZelvikArt::switchStrip(3, 100)});
+    captions.push_back(captionAt("Channel", 1418, 591, 34));
+    captions.push_back(captionAt("Damping", 404, 591, 34));
+    // The indicators and the power lamp draw their lit state with the first frame.
+    for (const char* name : {"IndicatorClean.png", "IndicatorCrunch.png", "IndicatorUltra.png"})
+        entries.push_back({name, 2, swapped(ZelvikArt::lampStrip(32))});
+    captions.push_back(captionAt("Clean", 1306, 570, -16));
+    captions.push_back(captionAt("Crunch", 937, 611, 16));
+    captions.push_back(captionAt("Ultra", 937, 528, -16));
+    entries.push_back({"ButtonPower.png", 2, ZelvikArt::kickButtonStrip(100)});
+    entries.push_back({"PowerLED.png", 2, swapped(ZelvikArt::lampStrip(40))});
+    captions.push_back(captionAt("Power", 152, 591, 34));
+    entries.push_back({"Background.png", 1, amplifierPlate("Amp 2", captions)});
+    return entries;
+}
+
+std::vector<Entry> amp1Entries()
+{
+    constexpr int knobFramePx = 108;
+    struct Control
+    {
+        const char* file;
+        const char* caption;
+        int x;
+        int y;
+    };
+    const Control knobs[] = {
+        {"RhythmPreGain.png", "Rhythm Gain", 412, 602},
+        {"LeadPreGain.png", "Lead Gain", 584, 602},
+        {"Low.png", "Low", 669, 602},
+        {"Mid.png", "Mid", 755, 602},
+        {"High.png", "High", 841, 602},
+        {"RhythmPostGain.png", "Rhythm Volume", 926, 602},
+        {"LeadPostGain.png", "Lead Volume", 1011, 602},
+        {"Resonance.png", "Resonance", 1096, 602},
+        {"Presence.png", "Presence", 1182, 602},
+    };
+    std::vector<Entry> entries;
+    std::vector<ZelvikArt::Caption> captions;
+    for (const Control& knob : knobs) {
+        entries.push_back({knob.file, knobFrames, ZelvikArt::knobStrip(knobFrames, knobFramePx)});
+        captions.push_back(captionAt(knob.caption, knob.x, knob.y, 46));
+    }
+    const Control switches[] = {{"ButtonChannel.png", "Channel", 313, 587},
+                                {"ButtonBright.png", "Bright", 472, 587},
+                                {"ButtonCrunch.png", "Crunch", 472, 614}};
+    for (const Control& control : switches)
+        entries.push_back({control.file, 2, reshaped(ZelvikArt::toggleStrip(leverSymbol(), 54), 2, 54, 32)});
+    captions.push_back(captionAt("Channel", 313, 587, 26));
+    captions.push_back(captionAt("Bright", 472, 587, -20));
+    captions.push_back(captionAt("Crunch", 472, 614, 20));
+    // Rhythm lights with its second frame, Lead (reversed) and the power indicator (always first) with their first.
+    entries.push_back({"IndicatorRhythm.png", 2, ZelvikArt::lampStrip(40)});
+    entries.push_back({"IndicatorLead.png", 2, swapped(ZelvikArt::lampStrip(40))});
+    entries.push_back({"IndicatorPower.png", 2, swapped(ZelvikArt::lampStrip(40))});
+    captions.push_back(captionAt("Rhythm", 364, 574, -18));
+    captions.push_back(captionAt("Lead", 533, 574, -18));
+    entries.push_back({"ButtonPower.png", 2, reshaped(ZelvikArt::kickButtonStrip(80), 2, 80, 120)});
+    captions.push_back(captionAt("Power", 1384, 602, 46));
+    entries.push_back({"IndicatorInput.png", 1, litLamp(40)});
+    captions.push_back(captionAt("High", 216, 602, 30));
+    captions.push_back(captionAt("Low", 272, 602, 30));
+    captions.push_back(captionAt("Input", 244, 602, 52));
+
+    // The two input jacks, drawn into the plate where the panel's invisible click areas lie.
+    juce::Image plate = amplifierPlate("Amp 1", captions);
+    {
+        juce::Graphics g(plate);
+        for (const int x : {216, 272}) {
+            const auto jack = juce::Rectangle<float>(plateScale * 28.0f, plateScale * 28.0f)
+                                  .withCentre({plateScale * static_cast<float>(x), plateScale * 602.0f});
+            g.setColour(ZelvikStyle::grey());
+            g.fillEllipse(jack);
+            g.setColour(juce::Colours::black);
+            g.fillEllipse(jack.reduced(0.3f * jack.getWidth()));
+        }
+    }
+    entries.push_back({"Background.png", 1, plate});
+    return entries;
+}
+
 } // namespace
 
 std::vector<Entry> entriesFor(const juce::String& archiveName)
 {
     if (archiveName == "Commons")
         return commonsEntries();
+    if (archiveName == "Amp 3")
+        return amp3Entries();
+    if (archiveName == "Amp 2")
+        return amp2Entries();
+    if (archiveName == "Amp 1")
+        return amp1Entries();
     return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "product/ZelvikAudioApplication.h"
+#include "product/ZelvikModule.h"
+#include "product/ZelvikModulePanel.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
@@ -377,6 +379,41 @@ std::unique_ptr<juce::Component> mainWindow(ZelvikAudioApplication& application,
     return editor;
 }
 
+// A module's panel as its factory builds it, its controls showing the processors' reference values, at one size.
+class PanelPhotograph : public juce::Component
+{
+public:
+    PanelPhotograph(ZelvikModule::FactoryFunction& factory, const char* modelName, int width, int height)
+        : instance(factory(Vantor::String(modelName)))
+    {
+        setSize(width, height);
+        if (instance == nullptr)
+            return;
+        ZelvikModulePanel* panel = instance->getEditor();
+        addAndMakeVisible(panel);
+        panel->setBounds(getLocalBounds());
+        panel->updateFromProcessor(true);
+        panel->processorUpdated();
+    }
+
+    ~PanelPhotograph() override
+    {
+        if (instance != nullptr)
+            removeChildComponent(instance->getEditor());
+    }
+
+private:
+    std::unique_ptr<ZelvikModule::Instance> instance;
+};
+
+Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& factory, const char* modelName, int width,
+                     int height)
+{
+    return {name, [&factory, modelName, width, height](float) {
+                return std::make_unique<PanelPhotograph>(factory, modelName, width, height);
+            }};
+}
+
 } // namespace
 
 std::vector<Subject> all(ZelvikAudioApplication& application)
@@ -387,7 +424,13 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             {"Alerts", [](float) { return std::make_unique<AlertsScene>(); }},
             {"Meters", [](float) { return std::make_unique<MetersScene>(); }},
             {"MainWindow", [&application](float) { return mainWindow(application, 1.0); }},
-            {"MainWindowDefaultSize", [&application](float) { return mainWindow(application, 0.75); }}};
+            {"MainWindowDefaultSize", [&application](float) { return mainWindow(application, 0.75); }},
+            panelSubject("Amp3Panel", ZelvikModule::createAmp3, "Amp 3", 1600, 900),
+            panelSubject("Amp3PanelSmall", ZelvikModule::createAmp3, "Amp 3", 800, 450),
+            panelSubject("Amp2Panel", ZelvikModule::createAmp2, "Amp 2", 1600, 900),
+            panelSubject("Amp2PanelSmall", ZelvikModule::createAmp2, "Amp 2", 800, 450),
+            panelSubject("Amp1Panel", ZelvikModule::createAmp1, "Amp 1", 1600, 900),
+            panelSubject("Amp1PanelSmall", ZelvikModule::createAmp1, "Amp 1", 800, 450)};
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZelvikArtTest, CommonsHoldsExactlyTheTable)
 {
     EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 15u);
-    EXPECT_TRUE(ZelvikArtArchives::entriesFor("Amp 1").empty());
+    EXPECT_TRUE(ZelvikArtArchives::entriesFor("No Such Archive").empty());
 }
 
 TEST(ZelvikArtTest, KnobFramesTurnInSmallStepsOverThreeHundredDegrees)

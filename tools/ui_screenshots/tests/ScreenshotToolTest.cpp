@@ -30,9 +30,12 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
         int width;
         int height;
     };
-    for (const Row& row : {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700},
-                           Row{"InputLevelPopup", 1600, 900}, Row{"Alerts", 1000, 320}, Row{"Meters", 900, 400},
-                           Row{"MainWindow", 1600, 900}, Row{"MainWindowDefaultSize", 1200, 675}}) {
+    for (const Row& row :
+         {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700}, Row{"InputLevelPopup", 1600, 900},
+          Row{"Alerts", 1000, 320}, Row{"Meters", 900, 400}, Row{"MainWindow", 1600, 900},
+          Row{"MainWindowDefaultSize", 1200, 675}, Row{"Amp3Panel", 1600, 900}, Row{"Amp3PanelSmall", 800, 450},
+          Row{"Amp2Panel", 1600, 900}, Row{"Amp2PanelSmall", 800, 450}, Row{"Amp1Panel", 1600, 900},
+          Row{"Amp1PanelSmall", 800, 450}}) {
         for (int scale : {1, 2}) {
             const juce::File file = folder.getChildFile(juce::String(row.name) + (scale == 1 ? ".png" : "@2x.png"));
             const juce::Image image = juce::ImageFileFormat::loadFrom(file);
