@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -94,12 +95,18 @@ public:
     TestMessageThread& operator=(const TestMessageThread&) = delete;
 
     /** Returns once every message posted before the call was delivered. */
-    static void flush()
+    static void flush() { run([] {}); }
+
+    /** Runs `work` on the message thread and returns once it has run (or after 5 s). */
+    static void run(std::function<void()> work)
     {
         auto done = std::make_shared<std::promise<void>>();
-        auto delivered = done->get_future();
-        juce::MessageManager::callAsync([done] { done->set_value(); });
-        delivered.wait_for(std::chrono::seconds(5));
+        auto finished = done->get_future();
+        juce::MessageManager::callAsync([done, work = std::move(work)] {
+            work();
+            done->set_value();
+        });
+        finished.wait_for(std::chrono::seconds(5));
     }
 
 private:

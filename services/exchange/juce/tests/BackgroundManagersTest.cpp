@@ -1,6 +1,7 @@
 #include "services/exchange/juce/AutoLoginManager.h"
 #include "services/exchange/juce/AutoLoginReportUploader.h"
 #include "services/exchange/juce/MirrexSession.h"
+#include "services/exchange/juce/tests/AutoLoginTestSupport.h"
 #include "services/local/tests/ReportHandlerTestSupport.h"
 #include "testing/TempFolder.h"
 #include "testing/exchange/FakeAccountSignIn.h"
@@ -24,95 +25,10 @@ namespace {
 using Vantor::testing::FakeAccountSignIn;
 using Vantor::testing::MirrexTestFault;
 using Vantor::testing::MirrexTestServer;
+using Vantor::testing::TestMessageThread;
+using Vantor::testing::TestMirrexBinding;
 
 const std::string accountToken = MirrexTestServer::encodeToken(R"({"sub":"account","exp":4000000000})");
-
-// The binding of a product that the tests' service stands in for.
-class TestBinding final : public MirrexPluginInterface
-{
-public:
-    explicit TestBinding(MirrexServiceConfig config) : config(std::move(config)) {}
-
-    bool isServiceAvailable() const override { return true; }
-    MirrexServiceConfig getServiceConfig() const override { return config; }
-    std::string getEntityType(const ProgramInterface&) const override { return "test"; }
-    std::string getProgramName(const ProgramInterface&) const override { return {}; }
-    juce::DynamicObject* createMetadataObject(const ProgramInterface&) const override
-    {
-        return new juce::DynamicObject;
-    }
-    std::optional<juce::MemoryBlock> programToString(const ProgramInterface&) const override { return std::nullopt; }
-    juce::Result validateProgramForUpload(const ProgramInterface&, std::string) const override
-    {
-        return juce::Result::ok();
-    }
-    std::optional<std::string> getUploadWarning(const ProgramInterface&) const override { return std::nullopt; }
-    std::shared_ptr<ProgramInterface> prepareProgramForUpload(std::shared_ptr<ProgramInterface> p) const override
-    {
-        return p;
-    }
-    std::shared_ptr<ProgramInterface> createProgramFromData(const void*, std::size_t, std::string) const override
-    {
-        return nullptr;
-    }
-    juce::Result importProgram(const ProgramInterface&, std::string, std::string, std::string) override
-    {
-        return juce::Result::ok();
-    }
-    juce::Result checkProgramImport(std::string, std::string, std::string) const override { return juce::Result::ok(); }
-    juce::StringArray getWritableBankNames(std::string) const override { return {}; }
-    std::string getEntityTypeText(int, std::string) const override { return {}; }
-    std::vector<std::string> getDisplayOnlyEntityTypes() const override { return {}; }
-    std::vector<std::string> getSyncedConfigNamespaces() const override { return {"synced"}; }
-    std::vector<std::string> getLocalConfigNamespaces() const override { return {"local_def"}; }
-    bool isEntityTypeSupported(std::string) const override { return false; }
-    juce::Result loadProgram(const ProgramInterface&) override { return juce::Result::ok(); }
-    std::string getPresetText(const MirrexClient::PresetInfo&) const override { return {}; }
-    juce::Component* getHostComponent() const override { return nullptr; }
-    bool isUploadAvailable() const override { return true; }
-    bool isImportAvailable() const override { return true; }
-
-private:
-    MirrexServiceConfig config;
-};
-
-// JUCE's message loop on a thread of its own, so that timers fire and action messages arrive while the test waits.
-class MessageThread
-{
-public:
-    MessageThread()
-    {
-        std::promise<void> started;
-        thread = std::thread([&started] {
-            juce::MessageManager* manager = juce::MessageManager::getInstance();
-            manager->setCurrentThreadAsMessageThread();
-            started.set_value();
-            manager->runDispatchLoop();
-        });
-        started.get_future().wait();
-    }
-    ~MessageThread()
-    {
-        juce::MessageManager::getInstance()->stopDispatchLoop();
-        thread.join();
-        juce::MessageManager::deleteInstance();
-    }
-
-    /** Runs `work` on the message thread and returns once it has run. */
-    static void run(std::function<void()> work)
-    {
-        auto done = std::make_shared<std::promise<void>>();
-        auto finished = done->get_future();
-        juce::MessageManager::callAsync([done, work = std::move(work)] {
-            work();
-            done->set_value();
-        });
-        finished.wait_for(std::chrono::seconds(5));
-    }
-
-private:
-    std::thread thread;
-};
 
 struct MessageCounter : juce::ActionListener
 {
@@ -191,7 +107,7 @@ protected:
         for (int i = 0; i < 2000 && manager->getWorkerPool().getNumJobs() > 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(manager->getWorkerPool().getNumJobs(), 0);
-        MessageThread::run([] {});
+        TestMessageThread::run([] {});
     }
 
     std::vector<std::string> requestsTo(const std::string& path)
@@ -219,11 +135,11 @@ protected:
         return fault;
     }
 
-    MessageThread messageThread;
+    TestMessageThread messageThread;
     Vantor::testing::TempFolder folder;
     MirrexTestServer server;
     std::shared_ptr<FakeAccountSignIn> account = std::make_shared<FakeAccountSignIn>();
-    TestBinding binding{config()};
+    TestMirrexBinding binding{config(), {"synced"}, {"local_def"}};
     MessageCounter messages;
     CapturingStore store;
     std::shared_ptr<AutoLoginManager> manager;
@@ -262,7 +178,7 @@ TEST_F(BackgroundManagersTest, AllFourAreBuiltDisabledAndARequestOnADisabledOneD
 TEST_F(BackgroundManagersTest, AnnouncementTimerCallbackEnablesAndQueuesACheckEvery8Hours)
 {
     server.setAnnouncements("test_product", fiveAnnouncements);
-    MessageThread::run([this] { manager->AnnouncementManager::timerCallback(); });
+    TestMessageThread::run([this] { manager->AnnouncementManager::timerCallback(); });
     EXPECT_TRUE(manager->AnnouncementManager::isEnabled());
     EXPECT_EQ(manager->AnnouncementManager::getTimerInterval(), 28800000);
     waitForPool();
@@ -285,7 +201,7 @@ TEST_F(BackgroundManagersTest, TwoQuickRequestsGiveOneCheck)
     MirrexTestFault held;
     held.holdUntilReleased = true;
     server.setFault("/v1/user_announcements", held);
-    MessageThread::run([this] { manager->AnnouncementManager::timerCallback(); });
+    TestMessageThread::run([this] { manager->AnnouncementManager::timerCallback(); });
     ASSERT_TRUE(server.waitUntilHeld(1, std::chrono::seconds(5)));
     manager->requestNotificationCheck(false);
     manager->requestNotificationCheck(false);
@@ -361,7 +277,7 @@ TEST_F(BackgroundManagersTest, FailedDownloadableCheckAfterAGoodOneEmptiesTheLis
 {
     server.setContent("/v1/downloadable_packs", R"([{"id":"p1","title":"One","_filename_in_bucket":"a.zip"},)"
                                                 R"({"id":"p2","title":"Two"}])");
-    MessageThread::run([this] { manager->DownloadableContentManager::timerCallback(); });
+    TestMessageThread::run([this] { manager->DownloadableContentManager::timerCallback(); });
     EXPECT_EQ(manager->DownloadableContentManager::getTimerInterval(), 86400000);
     waitForPool();
     ASSERT_EQ(manager->getPacks().size(), 2u);
