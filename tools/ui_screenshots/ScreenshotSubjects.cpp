@@ -1,5 +1,7 @@
 #include "tools/ui_screenshots/ScreenshotSubjects.h"
 
+#include "product/ZelvikModule.h"
+#include "product/ZelvikModulePanel.h"
 #include "ui/toolkit/ZelvikImages.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
@@ -218,12 +220,44 @@ private:
     }
 };
 
+// A module panel as its factory builds it, at its design size (its controls at rest: no application editor drives
+// its refresh here).
+class PanelSheet : public juce::Component
+{
+public:
+    PanelSheet(ZelvikModule::FactoryFunction& factory, const char* moduleName)
+        : instance(factory(Vantor::String(moduleName))), panel(instance->getEditor())
+    {
+        setSize(533, 533);
+        addAndMakeVisible(panel);
+        panel->setTopLeftPosition(0, 0);
+    }
+
+    ~PanelSheet() override { removeChildComponent(panel); }
+
+private:
+    std::unique_ptr<ZelvikModule::Instance> instance;
+    ZelvikModulePanel* panel;
+};
+
+Subject panelSubject(const char* subjectName, ZelvikModule::FactoryFunction& factory, const char* moduleName)
+{
+    return {subjectName, [&factory, moduleName](float) { return std::make_unique<PanelSheet>(factory, moduleName); }};
+}
+
 } // namespace
 
 std::vector<Subject> all()
 {
     return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
-            {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }}};
+            {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
+            panelSubject("BasicCompressorPanel", ZelvikModule::createBasicCompressor, "Basic Compressor"),
+            panelSubject("SovrellePanel", ZelvikModule::createSovrelle, "Sovrelle"),
+            panelSubject("GrelvanePanel", ZelvikModule::createGrelvane, "Grelvane"),
+            panelSubject("OstrovelPanel", ZelvikModule::createOstrovel, "Ostrovel"),
+            panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq"),
+            panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay"),
+            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb")};
 }
 
 bool writeAll(const juce::File& folder)

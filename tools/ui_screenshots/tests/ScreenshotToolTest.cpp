@@ -30,7 +30,11 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
         int width;
         int height;
     };
-    for (const Row& row : {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700}}) {
+    for (const Row& row :
+         {Row{"LookAndFeelGallery", 1200, 860}, Row{"CommonsImages", 1200, 700}, Row{"BasicCompressorPanel", 533, 533},
+          Row{"SovrellePanel", 533, 533}, Row{"GrelvanePanel", 533, 533}, Row{"OstrovelPanel", 533, 533},
+          Row{"ParametricEqPanel", 533, 533}, Row{"DigitalDelayPanel", 533, 533},
+          Row{"DigitalReverbPanel", 533, 533}}) {
         for (int scale : {1, 2}) {
             const juce::File file = folder.getChildFile(juce::String(row.name) + (scale == 1 ? ".png" : "@2x.png"));
             const juce::Image image = juce::ImageFileFormat::loadFrom(file);
