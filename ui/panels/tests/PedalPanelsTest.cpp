@@ -134,6 +134,7 @@ TEST_P(PedalBindingTest, ControlWritesItsParameterEverywhere)
     EXPECT_GT(std::abs(moved - before[row.parameter]), 0.05f);
     EXPECT_FLOAT_EQ(processor(1).getParameterValue(row.parameter), moved);
     EXPECT_NEAR(hostValue(row.parameter), moved, 1e-6f);
+    EXPECT_EQ(hostParameterOf(Slot::Stompbox1, row.parameter), 5 + row.parameter);
     for (int i = 0; i < count; ++i) {
         if (i != row.parameter) {
             EXPECT_FLOAT_EQ(processor(0).getParameterValue(i), before[i]) << "parameter " << i;
