@@ -226,10 +226,11 @@ TEST_P(EffectLabelTest, TypedTextGoesBackThroughTheSameMapper)
     labelControl.textEditorReturnKeyPressed(*editor);
     deliverPendingMessages(10);
     // A division name stands for its slice of 1/21; every number is exact to its shown decimals.
-    if (row.name.rfind("DelayTempo", 0) == 0)
+    if (row.name.rfind("DelayTempo", 0) == 0) {
         EXPECT_EQ(DigitalDelayComponent::divisionText(knobControl.getValue()).toStdString(), row.text);
-    else
+    } else {
         EXPECT_NEAR(knobControl.getValue(), row.value, 2e-3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectLabelTest, ::testing::ValuesIn(labelRows),
