@@ -430,7 +430,14 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             panelSubject("Amp2Panel", ZelvikModule::createAmp2, "Amp 2", 1600, 900),
             panelSubject("Amp2PanelSmall", ZelvikModule::createAmp2, "Amp 2", 800, 450),
             panelSubject("Amp1Panel", ZelvikModule::createAmp1, "Amp 1", 1600, 900),
-            panelSubject("Amp1PanelSmall", ZelvikModule::createAmp1, "Amp 1", 800, 450)};
+            panelSubject("Amp1PanelSmall", ZelvikModule::createAmp1, "Amp 1", 800, 450),
+            panelSubject("BasicCompressorPanel", ZelvikModule::createBasicCompressor, "Basic Compressor", 533, 533),
+            panelSubject("SovrellePanel", ZelvikModule::createSovrelle, "Sovrelle", 533, 533),
+            panelSubject("GrelvanePanel", ZelvikModule::createGrelvane, "Grelvane", 533, 533),
+            panelSubject("OstrovelPanel", ZelvikModule::createOstrovel, "Ostrovel", 533, 533),
+            panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
+            panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
+            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533)};
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)

@@ -1,5 +1,36 @@
 #include "ui/panels/BioctaverComponent.h"
 
+namespace {
+constexpr Zelvik::Model::Value model = Zelvik::Model::Sovrelle;
+// Knobs bound in parameter order.
+constexpr std::array<int, BioctaverComponent::numKnobs> bindOrder{0, 1, 2};
+} // namespace
+
+const std::array<PanelParts::KnobPlace, BioctaverComponent::numKnobs> BioctaverComponent::knobPlaces{{
+    PanelParts::KnobPlace{1, PanelParts::twoThirds, 328, 132, 328, 69, 0, 100, 0, "%"},
+    PanelParts::KnobPlace{2, PanelParts::twoThirds, 204, 132, 204, 69, 0, 100, 0, "%"},
+    PanelParts::KnobPlace{3, PanelParts::twoThirds, 267, 229, 267, 166, 0, 100, 0, "%"},
+}};
+
 BioctaverComponent::BioctaverComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor)
-    : ZelvikModuleEditor(applicationEditor, 0, &Vantor::FalseParameterBinder::getInstance())
-{}
+    : ZelvikModuleEditor(applicationEditor, 4, &Vantor::FalseParameterBinder::getInstance()),
+      knobs(PanelParts::makeKnobs<numKnobs>(model)),
+      footswitch(getModelImage("ButtonFootswitch.png", model), false, {}),
+      powerLamp(getModelImage("IndicatorPower.png", model), false, {}), valueLabels(PanelParts::makeLabels<numKnobs>())
+{
+    PanelParts::wirePedal(*this, knobs, footswitch, powerLamp, valueLabels, knobPlaces, bindOrder);
+    initialiseResizeHelper(PanelParts::designSize, PanelParts::designSize);
+}
+
+BioctaverComponent::~BioctaverComponent() = default;
+
+void BioctaverComponent::paint(juce::Graphics& g)
+{
+    PanelParts::paintBackground(g, *this, model);
+}
+
+void BioctaverComponent::resizeContent()
+{
+    PanelParts::layOutPedal(*getComponentResizeHelper(), knobs, footswitch, powerLamp, valueLabels, knobPlaces,
+                            buttonPlaces);
+}

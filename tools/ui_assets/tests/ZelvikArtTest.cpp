@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -210,6 +212,100 @@ TEST(ZelvikArtTest, LogoIsTwoHundredFiftySixSquare)
     EXPECT_EQ(logo.getHeight(), 256);
     EXPECT_EQ(logo.getPixelAt(128, 20).getARGB(), 0xFF36454Bu);
     EXPECT_GE(distinctColours(logo, 10), 10);
+}
+
+} // namespace
+
+namespace {
+
+struct PanelEntryRow
+{
+    const char* archive;
+    const char* fileName;
+    int frames;
+    int width;
+    int frameHeight;
+};
+
+const ZelvikArtArchives::Entry* findPanelEntry(const juce::String& archive, const juce::String& fileName)
+{
+    // Drawn once per archive: the knob strips are large.
+    static std::map<juce::String, std::vector<ZelvikArtArchives::Entry>> drawn;
+    auto found = drawn.find(archive);
+    if (found == drawn.end())
+        found = drawn.emplace(archive, ZelvikArtArchives::entriesFor(archive)).first;
+    for (const auto& entry : found->second)
+        if (entry.fileName == fileName)
+            return &entry;
+    return nullptr;
+}
+
+std::vector<PanelEntryRow> panelEntryRows()
+{
+    std::vector<PanelEntryRow> rows;
+    for (const char* archive :
+         {"Basic Compressor", "Sovrelle", "Grelvane", "Ostrovel", "Digital Delay", "Digital Reverb", "Parametric Eq"}) {
+        if (juce::String(archive) != "Parametric Eq")
+            rows.push_back({archive, "Knob.png", 128, 144, 144});
+        rows.push_back({archive, "ButtonFootswitch.png", 2, 144, 144});
+        rows.push_back({archive, "IndicatorPower.png", 2, 40, 40});
+        rows.push_back({archive, "Background.png", 1, 800, 800});
+    }
+    for (const char* knob : {"KnobRed.png", "KnobCyan.png", "KnobViolet.png"})
+        rows.push_back({"Parametric Eq", knob, 128, 96, 96});
+    rows.push_back({"Digital Delay", "ButtonSync.png", 2, 80, 48});
+    return rows;
+}
+
+class ZelvikArtPanelTest : public ::testing::TestWithParam<PanelEntryRow>
+{};
+
+TEST_P(ZelvikArtPanelTest, ExistsWithItsFramesAndIsNotOneColour)
+{
+    const PanelEntryRow& row = GetParam();
+    const ZelvikArtArchives::Entry* entry = findPanelEntry(row.archive, row.fileName);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->frames, row.frames);
+    EXPECT_EQ(entry->image.getWidth(), row.width);
+    EXPECT_EQ(entry->image.getHeight(), row.frames * row.frameHeight);
+    EXPECT_GE(distinctColours(entry->image, 3), 3);
+    if (row.frames == 2) {
+        EXPECT_GT(differingPixels(frameOf(entry->image, 0, 2), frameOf(entry->image, 1, 2)), 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, ZelvikArtPanelTest, ::testing::ValuesIn(panelEntryRows()),
+    [](const ::testing::TestParamInfo<PanelEntryRow>& info) {
+        return juce::String(info.param.archive).removeCharacters(" ").toStdString() +
+               juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
+    });
+
+TEST(ZelvikArtTest, EqualiserKnobsWearTheirAccentOnRimAndPointer)
+{
+    struct Accent
+    {
+        const char* fileName;
+        juce::uint32 colour;
+    };
+    for (const Accent& accent : {Accent{"KnobRed.png", 0xFFE0524Fu}, Accent{"KnobCyan.png", 0xFF3FBFD0u},
+                                 Accent{"KnobViolet.png", 0xFF9A7FE0u}}) {
+        const ZelvikArtArchives::Entry* entry = findPanelEntry("Parametric Eq", accent.fileName);
+        ASSERT_NE(entry, nullptr) << accent.fileName;
+        const juce::Image first = frameOf(entry->image, 0, 128);
+        // The rim at the top of the disc and the pointer's inner end (down-left at frame 0) are both the accent.
+        const juce::Colour rim = first.getPixelAt(48, 48 - static_cast<int>(0.42f * 96) + 2);
+        EXPECT_EQ(rim.getARGB(), accent.colour) << accent.fileName;
+        EXPECT_EQ(pointerAngle(first), 1000.0f) << "no white is left in the pointer of " << accent.fileName;
+    }
+}
+
+TEST(ZelvikArtTest, SyncButtonIsLitInItsFirstFrame)
+{
+    const ZelvikArtArchives::Entry* entry = findPanelEntry("Digital Delay", "ButtonSync.png");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->image.getPixelAt(40, 24).getARGB(), 0xFFFFB347u);
+    EXPECT_NE(entry->image.getPixelAt(40, 48 + 24).getARGB(), 0xFFFFB347u);
 }
 
 } // namespace
