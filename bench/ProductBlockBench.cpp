@@ -1,9 +1,13 @@
-// The product processor's whole block path with the default program (Amp 1 in the amplifier slot, transparent
-// cabinets) at 48 kHz in 128-sample blocks, mono and stereo routing, as a host drives it. Counter: real-time factor
-// (audio seconds per second), to read beside BM_Amp1Oversampled of AmpBench (the amplifier alone).
+// The product processor's whole block path with the default program as shipped (its four stompboxes, Amp 1 at 4x
+// oversampling, both default cabinets, the equaliser, the delay and the reverb) at 48 kHz in 128-sample blocks, in
+// mono and stereo routing, as a host drives it: every model's archive in the home folder, the built-in cabinets
+// found where the build writes them. Counter: real-time factor (audio seconds per second), to read beside
+// BM_Amp1Oversampled of AmpBench (the amplifier alone). The label lists the slots' models.
 
 #include "assembly/ZelvikProductAssembly.h"
 #include "bench/SyntheticGuitar.h"
+#include "cabinet/CabinetRebuildWorker.h"
+#include "cabinet/ZelvikResourceFolders.h"
 #include "product/Model.h"
 #include "product/ZelvikAudioApplication.h"
 
@@ -20,8 +24,9 @@ namespace {
 constexpr double rateHz = 48000.0;
 constexpr int blockSize = 128;
 
-/** JUCE and a product home holding only the Amp 1 archive, set up once before the first processor is made (the
-    product resolves its folders once per process). Never destroyed: the product's process-wide objects outlive
+/** JUCE and a product home holding every built archive, with the built-in folder (archives and cabinets) redirected
+    to the build's, set up once before the first processor is made (the product resolves its folders once per
+    process). Never destroyed: the product's process-wide objects outlive
     static destruction order, so JUCE is left running until exit; only the folder is removed then. */
 void setUpProductProcess()
 {
@@ -30,10 +35,11 @@ void setUpProductProcess()
         home.createDirectory();
         const juce::File resources = home.getChildFile(".local/share/Orvane/Mirelune/Oskevar/Resources");
         resources.createDirectory();
-        juce::File(VANTOR_BENCH_RESOURCE_ARCHIVES)
-            .getChildFile("Amp 1.rsc")
-            .copyFileTo(resources.getChildFile("Amp 1.rsc"));
+        for (const juce::File& archive :
+             juce::File(VANTOR_BENCH_RESOURCE_ARCHIVES).findChildFiles(juce::File::findFiles, false, "*.rsc"))
+            archive.copyFileTo(resources.getChildFile(archive.getFileName()));
         ::setenv("MIRELUNE_HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::setenv(ZelvikResourceFolders::builtInOverrideVariable, VANTOR_BENCH_RESOURCE_ARCHIVES, 1);
         static const std::string homePath = home.getFullPathName().toStdString();
         std::atexit([] {
             std::error_code ignored;
@@ -60,6 +66,12 @@ void BM_ProductBlockPath(benchmark::State& state)
     std::vector<float> input(guitar.begin(), guitar.end());
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
+    // A few blocks first, so the cabinets take their handlers and sound their built responses before the timing.
+    for (int i = 0; i < 4; ++i) {
+        buffer.clear();
+        application->processBlock(buffer, midi);
+        Vantor::CabinetRebuildWorker::buildAllPendingNow();
+    }
     int position = 0;
     std::int64_t samples = 0;
     for (auto _ : state) {
@@ -74,11 +86,17 @@ void BM_ProductBlockPath(benchmark::State& state)
     }
     state.counters["real-time factor"] =
         benchmark::Counter(static_cast<double>(samples) / rateHz, benchmark::Counter::kIsRate);
-    const ZelvikModule::Instance* amplifier = application->controller.getSlotInstance(Zelvik::Slot::Amplifier);
-    const Zelvik::Model::Descriptor* descriptor =
-        amplifier != nullptr ? Zelvik::Model::getDescriptor(static_cast<Zelvik::Model::Value>(amplifier->getModel()))
-                             : nullptr;
-    state.SetLabel(descriptor != nullptr ? descriptor->name.toStdString() : std::string("no amplifier"));
+    std::string label;
+    for (int slot = 0; slot < Zelvik::Slot::count; ++slot) {
+        const ZelvikModule::Instance* instance =
+            application->controller.getSlotInstance(static_cast<Zelvik::Slot::Value>(slot));
+        const Zelvik::Model::Descriptor* descriptor =
+            instance != nullptr ? Zelvik::Model::getDescriptor(static_cast<Zelvik::Model::Value>(instance->getModel()))
+                                : nullptr;
+        if (descriptor != nullptr)
+            label += (label.empty() ? "" : ", ") + descriptor->name.toStdString();
+    }
+    state.SetLabel(label.empty() ? std::string("no models") : label);
 }
 
 BENCHMARK(BM_ProductBlockPath)
