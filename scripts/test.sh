@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
-# CI (.ci/run) turns warnings in the project's own code into errors.
+# CI (.ci/run) turns warnings in the project's own code into errors in the Release build. The sanitizer builds keep
+# them as warnings: GCC's instrumented builds report false out-of-bounds and overflow warnings (in AudioFileTest, say).
 werror="${VANTOR_WERROR:-OFF}"
 juce_free_labels='^(core|dsp|app_framework|models|cabinet|product|services)$'
 
@@ -21,7 +22,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 
 for sanitizer in asan tsan; do
     cmake -S . -B "build/$sanitizer" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_JUCE=OFF -DVANTOR_BENCH=OFF \
-        -DVANTOR_SANITIZE="$sanitizer" -DVANTOR_WERROR="$werror"
+        -DVANTOR_SANITIZE="$sanitizer" -DVANTOR_WERROR=OFF
     ninja -C "build/$sanitizer" -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
