@@ -17,6 +17,9 @@ void DiodeClipperStage::init(const AntiparallelDiodesCurrentModel* diodeModel, d
                              double sampleRate) noexcept
 {
     diodes = diodeModel;
+    shockleyPair = dynamic_cast<const ShockleyAntiparallelDiodesCurrentModel*>(diodeModel) != nullptr;
+    if (shockleyPair)
+        pairParameters = diodeModel->getParameters();
     r1 = feedbackResistance;
     inverseR1 = 1.0 / r1;
     r2 = groundedResistance;
@@ -60,14 +63,26 @@ bool DiodeClipperStage::solveOutput(double vc, double x, double& v) const noexce
     return solveOutputCounted(vc, x, v, steps, false);
 }
 
-bool DiodeClipperStage::solveOutputCounted(double vc, double x, double& v, std::uint32_t& steps,
-                                           bool poisoned) const noexcept
+template <bool inlinePair>
+inline void DiodeClipperStage::diodeCurrent(double x, double v, double& current, double& derivativeVb) const noexcept
+{
+    if constexpr (inlinePair) {
+        ShockleySymmetricAntiparallelDiodesCurrentModel::evaluate(pairParameters, v - x, current, derivativeVb);
+    } else {
+        double derivativeVa;
+        diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
+    }
+}
+
+template <bool inlinePair>
+bool DiodeClipperStage::solveFullSteps(double vc, double x, double& v, std::uint32_t& steps,
+                                       bool poisoned) const noexcept
 {
     const double previousDrop = vPrev - xPrev;
     for (int step = 0; step < maxNewtonSteps; ++step) {
         ++steps;
-        double current, derivativeVa, derivativeVb;
-        diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
+        double current, derivativeVb;
+        diodeCurrent<inlinePair>(x, v, current, derivativeVb);
         const double drop = v - x;
         const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
         const double slope = inverseR1 + k2 + derivativeVb;
@@ -80,8 +95,9 @@ bool DiodeClipperStage::solveOutputCounted(double vc, double x, double& v, std::
     return false;
 }
 
-bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v, std::uint32_t& steps,
-                                           bool poisoned) const noexcept
+template <bool inlinePair>
+bool DiodeClipperStage::solveLimitedSteps(double vc, double x, double& v, std::uint32_t& steps,
+                                          bool poisoned) const noexcept
 {
     // Junction limiting: above the critical voltage, where the diode current grows by orders of magnitude per step,
     // a Newton step of the drop is compressed to vt ln(1 + |step|/vt), which keeps the exponential finite while the
@@ -92,8 +108,8 @@ bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v, std::
     const double previousDrop = vPrev - xPrev;
     for (int step = 0; step < maxNewtonSteps; ++step) {
         ++steps;
-        double current, derivativeVa, derivativeVb;
-        diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
+        double current, derivativeVb;
+        diodeCurrent<inlinePair>(x, v, current, derivativeVb);
         const double drop = v - x;
         const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
         double delta = poisoned ? std::numeric_limits<double>::quiet_NaN() : f / (inverseR1 + k2 + derivativeVb);
@@ -104,6 +120,20 @@ bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v, std::
             return std::isfinite(v);
     }
     return false;
+}
+
+bool DiodeClipperStage::solveOutputCounted(double vc, double x, double& v, std::uint32_t& steps,
+                                           bool poisoned) const noexcept
+{
+    return shockleyPair ? solveFullSteps<true>(vc, x, v, steps, poisoned)
+                        : solveFullSteps<false>(vc, x, v, steps, poisoned);
+}
+
+bool DiodeClipperStage::solveOutputLimited(double vc, double x, double& v, std::uint32_t& steps,
+                                           bool poisoned) const noexcept
+{
+    return shockleyPair ? solveLimitedSteps<true>(vc, x, v, steps, poisoned)
+                        : solveLimitedSteps<false>(vc, x, v, steps, poisoned);
 }
 
 double DiodeClipperStage::processSample(double x) noexcept

@@ -63,8 +63,18 @@ private:
     void updateConductances() noexcept;
     bool solveOutputCounted(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     bool solveOutputLimited(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
+    template <bool inlinePair>
+    bool solveFullSteps(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
+    template <bool inlinePair>
+    bool solveLimitedSteps(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
+    template <bool inlinePair>
+    [[gnu::always_inline]] inline void diodeCurrent(double x, double v, double& current, double& derivativeVb) const noexcept;
 
     const AntiparallelDiodesCurrentModel* diodes = nullptr;
+    // The product's clippers use the Shockley pair; for it the Newton loop evaluates the diodes inline (the same
+    // arithmetic as the model's own call) instead of through two virtual calls per step. Other models keep the call.
+    bool shockleyPair = false;
+    ShockleyDiodeParameters pairParameters{};
     double r1 = 1.0, inverseR1 = 1.0;
     double r2 = 1.0, inverseR2 = 1.0;
     double c1 = 0.0, c2 = 0.0;

@@ -25,13 +25,7 @@ void ShockleySymmetricAntiparallelDiodesCurrentModel::getCurrentAndDerivatives(d
                                                                                double& derivativeVa,
                                                                                double& derivativeVb) const noexcept
 {
-    const double u = vb - va;
-    const double e = std::exp(p.exponentFactor * u);
-    const double inverseE = 1.0 / e;
-    const double sinhKu = (e - inverseE) * 0.5;
-    const double coshKu = (e + inverseE) * 0.5;
-    current = 2.0 * (p.saturationCurrent * sinhKu + p.parallelConductance * u);
-    derivativeVb = 2.0 * (p.saturationCurrent * p.exponentFactor * coshKu + p.parallelConductance);
+    evaluate(p, vb - va, current, derivativeVb);
     derivativeVa = -derivativeVb;
 }
 

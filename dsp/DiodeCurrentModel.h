@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace Vantor {
 
 /** Constants of Shockley's diode equation with a linear leakage conductance. */
@@ -34,6 +36,19 @@ public:
 class ShockleySymmetricAntiparallelDiodesCurrentModel final : public DiodeCurrentModel
 {
 public:
+    /** The pair's current and dI/dvb for u = vb - va from one exponential; inline, so that a solver which knows its
+        model is this one gets the very same numbers without a call per Newton step. */
+    [[gnu::always_inline]] static inline void evaluate(const ShockleyDiodeParameters& p, double u, double& current,
+                                                       double& derivativeVb) noexcept
+    {
+        const double e = std::exp(p.exponentFactor * u);
+        const double inverseE = 1.0 / e;
+        const double sinhKu = (e - inverseE) * 0.5;
+        const double coshKu = (e + inverseE) * 0.5;
+        current = 2.0 * (p.saturationCurrent * sinhKu + p.parallelConductance * u);
+        derivativeVb = 2.0 * (p.saturationCurrent * p.exponentFactor * coshKu + p.parallelConductance);
+    }
+
     explicit ShockleySymmetricAntiparallelDiodesCurrentModel(const ShockleyDiodeParameters& parameters) noexcept
         : p(parameters)
     {}

@@ -137,6 +137,38 @@ public:
     ShockleyDiodeParameters p = silicon;
 };
 
+// The Shockley pair behind an interface the stage does not recognise, so the stage evaluates it through the calls.
+class ForwardedDiodes final : public AntiparallelDiodesCurrentModel
+{
+public:
+    const ShockleyDiodeParameters& getParameters() const noexcept override { return pair.getParameters(); }
+    void getSymmetricCurrentAndDerivatives(double a, double b, double& i, double& da,
+                                           double& db) const noexcept override
+    {
+        pair.getSymmetricCurrentAndDerivatives(a, b, i, da, db);
+    }
+    void getAsymmetricCurrentAndDerivatives(double a, double b, double& i, double& da,
+                                            double& db) const noexcept override
+    {
+        pair.getAsymmetricCurrentAndDerivatives(a, b, i, da, db);
+    }
+    ShockleyAntiparallelDiodesCurrentModel pair{silicon};
+};
+
+// The stage evaluates a Shockley pair inline; that must be the model's own arithmetic to the bit, also where the
+// limited second pass runs (the 3 V steps).
+TEST_F(DiodeClipperStageTest, InlineShockleyPairMatchesTheModelCallsExactly)
+{
+    ForwardedDiodes forwarded;
+    twin.init(&forwarded, 500000.0, 4700.0, 47e-9, 51e-12, 192000.0);
+    stage.init(&diodes, 500000.0, 4700.0, 47e-9, 51e-12, 192000.0);
+    for (int i = 0; i < 4000; ++i) {
+        const double x = (i / 1000) % 2 == 0 ? 0.8 * std::sin(0.003 * i) : (i % 200 < 100 ? 3.0 : -3.0);
+        ASSERT_EQ(stage.processSample(x), twin.processSample(x)) << "sample " << i;
+    }
+    EXPECT_EQ(stage.getStatistics().getStepCount(), twin.getStatistics().getStepCount());
+}
+
 TEST_F(DiodeClipperStageTest, FailedSolveHoldsThePreviousOutputAndIsCounted)
 {
     DeadDiodes dead;

@@ -179,9 +179,16 @@ juce::Image background(int width, int height, juce::Colour plate, const juce::St
     g.setColour(ZelvikStyle::grey());
     for (const Caption& caption : captions) {
         g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), caption.height));
-        const auto area =
-            juce::Rectangle<float>(static_cast<float>(width), 1.5f * caption.height).withCentre(caption.centre);
-        g.drawText(caption.text.toUpperCase(), area, juce::Justification::centred, false);
+        // A caption of two lines ("Rhythm\nVolume") stacks them about its centre, for controls too close together
+        // for the words side by side.
+        const int lines = caption.text.containsChar('\n') ? 2 : 1;
+        const auto area = juce::Rectangle<float>(static_cast<float>(width), 1.5f * caption.height * lines)
+                              .withCentre(caption.centre);
+        if (lines == 1)
+            g.drawText(caption.text.toUpperCase(), area, juce::Justification::centred, false);
+        else
+            g.drawFittedText(caption.text.toUpperCase(), area.toNearestInt(), juce::Justification::centred, lines,
+                             1.0f);
     }
     return image;
 }

@@ -288,7 +288,8 @@ std::vector<Entry> amp2Entries()
     for (const char* name : {"IndicatorClean.png", "IndicatorCrunch.png", "IndicatorUltra.png"})
         entries.push_back({name, 2, swapped(ZelvikArt::lampStrip(32))});
     captions.push_back(captionAt("Clean", 1306, 570, -16));
-    captions.push_back(captionAt("Crunch", 937, 611, 16));
+    // Right of the lamp's centre, clear of the crunch gain knob beside it.
+    captions.push_back(captionAt("Crunch", 953, 611, 16));
     captions.push_back(captionAt("Ultra", 937, 528, -16));
     entries.push_back({"ButtonPower.png", 2, ZelvikArt::kickButtonStrip(100)});
     entries.push_back({"PowerLED.png", 2, swapped(ZelvikArt::lampStrip(40))});
@@ -313,8 +314,8 @@ std::vector<Entry> amp1Entries()
         {"Low.png", "Low", 669, 602},
         {"Mid.png", "Mid", 755, 602},
         {"High.png", "High", 841, 602},
-        {"RhythmPostGain.png", "Rhythm Volume", 926, 602},
-        {"LeadPostGain.png", "Lead Volume", 1011, 602},
+        {"RhythmPostGain.png", "Rhythm\nVolume", 926, 602},
+        {"LeadPostGain.png", "Lead\nVolume", 1011, 602},
         {"Resonance.png", "Resonance", 1096, 602},
         {"Presence.png", "Presence", 1182, 602},
     };
@@ -322,7 +323,9 @@ std::vector<Entry> amp1Entries()
     std::vector<ZelvikArt::Caption> captions;
     for (const Control& knob : knobs) {
         entries.push_back({knob.file, knobFrames, ZelvikArt::knobStrip(knobFrames, knobFramePx)});
-        captions.push_back(captionAt(knob.caption, knob.x, knob.y, 46));
+        // A two-line caption reaches as far below the knob as the others, so its first line sits level with them.
+        const bool twoLines = juce::String(knob.caption).containsChar('\n');
+        captions.push_back(captionAt(knob.caption, knob.x, knob.y, twoLines ? 53 : 46));
     }
     const Control switches[] = {{"ButtonChannel.png", "Channel", 313, 587},
                                 {"ButtonBright.png", "Bright", 472, 587},
