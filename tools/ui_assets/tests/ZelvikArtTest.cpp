@@ -200,7 +200,7 @@ TEST(ZelvikArtTest, TwoRunsWriteIdenticalFiles)
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("first/OrvaneLogo.png")));
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("second/OrvaneLogo.png")));
     const auto files = root.getChildFile("first").findChildFiles(juce::File::findFiles, false);
-    EXPECT_EQ(files.size(), 16);
+    EXPECT_EQ(files.size(), static_cast<int>(ZelvikArtArchives::entriesFor("Commons").size()) + 1);
     for (const juce::File& file : files) {
         juce::MemoryBlock a, b;
         ASSERT_TRUE(file.loadFileAsData(a));
