@@ -12,6 +12,8 @@
 #include "ui/toolkit/ZelvikImages.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
+#include "tools/ui_screenshots/FooterScreenshotSubjects.h"
+
 namespace ScreenshotSubjects {
 
 namespace {
@@ -418,7 +420,7 @@ Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& fa
 
 std::vector<Subject> all(ZelvikAudioApplication& application)
 {
-    return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
+    std::vector<Subject> subjects{{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
             {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
             {"InputLevelPopup", [&application](float) { return std::make_unique<InputLevelPopupScene>(application); }},
             {"Alerts", [](float) { return std::make_unique<AlertsScene>(); }},
@@ -438,6 +440,9 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
             panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
             panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533)};
+    for (Subject& subject : FooterScreenshotSubjects::all(application))
+        subjects.push_back(std::move(subject));
+    return subjects;
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)
