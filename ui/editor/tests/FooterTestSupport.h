@@ -23,7 +23,9 @@ protected:
 
     void SetUp() override
     {
+        // An installation has the folder of its global bindings file.
         globalBindingsFile().deleteFile();
+        globalBindingsFile().getParentDirectory().createDirectory();
         MainEditorTest::SetUp();
         application->prepareToPlay(44100.0, blockSize);
     }
