@@ -191,14 +191,14 @@ juce::Image tunerBackdrop()
     }
 
     const juce::Colour well = ZelvikStyle::charcoal().darker(0.4f);
-    for (const auto& centre : {juce::Point<float>(120.0f, 244.0f), juce::Point<float>(306.0f, 244.0f),
-                               juce::Point<float>(882.0f, 244.0f)}) {
+    for (const auto& centre :
+         {juce::Point<float>(120.0f, 244.0f), juce::Point<float>(306.0f, 244.0f), juce::Point<float>(882.0f, 244.0f)}) {
         g.setColour(well);
         g.fillRoundedRectangle(juce::Rectangle<float>(130.0f * s, 76.0f * s).withCentre(centre * s), 10.0f * s);
     }
     g.setColour(well);
-    g.fillRoundedRectangle(juce::Rectangle<float>(180.0f * s, 110.0f * s).withCentre(juce::Point<float>(500.0f, 248.0f) * s),
-                           10.0f * s);
+    g.fillRoundedRectangle(
+        juce::Rectangle<float>(180.0f * s, 110.0f * s).withCentre(juce::Point<float>(500.0f, 248.0f) * s), 10.0f * s);
     return image;
 }
 
@@ -249,8 +249,8 @@ std::vector<ZelvikArtArchives::Entry> entries()
     all.push_back({"ButtonMidiSettingsModule.png", 2, moduleButtonStrip(midiGlyph())});
     all.push_back({"TunerView.png", 1, tunerBackdrop()});
     all.push_back({"ButtonMute.png", 2, muteStrip()});
-    all.push_back({"KnobTuner.png", knobFrames,
-                   ZelvikArt::knobStrip(knobFrames, knobPx, juce::Colour(ZelvikArt::amber))});
+    all.push_back(
+        {"KnobTuner.png", knobFrames, ZelvikArt::knobStrip(knobFrames, knobPx, juce::Colour(ZelvikArt::amber))});
     return all;
 }
 

@@ -76,7 +76,8 @@ void bindExamples(ZelvikAudioApplication& application)
     learn(*handler, MidiBindingScope::global, MidiBinding::presetUserSelected, MidiMessageKind::programChange, 3,
           Vantor::Variant(preset));
     learn(*handler, MidiBindingScope::program, 1, MidiMessageKind::controlChange, 20);
-    learn(*handler, MidiBindingScope::program, FooterComponent::outputLevelParameter, MidiMessageKind::controlChange, 21);
+    learn(*handler, MidiBindingScope::program, FooterComponent::outputLevelParameter, MidiMessageKind::controlChange,
+          21);
 }
 
 // The main editor at scale 1 on the desktop (a popup goes modal and dimmed only while it shows on a window), with
@@ -103,10 +104,9 @@ public:
     ~EditorScene() override
     {
         if (editor != nullptr)
-            for (juce::Component* popup :
-                 {static_cast<juce::Component*>(&editor->footer.tunerPopup),
-                  static_cast<juce::Component*>(&editor->footer.midiSettingsPopup),
-                  static_cast<juce::Component*>(&editor->footer.inputLevelListener)})
+            for (juce::Component* popup : {static_cast<juce::Component*>(&editor->footer.tunerPopup),
+                                           static_cast<juce::Component*>(&editor->footer.midiSettingsPopup),
+                                           static_cast<juce::Component*>(&editor->footer.inputLevelListener)})
                 popup->setVisible(false);
         editor.reset();
         removeFromDesktop();

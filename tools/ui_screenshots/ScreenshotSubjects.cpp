@@ -418,9 +418,9 @@ Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& fa
 
 } // namespace
 
-std::vector<Subject> all(ZelvikAudioApplication& application)
+static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
 {
-    std::vector<Subject> subjects{{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
+    return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
             {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
             {"InputLevelPopup", [&application](float) { return std::make_unique<InputLevelPopupScene>(application); }},
             {"Alerts", [](float) { return std::make_unique<AlertsScene>(); }},
@@ -440,6 +440,11 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
             panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
             panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533)};
+}
+
+std::vector<Subject> all(ZelvikAudioApplication& application)
+{
+    std::vector<Subject> subjects = toolkitSubjects(application);
     for (Subject& subject : FooterScreenshotSubjects::all(application))
         subjects.push_back(std::move(subject));
     return subjects;

@@ -38,7 +38,8 @@ public:
         const double off = static_cast<double>(1e-9f);
         slices.clear();
         Vantor::ParameterRange<double> offRange;
-        slices.addLast(new Vantor::LabeledParameterRangeSlice<double>(0.0, off, false, offRange, Vantor::String("OFF")));
+        slices.addLast(
+            new Vantor::LabeledParameterRangeSlice<double>(0.0, off, false, offRange, Vantor::String("OFF")));
         Vantor::ParameterRange<double> decibels;
         decibels.min = -92.0;
         decibels.max = 0.0;
@@ -79,7 +80,7 @@ FooterComponent::FooterComponent(ZelvikAudioApplication& owner, const juce::Stri
     midiLearnAlert.setAlwaysOnTop(true);
     setInterceptsMouseClicks(false, true);
 
-    FilmStripToggleButton* const filmStripButtons[] = {&tunerButton,  &stompsButton,  &amplifierButton,
+    FilmStripToggleButton* const filmStripButtons[] = {&tunerButton,   &stompsButton,  &amplifierButton,
                                                        &cabinetButton, &effectsButton, &midiSettingsButton};
     for (FilmStripToggleButton* button : filmStripButtons)
         button->setWheelThreshold(0.0f);
@@ -88,12 +89,9 @@ FooterComponent::FooterComponent(ZelvikAudioApplication& owner, const juce::Stri
     {
         MidiConfigurableControl& control;
         int32_t target;
-    } learnTargets[] = {{stompsButton, firstSectionParameter},
-                        {amplifierButton, firstSectionParameter + 1},
-                        {cabinetButton, firstSectionParameter + 2},
-                        {effectsButton, firstSectionParameter + 3},
-                        {gateThresholdKnob, gateThresholdParameter},
-                        {outputLevelKnob, outputLevelParameter}};
+    } learnTargets[] = {{stompsButton, firstSectionParameter},       {amplifierButton, firstSectionParameter + 1},
+                        {cabinetButton, firstSectionParameter + 2},  {effectsButton, firstSectionParameter + 3},
+                        {gateThresholdKnob, gateThresholdParameter}, {outputLevelKnob, outputLevelParameter}};
     const auto requestFor = [](int32_t target) {
         MidiLearnTarget request;
         request.parameterIndex = target;
@@ -106,9 +104,9 @@ FooterComponent::FooterComponent(ZelvikAudioApplication& owner, const juce::Stri
         learn.control.setMidiLearnTarget(&application, requestFor(learn.target), nullptr);
 
     const std::pair<juce::Label*, const char*> captions[] = {
-        {&inputCaption, "INPUT"},       {&gateCaption, "GATE"},       {&tunerCaption, "TUNER"},
+        {&inputCaption, "INPUT"},        {&gateCaption, "GATE"},           {&tunerCaption, "TUNER"},
         {&stompsCaption, "STOMP BOXES"}, {&amplifierCaption, "AMPLIFIER"}, {&cabinetCaption, "CABINET"},
-        {&effectsCaption, "EFFECTS"},   {&midiCaption, "MIDI"},       {&outputCaption, "OUTPUT"}};
+        {&effectsCaption, "EFFECTS"},    {&midiCaption, "MIDI"},           {&outputCaption, "OUTPUT"}};
     for (auto [caption, text] : captions) {
         caption->setText(text, juce::dontSendNotification);
         caption->setColour(juce::Label::textColourId, juce::Colours::white);
@@ -116,9 +114,10 @@ FooterComponent::FooterComponent(ZelvikAudioApplication& owner, const juce::Stri
         caption->setJustificationType(juce::Justification::centred);
     }
 
-    for (juce::Button* button : {static_cast<juce::Button*>(&stompsButton), static_cast<juce::Button*>(&amplifierButton),
-                                 static_cast<juce::Button*>(&cabinetButton), static_cast<juce::Button*>(&effectsButton),
-                                 static_cast<juce::Button*>(&tunerButton)})
+    for (juce::Button* button :
+         {static_cast<juce::Button*>(&stompsButton), static_cast<juce::Button*>(&amplifierButton),
+          static_cast<juce::Button*>(&cabinetButton), static_cast<juce::Button*>(&effectsButton),
+          static_cast<juce::Button*>(&tunerButton)})
         addMakeVisibleAndListen(button, -1);
 
     tunerButton.setConfigurationMenuItemStatusChecker(&MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
@@ -156,14 +155,11 @@ FooterComponent::FooterComponent(ZelvikAudioApplication& owner, const juce::Stri
 
     inputLevelListenerButton.setSize(24, 24);
 
-    const std::pair<juce::Component*, const char*> titles[] = {{&inputLevelKnob, "Input Level"},
-                                                              {&inputLevelListenerButton, "Input Level Listener View"},
-                                                              {&tunerButton, "Tuner View"},
-                                                              {&stompsButton, "Stompboxes View"},
-                                                              {&amplifierButton, "Amplifier View"},
-                                                              {&cabinetButton, "Cabinet View"},
-                                                              {&effectsButton, "Effects View"},
-                                                              {&midiSettingsButton, "MIDI Settings View"}};
+    const std::pair<juce::Component*, const char*> titles[] = {
+        {&inputLevelKnob, "Input Level"},     {&inputLevelListenerButton, "Input Level Listener View"},
+        {&tunerButton, "Tuner View"},         {&stompsButton, "Stompboxes View"},
+        {&amplifierButton, "Amplifier View"}, {&cabinetButton, "Cabinet View"},
+        {&effectsButton, "Effects View"},     {&midiSettingsButton, "MIDI Settings View"}};
     for (auto [component, title] : titles)
         component->setTitle(title);
     for (auto [caption, text] : captions)
@@ -198,9 +194,9 @@ void FooterComponent::resizeContent()
     if (helper == nullptr)
         return;
 
-    FilmStripToggleButton* const buttons[] = {&tunerButton,  &stompsButton,  &amplifierButton,
+    FilmStripToggleButton* const buttons[] = {&tunerButton,   &stompsButton,  &amplifierButton,
                                               &cabinetButton, &effectsButton, &midiSettingsButton};
-    juce::Label* const buttonCaptions[] = {&tunerCaption,  &stompsCaption,  &amplifierCaption,
+    juce::Label* const buttonCaptions[] = {&tunerCaption,   &stompsCaption,  &amplifierCaption,
                                            &cabinetCaption, &effectsCaption, &midiCaption};
     for (FilmStripToggleButton* button : buttons)
         button->setTransform(juce::AffineTransform::scale(0.5f));
@@ -232,9 +228,9 @@ void FooterComponent::resizeContent()
     helper->setScaledCentrePosition(inputLevelValueLabel, 160, 766);
     helper->setScaledCentrePosition(outputLevelValueLabel, 1440, 766);
     helper->setScaledCentrePosition(gateThresholdValueLabel, 320, 766);
-    for (juce::Component* popup : {static_cast<juce::Component*>(&inputLevelListener),
-                                   static_cast<juce::Component*>(&tunerPopup),
-                                   static_cast<juce::Component*>(&midiSettingsPopup)})
+    for (juce::Component* popup :
+         {static_cast<juce::Component*>(&inputLevelListener), static_cast<juce::Component*>(&tunerPopup),
+          static_cast<juce::Component*>(&midiSettingsPopup)})
         helper->setChildCentrePosition(*popup, designWidth / 2, designHeight / 2);
     helper->setChildCentrePosition(tunerMini, 480, 830);
 

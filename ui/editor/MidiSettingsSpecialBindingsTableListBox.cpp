@@ -83,7 +83,7 @@ juce::Component* MidiSettingsSpecialBindingsTableListBox::makeOwnCell(int, int c
 
 void MidiSettingsSpecialBindingsTableListBox::rebind(const MidiBindingActionButton& button)
 {
-    application.startMidiLearn(isGlobal() ? 1 : 0, button.target, 0.0f, 1.0f, button.data, button.tap,
-                               Vantor::MidiAssignment{static_cast<Vantor::MidiMessageKind>(button.messageType),
-                                                      button.number});
+    application.startMidiLearn(
+        isGlobal() ? 1 : 0, button.target, 0.0f, 1.0f, button.data, button.tap,
+        Vantor::MidiAssignment{static_cast<Vantor::MidiMessageKind>(button.messageType), button.number});
 }

@@ -43,8 +43,8 @@ juce::String DataEntry::getMidiMessageText() const
 }
 
 MidiBindingActionButton::MidiBindingActionButton(int32_t rowIndex, const DataEntry& entry, int32_t buttonAction)
-    : row(rowIndex), target(entry.target), messageType(entry.messageType), number(entry.number),
-      action(buttonAction), data(entry.data), tap(entry.tap)
+    : row(rowIndex), target(entry.target), messageType(entry.messageType), number(entry.number), action(buttonAction),
+      data(entry.data), tap(entry.tap)
 {}
 
 MidiValueSlider::MidiValueSlider(int32_t rowIndex, int32_t rowTarget, bool inMaxColumn, float value)
@@ -70,8 +70,8 @@ int MidiBindingsMidiMessageComparator::compare(const DataEntry& a, const DataEnt
 BindingsTable::BindingsTable(ZelvikAudioApplication& owner, bool globalScope, int width, int height,
                              const juce::String& name, const Column* tableColumns, int columnCount)
     : juce::TableListBox(name, this), application(owner), columns(tableColumns), numColumns(columnCount),
-      originalWidth(width), originalHeight(height),
-      comparator(&MidiBindingsParameterNameComparator::getInstance()), global(globalScope)
+      originalWidth(width), originalHeight(height), comparator(&MidiBindingsParameterNameComparator::getInstance()),
+      global(globalScope)
 {
     setRowHeight(24);
     juce::TableHeaderComponent& header = getHeader();
@@ -97,17 +97,19 @@ void BindingsTable::loadBindings()
     handler->processCompletedLearns();
 
     entries.clear();
-    const Vantor::MidiBindingScope scope = global ? Vantor::MidiBindingScope::global : Vantor::MidiBindingScope::program;
+    const Vantor::MidiBindingScope scope =
+        global ? Vantor::MidiBindingScope::global : Vantor::MidiBindingScope::program;
     const Vantor::MidiBindingTables& tables = handler->getTables();
-    for (Vantor::MidiMessageKind kind : {Vantor::MidiMessageKind::controlChange, Vantor::MidiMessageKind::programChange})
+    for (Vantor::MidiMessageKind kind :
+         {Vantor::MidiMessageKind::controlChange, Vantor::MidiMessageKind::programChange})
         for (const auto& entry : tables.table(scope, kind))
             for (const Vantor::MidiBinding& binding : entry.value) {
                 if (!listsTarget(binding.target))
                     continue;
                 DataEntry row;
                 row.target = binding.target;
-                row.messageType =
-                    kind == Vantor::MidiMessageKind::controlChange ? DataEntry::controlChange : DataEntry::programChange;
+                row.messageType = kind == Vantor::MidiMessageKind::controlChange ? DataEntry::controlChange
+                                                                                 : DataEntry::programChange;
                 row.number = static_cast<uint8_t>(binding.number & 0xFF);
                 row.min = binding.min;
                 row.max = binding.max;

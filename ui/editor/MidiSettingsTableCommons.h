@@ -155,8 +155,7 @@ public:
     /** Every cell is a component; nothing is painted. */
     void paintCell(juce::Graphics&, int, int, int, int, bool) override {}
     /** Deletes `existing` and makes a new cell component; null when there are no rows. */
-    juce::Component* refreshComponentForCell(int row, int columnId, bool selected,
-                                             juce::Component* existing) override;
+    juce::Component* refreshComponentForCell(int row, int columnId, bool selected, juce::Component* existing) override;
     /** Column 1 sorts by name, column 2 by message; any other keeps the ordering. Then the rows are reloaded. */
     void sortOrderChanged(int columnId, bool forwards) override;
     /** The column's share of the width less 8, truncated; 0 for an unknown column. */

@@ -61,16 +61,15 @@ void MidiSettingsTableListBox::rebind(const MidiBindingActionButton& button)
     if (handler == nullptr || button.row < 0 || button.row >= entries.count())
         return;
     const DataEntry& entry = entries[button.row];
-    const Vantor::MidiBindingScope scope = isGlobal() ? Vantor::MidiBindingScope::global
-                                                      : Vantor::MidiBindingScope::program;
+    const Vantor::MidiBindingScope scope =
+        isGlobal() ? Vantor::MidiBindingScope::global : Vantor::MidiBindingScope::program;
     const Vantor::MidiBinding* binding = handler->findBinding(
         scope, static_cast<Vantor::MidiMessageKind>(entry.messageType), button.target, button.number);
     if (binding == nullptr)
         return;
     // Copied first: arming the learn may change the tables the binding lives in.
     const Vantor::MidiBinding current = *binding;
-    application.startMidiLearn(isGlobal() ? 1 : 0, current.target, current.min, current.max, current.data,
-                               current.tap,
-                               Vantor::MidiAssignment{static_cast<Vantor::MidiMessageKind>(entry.messageType),
-                                                      current.number});
+    application.startMidiLearn(
+        isGlobal() ? 1 : 0, current.target, current.min, current.max, current.data, current.tap,
+        Vantor::MidiAssignment{static_cast<Vantor::MidiMessageKind>(entry.messageType), current.number});
 }

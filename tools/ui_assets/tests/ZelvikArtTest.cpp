@@ -105,9 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryRow{"ButtonTunerModule.png", 2, 180, 120}, EntryRow{"ButtonStompModule.png", 2, 180, 120},
                       EntryRow{"ButtonAmpModule.png", 2, 180, 120}, EntryRow{"ButtonCabModule.png", 2, 180, 120},
                       EntryRow{"ButtonFxModule.png", 2, 180, 120},
-                      EntryRow{"ButtonMidiSettingsModule.png", 2, 180, 120},
-                      EntryRow{"TunerView.png", 1, 1500, 497}, EntryRow{"ButtonMute.png", 2, 84, 84},
-                      EntryRow{"KnobTuner.png", 111, 120, 120}),
+                      EntryRow{"ButtonMidiSettingsModule.png", 2, 180, 120}, EntryRow{"TunerView.png", 1, 1500, 497},
+                      EntryRow{"ButtonMute.png", 2, 84, 84}, EntryRow{"KnobTuner.png", 111, 120, 120}),
     [](const ::testing::TestParamInfo<EntryRow>& info) {
         return juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
     });

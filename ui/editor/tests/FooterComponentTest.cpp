@@ -17,25 +17,24 @@ struct PlacedRow
     float drawScale;
 };
 
-#define FOOTER_CHILD(member) #member, [](FooterComponent& f) -> juce::Component& { return f.member; }
+#define FOOTER_CHILD(member) #member, [](FooterComponent & f) -> juce::Component& { return f.member; }
 
 const PlacedRow placedRows[] = {
-    {FOOTER_CHILD(tunerButton), 480, 830, 0.5f},          {FOOTER_CHILD(stompsButton), 640, 830, 0.5f},
-    {FOOTER_CHILD(amplifierButton), 800, 830, 0.5f},      {FOOTER_CHILD(cabinetButton), 960, 830, 0.5f},
-    {FOOTER_CHILD(effectsButton), 1120, 830, 0.5f},       {FOOTER_CHILD(midiSettingsButton), 1280, 830, 0.5f},
-    {FOOTER_CHILD(inputLevelKnob), 160, 830, 0.55f},      {FOOTER_CHILD(outputLevelKnob), 1440, 830, 0.55f},
-    {FOOTER_CHILD(gateThresholdKnob), 320, 830, 0.5f},    {FOOTER_CHILD(inputLeftMeter), 40, 830, 1.0f},
-    {FOOTER_CHILD(inputRightMeter), 51, 830, 1.0f},       {FOOTER_CHILD(outputLeftMeter), 1549, 830, 1.0f},
-    {FOOTER_CHILD(outputRightMeter), 1560, 830, 1.0f},    {FOOTER_CHILD(inputLevelListenerButton), 210, 808, 1.0f},
-    {FOOTER_CHILD(tunerCaption), 480, 880, 1.0f},         {FOOTER_CHILD(midiCaption), 1280, 880, 1.0f},
-    {FOOTER_CHILD(inputCaption), 160, 880, 1.0f},         {FOOTER_CHILD(gateCaption), 320, 880, 1.0f},
-    {FOOTER_CHILD(outputCaption), 1440, 880, 1.0f},       {FOOTER_CHILD(tunerPopup), 800, 450, 1.0f},
-    {FOOTER_CHILD(midiSettingsPopup), 800, 450, 1.0f},    {FOOTER_CHILD(inputLevelListener), 800, 450, 1.0f},
+    {FOOTER_CHILD(tunerButton), 480, 830, 0.5f},       {FOOTER_CHILD(stompsButton), 640, 830, 0.5f},
+    {FOOTER_CHILD(amplifierButton), 800, 830, 0.5f},   {FOOTER_CHILD(cabinetButton), 960, 830, 0.5f},
+    {FOOTER_CHILD(effectsButton), 1120, 830, 0.5f},    {FOOTER_CHILD(midiSettingsButton), 1280, 830, 0.5f},
+    {FOOTER_CHILD(inputLevelKnob), 160, 830, 0.55f},   {FOOTER_CHILD(outputLevelKnob), 1440, 830, 0.55f},
+    {FOOTER_CHILD(gateThresholdKnob), 320, 830, 0.5f}, {FOOTER_CHILD(inputLeftMeter), 40, 830, 1.0f},
+    {FOOTER_CHILD(inputRightMeter), 51, 830, 1.0f},    {FOOTER_CHILD(outputLeftMeter), 1549, 830, 1.0f},
+    {FOOTER_CHILD(outputRightMeter), 1560, 830, 1.0f}, {FOOTER_CHILD(inputLevelListenerButton), 210, 808, 1.0f},
+    {FOOTER_CHILD(tunerCaption), 480, 880, 1.0f},      {FOOTER_CHILD(midiCaption), 1280, 880, 1.0f},
+    {FOOTER_CHILD(inputCaption), 160, 880, 1.0f},      {FOOTER_CHILD(gateCaption), 320, 880, 1.0f},
+    {FOOTER_CHILD(outputCaption), 1440, 880, 1.0f},    {FOOTER_CHILD(tunerPopup), 800, 450, 1.0f},
+    {FOOTER_CHILD(midiSettingsPopup), 800, 450, 1.0f}, {FOOTER_CHILD(inputLevelListener), 800, 450, 1.0f},
 };
 
 class FooterLayoutTest : public FooterTest, public ::testing::WithParamInterface<double>
-{
-};
+{};
 
 TEST_P(FooterLayoutTest, PlacesEveryChildAtItsDesignPointAndDrawingScale)
 {
@@ -49,8 +48,8 @@ TEST_P(FooterLayoutTest, PlacesEveryChildAtItsDesignPointAndDrawingScale)
         EXPECT_NEAR(centre.y, row.y * s, 1.0);
         EXPECT_FLOAT_EQ(drawScale(child), row.drawScale);
     }
-    for (VectorVerticalMeter* meter : {&footer().inputLeftMeter, &footer().inputRightMeter,
-                                       &footer().outputLeftMeter, &footer().outputRightMeter}) {
+    for (VectorVerticalMeter* meter :
+         {&footer().inputLeftMeter, &footer().inputRightMeter, &footer().outputLeftMeter, &footer().outputRightMeter}) {
         EXPECT_NEAR(meter->getWidth(), 8 * s, 0.5);
         EXPECT_NEAR(meter->getHeight(), 112 * s, 0.5);
     }
@@ -132,8 +131,7 @@ struct MeterRow
 };
 
 class FooterMeterTest : public FooterTest, public ::testing::WithParamInterface<MeterRow>
-{
-};
+{};
 
 TEST_P(FooterMeterTest, ShowsTheLevelsThroughTheDisplayCurve)
 {
@@ -178,8 +176,7 @@ struct GateTextRow
 };
 
 class FooterGateTextTest : public FooterTest, public ::testing::WithParamInterface<GateTextRow>
-{
-};
+{};
 
 TEST_P(FooterGateTextTest, TheGateLabelReadsTheThreshold)
 {
@@ -229,8 +226,8 @@ TEST_F(FooterTest, ADoubleClickReturnsEachKnobToItsDefault)
     for (const auto& entry : knobs) {
         entry.knob.setValue(0.93, juce::sendNotificationSync);
         const juce::Point<float> centre = entry.knob.getLocalBounds().getCentre().toFloat();
-        entry.knob.mouseDoubleClick(ToolkitTesting::mouseEvent(entry.knob, juce::ModifierKeys::leftButtonModifier,
-                                                               centre, centre, 2));
+        entry.knob.mouseDoubleClick(
+            ToolkitTesting::mouseEvent(entry.knob, juce::ModifierKeys::leftButtonModifier, centre, centre, 2));
         EXPECT_NEAR(entry.knob.getValue(), entry.defaultValue, 1e-6) << entry.knob.getTitle();
     }
 }

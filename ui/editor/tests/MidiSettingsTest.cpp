@@ -193,32 +193,30 @@ DataEntry entry(const char* name, int32_t type = DataEntry::controlChange, int n
 }
 
 class MidiSettingsOrderTest : public ::testing::TestWithParam<OrderRow>
-{
-};
+{};
 
 TEST_P(MidiSettingsOrderTest, OrdersTheFirstRowBeforeTheSecond)
 {
     const MidiSettingsTableCommons::MidiBindingsComparator& comparator =
-        GetParam().byMessage
-            ? static_cast<const MidiSettingsTableCommons::MidiBindingsComparator&>(
-                  MidiSettingsTableCommons::MidiBindingsMidiMessageComparator::getInstance())
-            : MidiSettingsTableCommons::MidiBindingsParameterNameComparator::getInstance();
+        GetParam().byMessage ? static_cast<const MidiSettingsTableCommons::MidiBindingsComparator&>(
+                                   MidiSettingsTableCommons::MidiBindingsMidiMessageComparator::getInstance())
+                             : MidiSettingsTableCommons::MidiBindingsParameterNameComparator::getInstance();
     EXPECT_EQ(comparator.compare(GetParam().first, GetParam().second), -1);
     EXPECT_EQ(comparator.compare(GetParam().second, GetParam().first), 1);
     EXPECT_EQ(comparator.compare(GetParam().first, GetParam().first), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MidiSettingsOrderTest,
-    ::testing::Values(OrderRow{"CapitalsFirst", entry("Amp/Gain"), entry("amp/Bass"), false},
-                      OrderRow{"CapitalBeforeAnySmallLetter", entry("Zeta"), entry("alpha"), false},
-                      OrderRow{"TenBeforeSeven", entry("x", DataEntry::controlChange, 10),
-                               entry("x", DataEntry::controlChange, 7), true},
-                      OrderRow{"ControlChangeBeforeNone", entry("x", DataEntry::controlChange, 99),
-                               entry("x", DataEntry::noMessage, 255), true},
-                      OrderRow{"NoneBeforeProgramChange", entry("x", DataEntry::noMessage, 255),
-                               entry("x", DataEntry::programChange, 1), true}),
-    [](const ::testing::TestParamInfo<OrderRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, MidiSettingsOrderTest,
+                         ::testing::Values(OrderRow{"CapitalsFirst", entry("Amp/Gain"), entry("amp/Bass"), false},
+                                           OrderRow{"CapitalBeforeAnySmallLetter", entry("Zeta"), entry("alpha"),
+                                                    false},
+                                           OrderRow{"TenBeforeSeven", entry("x", DataEntry::controlChange, 10),
+                                                    entry("x", DataEntry::controlChange, 7), true},
+                                           OrderRow{"ControlChangeBeforeNone", entry("x", DataEntry::controlChange, 99),
+                                                    entry("x", DataEntry::noMessage, 255), true},
+                                           OrderRow{"NoneBeforeProgramChange", entry("x", DataEntry::noMessage, 255),
+                                                    entry("x", DataEntry::programChange, 1), true}),
+                         [](const ::testing::TestParamInfo<OrderRow>& info) { return std::string(info.param.name); });
 
 struct MessageTextRow
 {
@@ -229,8 +227,7 @@ struct MessageTextRow
 };
 
 class MidiSettingsMessageTextTest : public ::testing::TestWithParam<MessageTextRow>
-{
-};
+{};
 
 TEST_P(MidiSettingsMessageTextTest, NamesTheMessage)
 {
@@ -306,8 +303,7 @@ TEST_F(MidiSettingsTest, ReBindingARowWhoseBindingIsGoneStartsNoLearn)
     MidiSettingsTableListBox& table = popup().globalTable;
     auto* rebind = cell<MidiBindingActionButton>(table, 2, 0);
     ASSERT_NE(rebind, nullptr);
-    handler().removeBinding(FooterComponent::outputLevelParameter,
-                            {Vantor::MidiMessageKind::controlChange, 7});
+    handler().removeBinding(FooterComponent::outputLevelParameter, {Vantor::MidiMessageKind::controlChange, 7});
     click(*rebind);
     EXPECT_FALSE(application->isMidiLearning());
     EXPECT_EQ(table.getNumRows(), 0);
@@ -340,10 +336,9 @@ TEST_F(MidiSettingsTest, OpensInTheGlobalViewAndSwitchesToThePresetView)
     click(popup().presetViewButton);
     EXPECT_FALSE(popup().showsGlobalView());
     EXPECT_TRUE(popup().presetViewButton.getToggleState());
-    for (juce::Component* hidden : {static_cast<juce::Component*>(&popup().globalTable),
-                                    static_cast<juce::Component*>(&popup().specialTable),
-                                    static_cast<juce::Component*>(&popup().importButton),
-                                    static_cast<juce::Component*>(&popup().exportButton)})
+    for (juce::Component* hidden :
+         {static_cast<juce::Component*>(&popup().globalTable), static_cast<juce::Component*>(&popup().specialTable),
+          static_cast<juce::Component*>(&popup().importButton), static_cast<juce::Component*>(&popup().exportButton)})
         EXPECT_FALSE(hidden->isVisible()) << hidden->getName();
     EXPECT_TRUE(popup().presetTable.isShowing());
     EXPECT_TRUE(popup().reminder.isShowing());
@@ -376,9 +371,9 @@ TEST_F(MidiSettingsTest, LaysOutItsChildrenAtItsDesignSize)
         juce::Component& child;
         juce::Point<int> centre;
         juce::Point<int> size;
-    } rows[] = {{popup().specialTable, {450, 260}, {860, 280}}, {popup().globalTable, {450, 556}, {860, 280}},
-                {popup().presetTable, {450, 410}, {860, 576}},  {popup().importButton, {700, 740}, {100, 36}},
-                {popup().exportButton, {820, 740}, {100, 36}},  {popup().closeButton, {880, 20}, {28, 28}},
+    } rows[] = {{popup().specialTable, {450, 260}, {860, 280}},   {popup().globalTable, {450, 556}, {860, 280}},
+                {popup().presetTable, {450, 410}, {860, 576}},    {popup().importButton, {700, 740}, {100, 36}},
+                {popup().exportButton, {820, 740}, {100, 36}},    {popup().closeButton, {880, 20}, {28, 28}},
                 {popup().globalViewButton, {240, 74}, {400, 48}}, {popup().presetViewButton, {660, 74}, {400, 48}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.child.getName());
@@ -405,8 +400,8 @@ TEST_F(MidiSettingsTest, ACancelledChooserDoesNothing)
     const juce::String before = fileText(globalBindingsFile());
     click(popup().exportButton);
     click(popup().importButton);
-    EXPECT_EQ(titles, (std::vector<juce::String>{MidiSettingsComponent::exportTitle,
-                                                 MidiSettingsComponent::importTitle}));
+    EXPECT_EQ(titles,
+              (std::vector<juce::String>{MidiSettingsComponent::exportTitle, MidiSettingsComponent::importTitle}));
     for (const juce::File& folder : folders)
         EXPECT_EQ(folder, globalBindingsFile().getParentDirectory());
     EXPECT_EQ(errorAlert(), nullptr);
@@ -460,7 +455,8 @@ TEST_F(MidiSettingsTest, AValidImportShowsItsRowsAtOnceAndIsWrittenToTheGlobalFi
     bindGlobally(FooterComponent::outputLevelParameter, 7);
     bindGlobally(Vantor::MidiBinding::tapTempo, 64);
     const juce::File exported = juce::File::createTempFile("zvmb");
-    ASSERT_TRUE(handler().exportGlobalBindings(Vantor::File(Vantor::fromJuceString(exported.getFullPathName()))).wasOk());
+    ASSERT_TRUE(
+        handler().exportGlobalBindings(Vantor::File(Vantor::fromJuceString(exported.getFullPathName()))).wasOk());
     handler().removeBinding(FooterComponent::outputLevelParameter, {Vantor::MidiMessageKind::controlChange, 7});
     handler().removeBinding(Vantor::MidiBinding::tapTempo, {Vantor::MidiMessageKind::controlChange, 64});
     const juce::String emptied = fileText(globalBindingsFile());

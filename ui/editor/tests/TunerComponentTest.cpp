@@ -33,8 +33,7 @@ struct ReferenceRow
 };
 
 class TunerReferenceTest : public TunerTest, public ::testing::WithParamInterface<ReferenceRow>
-{
-};
+{};
 
 TEST_P(TunerReferenceTest, ReturnAppliesAValidNumberAndShowsTheReference)
 {
@@ -51,8 +50,7 @@ TEST_P(TunerReferenceTest, ReturnAppliesAValidNumberAndShowsTheReference)
 INSTANTIATE_TEST_SUITE_P(
     Table, TunerReferenceTest,
     ::testing::Values(ReferenceRow{"InRange", "415", 415.0, "415"}, ReferenceRow{"AboveRange", "1000", 600.0, "600"},
-                      ReferenceRow{"BelowRange", "100", 200.0, "200"},
-                      ReferenceRow{"Fraction", "440.9", 440.9, "440"},
+                      ReferenceRow{"BelowRange", "100", 200.0, "200"}, ReferenceRow{"Fraction", "440.9", 440.9, "440"},
                       ReferenceRow{"LeadingBlanks", "  432", 432.0, "432"},
                       ReferenceRow{"Letters", "abc", 440.0, "440"}, ReferenceRow{"WithUnit", "440 Hz", 440.0, "440"},
                       ReferenceRow{"NotANumber", "nan", 440.0, "440"}, ReferenceRow{"Infinite", "inf", 440.0, "440"},
@@ -69,8 +67,7 @@ enum class CloseBy
 };
 
 class TunerMuteTest : public TunerTest, public ::testing::WithParamInterface<CloseBy>
-{
-};
+{};
 
 TEST_P(TunerMuteTest, ClosingThePopupUnmutes)
 {
@@ -110,8 +107,8 @@ std::string closeByName(const ::testing::TestParamInfo<CloseBy>& info)
     return "ToggleTuner";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TunerMuteTest,
-                         ::testing::Values(CloseBy::button, CloseBy::escape, CloseBy::toggleTuner), closeByName);
+INSTANTIATE_TEST_SUITE_P(Ways, TunerMuteTest, ::testing::Values(CloseBy::button, CloseBy::escape, CloseBy::toggleTuner),
+                         closeByName);
 
 // Needle -----------------------------------------------------------------------------------------------------------
 
@@ -123,8 +120,7 @@ struct NeedleRow
 };
 
 class TunerNeedleTest : public TunerTest, public ::testing::WithParamInterface<NeedleRow>
-{
-};
+{};
 
 TEST_P(TunerNeedleTest, TheNeedleIsLimeOnlyInTune)
 {
@@ -137,7 +133,8 @@ TEST_P(TunerNeedleTest, TheNeedleIsLimeOnlyInTune)
     const int x = juce::roundToInt(GetParam().position * meter.getWidth());
     const int y = meter.getHeight() / 2 - meter.getHeight() / 4;
     const juce::Colour pixel = snapshot.getPixelAt(x, y);
-    const juce::Colour expected = GetParam().inTune ? juce::Colour(50, 205, 50) : ZelvikLookAndFeelImpl::getPaletteGrey();
+    const juce::Colour expected =
+        GetParam().inTune ? juce::Colour(50, 205, 50) : ZelvikLookAndFeelImpl::getPaletteGrey();
     EXPECT_NEAR(pixel.getRed(), expected.getRed(), 4);
     EXPECT_NEAR(pixel.getGreen(), expected.getGreen(), 4);
     EXPECT_NEAR(pixel.getBlue(), expected.getBlue(), 4);
