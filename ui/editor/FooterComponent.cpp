@@ -182,12 +182,6 @@ float FooterComponent::meterCurve(float level) noexcept
     return 9.0f * x / (8.0f * x + 1.0f);
 }
 
-juce::String FooterComponent::gateThresholdText(double value)
-{
-    const GateThresholdTextMapper mapper;
-    return juce::String::fromUTF8(mapper.toTextWithUnit(value).toRawUTF8());
-}
-
 void FooterComponent::resizeContent()
 {
     ResizeHelper* helper = getResizeHelper();

@@ -58,8 +58,6 @@ public:
 
     /** The meter display curve 9x / (8x + 1) of x limited to 0 .. 1: a tenth of full scale shows at half height. */
     static float meterCurve(float level) noexcept;
-    /** The text of the gate threshold knob at a normalised value: "OFF" at 0, else -92 dB to 0 dB. */
-    static juce::String gateThresholdText(double value);
 
     juce::Label inputCaption;
     juce::Label gateCaption;

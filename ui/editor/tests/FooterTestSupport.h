@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         // An installation has the folder of its global bindings file.
-        globalBindingsFile().deleteFile();
+        globalBindingsFile().deleteRecursively();
         globalBindingsFile().getParentDirectory().createDirectory();
         MainEditorTest::SetUp();
         application->prepareToPlay(44100.0, blockSize);

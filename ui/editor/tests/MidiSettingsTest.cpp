@@ -474,6 +474,36 @@ TEST_F(MidiSettingsTest, AValidImportShowsItsRowsAtOnceAndIsWrittenToTheGlobalFi
     exported.deleteFile();
 }
 
+TEST_F(MidiSettingsTest, AnImportWhoseGlobalFileCannotBeWrittenSaysSoAndKeepsTheBindings)
+{
+    showEditor();
+    bindGlobally(FooterComponent::outputLevelParameter, 7);
+    const juce::File exported = juce::File::createTempFile("zvmb");
+    ASSERT_TRUE(
+        handler().exportGlobalBindings(Vantor::File(Vantor::fromJuceString(exported.getFullPathName()))).wasOk());
+    handler().removeBinding(FooterComponent::outputLevelParameter, {Vantor::MidiMessageKind::controlChange, 7});
+    // A folder where the file should be: no safe replace can write it.
+    ASSERT_TRUE(globalBindingsFile().deleteFile());
+    ASSERT_TRUE(globalBindingsFile().createDirectory());
+
+    openPopup();
+    popup().fileChoiceForTesting = [&](const juce::String&, const juce::File&) { return exported; };
+    click(popup().importButton);
+    juce::AlertWindow* alert = errorAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(
+        alert->getDescription().startsWith("Error. Error writing file: " + globalBindingsFile().getFullPathName()))
+        << alert->getDescription();
+    EXPECT_EQ(names(popup().globalTable), (std::vector<juce::String>{"Output Level"}));
+    EXPECT_NE(handler().findBinding(Vantor::MidiBindingScope::global, Vantor::MidiMessageKind::controlChange,
+                                    FooterComponent::outputLevelParameter, 7),
+              nullptr);
+    alert->exitModalState(0);
+    ToolkitTesting::deliverPendingMessages(20);
+    exported.deleteFile();
+    globalBindingsFile().deleteRecursively();
+}
+
 TEST_F(MidiSettingsTest, ThePresetViewNeverListsASpecialTarget)
 {
     showEditor();
