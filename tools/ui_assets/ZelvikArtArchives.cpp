@@ -1,6 +1,7 @@
 #include "tools/ui_assets/ZelvikArtArchives.h"
 
 #include "tools/ui_assets/ZelvikArt.h"
+#include "tools/ui_assets/ZelvikFooterArt.h"
 #include "ui/style/ZelvikStyle.h"
 
 #include <algorithm>
@@ -155,6 +156,8 @@ std::vector<Entry> commonsEntries()
     entries.push_back(
         {"IconRefreshYellow.png", 1, ZelvikArt::icon(refreshShape(), juce::Colour(ZelvikArt::amber), iconPx)});
     entries.push_back({"ButtonLock.png", 2, lockStrip(iconPx)});
+    for (Entry& entry : ZelvikFooterArt::entries())
+        entries.push_back(std::move(entry));
     return entries;
 }
 

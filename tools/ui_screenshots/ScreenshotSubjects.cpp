@@ -12,6 +12,8 @@
 #include "ui/toolkit/ZelvikImages.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
+#include "tools/ui_screenshots/FooterScreenshotSubjects.h"
+
 namespace ScreenshotSubjects {
 
 namespace {
@@ -416,7 +418,7 @@ Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& fa
 
 } // namespace
 
-std::vector<Subject> all(ZelvikAudioApplication& application)
+static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
 {
     return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
             {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
@@ -438,6 +440,14 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
             panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
             panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533)};
+}
+
+std::vector<Subject> all(ZelvikAudioApplication& application)
+{
+    std::vector<Subject> subjects = toolkitSubjects(application);
+    for (Subject& subject : FooterScreenshotSubjects::all(application))
+        subjects.push_back(std::move(subject));
+    return subjects;
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)

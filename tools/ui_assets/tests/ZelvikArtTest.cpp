@@ -101,14 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryRow{"IconInfo.png", 1, 56, 56}, EntryRow{"BackgroundFade.png", 1, 2400, 1350},
                       EntryRow{"Background.png", 1, 2400, 1350}, EntryRow{"Logo.png", 1, 420, 140},
                       EntryRow{"IconResize.png", 1, 56, 56}, EntryRow{"IconRefreshYellow.png", 1, 56, 56},
-                      EntryRow{"ButtonLock.png", 2, 56, 56}),
+                      EntryRow{"ButtonLock.png", 2, 56, 56}, EntryRow{"IconGear.png", 1, 56, 56},
+                      EntryRow{"ButtonTunerModule.png", 2, 180, 120}, EntryRow{"ButtonStompModule.png", 2, 180, 120},
+                      EntryRow{"ButtonAmpModule.png", 2, 180, 120}, EntryRow{"ButtonCabModule.png", 2, 180, 120},
+                      EntryRow{"ButtonFxModule.png", 2, 180, 120},
+                      EntryRow{"ButtonMidiSettingsModule.png", 2, 180, 120}, EntryRow{"TunerView.png", 1, 1500, 497},
+                      EntryRow{"ButtonMute.png", 2, 84, 84}, EntryRow{"KnobTuner.png", 111, 120, 120}),
     [](const ::testing::TestParamInfo<EntryRow>& info) {
         return juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
     });
 
 TEST(ZelvikArtTest, CommonsHoldsExactlyTheTable)
 {
-    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 15u);
+    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 25u);
     EXPECT_TRUE(ZelvikArtArchives::entriesFor("No Such Archive").empty());
 }
 
@@ -194,7 +199,7 @@ TEST(ZelvikArtTest, TwoRunsWriteIdenticalFiles)
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("first/OrvaneLogo.png")));
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("second/OrvaneLogo.png")));
     const auto files = root.getChildFile("first").findChildFiles(juce::File::findFiles, false);
-    EXPECT_EQ(files.size(), 16);
+    EXPECT_EQ(files.size(), static_cast<int>(ZelvikArtArchives::entriesFor("Commons").size()) + 1);
     for (const juce::File& file : files) {
         juce::MemoryBlock a, b;
         ASSERT_TRUE(file.loadFileAsData(a));

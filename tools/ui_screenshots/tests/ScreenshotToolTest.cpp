@@ -37,7 +37,13 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
           Row{"Amp2Panel", 1600, 900}, Row{"Amp2PanelSmall", 800, 450}, Row{"Amp1Panel", 1600, 900},
           Row{"Amp1PanelSmall", 800, 450}, Row{"BasicCompressorPanel", 533, 533}, Row{"SovrellePanel", 533, 533},
           Row{"GrelvanePanel", 533, 533}, Row{"OstrovelPanel", 533, 533}, Row{"ParametricEqPanel", 533, 533},
-          Row{"DigitalDelayPanel", 533, 533}, Row{"DigitalReverbPanel", 533, 533}}) {
+          Row{"DigitalDelayPanel", 533, 533}, Row{"DigitalReverbPanel", 533, 533},
+          Row{"TunerPopupInTuneOverEditor", 1600, 900}, Row{"TunerPopupInTune", 1000, 331},
+          Row{"TunerPopupFlatOverEditor", 1600, 900}, Row{"TunerPopupFlat", 1000, 331},
+          Row{"TunerMiniOverEditor", 1600, 900}, Row{"TunerMini", 64, 92},
+          Row{"MidiSettingsGlobalOverEditor", 1600, 900}, Row{"MidiSettingsGlobal", 900, 780},
+          Row{"MidiSettingsPresetOverEditor", 1600, 900}, Row{"MidiSettingsPreset", 900, 780},
+          Row{"InputLevelPopupOverEditor", 1600, 900}, Row{"InputLevelPopupAlone", 798, 360}}) {
         for (int scale : {1, 2}) {
             const juce::File file = folder.getChildFile(juce::String(row.name) + (scale == 1 ? ".png" : "@2x.png"));
             const juce::Image image = juce::ImageFileFormat::loadFrom(file);
