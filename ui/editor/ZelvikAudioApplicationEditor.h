@@ -127,7 +127,7 @@ public:
     /** Locks the routing at the current preset's value when `locked`, or releases the lock and writes the value it
         held into the current preset (one undo step). */
     void setRoutingLocked(bool locked);
-    /** Moves `step` presets on (-1 previous, +1 next) through the preset switch. */
+    /** Hands a previous (-1) or next (+1) click on to the preset switch; until that switch exists it does nothing. */
     void stepPreset(int step);
     /** Shows updateAvailableButton exactly while the version checker knows a newer version; the first call takes the
         process-wide checker unless setVersionChecker named one before. */
