@@ -117,9 +117,11 @@ public:
 
     /** Previous and next preset, the manual, the routing lock and the update popup; other buttons do nothing. */
     void buttonClicked(juce::Button* button) override;
-    /** A pick in the routing selector becomes the current preset's "Routing" (one undo step; refused, and so
-        ignored, while the routing is locked). */
+    /** A pick in the routing selector goes to routingSelectorChanged. */
     void comboBoxChanged(juce::ComboBox* comboBox) override;
+    /** The routing selector's text becomes the current preset's "Routing" (one undo step; refused, and so ignored,
+        while the routing is locked). */
+    void routingSelectorChanged();
 
     /** Opens the user manual with the desktop's default application; when it is not an existing file, or cannot be
         opened, shows the error "Manual not found, please reinstall the plug-in". */

@@ -33,7 +33,12 @@ void ZelvikAudioApplicationEditor::buttonClicked(juce::Button* button)
 void ZelvikAudioApplicationEditor::comboBoxChanged(juce::ComboBox* comboBox)
 {
     if (comboBox == &routingSelector)
-        application.setMetadata(routingKey, Vantor::Variant(Vantor::fromJuceString(routingSelector.getText())));
+        routingSelectorChanged();
+}
+
+void ZelvikAudioApplicationEditor::routingSelectorChanged()
+{
+    application.setMetadata(routingKey, Vantor::Variant(Vantor::fromJuceString(routingSelector.getText())));
 }
 
 void ZelvikAudioApplicationEditor::openManual()
