@@ -262,6 +262,17 @@ std::string MirrexTestServer::mintToken(const std::string& userId)
     return token;
 }
 
+std::string MirrexTestServer::versionPath(const std::string& productId)
+{
+    return "/license_service/api/version/" + productId;
+}
+
+void MirrexTestServer::setLatestVersion(const std::string& productId, const std::string& version)
+{
+    std::lock_guard lock(mutex);
+    latestVersions[productId] = version;
+}
+
 void MirrexTestServer::setContent(const std::string& path, std::string body)
 {
     std::lock_guard lock(mutex);
@@ -450,6 +461,14 @@ MirrexTestAnswer MirrexTestServer::dispatch(const MirrexRecordedRequest& request
     Endpoint endpoint;
     {
         std::lock_guard lock(mutex);
+        // The version service is public: the product asks it before any sign-in and sends no product headers.
+        const std::string versionPrefix = versionPath("");
+        if (request.method == "GET" && request.path.rfind(versionPrefix, 0) == 0) {
+            const auto it = latestVersions.find(request.path.substr(versionPrefix.size()));
+            return it == latestVersions.end()
+                       ? detail(404, "Not found")
+                       : MirrexTestAnswer{200, nlohmann::json{{"version", it->second}}.dump(), "application/json", {}};
+        }
         for (const char* name : productHeaderNames)
             if (!request.hasHeader(name))
                 return detail(400, std::string("Missing header ") + name);

@@ -157,7 +157,9 @@ struct MirrexTestFault
     which merges the namespaces sent into those stored for the token's user (the newer time stamp wins, a tie keeps
     the stored item) and answers the merged namespaces; and "/v1/usage_reports/popular", "/v1/downloadable_packs"
     and "/v1/product_data_broadcast", which answer what setContent() stored (404 until then). Every one checks the
-    bearer token. Other endpoints are added with setEndpoint().
+    bearer token. Other endpoints are added with setEndpoint(). Apart from these, GET
+    "/license_service/api/version/<product id>" is the public version service: it needs neither product headers nor
+    a token and answers {"version": ...} as set with setLatestVersion() (404 until then).
 */
 class MirrexTestServer
 {
@@ -196,6 +198,11 @@ public:
     void setConfigItems(const std::string& userId, const std::string& name, const std::string& itemsJson);
     /** The stored items of the namespace `name` of `userId` (compact JSON text; empty when none). */
     std::string configItems(const std::string& userId, const std::string& name) const;
+
+    /** The path of the version service for `productId`. */
+    static std::string versionPath(const std::string& productId);
+    /** Makes the version service answer {"version": `version`} for `productId`, with status 200. */
+    void setLatestVersion(const std::string& productId, const std::string& version);
 
     /** Makes `path` misbehave as described (replacing an earlier fault). */
     void setFault(const std::string& path, MirrexTestFault fault);
@@ -260,6 +267,7 @@ private:
     std::map<std::string, MirrexTestAccount> accounts;
     std::vector<std::string> serviceTokens;
     std::map<std::string, std::string> contents;
+    std::map<std::string, std::string> latestVersions;
     std::map<std::pair<std::string, std::string>, std::string> configNamespaces;
     std::int64_t tokenExpiry = 0;
     std::map<std::string, MirrexTestFault> faults;

@@ -5,6 +5,7 @@
 #include "product/ZelvikModule.h"
 #include "product/ZelvikModulePanel.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
+#include "ui/editor/ZelvikVersionChecker.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
 #include "ui/toolkit/VectorSimpleTunerMeterV2.h"
@@ -416,6 +417,83 @@ Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& fa
             }};
 }
 
+// The update popup reads a checker that was told of version 1.0.5 by a stand-in for the version service.
+class NewerVersionService : public MirrexHttpTransport
+{
+public:
+    MirrexHttpResponse perform(const MirrexHttpRequest&) override
+    {
+        MirrexHttpResponse response;
+        response.statusCode = 200;
+        response.body = R"({"version":"1.0.5"})";
+        return response;
+    }
+};
+
+std::unique_ptr<ZelvikVersionChecker> newerVersionChecker()
+{
+    auto checker = std::make_unique<ZelvikVersionChecker>(
+        ZelvikVersionChecker::Product{"Orvane Mirelune - Oskevar", "1.0.4", "2"}, ZelvikVersionChecker::Settings(),
+        std::make_shared<NewerVersionService>(), true);
+    while (!checker->isCheckFinished())
+        juce::Thread::sleep(1);
+    return checker;
+}
+
+// The update popup on its own at its design size.
+class UpdatePopupScene : public juce::Component
+{
+public:
+    explicit UpdatePopupScene(ZelvikAudioApplication& application)
+        : checker(newerVersionChecker()), popup(application, "UpdatedVersionAvailableView")
+    {
+        setSize(600, 300);
+        popup.setVersionChecker(*checker);
+        addChildComponent(popup);
+        popup.setBounds(getLocalBounds());
+        popup.setVisible(true);
+    }
+
+private:
+    std::unique_ptr<ZelvikVersionChecker> checker;
+    UpdatedVersionAvailableComponent popup;
+};
+
+// The update popup opened by the update button over the main window at full size; the window sits on the desktop,
+// since a popup only goes modal and dimmed while it shows on a window.
+class UpdatePopupOverEditorScene : public juce::Component
+{
+public:
+    explicit UpdatePopupOverEditorScene(ZelvikAudioApplication& application) : checker(newerVersionChecker())
+    {
+        application.setSessionMetadata(Vantor::String("GUIScalingFactor"), Vantor::Variant(1.0));
+        editor.reset(dynamic_cast<ZelvikAudioApplicationEditor*>(application.createEditor()));
+        setSize(1600, 900);
+        setOpaque(true);
+        if (editor == nullptr)
+            return;
+        editor->stopTimer();
+        editor->setVersionChecker(*checker);
+        addAndMakeVisible(*editor);
+        editor->setTopLeftPosition(0, 0);
+        addToDesktop(0);
+        setVisible(true);
+        editor->onIdle();
+        editor->buttonClicked(&editor->updateAvailableButton);
+    }
+
+    ~UpdatePopupOverEditorScene() override
+    {
+        if (editor != nullptr)
+            editor->updatedVersionView.setVisible(false);
+        removeFromDesktop();
+    }
+
+private:
+    std::unique_ptr<ZelvikVersionChecker> checker;
+    std::unique_ptr<ZelvikAudioApplicationEditor> editor;
+};
+
 } // namespace
 
 static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
@@ -439,7 +517,10 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
             panelSubject("OstrovelPanel", ZelvikModule::createOstrovel, "Ostrovel", 533, 533),
             panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
             panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
-            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533)};
+            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533),
+            {"UpdatePopup", [&application](float) { return std::make_unique<UpdatePopupScene>(application); }},
+            {"UpdatePopupOverEditor",
+             [&application](float) { return std::make_unique<UpdatePopupOverEditorScene>(application); }}};
 }
 
 std::vector<Subject> all(ZelvikAudioApplication& application)

@@ -391,6 +391,8 @@ void ZelvikAudioApplicationEditor::onIdle()
     Vantor::AbstractUndoRedoHandler& undo = application.getUndoRedoHandler();
     undoButton.setEnabled(undo.canUndo());
     redoButton.setEnabled(undo.canRedo());
+
+    showUpdateButtonWhenNewer();
 }
 
 void ZelvikAudioApplicationEditor::refreshAllViews()

@@ -20,6 +20,7 @@
 #include <memory>
 
 class ZelvikAudioApplication;
+class ZelvikVersionChecker;
 
 namespace Vantor {
 class Program;
@@ -111,6 +112,34 @@ public:
 
     /** The process-wide preset clipboard: null until the first copy. */
     static std::unique_ptr<Vantor::Program>& programClipboard();
+
+    // Header actions -------------------------------------------------------------------------------------------------
+
+    /** Previous and next preset, the manual, the routing lock and the update popup; other buttons do nothing. */
+    void buttonClicked(juce::Button* button) override;
+    /** A pick in the routing selector goes to routingSelectorChanged. */
+    void comboBoxChanged(juce::ComboBox* comboBox) override;
+    /** The routing selector's text becomes the current preset's "Routing" (one undo step; refused, and so ignored,
+        while the routing is locked). */
+    void routingSelectorChanged();
+
+    /** Opens the user manual with the desktop's default application; when it is not an existing file, or cannot be
+        opened, shows the error "Manual not found, please reinstall the plug-in". */
+    void openManual();
+    /** Locks the routing at the current preset's value when `locked`, or releases the lock and writes the value it
+        held into the current preset (one undo step). */
+    void setRoutingLocked(bool locked);
+    /** Hands a previous (-1) or next (+1) click on to the preset switch; until that switch exists it does nothing. */
+    void stepPreset(int step);
+    /** Shows updateAvailableButton exactly while the version checker knows a newer version; the first call takes the
+        process-wide checker unless setVersionChecker named one before. */
+    void showUpdateButtonWhenNewer();
+    /** Reads `checker` (which must outlive the editor) instead of the process-wide one, here and in the update
+        popup. For tests; call it before the first idle step. */
+    void setVersionChecker(ZelvikVersionChecker& checker);
+
+    /** The checker the update button and popup read; null until the first idle step. */
+    ZelvikVersionChecker* versionChecker = nullptr;
 
     // Members, in the order that fixes their construction and destruction -------------------------------------------
 
