@@ -141,8 +141,9 @@ TEST_P(VersionAnswerTest, StoresOnlyAWellFormedVersionFromAnObjectAnsweredWith20
     EXPECT_EQ(checker.isUpToDate(), row.expectedUpToDate);
     EXPECT_EQ(checker.getInstalledVersion(), juce::String("1.0.4"));
 
-    if (server)
+    if (server) {
         EXPECT_EQ(server->requests().size(), 2u);
+    }
 }
 
 TEST(ZelvikVersionCheckerTest, SendsOneGetWithTheJsonContentTypeAndNoBody)
