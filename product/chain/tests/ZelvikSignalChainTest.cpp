@@ -1,5 +1,7 @@
 #include "product/chain/ZelvikSignalChain.h"
 
+#include "cabinet/CabinetRebuildWorker.h"
+
 #include "product/chain/tests/ChainProbes.h"
 #include "testing/AllocationCounter.h"
 
@@ -613,6 +615,9 @@ TEST_F(ChainTest, ABlockLongerThanThePreparedSizeRunsInPiecesOfThatSize)
     pieces.setBlockSize(blockSize);
     neutralCabinets(chain);
     neutralCabinets(pieces);
+    // The cabinets build their responses on a worker; both chains must sound the same ones from the first sample,
+    // whatever the worker's timing on a loaded machine.
+    Vantor::CabinetRebuildWorker::buildAllPendingNow();
     const std::vector<double> in = sine(3 * blockSize + 17, 440.0, 44100.0);
     std::vector<double> whole(in.size()), split(in.size());
     chain.processMonoDouble(in.data(), whole.data(), static_cast<int32_t>(in.size()));
