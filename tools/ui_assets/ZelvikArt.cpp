@@ -193,12 +193,12 @@ juce::Image namePlate(int width, int height, const juce::String& modelName)
     const auto bounds = image.getBounds().toFloat();
     g.setColour(ZelvikStyle::charcoal());
     g.fillRect(bounds);
+    // The list draws the model's name and description over the right two thirds, so only the band is framed.
     const auto band = bounds.withWidth(std::round(bounds.getWidth() / 3.0f));
     g.setColour(ZelvikStyle::slate());
     g.fillRect(band);
     g.setColour(ZelvikStyle::grey());
-    g.drawRect(bounds, 2.0f);
-    g.fillRect(band.getRight() - 1.0f, 0.0f, 2.0f, bounds.getHeight());
+    g.drawRect(band, 2.0f);
 
     // The name shrinks to fit the band's width rather than wrapping.
     const float nameHeight = 0.16f * bounds.getHeight();
