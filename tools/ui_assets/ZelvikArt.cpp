@@ -205,7 +205,8 @@ juce::Image namePlate(int width, int height, const juce::String& modelName)
     const auto text = band.reduced(0.08f * band.getWidth(), 0.0f);
     g.setColour(ZelvikStyle::white());
     g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), nameHeight));
-    g.drawFittedText(modelName.toUpperCase(), text.withSizeKeepingCentre(text.getWidth(), 1.5f * nameHeight).toNearestInt(),
+    g.drawFittedText(modelName.toUpperCase(),
+                     text.withSizeKeepingCentre(text.getWidth(), 1.5f * nameHeight).toNearestInt(),
                      juce::Justification::centred, 1, 0.5f);
     g.setColour(ZelvikStyle::grey());
     g.fillRect(juce::Rectangle<float>(0.4f * band.getWidth(), 3.0f)

@@ -39,7 +39,8 @@ void ModelSelectorTableItem::paint(juce::Graphics& g)
     g.fillAll(ZelvikLookAndFeelImpl::getPaletteCharcoal());
 
     const Zelvik::Model::Descriptor* descriptor = Zelvik::Model::getDescriptor(model);
-    juce::Image picture = descriptor != nullptr && descriptor->selectorImage ? descriptor->selectorImage() : juce::Image();
+    juce::Image picture =
+        descriptor != nullptr && descriptor->selectorImage ? descriptor->selectorImage() : juce::Image();
     if (picture.isValid()) {
         // The archive's image is shared by every row; the alpha is changed on a private copy.
         picture = picture.createCopy();

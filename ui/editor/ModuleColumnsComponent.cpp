@@ -21,8 +21,7 @@ juce::String firstProcessorName(const ZelvikModule::Instance& instance)
 ModuleColumnsComponent::ModuleColumnsComponent(ZelvikAudioApplication& application, const juce::String& name,
                                                int numColumns, Zelvik::Slot::Value first)
     : Vantor::juce_ext::AudioApplicationEditor(application, name), ModuleEditorContainer(&application.controller),
-      slotEditors(static_cast<std::size_t>(numColumns), nullptr), modelSelector(application, first, 1),
-      firstSlot(first)
+      slotEditors(static_cast<std::size_t>(numColumns), nullptr), modelSelector(application, first, 1), firstSlot(first)
 {
     for (int column = 0; column < numColumns; ++column) {
         const juce::String number(column + 1);

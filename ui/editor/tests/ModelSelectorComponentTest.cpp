@@ -127,6 +127,7 @@ TEST_P(ModelSelectorClosingTest, ClosesOnceWithOneChangeMessageAndLeavesTheSlotA
     switch (GetParam()) {
     case CloseBy::Escape: {
         panel.tableListBox.grabKeyboardFocus();
+        ASSERT_TRUE(panel.tableListBox.hasKeyboardFocus(true));
         // The key goes where JUCE sends a key press: to the focused component, then up through its parents.
         juce::ComponentPeer* peer = panel.getPeer();
         ASSERT_NE(peer, nullptr);
@@ -137,10 +138,9 @@ TEST_P(ModelSelectorClosingTest, ClosesOnceWithOneChangeMessageAndLeavesTheSlotA
         elsewhere.setBounds(panel.getScreenX() + panel.getWidth() + 20, panel.getScreenY(), 50, 50);
         Vantor::juce_ext::testing::showOnDesktop(elsewhere);
         ASSERT_TRUE(elsewhere.isCurrentlyBlockedByAnotherModalComponent());
-        elsewhere.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {10.0f, 10.0f},
-                                              juce::ModifierKeys::leftButtonModifier,
-                                              juce::MouseInputSource::defaultPressure, 0.0f,
-                                              juce::Time::currentTimeMillis());
+        elsewhere.getPeer()->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, {10.0f, 10.0f}, juce::ModifierKeys::leftButtonModifier,
+            juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
         elsewhere.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {10.0f, 10.0f}, {},
                                               juce::MouseInputSource::defaultPressure, 0.0f,
                                               juce::Time::currentTimeMillis());

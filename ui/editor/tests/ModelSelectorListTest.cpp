@@ -216,7 +216,8 @@ TEST_F(ModelSelectorListTest, SelectingTheSingleResultPlacesItOnlyWhenThereIsExa
     EXPECT_EQ(changes.count, 1);
 }
 
-// Two columns ----------------------------------------------------------------------------------------------------------
+// Two columns
+// ----------------------------------------------------------------------------------------------------------
 
 TEST_F(ModelSelectorListTest, TwoColumnsOfThreeEntriesLeaveTheLastCellEmptyAndDeaf)
 {

@@ -25,7 +25,10 @@ inline std::vector<std::string> listedNames(const ModelSelectorTableListBox& lis
 /** Counts the change messages of one broadcaster. */
 struct ChangeCounter : juce::ChangeListener
 {
-    explicit ChangeCounter(juce::ChangeBroadcaster& broadcaster) : source(broadcaster) { source.addChangeListener(this); }
+    explicit ChangeCounter(juce::ChangeBroadcaster& broadcaster) : source(broadcaster)
+    {
+        source.addChangeListener(this);
+    }
     ~ChangeCounter() override { source.removeChangeListener(this); }
     void changeListenerCallback(juce::ChangeBroadcaster*) override { ++count; }
 

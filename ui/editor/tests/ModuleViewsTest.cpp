@@ -151,7 +151,8 @@ TEST_F(ModuleViewsTest, DismissingTheAmplifierSelectorRefreshesAndChangesNothing
     EXPECT_EQ(view.getNumRefreshes(), refreshes + 1);
 }
 
-// Stompbox and effects views -------------------------------------------------------------------------------------------
+// Stompbox and effects views
+// -------------------------------------------------------------------------------------------
 
 class StompboxLayoutTest : public ModuleViewsTest, public ::testing::WithParamInterface<int>
 {};
@@ -202,9 +203,9 @@ TEST_F(ModuleViewsTest, EffectPanelsSitInThreeColumnsAndTheFourthEffectHasNone)
         EXPECT_NEAR(panel->getBounds().toDouble().getCentreY(), 420, 1.0);
         EXPECT_EQ(panel->getWidth(), designSize(*panel).x);
     }
-    for (const juce::Component* parent : {static_cast<juce::Component*>(&window.stompboxesView),
-                                          static_cast<juce::Component*>(&window.amplifierView),
-                                          static_cast<juce::Component*>(&window.effectsView)})
+    for (const juce::Component* parent :
+         {static_cast<juce::Component*>(&window.stompboxesView), static_cast<juce::Component*>(&window.amplifierView),
+          static_cast<juce::Component*>(&window.effectsView)})
         EXPECT_EQ(timesChildOf(*parent, fourth), 0) << parent->getName();
 }
 
@@ -251,7 +252,8 @@ TEST_F(ModuleViewsTest, AHiddenViewsPanelsCatchUpOnTheFirstIdlePassAfterItShows)
     juce::Slider* knob = nullptr;
     int index = -1;
     for (juce::Component* child : panel->getChildren())
-        if (auto* slider = dynamic_cast<juce::Slider*>(child); slider != nullptr && panel->getSliderBinding(slider) >= 0) {
+        if (auto* slider = dynamic_cast<juce::Slider*>(child);
+            slider != nullptr && panel->getSliderBinding(slider) >= 0) {
             knob = slider;
             index = panel->getSliderBinding(slider);
             break;
@@ -374,8 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SwapColourTest,
                          ::testing::Values(SwapColourRow{"NoSwapFilled", -1, 0, true, charcoal, 1.0f, true},
                                            SwapColourRow{"NoSwapEmpty", -1, 1, false, charcoal, 0.4f, false},
                                            SwapColourRow{"PendingColumn", 0, 0, true, greyPending, 1.0f, true},
-                                           SwapColourRow{"OtherFilledWhilePending", 2, 0, true, slateOther, 1.0f,
-                                                         true},
+                                           SwapColourRow{"OtherFilledWhilePending", 2, 0, true, slateOther, 1.0f, true},
                                            SwapColourRow{"EmptyPendingColumn", 1, 1, false, greyPending, 1.0f, true},
                                            SwapColourRow{"EmptyOtherWhilePending", 0, 3, false, slateOther, 1.0f,
                                                          true}),
@@ -398,7 +399,6 @@ TEST_F(ModuleViewsTest, TheColumnSelectorLocksTheViewportUntilItClosesAndHidingT
     EXPECT_EQ(view.modelSelector.tableListBox.getSlot(), Slot::Stompbox3);
     EXPECT_FALSE(viewport.isVerticalScrollBarShown());
     EXPECT_FALSE(viewport.isHorizontalScrollBarShown());
-    EXPECT_FALSE(viewport.canScrollVertically() && viewport.isVerticalScrollBarShown());
     EXPECT_EQ(viewport.getScrollOnDragMode(), juce::Viewport::ScrollOnDragMode::never);
     const double s = view.getHeight() / 900.0;
     const juce::Rectangle<int> visible = viewport.getViewArea();
