@@ -193,6 +193,34 @@ juce::Image background(int width, int height, juce::Colour plate, const juce::St
     return image;
 }
 
+juce::Image namePlate(int width, int height, const juce::String& modelName)
+{
+    juce::Image image = newImage(width, height);
+    juce::Graphics g(image);
+    const auto bounds = image.getBounds().toFloat();
+    g.setColour(ZelvikStyle::charcoal());
+    g.fillRect(bounds);
+    // The list draws the model's name and description over the right two thirds, so only the band is framed.
+    const auto band = bounds.withWidth(std::round(bounds.getWidth() / 3.0f));
+    g.setColour(ZelvikStyle::slate());
+    g.fillRect(band);
+    g.setColour(ZelvikStyle::grey());
+    g.drawRect(band, 2.0f);
+
+    // The name shrinks to fit the band's width rather than wrapping.
+    const float nameHeight = 0.16f * bounds.getHeight();
+    const auto text = band.reduced(0.08f * band.getWidth(), 0.0f);
+    g.setColour(ZelvikStyle::white());
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), nameHeight));
+    g.drawFittedText(modelName.toUpperCase(),
+                     text.withSizeKeepingCentre(text.getWidth(), 1.5f * nameHeight).toNearestInt(),
+                     juce::Justification::centred, 1, 0.5f);
+    g.setColour(ZelvikStyle::grey());
+    g.fillRect(juce::Rectangle<float>(0.4f * band.getWidth(), 3.0f)
+                   .withCentre(band.getCentre().translated(0.0f, 1.2f * nameHeight)));
+    return image;
+}
+
 juce::Image fadeOverlay(int width, int height)
 {
     juce::Image image = newImage(width, height);

@@ -66,6 +66,11 @@ juce::Image editorBackground(int width, int height);
     Bold along the top edge (the top 16 % of the height), the rest clear. */
 juce::Image wordmark(int width, int height);
 
+/** A model's name plate of `width` x `height` for the model selector, fully opaque: a plain charcoal plate with a
+    slate band along its left third in a 2-pixel grey frame, and the model's display name in white Inter Bold
+    capitals centred in the band over a short grey rule. */
+juce::Image namePlate(int width, int height, const juce::String& modelName);
+
 /** The symbols of the shared buttons, in a unit square. */
 juce::Path powerSymbol();
 juce::Path phaseSymbol();

@@ -535,10 +535,10 @@ std::vector<Entry> effectEntries(const juce::String& archiveName)
 
 } // namespace
 
-std::vector<Entry> entriesFor(const juce::String& archiveName)
+namespace {
+
+std::vector<Entry> modelEntries(const juce::String& archiveName)
 {
-    if (archiveName == "Commons")
-        return commonsEntries();
     if (archiveName == "Amp 3")
         return amp3Entries();
     if (archiveName == "Amp 2")
@@ -546,6 +546,22 @@ std::vector<Entry> entriesFor(const juce::String& archiveName)
     if (archiveName == "Amp 1")
         return amp1Entries();
     return effectEntries(archiveName);
+}
+
+// The model selector's picture of every model: its name plate.
+constexpr int selectorWidth = 810;
+constexpr int selectorHeight = 270;
+
+} // namespace
+
+std::vector<Entry> entriesFor(const juce::String& archiveName)
+{
+    if (archiveName == "Commons")
+        return commonsEntries();
+    std::vector<Entry> entries = modelEntries(archiveName);
+    if (!entries.empty())
+        entries.push_back({"Selector.png", 1, ZelvikArt::namePlate(selectorWidth, selectorHeight, archiveName)});
+    return entries;
 }
 
 juce::Image logoImage()

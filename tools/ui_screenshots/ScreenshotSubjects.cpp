@@ -4,6 +4,7 @@
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikModule.h"
 #include "product/ZelvikModulePanel.h"
+#include "ui/editor/ModelSelectorComponent.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/editor/ZelvikVersionChecker.h"
 #include "ui/toolkit/AlertHelper.h"
@@ -494,6 +495,74 @@ private:
     std::unique_ptr<ZelvikAudioApplicationEditor> editor;
 };
 
+// The main window at scale 1 showing module view `view` (0 stompboxes, 1 amplifier, 3 effects), after `models` were
+// placed into their slots (model -1 empties a slot) and `arrange` prepared the editor. Off screen the idle pass skips
+// the views, so the views and their panels are brought up to date directly.
+struct SlotModel
+{
+    Zelvik::Slot::Value slot;
+    int32_t model;
+};
+
+std::unique_ptr<juce::Component> moduleViewWindow(ZelvikAudioApplication& application, int view,
+                                                  std::vector<SlotModel> models,
+                                                  std::function<void(ZelvikAudioApplicationEditor&)> arrange = {})
+{
+    for (const SlotModel& placed : models) {
+        if (placed.model < 0)
+            application.controller.clearSlot(placed.slot);
+        else
+            application.controller.setSlotModel(placed.model, placed.slot);
+    }
+    application.setSessionMetadata(Vantor::String("GUIScalingFactor"), Vantor::Variant(1.0));
+    std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
+    auto* main = dynamic_cast<ZelvikAudioApplicationEditor*>(editor.get());
+    if (main == nullptr)
+        return editor;
+    main->stopTimer();
+    main->setActiveView(view);
+    main->refreshAllViews();
+    main->onIdle();
+    main->stompboxesView.onIdle();
+    main->amplifierView.onIdle();
+    main->effectsView.onIdle();
+    for (ZelvikModulePanel* panel : main->stompboxesView.slotEditors)
+        if (panel != nullptr)
+            panel->updateFromProcessor(true);
+    for (ZelvikModulePanel* panel : main->effectsView.slotEditors)
+        if (panel != nullptr)
+            panel->updateFromProcessor(true);
+    if (main->amplifierView.slotEditor != nullptr)
+        main->amplifierView.slotEditor->updateFromProcessor(true);
+    if (arrange)
+        arrange(*main);
+    return editor;
+}
+
+const std::vector<SlotModel> fourPedals{{Zelvik::Slot::Stompbox1, Zelvik::Model::BasicCompressor},
+                                        {Zelvik::Slot::Stompbox2, Zelvik::Model::Grelvane},
+                                        {Zelvik::Slot::Stompbox3, Zelvik::Model::Ostrovel},
+                                        {Zelvik::Slot::Stompbox4, Zelvik::Model::Sovrelle}};
+const std::vector<SlotModel> threeEffects{{Zelvik::Slot::Effect1, Zelvik::Model::ParametricEq},
+                                          {Zelvik::Slot::Effect2, Zelvik::Model::DigitalDelay},
+                                          {Zelvik::Slot::Effect3, Zelvik::Model::DigitalReverb}};
+
+Subject amplifierViewSubject(const juce::String& name, ZelvikAudioApplication& application, int32_t model)
+{
+    return {name, [&application, model](float) {
+                return moduleViewWindow(application, 1, {{Zelvik::Slot::Amplifier, model}});
+            }};
+}
+
+// The selector as its owner opens it, left visible but not modal, so that no modal state outlives the photograph.
+void showSelector(ModelSelectorComponent& selector)
+{
+    selector.exitModalState(0);
+    selector.setVisible(true);
+    selector.toFront(false);
+    selector.refresh(true);
+}
+
 } // namespace
 
 static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
@@ -520,7 +589,26 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
             panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533),
             {"UpdatePopup", [&application](float) { return std::make_unique<UpdatePopupScene>(application); }},
             {"UpdatePopupOverEditor",
-             [&application](float) { return std::make_unique<UpdatePopupOverEditorScene>(application); }}};
+             [&application](float) { return std::make_unique<UpdatePopupOverEditorScene>(application); }},
+            amplifierViewSubject("AmplifierViewAmp1", application, Zelvik::Model::Amp1),
+            amplifierViewSubject("AmplifierViewAmp2", application, Zelvik::Model::Amp2),
+            amplifierViewSubject("AmplifierViewAmp3", application, Zelvik::Model::Amp3),
+            {"StompboxesView", [&application](float) { return moduleViewWindow(application, 0, fourPedals); }},
+            {"EffectsView", [&application](float) { return moduleViewWindow(application, 3, threeEffects); }},
+            {"ModelSelectorAmplifier",
+             [&application](float) {
+                 return moduleViewWindow(application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}},
+                                         [](ZelvikAudioApplicationEditor& main) {
+                                             main.amplifierView.openModelSelector();
+                                             showSelector(main.amplifierView.modelSelector);
+                                         });
+             }},
+            {"ModelSelectorStompbox", [&application](float) {
+                 return moduleViewWindow(application, 0, fourPedals, [](ZelvikAudioApplicationEditor& main) {
+                     main.stompboxesView.modelClicked(1);
+                     showSelector(main.stompboxesView.modelSelector);
+                 });
+             }}};
 }
 
 std::vector<Subject> all(ZelvikAudioApplication& application)

@@ -1,22 +1,18 @@
 #pragma once
 
-#include "ui/editor/EditorScaffold.h"
+#include "ui/editor/ModuleColumnsComponent.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+class ZelvikAudioApplication;
 
-/** The view of the effect slots 1 to 4, scrolled sideways by the main editor's viewport. Placeholder until the view is
-   built: 1600 x 900, nothing drawn, clicks pass through. Message thread only. */
-class EffectsComponent : public EditorViewScaffold
+/** The view of the effect slots 1 to 3 ("Effect 1" to "Effect 3"), one column each, centred at x 266, 799 and 1332
+    of its 1600 x 900 design space; the main editor shows it in a viewport. A module in "Effect 4" is processed but
+    has no column here. Message thread only. */
+class EffectsComponent : public ModuleColumnsComponent
 {
 public:
-    EffectsComponent(Vantor::juce_ext::AudioApplication& application, const juce::String& name)
-        : EditorViewScaffold(application, name, 1600, 900)
-    {}
+    /** The number of columns. */
+    static constexpr int numColumns = 3;
 
-    /** The viewport that shows this view; not owned, may be null. */
-    void setViewport(juce::Viewport* newViewport) noexcept { viewport = newViewport; }
-    juce::Viewport* getViewport() const noexcept { return viewport; }
-
-private:
-    juce::Viewport* viewport = nullptr;
+    /** The view named `name` on `application`, which must outlive it; its selector is for slot 6. */
+    EffectsComponent(ZelvikAudioApplication& application, const juce::String& name);
 };

@@ -1,22 +1,17 @@
 #pragma once
 
-#include "ui/editor/EditorScaffold.h"
+#include "ui/editor/ModuleColumnsComponent.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+class ZelvikAudioApplication;
 
-/** The view of the stompbox slots 1 to 4, scrolled sideways by the main editor's viewport. Placeholder until the view
-   is built: 1600 x 900, nothing drawn, clicks pass through. Message thread only. */
-class StompboxesComponent : public EditorViewScaffold
+/** The view of the stompbox slots 1 to 4 ("Stompbox 1" to "Stompbox 4"), one column each, centred at x 200, 600,
+    1000 and 1400 of its 1600 x 900 design space; the main editor shows it in a viewport. Message thread only. */
+class StompboxesComponent : public ModuleColumnsComponent
 {
 public:
-    StompboxesComponent(Vantor::juce_ext::AudioApplication& application, const juce::String& name)
-        : EditorViewScaffold(application, name, 1600, 900)
-    {}
+    /** The number of columns. */
+    static constexpr int numColumns = 4;
 
-    /** The viewport that shows this view; not owned, may be null. */
-    void setViewport(juce::Viewport* newViewport) noexcept { viewport = newViewport; }
-    juce::Viewport* getViewport() const noexcept { return viewport; }
-
-private:
-    juce::Viewport* viewport = nullptr;
+    /** The view named `name` on `application`, which must outlive it; its selector is for slot 0. */
+    StompboxesComponent(ZelvikAudioApplication& application, const juce::String& name);
 };

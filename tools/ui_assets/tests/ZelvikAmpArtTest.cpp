@@ -127,9 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ZelvikAmpArtTest, ::testing::ValuesIn(rows()),
 
 TEST(ZelvikAmpArtTest, ArchivesHoldExactlyTheirTables)
 {
-    EXPECT_EQ(entriesOf("Amp 3").size(), 18u + 3u + 3u + 2u + 1u);
-    EXPECT_EQ(entriesOf("Amp 2").size(), 15u + 2u + 3u + 2u + 1u);
-    EXPECT_EQ(entriesOf("Amp 1").size(), 9u + 3u + 3u + 1u + 1u + 1u);
+    // Each count ends with the model selector's name plate.
+    EXPECT_EQ(entriesOf("Amp 3").size(), 18u + 3u + 3u + 2u + 1u + 1u);
+    EXPECT_EQ(entriesOf("Amp 2").size(), 15u + 2u + 3u + 2u + 1u + 1u);
+    EXPECT_EQ(entriesOf("Amp 1").size(), 9u + 3u + 3u + 1u + 1u + 1u + 1u);
 }
 
 TEST(ZelvikAmpArtTest, IndicatorInputIsAmberInItsMiddle)

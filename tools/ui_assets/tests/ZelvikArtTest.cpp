@@ -256,6 +256,9 @@ std::vector<PanelEntryRow> panelEntryRows()
         rows.push_back({archive, "IndicatorPower.png", 2, 40, 40});
         rows.push_back({archive, "Background.png", 1, 800, 800});
     }
+    for (const char* archive : {"Amp 1", "Amp 2", "Amp 3", "Basic Compressor", "Sovrelle", "Grelvane", "Ostrovel",
+                                "Digital Delay", "Digital Reverb", "Parametric Eq"})
+        rows.push_back({archive, "Selector.png", 1, 810, 270});
     for (const char* knob : {"KnobRed.png", "KnobCyan.png", "KnobViolet.png"})
         rows.push_back({"Parametric Eq", knob, 128, 96, 96});
     rows.push_back({"Digital Delay", "ButtonSync.png", 2, 80, 48});

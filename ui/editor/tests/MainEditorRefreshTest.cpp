@@ -228,11 +228,10 @@ TEST_F(MainEditorTest, RefreshingAllViewsShowsTheNameUnlessASelectionIsOnItsWay)
     window.presetSelector.setText("Elsewhere", juce::dontSendNotification);
     window.refreshAllViews();
     EXPECT_EQ(window.presetSelector.getText(), name);
-    for (const EditorViewScaffold* view : {static_cast<const EditorViewScaffold*>(&window.stompboxesView),
-                                           static_cast<const EditorViewScaffold*>(&window.amplifierView),
-                                           static_cast<const EditorViewScaffold*>(&window.cabinetView),
-                                           static_cast<const EditorViewScaffold*>(&window.effectsView)})
-        EXPECT_EQ(view->getNumRefreshes(), before + 1) << view->getName();
+    EXPECT_EQ(window.stompboxesView.getNumRefreshes(), before + 1);
+    EXPECT_EQ(window.amplifierView.getNumRefreshes(), before + 1);
+    EXPECT_EQ(window.cabinetView.getNumRefreshes(), before + 1);
+    EXPECT_EQ(window.effectsView.getNumRefreshes(), before + 1);
 
     window.presetSelector.addItem("Queued", 7);
     window.presetSelector.setSelectedId(7, juce::sendNotificationAsync);
