@@ -3,7 +3,7 @@
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "core/MessageBroadcaster.h"
 #include "ui/editor/AmplifierComponent.h"
-#include "ui/editor/CabinetComponent.h"
+#include "ui/panels/CabinetComponent.h"
 #include "ui/editor/EffectsComponent.h"
 #include "ui/editor/FooterComponent.h"
 #include "ui/editor/StompboxesComponent.h"
