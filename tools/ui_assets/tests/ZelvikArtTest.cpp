@@ -101,14 +101,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryRow{"IconInfo.png", 1, 56, 56}, EntryRow{"BackgroundFade.png", 1, 2400, 1350},
                       EntryRow{"Background.png", 1, 2400, 1350}, EntryRow{"Logo.png", 1, 420, 140},
                       EntryRow{"IconResize.png", 1, 56, 56}, EntryRow{"IconRefreshYellow.png", 1, 56, 56},
-                      EntryRow{"ButtonLock.png", 2, 56, 56}),
+                      EntryRow{"ButtonLock.png", 2, 56, 56}, EntryRow{"CabinetView.png", 1, 2400, 1350},
+                      EntryRow{"CabBritLeft.png", 1, 2400, 1350}, EntryRow{"CabBritRight.png", 1, 2400, 1350},
+                      EntryRow{"CabCali2000Left.png", 1, 2400, 1350}, EntryRow{"CabCali2000Right.png", 1, 2400, 1350},
+                      EntryRow{"CabCali2001Left.png", 1, 2400, 1350}, EntryRow{"CabCali2001Right.png", 1, 2400, 1350},
+                      EntryRow{"KnobMicrophone.png", 45, 128, 128}),
     [](const ::testing::TestParamInfo<EntryRow>& info) {
         return juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
     });
 
 TEST(ZelvikArtTest, CommonsHoldsExactlyTheTable)
 {
-    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 15u);
+    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 23u);
     EXPECT_TRUE(ZelvikArtArchives::entriesFor("No Such Archive").empty());
 }
 
@@ -194,7 +198,7 @@ TEST(ZelvikArtTest, TwoRunsWriteIdenticalFiles)
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("first/OrvaneLogo.png")));
     ASSERT_TRUE(ZelvikArtArchives::writeLogo(root.getChildFile("second/OrvaneLogo.png")));
     const auto files = root.getChildFile("first").findChildFiles(juce::File::findFiles, false);
-    EXPECT_EQ(files.size(), 16);
+    EXPECT_EQ(files.size(), 24);
     for (const juce::File& file : files) {
         juce::MemoryBlock a, b;
         ASSERT_TRUE(file.loadFileAsData(a));
