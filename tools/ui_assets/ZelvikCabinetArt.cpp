@@ -88,6 +88,18 @@ juce::Image backdrop()
         g.drawLine(x - discRadius, discY, x + discRadius, discY, 1.0f);
         g.drawLine(x, discY - discRadius, x, discY + discRadius, 1.0f);
     }
+    // Captions under the knobs of both sides (design centres of the panel, times 1.5), in the house captions' grey.
+    constexpr float toPixels = 1.5f;
+    const char* const knobCaptions[] = {"DISTANCE", "ANGLE", "HIGH PASS", "LOW PASS", "RESONANCE"};
+    g.setColour(ZelvikStyle::grey());
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 10.0f * toPixels));
+    for (int knob = 0; knob < 5; ++knob)
+        for (const float x : {202.0f, 1401.0f}) {
+            const float y = static_cast<float>(309 + 80 * knob + 40);
+            g.drawText(knobCaptions[knob],
+                       juce::Rectangle<float>(90.0f * toPixels, 12.0f * toPixels).withCentre({x * toPixels, y * toPixels}),
+                       juce::Justification::centred, false);
+        }
     return image;
 }
 

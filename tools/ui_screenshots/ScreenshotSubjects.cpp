@@ -5,6 +5,7 @@
 #include "product/ZelvikModule.h"
 #include "product/ZelvikModulePanel.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
+#include "ui/panels/CabinetComponent.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
 #include "ui/toolkit/VectorSimpleTunerMeterV2.h"
@@ -414,6 +415,36 @@ Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& fa
             }};
 }
 
+// The cabinet panel after its first refresh and idle step: both cabinets internal on two built-in cabinet names, or
+// cabinet 2 external.
+class CabinetPanelPhotograph : public juce::Component
+{
+public:
+    CabinetPanelPhotograph(ZelvikAudioApplication& application, bool secondExternal)
+    {
+        const auto set = [&application](const char* key, const char* value) {
+            static_cast<void>(application.setMetadata(Vantor::String(key), Vantor::Variant(Vantor::String(value))));
+        };
+        set("Cab1Model", "4x12 Brit 60 V30 TR - Dyn 57");
+        set("Cab2Model", "4x12 Cali OS 2001 V30 TR - Con 414");
+        set("Cab1Type", "Cab1TypeInternal");
+        set("Cab2Type", secondExternal ? "Cab1TypeExternal" : "Cab1TypeInternal");
+        static_cast<void>(application.setMetadata(Vantor::String("CabsLinkHPF"), Vantor::Variant(true)));
+        panel = std::make_unique<CabinetComponent>(application, "CabinetView");
+        setSize(1600, 900);
+        addAndMakeVisible(*panel);
+        panel->setBounds(getLocalBounds());
+        panel->refresh();
+        panel->onIdle();
+        // Off screen the panel's own step skips its positioners.
+        panel->micPositioner1.refresh(true);
+        panel->micPositioner2.refresh(true);
+    }
+
+private:
+    std::unique_ptr<CabinetComponent> panel;
+};
+
 } // namespace
 
 std::vector<Subject> all(ZelvikAudioApplication& application)
@@ -437,7 +468,11 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             panelSubject("OstrovelPanel", ZelvikModule::createOstrovel, "Ostrovel", 533, 533),
             panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
             panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
-            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533)};
+            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533),
+            {"CabinetPanel",
+             [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, false); }},
+            {"CabinetPanelExternal",
+             [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, true); }}};
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)
