@@ -158,9 +158,9 @@ std::vector<Entry> commonsEntries()
     entries.push_back({"ButtonLock.png", 2, lockStrip(iconPx)});
     entries.push_back({"CabinetView.png", 1, ZelvikCabinetArt::backdrop()});
     using CabinetDesign = ZelvikCabinetArt::Design;
-    for (const auto& [prefix, design] : {std::pair{"CabBrit", CabinetDesign::brit},
-                                         std::pair{"CabCali2000", CabinetDesign::cali2000},
-                                         std::pair{"CabCali2001", CabinetDesign::cali2001}}) {
+    for (const auto& [prefix, design] :
+         {std::pair{"CabBrit", CabinetDesign::brit}, std::pair{"CabCali2000", CabinetDesign::cali2000},
+          std::pair{"CabCali2001", CabinetDesign::cali2001}}) {
         entries.push_back({juce::String(prefix) + "Left.png", 1, ZelvikCabinetArt::speakerFront(design, true)});
         entries.push_back({juce::String(prefix) + "Right.png", 1, ZelvikCabinetArt::speakerFront(design, false)});
     }

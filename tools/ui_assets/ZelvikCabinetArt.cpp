@@ -96,9 +96,10 @@ juce::Image backdrop()
     for (int knob = 0; knob < 5; ++knob)
         for (const float x : {202.0f, 1401.0f}) {
             const float y = static_cast<float>(309 + 80 * knob + 40);
-            g.drawText(knobCaptions[knob],
-                       juce::Rectangle<float>(90.0f * toPixels, 12.0f * toPixels).withCentre({x * toPixels, y * toPixels}),
-                       juce::Justification::centred, false);
+            g.drawText(
+                knobCaptions[knob],
+                juce::Rectangle<float>(90.0f * toPixels, 12.0f * toPixels).withCentre({x * toPixels, y * toPixels}),
+                juce::Justification::centred, false);
         }
     return image;
 }
@@ -140,8 +141,8 @@ juce::Image microphoneStrip(int frames, int framePx)
     for (int frame = 0; frame < frames; ++frame) {
         const juce::Point<float> centre(size / 2.0f, static_cast<float>(frame) * size + size / 2.0f);
         const float degrees = frames > 1 ? 45.0f * static_cast<float>(frame) / static_cast<float>(frames - 1) : 0.0f;
-        const auto turn = juce::AffineTransform::rotation(degrees * juce::MathConstants<float>::pi / 180.0f,
-                                                          centre.x, centre.y);
+        const auto turn =
+            juce::AffineTransform::rotation(degrees * juce::MathConstants<float>::pi / 180.0f, centre.x, centre.y);
 
         // The body reaches back from the capsule, turned with the angle; the capsule stays over the same spot.
         juce::Path body;

@@ -60,28 +60,56 @@ const KnobText knobTexts[5] = {{0.0, 100.0, 0, "%"},
                                {10.0, 400.0, 0, "Hz"},
                                {6.0, static_cast<double>(22.05f), 1, "KHz"}};
 
-/** Where one cabinet's controls stand (design centres), cabinet 1 and cabinet 2. */
-struct SidePlaces
+/** The design centres of one control of cabinet 1 and of its twin of cabinet 2. */
+struct Place
 {
-    juce::Point<int> cabinetWarning, internalButton, previousMic, nextMic, nameLabel, modelBox, balanceLabel,
-        internalTitle, distance, distanceLabel, linkDistance, angle, angleLabel, highPass, highPassLabel,
-        linkHighPass, lowPass, lowPassLabel, linkLowPass, resonance, resonanceLabel, level, phase, positioner,
-        impulseResponseTitle, impulseResponseWarning, externalButton, previousImpulseResponse,
-        nextImpulseResponse, impulseResponseBox, info;
+    juce::Point<int> cabinet1;
+    juce::Point<int> cabinet2;
+};
+
+/** Where the controls of both cabinets stand. The right half is no exact mirror of the left. */
+struct Places
+{
+    Place cabinetWarning, internalButton, previousMic, nextMic, nameLabel, modelBox, balanceLabel, internalTitle,
+        distance, distanceLabel, linkDistance, angle, angleLabel, highPass, highPassLabel, linkHighPass, lowPass,
+        lowPassLabel, linkLowPass, resonance, resonanceLabel, level, phase, positioner, impulseResponseTitle,
+        impulseResponseWarning, externalButton, previousImpulseResponse, nextImpulseResponse, impulseResponseBox, info;
 };
 
 constexpr int W = CabinetComponent::designWidth;
 
-const SidePlaces sidePlaces[2] = {
-    {{61, 160},   {101, 160}, {141, 160}, {181, 160}, {368, 160}, {383, 160},  {W / 2 - 184, 160}, {W / 4 - 80, 198},
-     {202, 309},  {266, 309}, {262, 309}, {202, 389}, {266, 389}, {202, 469},  {266, 469},         {262, 469},
-     {202, 549},  {266, 549}, {262, 549}, {202, 629}, {266, 629}, {101, 444},  {101, 629},         {582, 504},
-     {W / 4 - 80, 700}, {61, 740}, {101, 740}, {141, 740}, {181, 740}, {383, 740}, {585, 740}},
-    {{1538, 160}, {1498, 160}, {1418, 160}, {1458, 160}, {1201, 160}, {1216, 160}, {W / 2 + 184, 160},
-     {3 * (W / 4) + 80, 198}, {1401, 309}, {1337, 309}, {1341, 309}, {1401, 389}, {1337, 389}, {1401, 469},
-     {1337, 469}, {1341, 469}, {1401, 549}, {1337, 549}, {1341, 549}, {1401, 629}, {1337, 629}, {W - 101, 444},
-     {1498, 629}, {1018, 504}, {3 * (W / 4) + 80, 700}, {1538, 740}, {1498, 740}, {1418, 740}, {1458, 740},
-     {1216, 740}, {1014, 740}},
+const Places places{
+    .cabinetWarning = {{61, 160}, {1538, 160}},
+    .internalButton = {{101, 160}, {1498, 160}},
+    .previousMic = {{141, 160}, {1418, 160}},
+    .nextMic = {{181, 160}, {1458, 160}},
+    .nameLabel = {{368, 160}, {1201, 160}},
+    .modelBox = {{383, 160}, {1216, 160}},
+    .balanceLabel = {{W / 2 - 184, 160}, {W / 2 + 184, 160}},
+    .internalTitle = {{W / 4 - 80, 198}, {3 * (W / 4) + 80, 198}},
+    .distance = {{202, 309}, {1401, 309}},
+    .distanceLabel = {{266, 309}, {1337, 309}},
+    .linkDistance = {{262, 309}, {1341, 309}},
+    .angle = {{202, 389}, {1401, 389}},
+    .angleLabel = {{266, 389}, {1337, 389}},
+    .highPass = {{202, 469}, {1401, 469}},
+    .highPassLabel = {{266, 469}, {1337, 469}},
+    .linkHighPass = {{262, 469}, {1341, 469}},
+    .lowPass = {{202, 549}, {1401, 549}},
+    .lowPassLabel = {{266, 549}, {1337, 549}},
+    .linkLowPass = {{262, 549}, {1341, 549}},
+    .resonance = {{202, 629}, {1401, 629}},
+    .resonanceLabel = {{266, 629}, {1337, 629}},
+    .level = {{101, 444}, {W - 101, 444}},
+    .phase = {{101, 629}, {1498, 629}},
+    .positioner = {{582, 504}, {1018, 504}},
+    .impulseResponseTitle = {{W / 4 - 80, 700}, {3 * (W / 4) + 80, 700}},
+    .impulseResponseWarning = {{61, 740}, {1538, 740}},
+    .externalButton = {{101, 740}, {1498, 740}},
+    .previousImpulseResponse = {{141, 740}, {1418, 740}},
+    .nextImpulseResponse = {{181, 740}, {1458, 740}},
+    .impulseResponseBox = {{383, 740}, {1216, 740}},
+    .info = {{585, 740}, {1014, 740}},
 };
 
 juce::Font interMedium(float height)
@@ -104,7 +132,8 @@ MidiLearnTarget learnTargetFor(int parameterIndex)
 
 const char* const CabinetComponent::chooserTitle = "Select an Impulse Response file to load...";
 const char* const CabinetComponent::invalidFileTitle = "Error";
-const char* const CabinetComponent::invalidFileMessage = "The selected audio file format is not valid for this plug-in.";
+const char* const CabinetComponent::invalidFileMessage =
+    "The selected audio file format is not valid for this plug-in.";
 
 CabinetComponent::CabinetComponent(ZelvikAudioApplication& owner, const juce::String& name)
     : Vantor::juce_ext::AudioApplicationEditor(owner, name), cabinetModelBox1(juce::String()),
@@ -149,12 +178,10 @@ CabinetComponent::CabinetComponent(ZelvikAudioApplication& owner, const juce::St
                    KnobListeningValueLabel(nullptr)}},
       impulseResponseFiles1(16), impulseResponseFiles2(16), application(owner)
 {
-    for (const auto& [cabinet, prefix] : {std::pair{"4x12 Brit 60 G12VH TL", "CabBrit"},
-                                          std::pair{"4x12 Brit 60 V30 TR", "CabBrit"},
-                                          std::pair{"4x12 Cali OS 2000 V30 TL", "CabCali2000"},
-                                          std::pair{"4x12 Cali OS 2000 V30 TR", "CabCali2000"},
-                                          std::pair{"4x12 Cali OS 2001 V30 TL", "CabCali2001"},
-                                          std::pair{"4x12 Cali OS 2001 V30 TR", "CabCali2001"}})
+    for (const auto& [cabinet, prefix] :
+         {std::pair{"4x12 Brit 60 G12VH TL", "CabBrit"}, std::pair{"4x12 Brit 60 V30 TR", "CabBrit"},
+          std::pair{"4x12 Cali OS 2000 V30 TL", "CabCali2000"}, std::pair{"4x12 Cali OS 2000 V30 TR", "CabCali2000"},
+          std::pair{"4x12 Cali OS 2001 V30 TL", "CabCali2001"}, std::pair{"4x12 Cali OS 2001 V30 TR", "CabCali2001"}})
         cabinetPictures.set(Vantor::String(cabinet), Vantor::String(prefix));
 
     buildControls();
@@ -353,28 +380,51 @@ void CabinetComponent::buildControls()
                                       &linkHighPassButton2, &linkLowPassButton1, &linkLowPassButton2})
         link->addListener(this);
 
-    for (juce::Component* child : std::initializer_list<juce::Component*>{
-             &cabinetModelBox1, &cabinetModelBox2, &impulseResponseBox1, &impulseResponseBox2, &linkDistanceButton1,
-             &linkDistanceButton2, &linkHighPassButton1, &linkHighPassButton2, &linkLowPassButton1,
-             &linkLowPassButton2, &previousMicButton1, &nextMicButton1, &previousMicButton2, &nextMicButton2,
-             &previousImpulseResponseButton1, &nextImpulseResponseButton1, &previousImpulseResponseButton2,
-             &nextImpulseResponseButton2, &internalCabinetButton1, &internalCabinetButton2, &externalCabinetButton1,
-             &externalCabinetButton2, &balanceLabel1, &balanceLabel2, &cabinetNameLabel1, &cabinetNameLabel2,
-             &internalCabinetTitle1, &internalCabinetTitle2, &impulseResponseTitle1, &impulseResponseTitle2,
-             &micPositioner1, &micPositioner2})
+    for (juce::Component* child : std::initializer_list<juce::Component*>{&cabinetModelBox1,
+                                                                          &cabinetModelBox2,
+                                                                          &impulseResponseBox1,
+                                                                          &impulseResponseBox2,
+                                                                          &linkDistanceButton1,
+                                                                          &linkDistanceButton2,
+                                                                          &linkHighPassButton1,
+                                                                          &linkHighPassButton2,
+                                                                          &linkLowPassButton1,
+                                                                          &linkLowPassButton2,
+                                                                          &previousMicButton1,
+                                                                          &nextMicButton1,
+                                                                          &previousMicButton2,
+                                                                          &nextMicButton2,
+                                                                          &previousImpulseResponseButton1,
+                                                                          &nextImpulseResponseButton1,
+                                                                          &previousImpulseResponseButton2,
+                                                                          &nextImpulseResponseButton2,
+                                                                          &internalCabinetButton1,
+                                                                          &internalCabinetButton2,
+                                                                          &externalCabinetButton1,
+                                                                          &externalCabinetButton2,
+                                                                          &balanceLabel1,
+                                                                          &balanceLabel2,
+                                                                          &cabinetNameLabel1,
+                                                                          &cabinetNameLabel2,
+                                                                          &internalCabinetTitle1,
+                                                                          &internalCabinetTitle2,
+                                                                          &impulseResponseTitle1,
+                                                                          &impulseResponseTitle2,
+                                                                          &micPositioner1,
+                                                                          &micPositioner2})
         addAndMakeVisible(child);
 
-    FilmStripKnob* const knobs[numKnobs] = {&distanceKnob1, &angleKnob1, &resonanceKnob1, &highPassKnob1,
-                                            &lowPassKnob1,  &distanceKnob2, &angleKnob2, &resonanceKnob2,
+    FilmStripKnob* const knobs[numKnobs] = {&distanceKnob1, &angleKnob1,    &resonanceKnob1, &highPassKnob1,
+                                            &lowPassKnob1,  &distanceKnob2, &angleKnob2,     &resonanceKnob2,
                                             &highPassKnob2, &lowPassKnob2};
     for (int i = 0; i < numKnobs; ++i)
         addMakeVisibleAndBind(*knobs[i], parameterOf(i / 5, distanceOffset + i % 5), -1);
     for (int i = 0; i < numKnobs; ++i) {
         addChildComponent(valueLabels[i]);
         const KnobText& text = knobTexts[i % 5];
-        knobs[i]->setValueLabel(&valueLabels[i], Vantor::ParameterTextToValueMapper<double>(
-                                                     text.minimum, text.maximum, 0, text.decimals,
-                                                     Vantor::String(text.unit)));
+        knobs[i]->setValueLabel(&valueLabels[i],
+                                Vantor::ParameterTextToValueMapper<double>(text.minimum, text.maximum, 0, text.decimals,
+                                                                           Vantor::String(text.unit)));
     }
 
     for (FilmStripKnob* linkable :
@@ -433,9 +483,9 @@ void CabinetComponent::installClickActions()
             storeMetadata(typeKey, Vantor::Variant(Vantor::String(Keys::cabTypeExternal)));
             repaint();
         };
-        for (const auto& [button, key] : {std::pair{&side.linkDistance, Keys::cabsLinkDistance},
-                                          std::pair{&side.linkHighPass, Keys::cabsLinkHPF},
-                                          std::pair{&side.linkLowPass, Keys::cabsLinkLPF}}) {
+        for (const auto& [button, key] :
+             {std::pair{&side.linkDistance, Keys::cabsLinkDistance}, std::pair{&side.linkHighPass, Keys::cabsLinkHPF},
+              std::pair{&side.linkLowPass, Keys::cabsLinkLPF}}) {
             FilmStripIconButton* const link = button;
             const char* const linkKey = key;
             link->onClick = [this, link, linkKey] {
@@ -494,7 +544,7 @@ void CabinetComponent::placeSide(int cabinet)
 {
     ResizeHelper& helper = *getResizeHelper();
     const Side side = sideOf(cabinet);
-    const SidePlaces& at = sidePlaces[cabinet];
+    const auto at = [cabinet](const Place& place) { return cabinet == 0 ? place.cabinet1 : place.cabinet2; };
     const auto place = [&helper](juce::Component& control, juce::Point<int> centre) {
         helper.setChildCentrePosition(control, centre.x, centre.y);
     };
@@ -506,32 +556,32 @@ void CabinetComponent::placeSide(int cabinet)
     };
     const int labels = cabinet * 5;
 
-    place(side.cabinetWarning, at.cabinetWarning);
-    place(side.internalButton, at.internalButton);
-    place(side.previousMic, at.previousMic);
-    place(side.nextMic, at.nextMic);
-    place(side.nameLabel, at.nameLabel);
-    place(side.modelBox, at.modelBox);
-    place(side.balanceLabel, at.balanceLabel);
-    place(side.internalTitle, at.internalTitle);
-    placeKnob(side.distance, at.distance, valueLabels[labels], at.distanceLabel);
-    place(side.linkDistance, at.linkDistance);
-    placeKnob(side.angle, at.angle, valueLabels[labels + 1], at.angleLabel);
-    placeKnob(side.highPass, at.highPass, valueLabels[labels + 3], at.highPassLabel);
-    place(side.linkHighPass, at.linkHighPass);
-    placeKnob(side.lowPass, at.lowPass, valueLabels[labels + 4], at.lowPassLabel);
-    place(side.linkLowPass, at.linkLowPass);
-    placeKnob(side.resonance, at.resonance, valueLabels[labels + 2], at.resonanceLabel);
-    place(side.level, at.level);
-    place(side.phaseButton, at.phase);
-    place(side.positioner, at.positioner);
-    place(side.impulseResponseTitle, at.impulseResponseTitle);
-    place(side.impulseResponseWarning, at.impulseResponseWarning);
-    place(side.externalButton, at.externalButton);
-    place(side.previousImpulseResponse, at.previousImpulseResponse);
-    place(side.nextImpulseResponse, at.nextImpulseResponse);
-    place(side.impulseResponseBox, at.impulseResponseBox);
-    place(side.info, at.info);
+    place(side.cabinetWarning, at(places.cabinetWarning));
+    place(side.internalButton, at(places.internalButton));
+    place(side.previousMic, at(places.previousMic));
+    place(side.nextMic, at(places.nextMic));
+    place(side.nameLabel, at(places.nameLabel));
+    place(side.modelBox, at(places.modelBox));
+    place(side.balanceLabel, at(places.balanceLabel));
+    place(side.internalTitle, at(places.internalTitle));
+    placeKnob(side.distance, at(places.distance), valueLabels[labels], at(places.distanceLabel));
+    place(side.linkDistance, at(places.linkDistance));
+    placeKnob(side.angle, at(places.angle), valueLabels[labels + 1], at(places.angleLabel));
+    placeKnob(side.highPass, at(places.highPass), valueLabels[labels + 3], at(places.highPassLabel));
+    place(side.linkHighPass, at(places.linkHighPass));
+    placeKnob(side.lowPass, at(places.lowPass), valueLabels[labels + 4], at(places.lowPassLabel));
+    place(side.linkLowPass, at(places.linkLowPass));
+    placeKnob(side.resonance, at(places.resonance), valueLabels[labels + 2], at(places.resonanceLabel));
+    place(side.level, at(places.level));
+    place(side.phaseButton, at(places.phase));
+    place(side.positioner, at(places.positioner));
+    place(side.impulseResponseTitle, at(places.impulseResponseTitle));
+    place(side.impulseResponseWarning, at(places.impulseResponseWarning));
+    place(side.externalButton, at(places.externalButton));
+    place(side.previousImpulseResponse, at(places.previousImpulseResponse));
+    place(side.nextImpulseResponse, at(places.nextImpulseResponse));
+    place(side.impulseResponseBox, at(places.impulseResponseBox));
+    place(side.info, at(places.info));
 
     helper.setScaledFont(side.nameLabel, 18.0f);
     helper.setScaledFont(side.internalTitle, 16.0f);
@@ -580,14 +630,14 @@ void CabinetComponent::updateCabinet(int cabinet)
 
     const float a = internal ? 1.0f : dimmed;
     const float b = internal ? dimmed : 1.0f;
-    for (juce::Component* control : std::initializer_list<juce::Component*>{
-             &side.modelBox, &side.previousMic, &side.nextMic, &side.distance, &side.angle, &side.internalTitle,
-             &side.positioner})
+    for (juce::Component* control :
+         std::initializer_list<juce::Component*>{&side.modelBox, &side.previousMic, &side.nextMic, &side.distance,
+                                                 &side.angle, &side.internalTitle, &side.positioner})
         control->setAlpha(a);
     side.nameLabel.setAlpha(ok ? a : dimmed);
-    for (juce::Component* control : std::initializer_list<juce::Component*>{
-             &side.impulseResponseBox, &side.previousImpulseResponse, &side.nextImpulseResponse,
-             &side.impulseResponseTitle})
+    for (juce::Component* control :
+         std::initializer_list<juce::Component*>{&side.impulseResponseBox, &side.previousImpulseResponse,
+                                                 &side.nextImpulseResponse, &side.impulseResponseTitle})
         control->setAlpha(b);
     side.info.setAlpha(internal ? 0.0f : 0.8f);
 }

@@ -125,8 +125,7 @@ public:
     IconButton previousMicButton1, nextMicButton1, previousMicButton2, nextMicButton2;
     IconButton previousImpulseResponseButton1, nextImpulseResponseButton1, previousImpulseResponseButton2,
         nextImpulseResponseButton2;
-    FilmStripIconButton internalCabinetButton1, internalCabinetButton2, externalCabinetButton1,
-        externalCabinetButton2;
+    FilmStripIconButton internalCabinetButton1, internalCabinetButton2, externalCabinetButton1, externalCabinetButton2;
     FilmStripIconButton phaseButton1, phaseButton2;
     FilmStripIconButton linkDistanceButton1, linkDistanceButton2, linkHighPassButton1, linkHighPassButton2,
         linkLowPassButton1, linkLowPassButton2;

@@ -214,15 +214,14 @@ void CabinetComponent::chooseFile(int cabinet)
     }
     fileChooser = std::make_unique<juce::FileChooser>(chooserTitle, *start, "*.wav", true, false, nullptr);
     juce::Component::SafePointer<CabinetComponent> panel(this);
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             [panel, cabinet](const juce::FileChooser& chooser) {
-                                 if (panel == nullptr)
-                                     return;
-                                 const juce::File result = chooser.getResult();
-                                 panel->storeChosenFile(cabinet, result == juce::File()
-                                                                     ? std::nullopt
-                                                                     : std::optional<juce::File>(result));
-                             });
+    fileChooser->launchAsync(
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [panel, cabinet](const juce::FileChooser& chooser) {
+            if (panel == nullptr)
+                return;
+            const juce::File result = chooser.getResult();
+            panel->storeChosenFile(cabinet, result == juce::File() ? std::nullopt : std::optional<juce::File>(result));
+        });
 }
 
 void CabinetComponent::storeChosenFile(int cabinet, std::optional<juce::File> chosen)

@@ -28,16 +28,23 @@ struct LayoutRow
     int height;
 };
 
-#define CABINET_CHILD(member) #member, &memberOf<decltype(CabinetComponent::member), &CabinetComponent::member>
+#define CABINET_CHILD(member) #member, &memberOf < decltype(CabinetComponent::member), &CabinetComponent::member>
 
 const LayoutRow layoutRows[] = {
-    {CABINET_CHILD(cabinetModelBox1), 383, 160, 360, 36},   {CABINET_CHILD(cabinetModelBox2), 1216, 160, 360, 36},
-    {CABINET_CHILD(cabinetNameLabel1), 368, 160, 330, 36},  {CABINET_CHILD(cabinetNameLabel2), 1201, 160, 330, 36},
-    {CABINET_CHILD(levelSlider1), 101, 444, 72, 320},       {CABINET_CHILD(levelSlider2), 1499, 444, 72, 320},
-    {CABINET_CHILD(micPositioner1), 582, 504, 400, 400},    {CABINET_CHILD(micPositioner2), 1018, 504, 400, 400},
-    {CABINET_CHILD(distanceKnob1), 202, 309, 60, 60},       {CABINET_CHILD(distanceKnob2), 1401, 309, 60, 60},
-    {CABINET_CHILD(balanceSlider), 800, 160, 320, 36},      {CABINET_CHILD(internalCabinetButton2), 1498, 160, 36, 36},
-    {CABINET_CHILD(impulseResponseBox1), 383, 740, 360, 36}, {CABINET_CHILD(impulseResponseInfoIcon2), 1014, 740, 32, 32},
+    {CABINET_CHILD(cabinetModelBox1), 383, 160, 360, 36},
+    {CABINET_CHILD(cabinetModelBox2), 1216, 160, 360, 36},
+    {CABINET_CHILD(cabinetNameLabel1), 368, 160, 330, 36},
+    {CABINET_CHILD(cabinetNameLabel2), 1201, 160, 330, 36},
+    {CABINET_CHILD(levelSlider1), 101, 444, 72, 320},
+    {CABINET_CHILD(levelSlider2), 1499, 444, 72, 320},
+    {CABINET_CHILD(micPositioner1), 582, 504, 400, 400},
+    {CABINET_CHILD(micPositioner2), 1018, 504, 400, 400},
+    {CABINET_CHILD(distanceKnob1), 202, 309, 60, 60},
+    {CABINET_CHILD(distanceKnob2), 1401, 309, 60, 60},
+    {CABINET_CHILD(balanceSlider), 800, 160, 320, 36},
+    {CABINET_CHILD(internalCabinetButton2), 1498, 160, 36, 36},
+    {CABINET_CHILD(impulseResponseBox1), 383, 740, 360, 36},
+    {CABINET_CHILD(impulseResponseInfoIcon2), 1014, 740, 32, 32},
 };
 
 struct SizeRow
@@ -139,9 +146,9 @@ TEST_F(CabinetPanelTest, AnExternalCabinetDimsItsInternalSideAndLocksItsButton)
              &panel->cabinetModelBox1, &panel->previousMicButton1, &panel->nextMicButton1, &panel->distanceKnob1,
              &panel->angleKnob1, &panel->internalCabinetTitle1, &panel->micPositioner1})
         EXPECT_FLOAT_EQ(dimmed->getAlpha(), 0.4f) << dimmed->getName();
-    for (juce::Component* full : std::initializer_list<juce::Component*>{
-             &panel->impulseResponseBox1, &panel->previousImpulseResponseButton1,
-             &panel->nextImpulseResponseButton1, &panel->impulseResponseTitle1})
+    for (juce::Component* full :
+         std::initializer_list<juce::Component*>{&panel->impulseResponseBox1, &panel->previousImpulseResponseButton1,
+                                                 &panel->nextImpulseResponseButton1, &panel->impulseResponseTitle1})
         EXPECT_FLOAT_EQ(full->getAlpha(), 1.0f);
     EXPECT_FLOAT_EQ(panel->impulseResponseInfoIcon1.getAlpha(), 0.8f);
     EXPECT_TRUE(panel->externalCabinetButton1.getToggleState());
@@ -235,16 +242,17 @@ TEST_P(CabinetPictureTest, PaintsThePictureOfTheCabinetPart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, CabinetPictureTest,
-    ::testing::Values(
-        PictureRow{"Cali2001Internal", 0, "4x12 Cali OS 2001 V30 TR - Dyn 57", internalType, "CabCali2001Left.png", 1.0f},
-        PictureRow{"Cali2001External", 0, "4x12 Cali OS 2001 V30 TR - Dyn 57", externalType, "CabCali2001Left.png",
-                   0.4f},
-        PictureRow{"BritRight", 1, "4x12 Brit 60 G12VH TL - Con 414", internalType, "CabBritRight.png", 1.0f},
-        PictureRow{"NoSeparator", 1, "4x12 Cali OS 2000 V30 TL", internalType, "CabCali2000Right.png", 1.0f},
-        PictureRow{"Unknown", 0, "C1 - M1", internalType, "", 0.0f}),
-    [](const ::testing::TestParamInfo<PictureRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Models, CabinetPictureTest,
+                         ::testing::Values(PictureRow{"Cali2001Internal", 0, "4x12 Cali OS 2001 V30 TR - Dyn 57",
+                                                      internalType, "CabCali2001Left.png", 1.0f},
+                                           PictureRow{"Cali2001External", 0, "4x12 Cali OS 2001 V30 TR - Dyn 57",
+                                                      externalType, "CabCali2001Left.png", 0.4f},
+                                           PictureRow{"BritRight", 1, "4x12 Brit 60 G12VH TL - Con 414", internalType,
+                                                      "CabBritRight.png", 1.0f},
+                                           PictureRow{"NoSeparator", 1, "4x12 Cali OS 2000 V30 TL", internalType,
+                                                      "CabCali2000Right.png", 1.0f},
+                                           PictureRow{"Unknown", 0, "C1 - M1", internalType, "", 0.0f}),
+                         [](const ::testing::TestParamInfo<PictureRow>& info) { return std::string(info.param.name); });
 
 TEST_F(CabinetPanelTest, APictureChangesWhatIsPaintedOverTheDisc)
 {

@@ -109,8 +109,7 @@ protected:
             writeBytes(folder / (name + ".zvc"), cabinetPackage(name));
         if (withBrokenEntry)
             writeBytes(folder / (std::string(brokenName) + ".zvc"), {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'});
-        library = std::make_unique<ZelvikCabinetManager>(Vantor::File(Vantor::String(folder.string())),
-                                                         Vantor::File());
+        library = std::make_unique<ZelvikCabinetManager>(Vantor::File(Vantor::String(folder.string())), Vantor::File());
         ASSERT_EQ(library->getNumCabinets(), static_cast<int>(names.size()) + (withBrokenEntry ? 1 : 0));
 
         application = std::make_unique<ZelvikAudioApplication>(ZelvikProductAssembly::get());
@@ -136,10 +135,7 @@ protected:
 
     int indexOf(const std::string& name) const { return library->indexOfCabinet(Vantor::String(name.c_str())); }
     int idOf(const std::string& name) const { return CabinetComponent::firstEntryId + indexOf(name); }
-    std::string entryName(int index) const
-    {
-        return library->getCabinetReferences()[index].name.toStdString();
-    }
+    std::string entryName(int index) const { return library->getCabinetReferences()[index].name.toStdString(); }
 
     static constexpr const char* brokenName = "C3 - M1";
 

@@ -263,8 +263,9 @@ TEST_F(ImpulseResponseTest, AMissingFileWarnsWithItsPathAndAnEmptyPathDoesNot)
     fs::remove(gone);
     panel->rebuildImpulseResponseMenu(0);
     EXPECT_TRUE(panel->impulseResponseWarningIcon1.isVisible());
-    EXPECT_EQ(panel->impulseResponseWarningIcon1.getTooltip(),
-              "Error loading IR from path:\n" + juce::String(gone.string()) + ".\nCheck if the file exists on your drive");
+    EXPECT_EQ(panel->impulseResponseWarningIcon1.getTooltip(), "Error loading IR from path:\n" +
+                                                                   juce::String(gone.string()) +
+                                                                   ".\nCheck if the file exists on your drive");
     const std::vector<Item> items = itemsOf(*panel->impulseResponseBox1.getRootMenu());
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].text, "Load...");
@@ -302,6 +303,18 @@ TEST_F(ImpulseResponseTest, AChosenFileIsStoredListedAndSelected)
     EXPECT_EQ(storedText("Cab2IRPath"), path("b.WAV"));
     EXPECT_EQ(panel->impulseResponseBox2.getSelectedId(), 1001);
     EXPECT_EQ(panel->impulseResponseBox2.getText(), "b");
+}
+
+TEST_F(ImpulseResponseTest, ChoosingAListedFileStoresItAndClearingTheSelectionStoresVoid)
+{
+    ASSERT_TRUE(setMetadata("Cab2IRPath", text(path("A.wav"))));
+    panel->rebuildImpulseResponseMenu(1);
+    panel->impulseResponseBox2.setSelectedId(1001, juce::sendNotificationSync);
+    EXPECT_EQ(storedText("Cab2IRPath"), path("b.WAV"));
+    EXPECT_TRUE(metadata("Cab1IRPath").isVoid());
+
+    panel->impulseResponseBox2.setSelectedId(0, juce::sendNotificationSync);
+    EXPECT_TRUE(metadata("Cab2IRPath").isVoid());
 }
 
 TEST_F(ImpulseResponseTest, ARefusedFileShowsOneErrorAlertThenTheStoredFile)
