@@ -73,6 +73,14 @@ public:
 
     ~ZelvikSignalChain() override;
 
+    /** The cabinet library the models are loaded from (not owned); null for none. Whoever shows or chooses the
+        entries (the cabinet panel) uses this one, so that it lists what the chain loads. */
+    ZelvikCabinetManager* getCabinetManager() const noexcept { return cabinetManager; }
+    /** Loads the models of later metadata changes from `manager` (not owned; null for none); the cabinets already
+        loaded stay, so every library handed over must outlive the chain. The thread that applies metadata (the
+        message thread); allocates nothing. */
+    void setCabinetManager(ZelvikCabinetManager* manager) noexcept { cabinetManager = manager; }
+
     // Slots (message thread). Slot indices 0 to 9; the callers guarantee the range. The processors are not owned
     // and must outlive both their slot and the next rebuild after they leave it.
 

@@ -2,6 +2,7 @@
 
 #include "tools/ui_assets/ZelvikArt.h"
 #include "tools/ui_assets/ZelvikFooterArt.h"
+#include "tools/ui_assets/ZelvikCabinetArt.h"
 #include "ui/style/ZelvikStyle.h"
 
 #include <algorithm>
@@ -158,6 +159,15 @@ std::vector<Entry> commonsEntries()
     entries.push_back({"ButtonLock.png", 2, lockStrip(iconPx)});
     for (Entry& entry : ZelvikFooterArt::entries())
         entries.push_back(std::move(entry));
+    entries.push_back({"CabinetView.png", 1, ZelvikCabinetArt::backdrop()});
+    using CabinetDesign = ZelvikCabinetArt::Design;
+    for (const auto& [prefix, design] :
+         {std::pair{"CabBrit", CabinetDesign::brit}, std::pair{"CabCali2000", CabinetDesign::cali2000},
+          std::pair{"CabCali2001", CabinetDesign::cali2001}}) {
+        entries.push_back({juce::String(prefix) + "Left.png", 1, ZelvikCabinetArt::speakerFront(design, true)});
+        entries.push_back({juce::String(prefix) + "Right.png", 1, ZelvikCabinetArt::speakerFront(design, false)});
+    }
+    entries.push_back({"KnobMicrophone.png", 45, ZelvikCabinetArt::microphoneStrip(45, 128)});
     return entries;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/editor/ModelSelectorComponent.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/editor/ZelvikVersionChecker.h"
+#include "ui/panels/CabinetComponent.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
 #include "ui/toolkit/VectorSimpleTunerMeterV2.h"
@@ -563,6 +564,36 @@ void showSelector(ModelSelectorComponent& selector)
     selector.refresh(true);
 }
 
+// The cabinet panel after its first refresh and idle step: both cabinets internal on two built-in cabinet names, or
+// cabinet 2 external.
+class CabinetPanelPhotograph : public juce::Component
+{
+public:
+    CabinetPanelPhotograph(ZelvikAudioApplication& application, bool secondExternal)
+    {
+        const auto set = [&application](const char* key, const char* value) {
+            static_cast<void>(application.setMetadata(Vantor::String(key), Vantor::Variant(Vantor::String(value))));
+        };
+        set("Cab1Model", "4x12 Brit 60 V30 TR - Dyn 57");
+        set("Cab2Model", "4x12 Cali OS 2001 V30 TR - Con 414");
+        set("Cab1Type", "Cab1TypeInternal");
+        set("Cab2Type", secondExternal ? "Cab1TypeExternal" : "Cab1TypeInternal");
+        static_cast<void>(application.setMetadata(Vantor::String("CabsLinkHPF"), Vantor::Variant(true)));
+        panel = std::make_unique<CabinetComponent>(application, "CabinetView");
+        setSize(1600, 900);
+        addAndMakeVisible(*panel);
+        panel->setBounds(getLocalBounds());
+        panel->refresh();
+        panel->onIdle();
+        // Off screen the panel's own step skips its positioners.
+        panel->micPositioner1.refresh(true);
+        panel->micPositioner2.refresh(true);
+    }
+
+private:
+    std::unique_ptr<CabinetComponent> panel;
+};
+
 } // namespace
 
 static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
@@ -608,7 +639,11 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
                      main.stompboxesView.modelClicked(1);
                      showSelector(main.stompboxesView.modelSelector);
                  });
-             }}};
+             }},
+            {"CabinetPanel",
+             [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, false); }},
+            {"CabinetPanelExternal",
+             [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, true); }}};
 }
 
 std::vector<Subject> all(ZelvikAudioApplication& application)

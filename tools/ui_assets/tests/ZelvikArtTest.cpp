@@ -106,14 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryRow{"ButtonAmpModule.png", 2, 180, 120}, EntryRow{"ButtonCabModule.png", 2, 180, 120},
                       EntryRow{"ButtonFxModule.png", 2, 180, 120},
                       EntryRow{"ButtonMidiSettingsModule.png", 2, 180, 120}, EntryRow{"TunerView.png", 1, 1500, 497},
-                      EntryRow{"ButtonMute.png", 2, 84, 84}, EntryRow{"KnobTuner.png", 111, 120, 120}),
+                      EntryRow{"ButtonMute.png", 2, 84, 84}, EntryRow{"KnobTuner.png", 111, 120, 120},
+                      EntryRow{"CabinetView.png", 1, 2400, 1350},
+                      EntryRow{"CabBritLeft.png", 1, 2400, 1350}, EntryRow{"CabBritRight.png", 1, 2400, 1350},
+                      EntryRow{"CabCali2000Left.png", 1, 2400, 1350}, EntryRow{"CabCali2000Right.png", 1, 2400, 1350},
+                      EntryRow{"CabCali2001Left.png", 1, 2400, 1350}, EntryRow{"CabCali2001Right.png", 1, 2400, 1350},
+                      EntryRow{"KnobMicrophone.png", 45, 128, 128}),
     [](const ::testing::TestParamInfo<EntryRow>& info) {
         return juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
     });
 
 TEST(ZelvikArtTest, CommonsHoldsExactlyTheTable)
 {
-    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 25u);
+    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 33u);
     EXPECT_TRUE(ZelvikArtArchives::entriesFor("No Such Archive").empty());
 }
 

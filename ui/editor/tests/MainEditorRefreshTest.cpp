@@ -224,19 +224,34 @@ TEST_F(MainEditorTest, RefreshingAllViewsShowsTheNameUnlessASelectionIsOnItsWay)
     const juce::String name = Vantor::toJuceString(application->getCurrentProgramObject()->getName());
     EXPECT_EQ(window.presetSelector.getText(), name);
     const int before = window.amplifierView.getNumRefreshes();
+    // The cabinet view fills its cabinet menus only when it is refreshed.
+    window.cabinetView.cabinetModelBox1.clear(juce::dontSendNotification);
 
     window.presetSelector.setText("Elsewhere", juce::dontSendNotification);
     window.refreshAllViews();
     EXPECT_EQ(window.presetSelector.getText(), name);
     EXPECT_EQ(window.stompboxesView.getNumRefreshes(), before + 1);
     EXPECT_EQ(window.amplifierView.getNumRefreshes(), before + 1);
-    EXPECT_EQ(window.cabinetView.getNumRefreshes(), before + 1);
     EXPECT_EQ(window.effectsView.getNumRefreshes(), before + 1);
+    EXPECT_EQ(window.cabinetView.cabinetModelBox1.getItemText(0), "Disconnected");
 
     window.presetSelector.addItem("Queued", 7);
     window.presetSelector.setSelectedId(7, juce::sendNotificationAsync);
     window.refreshAllViews();
     EXPECT_EQ(window.presetSelector.getText(), "Queued");
+}
+
+TEST_F(MainEditorTest, TheIdleStepReachesTheShownCabinetView)
+{
+    ZelvikAudioApplicationEditor& window = openEditor();
+    window.setActiveView(2);
+    window.setVisible(true);
+    window.addToDesktop(0);
+    application->getParameters()[191]->setValueNotifyingHost(0.25f);
+    window.onIdle();
+    EXPECT_EQ(window.cabinetView.balanceLabel1.getText(), "75%");
+    EXPECT_EQ(window.cabinetView.balanceLabel2.getText(), "25%");
+    window.removeFromDesktop();
 }
 
 // MIDI learn --------------------------------------------------------------------------------------------------------
