@@ -8,6 +8,7 @@
 #include "ui/editor/FooterComponent.h"
 #include "ui/editor/StompboxesComponent.h"
 #include "ui/editor/UpdatedVersionAvailableComponent.h"
+#include "ui/editor/ZelvikBankFiles.h"
 #include "ui/toolkit/FilmStripControls.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/MidiAwareControls.h"
@@ -23,7 +24,8 @@ class ZelvikAudioApplication;
 
 namespace Vantor {
 class Program;
-}
+class ProgramBank;
+} // namespace Vantor
 
 /** The product's main editor: the window the processor returns to a host or to the standalone program.
 
@@ -148,9 +150,57 @@ public:
     /** Puts {"Bank", "Preset"} of the shown preset into the preset selector's MIDI-learn requests. */
     MidiConfigurableControl::RequestPreparer presetLearnDataProvider;
     /** The bank or preset dialog that is open, if any; a new one replaces (and deletes) it. */
-    std::unique_ptr<juce::Component> alertWindow;
+    std::unique_ptr<juce::AlertWindow> alertWindow;
     /** The tempo last written into tempoValueLabel; 0 before the first idle step. */
     double lastShownTempo = 0.0;
+
+    // Bank and preset dialogs, and the bank files behind them -------------------------------------------------------
+
+    /** One dialog of the bank and preset family. An empty fieldName makes a question without text field. */
+    struct DialogSpec
+    {
+        juce::String title;
+        juce::String message;
+        juce::String fieldName;
+        juce::String initialText;
+        juce::String acceptText;
+        juce::String rejectText;
+    };
+
+    /** The answer of a dialog: the editor and the dialog, both still there, and the button's result (1 accepts). */
+    using DialogAnswer = std::function<void(ZelvikAudioApplicationEditor& editor, juce::AlertWindow& dialog, int result)>;
+    /** Opens a dialog again after its error box; runs only while the editor exists. */
+    using DialogOpener = std::function<void(ZelvikAudioApplicationEditor& editor)>;
+
+    /** Builds the dialog (question icon, the text field when named, the accepting button with Return and result 1,
+        the other with Escape and result 0, Escape cancelling), moves it into alertWindow, which deletes the dialog
+        held before (never answered), centres it over the editor at its own size and enters its modal state with
+        the keyboard focus. The dialog is not deleted when its modal state ends. `answer` runs only while the
+        editor and this dialog both still exist. Returns the dialog. */
+    juce::AlertWindow& showDialog(const DialogSpec& spec, DialogAnswer answer);
+
+    /** The start of every answer: false, hiding the dialog, for a result other than 1. */
+    bool acceptDialog(juce::AlertWindow& dialog, int result);
+
+    /** The start of every text answer: acceptDialog, then the text of field `fieldName` without leading and
+        trailing spaces (U+0020 only; other blanks stay) into `name`. An empty name shows the error box
+        `emptyMessage`, which opens the dialog again through `reopen`, and answers false. */
+    bool takeDialogName(juce::AlertWindow& dialog, int result, const juce::String& fieldName,
+                        const juce::String& emptyMessage, const DialogOpener& reopen, Vantor::String& name);
+
+    /** An asynchronous "Error" box (warning icon, button "OK") over the editor; acknowledging it in any way runs
+        `reopen` (when given) while the editor exists. */
+    void showErrorBox(const juce::String& message, DialogOpener reopen);
+
+    /** `firstLine` + "\nPlease check your user permissions for the bank folder:\n\n" + the banks folder's path. */
+    juce::String folderErrorMessage(const juce::String& firstLine);
+
+    /** The application's bank files (see ZelvikBankFiles). */
+    ZelvikBankFiles bankFiles();
+
+    /** Loads the stored content of `memory`'s bank file into `target` (ZelvikBankFiles::readStoredBank): a missing
+        file is first written from `memory`; a file that holds no valid bank leaves `target` as it was. */
+    Vantor::Result readStoredBank(Vantor::ProgramBank& memory, Vantor::ProgramBank& target);
 
 private:
     void applyStoredScale();
