@@ -364,13 +364,10 @@ TEST_F(BankDialogsTest, DeletingTheEditorWhileADialogWaitsAnswersNothing)
 TEST_F(BankDialogsTest, ADamagedDefaultBankFileIsNeitherRenamedNorRemoved)
 {
     const std::string damaged = "{\"Name\": \"Oskevar\", \"Programs\": [";
-    restartWith({makeBank("Alpha", {"A1"})}, {{"Oskevar.bank", damaged}});
-    // The processor offers no bank of that name from the folder; an in-memory one is what a host state brings.
-    application->changeProgramBanks([](Vantor::ProgramBankAggregator& aggregator) {
-        aggregator.addProgramBank(makeBank("Oskevar", {"O1"}), true);
-    });
+    restartWith({}, {{"Oskevar.bank", damaged}});
     openEditor();
-    ASSERT_EQ(currentBankName(), "Oskevar");
+    // With nothing loadable in the folder the processor plays its in-memory default bank of that name.
+    ASSERT_EQ(bankNames(), std::vector<std::string>{"Oskevar"});
     const std::string refusal = "The bank file Oskevar.bank was not readable when loaded and is kept as it is; ";
 
     pick(Editor::renameBankId);
@@ -378,14 +375,21 @@ TEST_F(BankDialogsTest, ADamagedDefaultBankFileIsNeitherRenamedNorRemoved)
     std::string error = acknowledgeError();
     EXPECT_EQ(error.rfind(refusal, 0), 0u) << error;
     EXPECT_FALSE(std::filesystem::exists(bankPath("Live")));
+    EXPECT_EQ(bankNames(), std::vector<std::string>{"Oskevar"});
 
+    // A second bank, so that the default one may be removed.
+    answerDialog(nullptr, juce::KeyPress::escapeKey);
+    pick(Editor::newBankId);
+    answerDialog("Live");
+    ASSERT_EQ(currentBankName(), "Live");
+    application->setCurrentProgramBank(banks().indexOfProgramBank(Vantor::String("Oskevar")));
     pick(Editor::deleteBankId);
     answerDialog(nullptr);
     error = acknowledgeError();
     EXPECT_EQ(error.rfind(refusal, 0), 0u) << error;
 
     EXPECT_EQ(fileBytes(bankPath("Oskevar")), damaged);
-    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Alpha", "Oskevar"}));
+    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Oskevar", "Live"}));
 }
 
 } // namespace
