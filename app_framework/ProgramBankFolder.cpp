@@ -73,11 +73,32 @@ Result ProgramBankFolder::saveProgramBank(const ProgramBank& bank, ProgramBankPe
     const Result named = getBankFile(bank.getName(), file);
     if (named.failed())
         return named;
+    const Result kept = checkNotDamaged(file);
+    if (kept.failed())
+        return kept;
+    return manager.save(file, bank);
+}
+
+Result ProgramBankFolder::checkNotDamaged(const File& file) const
+{
     if (const Failure* damaged = findFailure(file))
         return Result::failure(String("The bank file ") + damaged->file.getFileName(true) +
                                " was not readable when loaded and is kept as it is; move or rename it to save this "
                                "bank under that name.");
-    return manager.save(file, bank);
+    return Result::success();
+}
+
+bool ProgramBankFolder::containsEntryIgnoringCase(const String& fileName) const
+{
+    if (!folder.isExistingDirectory())
+        return false;
+    for (DirectoryIterator iterator(folder); iterator.hasNext();) {
+        const File entry = iterator.next();
+        if (!entry.getPath().isNullOrEmpty() && !entry.isDotOrDotDot() &&
+            entry.getFileName(true).equalsIgnoreCase(fileName))
+            return true;
+    }
+    return false;
 }
 
 // Ignoring case, since the file systems of the product's main platform do.

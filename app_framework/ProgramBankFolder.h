@@ -67,6 +67,14 @@ public:
         Allocates. */
     Result saveProgramBank(const ProgramBank& bank, ProgramBankPersistenceManager& manager) const;
 
+    /** "OK", or the failure saveProgramBank refuses with when `file` is one the last load could not read (compared
+        ignoring case): such a file is neither written over nor deleted. Allocates only on failure. */
+    Result checkNotDamaged(const File& file) const;
+
+    /** Whether the folder holds an entry (file or folder) whose name equals `fileName` ignoring case, as the file
+        systems of the product's main platform compare names. Allocates. */
+    bool containsEntryIgnoringCase(const String& fileName) const;
+
 private:
     const Failure* findFailure(const File& file) const;
 

@@ -193,10 +193,11 @@ void AudioApplication::registerParameters(const Program& program)
 
 int AudioApplication::loadProgramBanks(const File& folder, const String& extension, const Program& defaultProgram)
 {
-    ProgramBankFolder bankFolder(folder, extension);
+    // Kept, so that the files this load could not read are never written over later.
+    bankFolder = std::make_unique<ProgramBankFolder>(folder, extension);
     withdrawLiveProgram();
-    const int numLoaded = bankFolder.loadProgramBanks(aggregator, defaultProgram, descriptor, *persistenceManager,
-                                                      compatibilityHandler.get());
+    const int numLoaded = bankFolder->loadProgramBanks(aggregator, defaultProgram, descriptor, *persistenceManager,
+                                                       compatibilityHandler.get());
     publishLiveProgram();
     return numLoaded;
 }
@@ -231,6 +232,14 @@ void AudioApplication::registerProgramBanksAsync(const File& folder, const Strin
             storeProgram(program);
         }
     });
+}
+
+void AudioApplication::changeProgramBanks(const std::function<void(ProgramBankAggregator&)>& change)
+{
+    withdrawLiveProgram();
+    if (change)
+        change(aggregator);
+    publishLiveProgram();
 }
 
 void AudioApplication::waitForProgramBanks()

@@ -8,6 +8,7 @@
 #include "app_framework/Program.h"
 #include "app_framework/ProgramBackwardCompatibilityHandler.h"
 #include "app_framework/ProgramBankAggregator.h"
+#include "app_framework/ProgramBankFolder.h"
 #include "app_framework/ProgramBankPersistenceManager.h"
 #include "app_framework/TapTempoHistory.h"
 #include "app_framework/juce/AudioApplicationStateEncryptor.h"
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -166,6 +168,11 @@ public:
     /** After validateSessionMetadata, stores the value and calls onSessionMetadataChanged; not recorded for undo. */
     virtual Result setSessionMetadata(const String& key, const Variant& value);
     virtual ProgramBankAggregator& getProgramBankAggregator() { return aggregator; }
+    /** Runs `change` on the banks while the audio thread's host parameter writes are held off, then lets them
+        reach the program that is current afterwards; for every change that adds, removes or replaces banks or
+        programs outside this class. `change` must not call back into the banks' own changing members of this
+        class (setCurrentProgram, setCurrentProgramBank). Message thread; waits at most one parameter store. */
+    void changeProgramBanks(const std::function<void(ProgramBankAggregator&)>& change);
 
     /** Called by the product's block body after it zeroed non-finite output: resetProcessing. */
     virtual void onNonFiniteOutput();
@@ -275,6 +282,9 @@ public:
     /** Loads every bank file of `folder` whose extension is exactly `extension` (folders first, then names ignoring
         case), each sorted and added without being made current. Answers the number of banks added. */
     int loadProgramBanks(const File& folder, const String& extension, const Program& defaultProgram);
+    /** The folder of the last loadProgramBanks, with the files it could not load (which its saves refuse to write
+        over); null before the first load. Message thread, after waitForProgramBanks. */
+    const ProgramBankFolder* getProgramBankFolder() const noexcept { return bankFolder.get(); }
 
     /** The current program of the current bank, or null. Message thread. */
     Program* getCurrentProgramObject() const noexcept;
@@ -314,6 +324,7 @@ private:
     UndoRedoHandler undoRedoHandler;
     std::unique_ptr<ProgramBackwardCompatibilityHandler> compatibilityHandler;
     std::unique_ptr<ProgramBankPersistenceManager> persistenceManager;
+    std::unique_ptr<ProgramBankFolder> bankFolder;
     std::unique_ptr<MidiLearnHandler> midiLearnHandler;
     HashMap<String, Variant> sessionMetadata;
     juce::Optional<juce::AudioPlayHead::PositionInfo> cachedPosition;

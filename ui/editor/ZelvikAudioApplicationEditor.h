@@ -7,6 +7,7 @@
 #include "ui/editor/FooterComponent.h"
 #include "ui/editor/StompboxesComponent.h"
 #include "ui/editor/UpdatedVersionAvailableComponent.h"
+#include "ui/editor/ZelvikBankFiles.h"
 #include "ui/panels/CabinetComponent.h"
 #include "ui/toolkit/FilmStripControls.h"
 #include "ui/toolkit/IconButton.h"
@@ -18,13 +19,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ZelvikAudioApplication;
 class ZelvikVersionChecker;
 
 namespace Vantor {
 class Program;
-}
+class ProgramBank;
+} // namespace Vantor
 
 /** The product's main editor: the window the processor returns to a host or to the standalone program.
 
@@ -117,7 +121,8 @@ public:
 
     /** Previous and next preset, the manual, the routing lock and the update popup; other buttons do nothing. */
     void buttonClicked(juce::Button* button) override;
-    /** A pick in the routing selector goes to routingSelectorChanged. */
+    /** A pick in the routing selector goes to routingSelectorChanged; one in the preset selector runs the picked
+        action or starts the switch to the picked preset, then shows the current preset's name again. */
     void comboBoxChanged(juce::ComboBox* comboBox) override;
     /** The routing selector's text becomes the current preset's "Routing" (one undo step; refused, and so ignored,
         while the routing is locked). */
@@ -129,7 +134,7 @@ public:
     /** Locks the routing at the current preset's value when `locked`, or releases the lock and writes the value it
         held into the current preset (one undo step). */
     void setRoutingLocked(bool locked);
-    /** Hands a previous (-1) or next (+1) click on to the preset switch; until that switch exists it does nothing. */
+    /** Hands a previous (-1) or next (+1) click on to the preset switch, which wraps around within the current bank. */
     void stepPreset(int step);
     /** Shows updateAvailableButton exactly while the version checker knows a newer version; the first call takes the
         process-wide checker unless setVersionChecker named one before. */
@@ -177,11 +182,138 @@ public:
     /** Puts {"Bank", "Preset"} of the shown preset into the preset selector's MIDI-learn requests. */
     MidiConfigurableControl::RequestPreparer presetLearnDataProvider;
     /** The bank or preset dialog that is open, if any; a new one replaces (and deletes) it. */
-    std::unique_ptr<juce::Component> alertWindow;
+    std::unique_ptr<juce::AlertWindow> alertWindow;
     /** The tempo last written into tempoValueLabel; 0 before the first idle step. */
     double lastShownTempo = 0.0;
 
+    // Bank and preset dialogs, and the bank files behind them -------------------------------------------------------
+
+    /** One dialog of the bank and preset family. An empty fieldName makes a question without text field. */
+    struct DialogSpec
+    {
+        juce::String title;
+        juce::String message;
+        juce::String fieldName;
+        juce::String initialText;
+        juce::String acceptText;
+        juce::String rejectText;
+    };
+
+    /** The answer of a dialog: the editor and the dialog, both still there, and the button's result (1 accepts). */
+    using DialogAnswer =
+        std::function<void(ZelvikAudioApplicationEditor& editor, juce::AlertWindow& dialog, int result)>;
+    /** Opens a dialog again after its error box; runs only while the editor exists. */
+    using DialogOpener = std::function<void(ZelvikAudioApplicationEditor& editor)>;
+
+    /** Builds the dialog (question icon, the text field when named, the accepting button with Return and result 1,
+        the other with Escape and result 0, Escape cancelling), moves it into alertWindow, which deletes the dialog
+        held before (never answered), centres it over the editor at its own size and enters its modal state with
+        the keyboard focus. The dialog is not deleted when its modal state ends. `answer` runs only while the
+        editor and this dialog both still exist. Returns the dialog. */
+    juce::AlertWindow& showDialog(const DialogSpec& spec, DialogAnswer answer);
+
+    /** The start of every answer: false, hiding the dialog, for a result other than 1. */
+    bool acceptDialog(juce::AlertWindow& dialog, int result);
+
+    /** The start of every text answer: acceptDialog, then the text of field `fieldName` without leading and
+        trailing spaces (U+0020 only; other blanks stay) into `name`. An empty name shows the error box
+        `emptyMessage`, which opens the dialog again through `reopen`, and answers false. */
+    bool takeDialogName(juce::AlertWindow& dialog, int result, const juce::String& fieldName,
+                        const juce::String& emptyMessage, const DialogOpener& reopen, Vantor::String& name);
+
+    /** An asynchronous "Error" box (warning icon, button "OK") over the editor; acknowledging it in any way runs
+        `reopen` (when given) while the editor exists. */
+    void showErrorBox(const juce::String& message, DialogOpener reopen);
+
+    /** `firstLine` + "\nPlease check your user permissions for the bank folder:\n\n" + the banks folder's path. */
+    juce::String folderErrorMessage(const juce::String& firstLine);
+
+    /** The application's bank files (see ZelvikBankFiles). */
+    ZelvikBankFiles bankFiles();
+
+    /** Loads the stored content of `memory`'s bank file into `target` (ZelvikBankFiles::readStoredBank): a missing
+        file is first written from `memory`; a file that holds no valid bank leaves `target` as it was. */
+    Vantor::Result readStoredBank(Vantor::ProgramBank& memory, Vantor::ProgramBank& target);
+
+    // Preset menu, preset switching and confirmations, bank dialogs ------------------------------------------------
+
+    /** The preset menu's action ids. A preset's id is 1001 + 1000 * bank index + preset index while the bank index
+        is below 99 and the preset index below 999; other presets take ids from firstOverflowPresetId on, decoded
+        through the table the last full refresh built. */
+    enum PresetMenuId : int
+    {
+        newPresetId = 100000,
+        revertPresetId = 100001,
+        renamePresetId = 100002,
+        savePresetId = 100003,
+        deletePresetId = 100004,
+        copyPresetId = 100005,
+        pastePresetId = 100006,
+        newBankId = 100007,
+        renameBankId = 100008,
+        deleteBankId = 100009,
+        firstSaveIntoBankId = 1000000,
+        saveIntoNewBankId = 2000000,
+        firstOverflowPresetId = 2000001
+    };
+
+    /** With `textOnly`, shows the current preset's name in the selector; otherwise rebuilds the whole menu (load,
+        edit and create sections) from the banks as they are now. Nothing while a pick of the selector is still to be
+        delivered, so the pick is not lost. Allocates. */
+    void refreshPresetMenu(bool textOnly);
+
+    /** Appends the "Save into Bank" entries: every writable bank other than the current one (id firstSaveIntoBankId
+        + bank index), a separator, then "New Bank..." (saveIntoNewBankId), which opens the create-bank dialog. */
+    void populateSaveIntoBankMenu(juce::PopupMenu& menu);
+
+    /** The bank and preset index of a preset id of the menu; false for any other id. */
+    bool decodePresetId(int id, int& bankIndex, int& programIndex) const;
+
+    /** Runs `onProceed` at once when `program` is not temporary; otherwise asks whether to discard it ("Warning",
+        "Yes" 1 / Return, "No" 0 / Escape) and runs `onProceed` on "Yes", `onCancel` on any other answer. Empty
+        continuations are skipped. */
+    void evaluateProgramIsTemporary(const Vantor::Program& program, std::function<void()> onProceed,
+                                    std::function<void()> onCancel);
+
+    /** Runs `onProceed` at once when bank `bankIndex` holds no preset named `name` (ignoring case); otherwise asks
+        whether to overwrite it in the "current" (`isCurrentBank`) or "selected" bank, as above. */
+    void evaluateProgramOverwrite(const juce::String& name, int bankIndex, bool isCurrentBank,
+                                  std::function<void()> onProceed, std::function<void()> onCancel);
+
+    /** The "Error" box for a preset name that another instance has stored meanwhile; no follow-up. */
+    void showPresetNameClash(const juce::String& name);
+
+
 private:
+    /** What a switch continuation captured; it acts only while that preset is still the current one, at that index
+        of that bank. */
+    struct CapturedPreset
+    {
+        const Vantor::Program* program = nullptr;
+        Vantor::String bankName;
+        int programIndex = -1;
+    };
+    CapturedPreset captureCurrentPreset() const;
+    bool isStillCurrent(const CapturedPreset& captured) const;
+
+    int presetIdFor(int bankIndex, int programIndex);
+    void switchToNeighbourPreset(int step);
+    void pickPreset(int bankIndex, int programIndex);
+    void revertCurrentPreset();
+    void pasteIntoCurrentPreset();
+
+    void addBank();
+    void renameBank();
+    void removeBank();
+    void answerCreateBank(juce::AlertWindow& dialog, int result, const Vantor::String& bankName);
+    void answerRenameBank(juce::AlertWindow& dialog, int result, const Vantor::String& bankName);
+    void answerRemoveBank(juce::AlertWindow& dialog, int result, const Vantor::String& bankName);
+    /** The error box for a bank name that is taken, by a loaded bank or by a file in the folder (ignoring case). */
+    bool refuseTakenBankName(const Vantor::String& name, const DialogOpener& reopen);
+
+    /** Bank and preset index of each overflow id, in id order, as the last full refresh numbered them. */
+    std::vector<std::pair<int, int>> overflowPresetIds;
+
     void applyStoredScale();
     void cycleScale();
     void tempoTextChanged();

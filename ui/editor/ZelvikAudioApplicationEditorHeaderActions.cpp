@@ -30,12 +30,6 @@ void ZelvikAudioApplicationEditor::buttonClicked(juce::Button* button)
         updatedVersionView.setVisible(!updatedVersionView.isVisible());
 }
 
-void ZelvikAudioApplicationEditor::comboBoxChanged(juce::ComboBox* comboBox)
-{
-    if (comboBox == &routingSelector)
-        routingSelectorChanged();
-}
-
 void ZelvikAudioApplicationEditor::routingSelectorChanged()
 {
     application.setMetadata(routingKey, Vantor::Variant(Vantor::fromJuceString(routingSelector.getText())));
@@ -66,7 +60,10 @@ void ZelvikAudioApplicationEditor::setRoutingLocked(bool locked)
     application.setMetadata(routingKey, held);
 }
 
-void ZelvikAudioApplicationEditor::stepPreset(int) {}
+void ZelvikAudioApplicationEditor::stepPreset(int step)
+{
+    switchToNeighbourPreset(step);
+}
 
 void ZelvikAudioApplicationEditor::showUpdateButtonWhenNewer()
 {

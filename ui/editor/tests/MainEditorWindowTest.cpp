@@ -316,7 +316,7 @@ TEST_F(MainEditorTest, TheTempoValueIsTitledAndTheCaptionsAreNotAccessible)
 TEST_F(MainEditorTest, TheClosingMessageComesFirstWhileTheChildrenExistThenTheDialogGoes)
 {
     ZelvikAudioApplicationEditor& window = openEditor();
-    auto* dialog = new juce::Component("Dialog");
+    auto* dialog = new juce::AlertWindow("Dialog", juce::String(), juce::MessageBoxIconType::NoIcon);
     window.alertWindow.reset(dialog);
     window.addAndMakeVisible(dialog);
     const juce::Component::SafePointer<juce::Component> dialogPointer(dialog);
