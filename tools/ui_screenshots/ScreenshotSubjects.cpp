@@ -679,7 +679,9 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
             {"CabinetPanel",
              [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, false); }},
             {"CabinetPanelExternal",
-             [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, true); }}};
+             [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, true); }},
+            {"CreateBankDialog",
+             [&application](float) { return std::make_unique<CreateBankDialogPhotograph>(application); }}};
 }
 
 std::vector<Subject> all(ZelvikAudioApplication& application)
@@ -688,10 +690,6 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
     for (Subject& subject : FooterScreenshotSubjects::all(application))
         subjects.push_back(std::move(subject));
     return subjects;
-};
-
-            {"CreateBankDialog",
-             [&application](float) { return std::make_unique<CreateBankDialogPhotograph>(application); }}};
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)
