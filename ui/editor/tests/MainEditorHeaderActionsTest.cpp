@@ -174,8 +174,11 @@ TEST_F(HeaderActionsTest, ASlowServiceLeavesTheEditorWorkingAndTheButtonShowsOnT
     bool shownEarly = false;
     pumpUntil(
         [&] {
-            shownEarly = shownEarly || window.updateAvailableButton.isVisible();
-            return checker->isCheckFinished();
+            // Read the checker first: an idle step that runs between two predicate calls may already show the
+            // button for an answer that arrived meanwhile, which is not early.
+            const bool finished = checker->isCheckFinished();
+            shownEarly = shownEarly || (!finished && window.updateAvailableButton.isVisible());
+            return finished;
         },
         8000);
     ASSERT_TRUE(checker->isCheckFinished());
