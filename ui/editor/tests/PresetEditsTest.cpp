@@ -279,6 +279,8 @@ TEST_F(PresetEditTest, SaveIntoBankMakesTheCopyCurrentAndLeavesTheOldPresetAsSto
     EXPECT_EQ(currentBank().getCurrentProgramIndex(), 2);
     EXPECT_FALSE(current().isModified());
     EXPECT_NEAR(hostValue(), 0.85f, 1e-6f) << "the copy is applied";
+    for (int i = 0; i < current().getNumParameters(); ++i)
+        EXPECT_NEAR(application->getParameters()[i]->getValue(), current().getParameterValue(i), 1e-6f) << i;
     EXPECT_EQ(bank("Oskevar").getCurrentProgram(), left);
     EXPECT_FALSE(left->isModified());
     EXPECT_NEAR(left->getParameterValue(probe), 0.4f, 1e-6f);
@@ -666,5 +668,46 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  "Error while removing the preset.", "Remove preset"}),
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+
+// A bank file the start-up could not read ---------------------------------------------------------------------------
+
+struct DamagedRow
+{
+    const char* name;
+    std::function<void(ZelvikAudioApplicationEditor&)> act;
+};
+
+class PresetDamagedFileTest : public PresetEditTest, public ::testing::WithParamInterface<DamagedRow>
+{};
+
+TEST_P(PresetDamagedFileTest, IsNeverWrittenOverAndTheRefusalSaysWhy)
+{
+    const std::string damaged = "{\"Name\": \"Oskevar\", broken";
+    restartWith({}, {{"Oskevar.bank", damaged}});
+    openEditor();
+    ASSERT_EQ(currentBank().getName().toStdString(), "Oskevar") << "the bank is made in memory";
+    play(0.9f);
+
+    GetParam().act(*editor);
+
+    ASSERT_NE(topAlert(), nullptr);
+    EXPECT_EQ(waitingTitle(), "Error");
+    EXPECT_EQ(alertMessage(*topAlert()).toStdString(),
+              "The bank file Oskevar.bank was not readable when loaded and is kept as it is; move or rename it to "
+              "save this bank under that name.");
+    EXPECT_TRUE(bytesOf("Oskevar") == damaged) << "the file changed";
+    EXPECT_EQ(currentBank().getNumPrograms(), 1);
+    EXPECT_TRUE(current().isModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PresetDamagedFileTest,
+                         ::testing::Values(DamagedRow{"Save",
+                                                      [](ZelvikAudioApplicationEditor& e) { e.saveCurrentPreset(); }},
+                                           DamagedRow{"Create",
+                                                      [](ZelvikAudioApplicationEditor& e) {
+                                                          e.addPreset();
+                                                          answer("OK", "Fresh");
+                                                      }}),
+                         [](const ::testing::TestParamInfo<DamagedRow>& info) { return std::string(info.param.name); });
 
 } // namespace
