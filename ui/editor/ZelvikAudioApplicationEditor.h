@@ -168,7 +168,8 @@ public:
     };
 
     /** The answer of a dialog: the editor and the dialog, both still there, and the button's result (1 accepts). */
-    using DialogAnswer = std::function<void(ZelvikAudioApplicationEditor& editor, juce::AlertWindow& dialog, int result)>;
+    using DialogAnswer =
+        std::function<void(ZelvikAudioApplicationEditor& editor, juce::AlertWindow& dialog, int result)>;
     /** Opens a dialog again after its error box; runs only while the editor exists. */
     using DialogOpener = std::function<void(ZelvikAudioApplicationEditor& editor)>;
 
