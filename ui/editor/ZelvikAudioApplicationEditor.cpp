@@ -120,6 +120,7 @@ ZelvikAudioApplicationEditor::ZelvikAudioApplicationEditor(ZelvikAudioApplicatio
     routingSelector.addItem("Stereo", 3);
 
     routingSelector.onBeforePopup = [this] { prepareRoutingPopup(); };
+    presetSelector.onBeforePopup = [this] { refreshPresetMenu(false); };
 
     addMakeVisibleAndListen(presetSelector, -1);
     addMakeVisibleAndListen(nextPresetButton, -1);

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ZelvikAudioApplication;
 
@@ -203,6 +205,60 @@ public:
         file is first written from `memory`; a file that holds no valid bank leaves `target` as it was. */
     Vantor::Result readStoredBank(Vantor::ProgramBank& memory, Vantor::ProgramBank& target);
 
+    // Preset menu, preset switching and confirmations, bank dialogs ------------------------------------------------
+
+    /** The preset menu's action ids. A preset's id is 1001 + 1000 * bank index + preset index while the bank index
+        is below 99 and the preset index below 999; other presets take ids from firstOverflowPresetId on, decoded
+        through the table the last full refresh built. */
+    enum PresetMenuId : int
+    {
+        newPresetId = 100000,
+        revertPresetId = 100001,
+        renamePresetId = 100002,
+        savePresetId = 100003,
+        deletePresetId = 100004,
+        copyPresetId = 100005,
+        pastePresetId = 100006,
+        newBankId = 100007,
+        renameBankId = 100008,
+        deleteBankId = 100009,
+        firstSaveIntoBankId = 1000000,
+        saveIntoNewBankId = 2000000,
+        firstOverflowPresetId = 2000001
+    };
+
+    /** With `textOnly`, shows the current preset's name in the selector; otherwise rebuilds the whole menu (load,
+        edit and create sections) from the banks as they are now. Nothing while a pick of the selector is still to be
+        delivered, so the pick is not lost. Allocates. */
+    void refreshPresetMenu(bool textOnly);
+
+    /** Appends the "Save into Bank" entries: every writable bank other than the current one (id firstSaveIntoBankId
+        + bank index), a separator, then "New Bank..." (saveIntoNewBankId), which opens the create-bank dialog. */
+    void populateSaveIntoBankMenu(juce::PopupMenu& menu);
+
+    /** The bank and preset index of a preset id of the menu; false for any other id. */
+    bool decodePresetId(int id, int& bankIndex, int& programIndex) const;
+
+    /** Runs `onProceed` at once when `program` is not temporary; otherwise asks whether to discard it ("Warning",
+        "Yes" 1 / Return, "No" 0 / Escape) and runs `onProceed` on "Yes", `onCancel` on any other answer. Empty
+        continuations are skipped. */
+    void evaluateProgramIsTemporary(const Vantor::Program& program, std::function<void()> onProceed,
+                                    std::function<void()> onCancel);
+
+    /** Runs `onProceed` at once when bank `bankIndex` holds no preset named `name` (ignoring case); otherwise asks
+        whether to overwrite it in the "current" (`isCurrentBank`) or "selected" bank, as above. */
+    void evaluateProgramOverwrite(const juce::String& name, int bankIndex, bool isCurrentBank,
+                                  std::function<void()> onProceed, std::function<void()> onCancel);
+
+    /** The "Error" box for a preset name that another instance has stored meanwhile; no follow-up. */
+    void showPresetNameClash(const juce::String& name);
+
+    /** The preset branch: runs the picked action or starts the switch to the picked preset, then shows the current
+        preset's name again. */
+    void comboBoxChanged(juce::ComboBox* comboBox) override;
+    /** Previous and next preset, wrapping around within the current bank. */
+    void buttonClicked(juce::Button* button) override;
+
     // Saving presets and the preset dialogs --------------------------------------------------------------------------
     //
     // Each change re-reads the bank's stored file, applies its one change to that content and rewrites the file, and
@@ -253,20 +309,36 @@ public:
     /** Whether `preset` is still the current preset, at `position` of the current bank named `bankName`. */
     bool isCurrentPreset(const Vantor::String& bankName, const Vantor::Program* preset, int position) const;
 
-    // Questions of the preset dialogs and the selector's text -------------------------------------------------------
-
-    /** Asks "Warning" / "A Preset named '<name>' already exists in the current|selected bank, do you wish to overwrite
-        it?" ("Yes" 1 with Return, "No" 0 with Escape) when bank `bankIndex` holds a preset of that name ignoring
-        case, running `onProceed` on "Yes" and `onCancel` on any other answer; otherwise runs `onProceed` before it
-        returns. Empty continuations are skipped. */
-    void evaluateProgramOverwrite(const juce::String& name, int bankIndex, bool isCurrentBank,
-                                  std::function<void()> onProceed, std::function<void()> onCancel);
-    /** The "Error" box about a preset name that another instance has stored meanwhile; no follow-up. */
-    void showPresetNameClash(const juce::String& name);
-    /** Shows the current preset's name in the preset selector, unless a pick is still on its way. */
-    void refreshPresetMenu(bool textOnly);
-
 private:
+    /** What a switch continuation captured; it acts only while that preset is still the current one, at that index
+        of that bank. */
+    struct CapturedPreset
+    {
+        const Vantor::Program* program = nullptr;
+        Vantor::String bankName;
+        int programIndex = -1;
+    };
+    CapturedPreset captureCurrentPreset() const;
+    bool isStillCurrent(const CapturedPreset& captured) const;
+
+    int presetIdFor(int bankIndex, int programIndex);
+    void switchToNeighbourPreset(int step);
+    void pickPreset(int bankIndex, int programIndex);
+    void revertCurrentPreset();
+    void pasteIntoCurrentPreset();
+
+    void addBank();
+    void renameBank();
+    void removeBank();
+    void answerCreateBank(juce::AlertWindow& dialog, int result, const Vantor::String& bankName);
+    void answerRenameBank(juce::AlertWindow& dialog, int result, const Vantor::String& bankName);
+    void answerRemoveBank(juce::AlertWindow& dialog, int result, const Vantor::String& bankName);
+    /** The error box for a bank name that is taken, by a loaded bank or by a file in the folder (ignoring case). */
+    bool refuseTakenBankName(const Vantor::String& name, const DialogOpener& reopen);
+
+    /** Bank and preset index of each overflow id, in id order, as the last full refresh numbered them. */
+    std::vector<std::pair<int, int>> overflowPresetIds;
+
     void applyStoredScale();
     void cycleScale();
     void tempoTextChanged();

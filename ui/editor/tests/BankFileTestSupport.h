@@ -171,8 +171,79 @@ protected:
 
     void TearDown() override
     {
+        editor.reset();
+        dismissAlerts();
         MainEditorTest::TearDown();
         clearFolder();
+    }
+
+    /** Ends every modal alert still open (error boxes and questions), so none reaches the next test. */
+    static void dismissAlerts()
+    {
+        for (int guard = 0; guard < 10 && topAlert() != nullptr; ++guard) {
+            topAlert()->exitModalState(0);
+            pump(10);
+        }
+    }
+
+    /** The menu as the selector's popup would show it now. */
+    juce::PopupMenu& openMenu()
+    {
+        editor->refreshPresetMenu(false);
+        return *editor->presetSelector.getRootMenu();
+    }
+
+    /** The entry of `id` anywhere in the menu last built, or null. */
+    juce::PopupMenu::Item* menuEntry(int id)
+    {
+        for (juce::PopupMenu::MenuItemIterator entries(*editor->presetSelector.getRootMenu(), true); entries.next();)
+            if (entries.getItem().itemID == id)
+                return &entries.getItem();
+        return nullptr;
+    }
+
+    /** The submenu entry named `text` anywhere in the menu last built, or null. */
+    juce::PopupMenu::Item* submenuEntry(const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator entries(*editor->presetSelector.getRootMenu(), true); entries.next();)
+            if (entries.getItem().subMenu != nullptr && entries.getItem().text == text)
+                return &entries.getItem();
+        return nullptr;
+    }
+
+    /** Builds the menu and picks the entry `id` as a click in the popup does, delivering the change at once. */
+    void pick(int id)
+    {
+        openMenu();
+        editor->presetSelector.setSelectedId(id, juce::sendNotificationSync);
+        pump();
+    }
+
+    /** Picks an action that opens a dialog and answers it: `typed` into its field (when it has one), then `key`. */
+    void answerDialog(const char* typed, int key = juce::KeyPress::returnKey)
+    {
+        ASSERT_NE(editor->alertWindow, nullptr);
+        if (typed != nullptr)
+            if (auto* field = editor->alertWindow->getTextEditor("BankName"))
+                field->setText(juce::String::fromUTF8(typed), false);
+        press(*editor->alertWindow, key);
+    }
+
+    /** The current bank's name and the current preset's name. */
+    std::string currentBankName() { return banks().getCurrentProgramBank()->getName().toStdString(); }
+    std::string currentPresetName() { return application->getCurrentProgramObject()->getName().toStdString(); }
+
+    /** Makes a preset the banks do not hold current, as restoring a host's saved state does: it becomes a
+        temporary preset of the current bank, named `name`. */
+    void restoreTemporaryPreset(const char* name)
+    {
+        ZelvikAudioApplication other(ZelvikProductAssembly::get());
+        other.getCurrentProgramObject()->setName(Vantor::String(name));
+        juce::MemoryBlock state;
+        other.getStateInformation(state);
+        application->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        ASSERT_EQ(currentPresetName(), name);
+        ASSERT_TRUE(application->getCurrentProgramObject()->isTemporary());
     }
 
     /** A new processor (and no editor) over a banks folder holding exactly `banks`, and `extra` raw files

@@ -19,6 +19,7 @@ using namespace BankFileTesting;
 using MainEditorTesting::RecordingListener;
 using MainEditorTesting::text;
 using Names = std::vector<std::string>;
+using Editor = ZelvikAudioApplicationEditor;
 
 /** The parameter whose value tells the test's presets apart. */
 constexpr int probe = ZelvikHostParameters::outputLevel;
@@ -147,6 +148,27 @@ protected:
         application->setCurrentProgram(b, banks().getProgramBank(b)->indexOfProgram(Vantor::String(preset)), true);
     }
 
+    /** Picks the "Save into Bank" entry of `bankName` in the menu. */
+    void saveInto(const char* bankName)
+    {
+        openMenu();
+        juce::PopupMenu::Item* entry = menuEntry(Editor::firstSaveIntoBankId + bankIndex(bankName));
+        ASSERT_NE(entry, nullptr) << bankName;
+        ASSERT_TRUE(entry->action);
+        entry->action();
+        pump();
+    }
+
+    /** Whether any entry of the menu, as it is built now, shows `text`. */
+    bool menuShows(const char* text)
+    {
+        openMenu();
+        for (juce::PopupMenu::MenuItemIterator entries(*editor->presetSelector.getRootMenu(), true); entries.next();)
+            if (entries.getItem().text == text)
+                return true;
+        return false;
+    }
+
     /** A change of the playing preset as a host or a control makes it. */
     void play(float value) { application->getParameters()[probe]->setValueNotifyingHost(value); }
     float hostValue() { return application->getParameters()[probe]->getValue(); }
@@ -161,7 +183,7 @@ TEST_F(PresetEditTest, SaveRewritesOnlyThePresetAndKeepsWhatOtherInstancesStored
     // Another instance has added "Other" and deleted "Beta" since this one loaded the bank.
     writeBankFile(valuedBank("Oskevar", {{"Alpha", 0.1f}, {"Delta", 0.3f}, {"Gamma", 0.4f}, {"Other", 0.5f}}, 2));
 
-    editor->saveCurrentPreset();
+    pick(Editor::savePresetId);
 
     const Vantor::ProgramBank file = stored("Oskevar");
     EXPECT_EQ(presetNames(file), (Names{"Alpha", "Delta", "Gamma", "Other", "Beta"}));
@@ -169,6 +191,9 @@ TEST_F(PresetEditTest, SaveRewritesOnlyThePresetAndKeepsWhatOtherInstancesStored
     EXPECT_NEAR(storedValue(file, "Other"), 0.5f, 1e-6f);
     EXPECT_EQ(file.getCurrentProgramIndex(), 0) << "a saved file opens at its first preset";
     EXPECT_EQ(presetNames(bank("Oskevar")), (Names{"Alpha", "Beta", "Delta", "Gamma"})) << "memory learns nothing new";
+    EXPECT_FALSE(menuShows("Other"));
+    EXPECT_FALSE(menuEntry(Editor::savePresetId)->isEnabled);
+    EXPECT_FALSE(menuEntry(Editor::revertPresetId)->isEnabled);
     EXPECT_EQ(currentName(), "Beta");
     EXPECT_FALSE(current().isModified());
     Vantor::Program reverted(current());
@@ -180,7 +205,7 @@ TEST_F(PresetEditTest, SaveOverwritesTheStoredValuesOfThePresetOfTheSameName)
 {
     select("Oskevar", "Delta");
     play(0.8f);
-    editor->saveCurrentPreset();
+    pick(Editor::savePresetId);
     const Vantor::ProgramBank file = stored("Oskevar");
     EXPECT_EQ(presetNames(file), (Names{"Alpha", "Beta", "Delta", "Gamma"}));
     EXPECT_NEAR(storedValue(file, "Delta"), 0.8f, 1e-6f);
@@ -202,7 +227,7 @@ TEST_F(PresetEditTest, SaveStoresTheSlotModulesAfterTellingTheListeners)
     std::vector<std::string> filesSeen;
     listener.probe = [&] { filesSeen.push_back(bytesOf("Oskevar")); };
     editor->addListener(&listener);
-    editor->saveCurrentPreset();
+    pick(Editor::savePresetId);
     editor->removeListener(&listener);
 
     ASSERT_EQ(listener.types, (std::vector<int32_t>{ZelvikAudioApplicationEditor::beforePresetSaved}));
@@ -223,7 +248,7 @@ TEST_F(PresetEditTest, SaveIntoBankAsksAboutANameTheTargetHoldsInOtherLetterCase
 {
     select("Oskevar", "Beta");
     play(0.95f);
-    editor->savePresetIntoBank(bankIndex("Second"));
+    saveInto("Second");
     answer("OK", "two");
     EXPECT_EQ(waitingText(), "Warning. A Preset named 'two' already exists in the selected bank, do you wish to "
                              "overwrite it?");
@@ -244,7 +269,7 @@ TEST_F(PresetEditTest, SaveIntoBankRefusesANameAnotherInstanceStored)
 {
     writeBankFile(valuedBank("Second", {{"One", 0.6f}, {"Two", 0.7f}, {"Theirs", 0.5f}}));
     const std::string before = bytesOf("Second");
-    editor->savePresetIntoBank(bankIndex("Second"));
+    saveInto("Second");
     answer("OK", "theirs");
     EXPECT_EQ(waitingText(), "Error. A preset named 'theirs' has already been stored by another instance, please "
                              "choose another name.");
@@ -258,7 +283,7 @@ TEST_F(PresetEditTest, SaveIntoBankRefusesANameAnotherInstanceStored)
 TEST_F(PresetEditTest, SaveIntoBankWithoutAFileWritesThatBanksPresetsAndTheNewOne)
 {
     std::filesystem::remove(bankPath("Second"));
-    editor->savePresetIntoBank(bankIndex("Second"));
+    saveInto("Second");
     answer("OK", "Fresh");
     const Vantor::ProgramBank file = stored("Second");
     EXPECT_EQ(file.getName().toStdString(), "Second");
@@ -271,7 +296,7 @@ TEST_F(PresetEditTest, SaveIntoBankMakesTheCopyCurrentAndLeavesTheOldPresetAsSto
     play(0.85f);
     ASSERT_TRUE(current().isModified());
     Vantor::Program* left = &current();
-    editor->savePresetIntoBank(bankIndex("Second"));
+    saveInto("Second");
     answer("OK", "  Copied  ");
 
     EXPECT_EQ(currentBank().getName().toStdString(), "Second");
@@ -302,7 +327,7 @@ class PresetDialogDismissTest : public PresetEditTest, public ::testing::WithPar
 TEST_P(PresetDialogDismissTest, HidesTheDialogAndWritesNothing)
 {
     const std::string before = bytesOf("Second");
-    editor->savePresetIntoBank(bankIndex("Second"));
+    saveInto("Second");
     ASSERT_NE(topAlert(), nullptr);
     topAlert()->getTextEditor("PresetName")->setText("Elsewhere");
     GetParam().dismiss();
@@ -324,7 +349,7 @@ TEST_F(PresetEditTest, CreatingATakenNameAsksAndReplacesThatPresetInPlace)
 {
     select("Oskevar", "Alpha");
     play(0.66f);
-    editor->addPreset();
+    pick(Editor::newPresetId);
     EXPECT_EQ(fieldText(), "New Preset");
     answer("OK", "delta");
     EXPECT_EQ(waitingText(), "Warning. A Preset named 'delta' already exists in the current bank, do you wish to "
@@ -350,7 +375,7 @@ TEST_F(PresetEditTest, ANewPresetTakesTheUnsavedChangesAndTheOldOneReturnsToItsS
     select("Oskevar", "Beta");
     play(0.77f);
     Vantor::Program* left = &current();
-    editor->addPreset();
+    pick(Editor::newPresetId);
     answer("OK", "Fresh");
 
     EXPECT_EQ(currentName(), "Fresh");
@@ -369,7 +394,7 @@ TEST_F(PresetEditTest, ANewPresetTakesTheUnsavedChangesAndTheOldOneReturnsToItsS
 
 TEST_F(PresetEditTest, ANameOfSpacesIsEmpty)
 {
-    editor->addPreset();
+    pick(Editor::newPresetId);
     answer("OK", "   ");
     EXPECT_EQ(waitingText(), "Error. Preset name cannot be empty.");
     answer("OK");
@@ -381,7 +406,7 @@ TEST_F(PresetEditTest, ANameOfSpacesIsEmpty)
 TEST_F(PresetEditTest, CreateRefusesAReadOnlyBank)
 {
     currentBank().setReadOnly(true);
-    editor->addPreset();
+    pick(Editor::newPresetId);
     EXPECT_EQ(topAlert(), nullptr);
 }
 
@@ -391,7 +416,7 @@ TEST_F(PresetEditTest, RenamingToTheOwnNameInOtherLetterCaseChangesNothing)
 {
     select("Oskevar", "Beta");
     const std::string before = bytesOf("Oskevar");
-    editor->renamePreset();
+    pick(Editor::renamePresetId);
     EXPECT_EQ(fieldText(), "Beta");
     answer("OK", "BETA");
     EXPECT_EQ(topAlert(), nullptr);
@@ -406,7 +431,7 @@ TEST_F(PresetEditTest, RenamingOverAnotherPresetRemovesItAndKeepsTheRenamedOneCu
     application->setMetadata(Vantor::String("Preset BPM"), Vantor::Variant(133.0));
     ASSERT_TRUE(application->getUndoRedoHandler().canUndo());
     Vantor::Program* renamed = &current();
-    editor->renamePreset();
+    pick(Editor::renamePresetId);
     answer("OK", "Alpha");
     answer("Yes");
     EXPECT_EQ(presetNames(bank("Oskevar")), (Names{"Beta", "Delta", "Alpha"}));
@@ -423,7 +448,7 @@ TEST_F(PresetEditTest, RenamingAPresetTheFileLacksAddsItUnderTheNewName)
 {
     select("Oskevar", "Delta");
     writeBankFile(valuedBank("Oskevar", {{"Alpha", 0.1f}, {"Beta", 0.2f}, {"Gamma", 0.4f}}));
-    editor->renamePreset();
+    pick(Editor::renamePresetId);
     answer("OK", "Epsilon");
     EXPECT_EQ(presetNames(stored("Oskevar")), (Names{"Alpha", "Beta", "Gamma", "Epsilon"}));
     EXPECT_NEAR(storedValue(stored("Oskevar"), "Epsilon"), 0.3f, 1e-6f);
@@ -437,7 +462,7 @@ TEST_F(PresetEditTest, RenamingATemporaryPresetStoresItAndKeepsItTemporaryInMemo
     restored.setParameterValue(probe, 0.55f);
     ASSERT_TRUE(application->storeProgram(restored).wasOk());
     ASSERT_TRUE(current().isTemporary());
-    editor->renamePreset();
+    pick(Editor::renamePresetId);
     answer("OK", "Kept");
     EXPECT_EQ(currentName(), "Kept");
     EXPECT_TRUE(current().isTemporary());
@@ -465,7 +490,7 @@ TEST_P(PresetRemoveTest, ThePresetBeforeTheRemovedOneBecomesCurrentAndIsStoredAs
 {
     const RemoveRow& row = GetParam();
     select("Oskevar", row.removed);
-    editor->removePreset();
+    pick(Editor::deletePresetId);
     EXPECT_EQ(waitingText(), std::string("Remove preset. Are you sure to delete '") + row.removed + "'?");
     answer("OK");
     EXPECT_EQ(currentName(), row.becomesCurrent);
@@ -489,7 +514,7 @@ TEST_F(PresetEditTest, RemovingAPresetTheFileLacksChangesOnlyMemory)
     select("Oskevar", "Delta");
     writeBankFile(valuedBank("Oskevar", {{"Alpha", 0.1f}, {"Beta", 0.2f}, {"Gamma", 0.4f}}));
     const std::string before = bytesOf("Oskevar");
-    editor->removePreset();
+    pick(Editor::deletePresetId);
     answer("OK");
     EXPECT_EQ(presetNames(bank("Oskevar")), (Names{"Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(currentName(), "Beta");
@@ -499,13 +524,13 @@ TEST_F(PresetEditTest, RemovingAPresetTheFileLacksChangesOnlyMemory)
 TEST_F(PresetEditTest, RemoveDoesNothingForAReadOnlyPresetOrTheLastOne)
 {
     current().setReadOnly(true);
-    editor->removePreset();
+    pick(Editor::deletePresetId);
     EXPECT_EQ(topAlert(), nullptr);
     current().setReadOnly(false);
 
     select("Second", "One");
     currentBank().removeProgram(1);
-    editor->removePreset();
+    pick(Editor::deletePresetId);
     EXPECT_EQ(topAlert(), nullptr);
     EXPECT_EQ(presetNames(bank("Second")), (Names{"One"}));
 }
@@ -524,7 +549,7 @@ TEST_F(PresetEditTest, AnAnswerAfterAMidiSwitchRemovesNothing)
     ASSERT_TRUE(application->getMidiLearnHandler()->readBindingsJSON(bindings, false).wasOk());
     select("Oskevar", "Beta");
     const std::string before = bytesOf("Oskevar");
-    editor->removePreset();
+    pick(Editor::deletePresetId);
     ASSERT_NE(topAlert(), nullptr);
 
     juce::AudioBuffer<float> buffer(2, 32);
@@ -545,17 +570,27 @@ TEST_F(PresetEditTest, AnAnswerAfterAMidiSwitchRemovesNothing)
 
 // Copy ------------------------------------------------------------------------------------------------------------
 
-TEST_F(PresetEditTest, ASecondCopyKeepsTheFirstNameWithTheSecondValues)
+TEST_F(PresetEditTest, ASecondCopyKeepsTheFirstNameWithTheSecondValuesAndPastesInAnotherEditor)
 {
     ZelvikAudioApplicationEditor::programClipboard().reset();
     select("Oskevar", "Alpha");
-    editor->copyPreset();
+    pick(Editor::copyPresetId);
     select("Oskevar", "Gamma");
     play(0.35f);
-    editor->copyPreset();
+    pick(Editor::copyPresetId);
     const Vantor::Program& held = *ZelvikAudioApplicationEditor::programClipboard();
     EXPECT_EQ(held.getName().toStdString(), "Alpha");
     EXPECT_NEAR(held.getParameterValue(probe), 0.35f, 1e-6f);
+
+    ZelvikAudioApplication other(ZelvikProductAssembly::get());
+    std::unique_ptr<Editor> otherEditor(dynamic_cast<Editor*>(other.createEditor()));
+    ASSERT_NE(otherEditor, nullptr);
+    other.setCurrentProgram(other.getProgramBankAggregator().indexOfProgramBank(Vantor::String("Second")), 0, true);
+    otherEditor->refreshPresetMenu(false);
+    otherEditor->presetSelector.setSelectedId(Editor::pastePresetId, juce::sendNotificationSync);
+    EXPECT_EQ(other.getCurrentProgramObject()->getName().toStdString(), "One");
+    EXPECT_NEAR(other.getParameters()[probe]->getValue(), 0.35f, 1e-6f);
+    otherEditor.reset();
 
     ZelvikAudioApplicationEditor::programClipboard().reset();
 }
