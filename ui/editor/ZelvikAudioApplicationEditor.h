@@ -291,24 +291,6 @@ public:
         preset the current preset's values and keep its name and flags. */
     void copyPreset();
 
-    /** A copy of `stored` as it gets written for `memory`: under `memory`'s name, at its first preset, brought to the
-        current version. */
-    Vantor::ProgramBank makeWorkingCopy(const Vantor::ProgramBank& memory, const Vantor::ProgramBank& stored);
-    /** The error text of a failed write of `bank`'s file: the refusal of a file that could not be read at start-up,
-        otherwise `firstLine` with the banks folder's path. */
-    juce::String presetFileErrorMessage(const Vantor::ProgramBank& bank, const juce::String& firstLine);
-    /** Hides the dialog and shows the current preset's name: the end of an answer that changes nothing. */
-    void hideDialogAndShowCurrentName();
-    /** The continuations of the dialogs above, once the name is agreed. */
-    void reopenSaveIntoBank(const Vantor::String& bankName);
-    void saveIntoBank(const Vantor::String& name, const Vantor::String& bankName);
-    void createPreset(const Vantor::String& name);
-    void renameCurrentPreset(const Vantor::String& name, const Vantor::String& bankName, const Vantor::Program* preset,
-                             int position);
-    void removeCurrentPreset(const Vantor::String& bankName, const Vantor::Program* preset, int position);
-    /** Whether `preset` is still the current preset, at `position` of the current bank named `bankName`. */
-    bool isCurrentPreset(const Vantor::String& bankName, const Vantor::Program* preset, int position) const;
-
 private:
     /** What a switch continuation captured; it acts only while that preset is still the current one, at that index
         of that bank. */
@@ -338,6 +320,22 @@ private:
 
     /** Bank and preset index of each overflow id, in id order, as the last full refresh numbered them. */
     std::vector<std::pair<int, int>> overflowPresetIds;
+
+    /** A copy of `stored` as it gets written for `memory`: under `memory`'s name, at its first preset, brought to the
+        current version. */
+    Vantor::ProgramBank makeWorkingCopy(const Vantor::ProgramBank& memory, const Vantor::ProgramBank& stored);
+    /** The error text of a failed write of `bank`'s file: the refusal of a file that could not be read at start-up,
+        otherwise `firstLine` with the banks folder's path. */
+    juce::String presetFileErrorMessage(const Vantor::ProgramBank& bank, const juce::String& firstLine);
+    /** Hides the dialog and shows the current preset's name: the end of an answer that changes nothing. */
+    void hideDialogAndShowCurrentName();
+    /** The continuations of Save into Bank and of the preset dialogs, once the name is agreed or the question
+        answered. */
+    void reopenSaveIntoBank(const Vantor::String& bankName);
+    void saveIntoBank(const Vantor::String& name, const Vantor::String& bankName);
+    void createPreset(const Vantor::String& name);
+    void renameCurrentPreset(const Vantor::String& name, const CapturedPreset& renamed);
+    void removeCurrentPreset(const CapturedPreset& removed);
 
     void applyStoredScale();
     void cycleScale();

@@ -227,57 +227,41 @@ void ZelvikAudioApplicationEditor::createPreset(const Vantor::String& name)
 
 // Rename --------------------------------------------------------------------------------------------------------
 
-bool ZelvikAudioApplicationEditor::isCurrentPreset(const Vantor::String& bankName, const Vantor::Program* preset,
-                                                   int position) const
-{
-    const Vantor::ProgramBank* bank = application.getProgramBankAggregator().getCurrentProgramBank();
-    return bank != nullptr && bank->getName().equalsIgnoreCase(bankName) &&
-           bank->getCurrentProgramIndex() == position && bank->getCurrentProgram() == preset;
-}
-
 void ZelvikAudioApplicationEditor::renamePreset()
 {
-    const Vantor::ProgramBank* bank = application.getProgramBankAggregator().getCurrentProgramBank();
-    if (bank == nullptr)
+    const CapturedPreset renamed = captureCurrentPreset();
+    if (renamed.program == nullptr || renamed.program->isReadOnly())
         return;
-    const Vantor::Program* preset = bank->getCurrentProgram();
-    if (preset->isReadOnly())
-        return;
-    const Vantor::String bankName = bank->getName();
-    const int position = bank->getCurrentProgramIndex();
     showDialog(
-        nameDialog("Edit preset name", "Enter the new preset name:", Vantor::toJuceString(preset->getName())),
-        [bankName, preset, position](ZelvikAudioApplicationEditor& editor, juce::AlertWindow& dialog, int result) {
+        nameDialog("Edit preset name", "Enter the new preset name:", Vantor::toJuceString(renamed.program->getName())),
+        [renamed](ZelvikAudioApplicationEditor& editor, juce::AlertWindow& dialog, int result) {
             const DialogOpener reopen = [](ZelvikAudioApplicationEditor& again) { again.renamePreset(); };
             Vantor::String name;
             if (!editor.takeDialogName(dialog, result, presetField, emptyNameMessage, reopen, name))
                 return;
-            if (!editor.isCurrentPreset(bankName, preset, position)) {
+            if (!editor.isStillCurrent(renamed)) {
                 editor.hideDialogAndShowCurrentName();
                 return;
             }
-            if (name.equalsIgnoreCase(preset->getName())) {
+            if (name.equalsIgnoreCase(renamed.program->getName())) {
                 dialog.setVisible(false);
                 return;
             }
             editor.evaluateProgramOverwrite(
                 Vantor::toJuceString(name), editor.application.getProgramBankAggregator().getCurrentProgramBankIndex(),
-                true,
-                [&editor, name, bankName, preset, position] {
-                    editor.renameCurrentPreset(name, bankName, preset, position);
-                },
+                true, [&editor, name, renamed] { editor.renameCurrentPreset(name, renamed); },
                 [&editor] { editor.renamePreset(); });
         });
 }
 
-void ZelvikAudioApplicationEditor::renameCurrentPreset(const Vantor::String& name, const Vantor::String& bankName,
-                                                       const Vantor::Program* preset, int position)
+void ZelvikAudioApplicationEditor::renameCurrentPreset(const Vantor::String& name, const CapturedPreset& renamed)
 {
-    if (!isCurrentPreset(bankName, preset, position)) {
+    if (!isStillCurrent(renamed)) {
         hideDialogAndShowCurrentName();
         return;
     }
     Vantor::ProgramBank& bank = *application.getProgramBankAggregator().getCurrentProgramBank();
+    const Vantor::Program& preset = *renamed.program;
     const bool taken = bank.containsProgram(name);
     Vantor::ProgramBank stored(bank);
     readStoredBank(bank, stored);
@@ -292,16 +276,16 @@ void ZelvikAudioApplicationEditor::renameCurrentPreset(const Vantor::String& nam
             alertWindow->setVisible(false);
         return;
     }
-    int renamed = working.indexOfProgram(preset->getName());
-    if (renamed >= 0) {
-        working.getProgram(renamed)->setName(name);
+    int position = working.indexOfProgram(preset.getName());
+    if (position >= 0) {
+        working.getProgram(position)->setName(name);
     } else {
-        working.addProgram(Vantor::Program::createUserCopy(name, *preset), false);
-        renamed = working.indexOfProgram(name);
+        working.addProgram(Vantor::Program::createUserCopy(name, preset), false);
+        position = working.indexOfProgram(name);
     }
     // After an overwrite the file opens at the renamed preset, which is where this instance stands.
     if (taken)
-        working.setCurrentProgramIndex(renamed);
+        working.setCurrentProgramIndex(position);
 
     if (bankFiles().writeBank(working).failed()) {
         showErrorBox(presetFileErrorMessage(bank, "Error while saving the preset."),
@@ -310,7 +294,7 @@ void ZelvikAudioApplicationEditor::renameCurrentPreset(const Vantor::String& nam
     }
     // The preset bearing the new name leaves memory only now that the file no longer holds it.
     if (taken)
-        if (const int replaced = bank.indexOfProgram(name); replaced >= 0 && bank.getProgram(replaced) != preset)
+        if (const int replaced = bank.indexOfProgram(name); replaced >= 0 && bank.getProgram(replaced) != &preset)
             bank.removeProgram(replaced);
     bank.getCurrentProgram()->setName(name);
     hideDialogAndShowCurrentName();
@@ -321,45 +305,40 @@ void ZelvikAudioApplicationEditor::renameCurrentPreset(const Vantor::String& nam
 void ZelvikAudioApplicationEditor::removePreset()
 {
     const Vantor::ProgramBank* bank = application.getProgramBankAggregator().getCurrentProgramBank();
-    if (bank == nullptr || bank->getNumPrograms() < 2)
+    const CapturedPreset removed = captureCurrentPreset();
+    if (bank == nullptr || bank->getNumPrograms() < 2 || removed.program == nullptr || removed.program->isReadOnly())
         return;
-    const Vantor::Program* preset = bank->getCurrentProgram();
-    if (preset->isReadOnly())
-        return;
-    const Vantor::String bankName = bank->getName();
-    const int position = bank->getCurrentProgramIndex();
-    showDialog(
-        {"Remove preset", "Are you sure to delete '" + Vantor::toJuceString(preset->getName()) + "'?", juce::String(),
-         juce::String(), "OK", "Cancel"},
-        [bankName, preset, position](ZelvikAudioApplicationEditor& editor, juce::AlertWindow& dialog, int result) {
-            if (editor.acceptDialog(dialog, result))
-                editor.removeCurrentPreset(bankName, preset, position);
-        });
+    showDialog({"Remove preset", "Are you sure to delete '" + Vantor::toJuceString(removed.program->getName()) + "'?",
+                juce::String(), juce::String(), "OK", "Cancel"},
+               [removed](ZelvikAudioApplicationEditor& editor, juce::AlertWindow& dialog, int result) {
+                   if (editor.acceptDialog(dialog, result))
+                       editor.removeCurrentPreset(removed);
+               });
 }
 
-void ZelvikAudioApplicationEditor::removeCurrentPreset(const Vantor::String& bankName, const Vantor::Program* preset,
-                                                       int position)
+void ZelvikAudioApplicationEditor::removeCurrentPreset(const CapturedPreset& removed)
 {
-    Vantor::ProgramBank& bank = *application.getProgramBankAggregator().getCurrentProgramBank();
-    if (!isCurrentPreset(bankName, preset, position) || bank.getNumPrograms() < 2) {
+    Vantor::ProgramBank* bank = application.getProgramBankAggregator().getCurrentProgramBank();
+    if (!isStillCurrent(removed) || bank->getNumPrograms() < 2) {
         hideDialogAndShowCurrentName();
         return;
     }
-    Vantor::ProgramBank stored(bank);
-    readStoredBank(bank, stored);
-    if (const int storedPosition = stored.indexOfProgram(preset->getName()); storedPosition >= 0) {
-        Vantor::ProgramBank working = makeWorkingCopy(bank, stored);
+    const int position = removed.programIndex;
+    Vantor::ProgramBank stored(*bank);
+    readStoredBank(*bank, stored);
+    if (const int storedPosition = stored.indexOfProgram(removed.program->getName()); storedPosition >= 0) {
+        Vantor::ProgramBank working = makeWorkingCopy(*bank, stored);
         // The file opens at the preset that becomes current here.
         working.setCurrentProgramIndex(storedPosition > 0 ? storedPosition - 1 : 1);
         working.removeProgram(storedPosition);
         if (bankFiles().writeBank(working).failed()) {
-            showErrorBox(presetFileErrorMessage(bank, "Error while removing the preset."),
+            showErrorBox(presetFileErrorMessage(*bank, "Error while removing the preset."),
                          [](ZelvikAudioApplicationEditor& again) { again.removePreset(); });
             return;
         }
     }
     application.setCurrentProgram(position > 0 ? position - 1 : 1, false);
-    application.changeProgramBanks([&](Vantor::ProgramBankAggregator&) { bank.removeProgram(position); });
+    application.changeProgramBanks([&](Vantor::ProgramBankAggregator&) { bank->removeProgram(position); });
     if (alertWindow != nullptr)
         alertWindow->setVisible(false);
 }
