@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,11 @@ struct DismissRow
     std::function<void()> dismiss;
 };
 
+void PrintTo(const DismissRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class PresetDialogDismissTest : public PresetEditTest, public ::testing::WithParamInterface<DismissRow>
 {};
 
@@ -482,6 +488,11 @@ struct RemoveRow
     int currentPosition;
     int storedDefault;
 };
+
+void PrintTo(const RemoveRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class PresetRemoveTest : public PresetEditTest, public ::testing::WithParamInterface<RemoveRow>
 {};
@@ -711,6 +722,11 @@ struct DamagedRow
     const char* name;
     std::function<void(ZelvikAudioApplicationEditor&)> act;
 };
+
+void PrintTo(const DamagedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class PresetDamagedFileTest : public PresetEditTest, public ::testing::WithParamInterface<DamagedRow>
 {};
