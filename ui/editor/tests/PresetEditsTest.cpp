@@ -431,11 +431,29 @@ TEST_F(PresetEditTest, RenamingToTheOwnNameInOtherLetterCaseChangesNothing)
     EXPECT_TRUE(bytesOf("Oskevar") == before) << "the file changed";
 }
 
-TEST_F(PresetEditTest, RenamingOverAnotherPresetRemovesItAndKeepsTheRenamedOneCurrent)
+/** Renaming "Gamma" to "Alpha", over the preset of that name; `othersFile` is what another instance left in the file
+    before (empty: the file as loaded). */
+struct RenameOverRow
+{
+    const char* name;
+    std::vector<StoredPreset> othersFile;
+};
+
+void PrintTo(const RenameOverRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PresetRenameOverTest : public PresetEditTest, public ::testing::WithParamInterface<RenameOverRow>
+{};
+
+TEST_P(PresetRenameOverTest, RemovesTheOtherPresetAndKeepsTheRenamedOneCurrentAndStoredAsDefault)
 {
     select("Oskevar", "Gamma");
     application->setMetadata(Vantor::String("Preset BPM"), Vantor::Variant(133.0));
     ASSERT_TRUE(application->getUndoRedoHandler().canUndo());
+    if (!GetParam().othersFile.empty())
+        writeBankFile(valuedBank("Oskevar", GetParam().othersFile));
     Vantor::Program* renamed = &current();
     pick(Editor::renamePresetId);
     answer("OK", "Alpha");
@@ -447,8 +465,15 @@ TEST_F(PresetEditTest, RenamingOverAnotherPresetRemovesItAndKeepsTheRenamedOneCu
     const Vantor::ProgramBank file = stored("Oskevar");
     EXPECT_EQ(presetNames(file), (Names{"Beta", "Delta", "Alpha"}));
     EXPECT_NEAR(storedValue(file, "Alpha"), 0.4f, 1e-6f);
+    EXPECT_EQ(file.getCurrentProgramIndex(), 2) << "the file opens at the renamed preset";
     EXPECT_EQ(editor->presetSelector.getText(), "Alpha");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PresetRenameOverTest,
+    ::testing::Values(RenameOverRow{"InTheFile", {}},
+                      RenameOverRow{"GoneFromTheFile", {{"Alpha", 0.1f}, {"Beta", 0.2f}, {"Delta", 0.3f}}}),
+    [](const ::testing::TestParamInfo<RenameOverRow>& info) { return std::string(info.param.name); });
 
 TEST_F(PresetEditTest, RenamingAPresetTheFileLacksAddsItUnderTheNewName)
 {
