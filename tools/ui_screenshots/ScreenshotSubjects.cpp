@@ -414,6 +414,42 @@ Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& fa
             }};
 }
 
+// The create-bank dialog as the preset menu's "New Bank" opens it on a real editor, taken out of the editor and
+// photographed alone at its own size.
+class CreateBankDialogPhotograph : public juce::Component
+{
+public:
+    explicit CreateBankDialogPhotograph(ZelvikAudioApplication& application)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
+        auto* main = dynamic_cast<ZelvikAudioApplicationEditor*>(editor.get());
+        if (main == nullptr)
+            return;
+        main->stopTimer();
+        main->refreshPresetMenu(false);
+        main->presetSelector.setSelectedId(ZelvikAudioApplicationEditor::newBankId, juce::sendNotificationSync);
+        dialog = std::move(main->alertWindow);
+        // Without its editor the dialog's answer does nothing.
+        editor.reset();
+        if (dialog == nullptr)
+            return;
+        dialog->exitModalState(0);
+        dialog->removeFromDesktop();
+        setSize(dialog->getWidth(), dialog->getHeight());
+        addAndMakeVisible(*dialog);
+        dialog->setTopLeftPosition(0, 0);
+    }
+
+    ~CreateBankDialogPhotograph() override
+    {
+        if (dialog != nullptr)
+            removeChildComponent(dialog.get());
+    }
+
+private:
+    std::unique_ptr<juce::AlertWindow> dialog;
+};
+
 } // namespace
 
 std::vector<Subject> all(ZelvikAudioApplication& application)
@@ -437,7 +473,9 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             panelSubject("OstrovelPanel", ZelvikModule::createOstrovel, "Ostrovel", 533, 533),
             panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
             panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
-            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533)};
+            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533),
+            {"CreateBankDialog",
+             [&application](float) { return std::make_unique<CreateBankDialogPhotograph>(application); }}};
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)
