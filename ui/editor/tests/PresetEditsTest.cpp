@@ -571,7 +571,24 @@ TEST_F(PresetEditTest, RemoveDoesNothingForAReadOnlyPresetOrTheLastOne)
     EXPECT_EQ(presetNames(bank("Second")), (Names{"One"}));
 }
 
-TEST_F(PresetEditTest, AnAnswerAfterAMidiSwitchRemovesNothing)
+/** A dialog about the current preset ("Beta"), answered "OK" (with `typed` in its field, when given) after a MIDI
+    controller has switched to the next preset. */
+struct StaleAnswerRow
+{
+    const char* name;
+    int action;
+    const char* typed;
+};
+
+void PrintTo(const StaleAnswerRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PresetStaleAnswerTest : public PresetEditTest, public ::testing::WithParamInterface<StaleAnswerRow>
+{};
+
+TEST_P(PresetStaleAnswerTest, AnAnswerAfterAMidiSwitchChangesNothing)
 {
     application->setPlayConfigDetails(2, 2, 44100.0, 32);
     application->prepareToPlay(44100.0, 32);
@@ -585,7 +602,7 @@ TEST_F(PresetEditTest, AnAnswerAfterAMidiSwitchRemovesNothing)
     ASSERT_TRUE(application->getMidiLearnHandler()->readBindingsJSON(bindings, false).wasOk());
     select("Oskevar", "Beta");
     const std::string before = bytesOf("Oskevar");
-    pick(Editor::deletePresetId);
+    pick(GetParam().action);
     ASSERT_NE(topAlert(), nullptr);
 
     juce::AudioBuffer<float> buffer(2, 32);
@@ -596,13 +613,21 @@ TEST_F(PresetEditTest, AnAnswerAfterAMidiSwitchRemovesNothing)
     application->dispatchPendingMidiActions();
     ASSERT_EQ(currentName(), "Delta");
 
-    answer("OK");
+    answer("OK", GetParam().typed);
     EXPECT_EQ(presetNames(bank("Oskevar")), (Names{"Alpha", "Beta", "Delta", "Gamma"}));
     EXPECT_EQ(currentName(), "Delta");
     EXPECT_TRUE(bytesOf("Oskevar") == before) << "the file changed";
+    EXPECT_EQ(topAlert(), nullptr);
     EXPECT_FALSE(editor->alertWindow->isVisible());
     EXPECT_EQ(editor->presetSelector.getText(), "Delta");
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, PresetStaleAnswerTest,
+                         ::testing::Values(StaleAnswerRow{"Remove", Editor::deletePresetId, nullptr},
+                                           StaleAnswerRow{"Rename", Editor::renamePresetId, "Renamed"}),
+                         [](const ::testing::TestParamInfo<StaleAnswerRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Copy ------------------------------------------------------------------------------------------------------------
 
