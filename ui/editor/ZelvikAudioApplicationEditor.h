@@ -284,6 +284,38 @@ public:
     void showPresetNameClash(const juce::String& name);
 
 
+    // Saving presets and the preset dialogs --------------------------------------------------------------------------
+    //
+    // Each change re-reads the bank's stored file, applies its one change to that content and rewrites the file, and
+    // only after a successful write changes the bank in memory: presets other instances stored meanwhile survive, and
+    // a failed write leaves memory and the file as they were. A name that only the file holds is refused as stored by
+    // another instance. The dialogs answer only while the preset they were opened for is still the current one.
+
+    /** "Save": writes the current preset's present values into its bank's file (the stored preset of its name takes
+        them, or it is added), then makes them the preset's stored values. Broadcasts beforePresetSaved first. Nothing
+        for a read-only preset; a failed write shows the save error and leaves the preset modified. */
+    void saveCurrentPreset();
+    /** "Save into Bank": broadcasts beforePresetCreated and asks for a name; then a copy of the current preset under
+        that name goes into bank `bankIndex` and its file, the bank becomes current with the copy applied, the preset
+        left behind returns to its stored values and the undo history is cleared. Nothing for an index outside the
+        banks. */
+    void savePresetIntoBank(int bankIndex);
+    /** "New Preset": broadcasts beforePresetCreated and asks for a name; then the playing values are stored under it
+        in the current bank and its file and the new preset becomes current without being applied, the one left
+        returns to its stored values and the undo history is cleared. Nothing for a read-only bank. */
+    void addPreset();
+    /** "Rename": asks for the current preset's new name and stores the preset under it; after an agreed overwrite
+        the preset that bore the name goes. Nothing is applied and the undo history stays. Nothing for a read-only
+        preset. */
+    void renamePreset();
+    /** "Delete": asks, then removes the current preset from its bank and its file (a preset the file lacks from
+        memory only); the preset before it, or the next one for the first, becomes current and is applied. Nothing
+        for a read-only preset or a bank of one preset. */
+    void removePreset();
+    /** "Copy": the first copy puts a copy of the current preset into programClipboard; later ones give the held
+        preset the current preset's values and keep its name and flags. */
+    void copyPreset();
+
 private:
     /** What a switch continuation captured; it acts only while that preset is still the current one, at that index
         of that bank. */
@@ -313,6 +345,22 @@ private:
 
     /** Bank and preset index of each overflow id, in id order, as the last full refresh numbered them. */
     std::vector<std::pair<int, int>> overflowPresetIds;
+
+    /** A copy of `stored` as it gets written for `memory`: under `memory`'s name, at its first preset, brought to the
+        current version. */
+    Vantor::ProgramBank makeWorkingCopy(const Vantor::ProgramBank& memory, const Vantor::ProgramBank& stored);
+    /** The error text of a failed write of `bank`'s file: the refusal of a file that could not be read at start-up,
+        otherwise `firstLine` with the banks folder's path. */
+    juce::String presetFileErrorMessage(const Vantor::ProgramBank& bank, const juce::String& firstLine);
+    /** Hides the dialog and shows the current preset's name: the end of an answer that changes nothing. */
+    void hideDialogAndShowCurrentName();
+    /** The continuations of Save into Bank and of the preset dialogs, once the name is agreed or the question
+        answered. */
+    void reopenSaveIntoBank(const Vantor::String& bankName);
+    void saveIntoBank(const Vantor::String& name, const Vantor::String& bankName);
+    void createPreset(const Vantor::String& name);
+    void renameCurrentPreset(const Vantor::String& name, const CapturedPreset& renamed);
+    void removeCurrentPreset(const CapturedPreset& removed);
 
     void applyStoredScale();
     void cycleScale();

@@ -171,7 +171,14 @@ void ZelvikAudioApplicationEditor::populateSaveIntoBankMenu(juce::PopupMenu& men
         const Vantor::ProgramBank& bank = *banks.getProgramBank(bankIndex);
         if (bank.isReadOnly() || (currentBank != nullptr && bank.getName() == currentBank->getName()))
             continue;
-        menu.addItem(menuItem(Vantor::toJuceString(bank.getName()), firstSaveIntoBankId + bankIndex, true));
+        juce::PopupMenu::Item target =
+            menuItem(Vantor::toJuceString(bank.getName()), firstSaveIntoBankId + bankIndex, true);
+        juce::Component::SafePointer<ZelvikAudioApplicationEditor> owner(this);
+        target.setAction([owner, bankIndex] {
+            if (owner != nullptr)
+                owner->savePresetIntoBank(bankIndex);
+        });
+        menu.addItem(std::move(target));
     }
     menu.addSeparator();
     juce::PopupMenu::Item newBank = menuItem("New Bank...", saveIntoNewBankId, true);
@@ -200,6 +207,21 @@ void ZelvikAudioApplicationEditor::comboBoxChanged(juce::ComboBox* comboBox)
         break;
     case pastePresetId:
         pasteIntoCurrentPreset();
+        break;
+    case newPresetId:
+        addPreset();
+        break;
+    case renamePresetId:
+        renamePreset();
+        break;
+    case savePresetId:
+        saveCurrentPreset();
+        break;
+    case deletePresetId:
+        removePreset();
+        break;
+    case copyPresetId:
+        copyPreset();
         break;
     case newBankId:
         addBank();
