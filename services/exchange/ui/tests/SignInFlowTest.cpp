@@ -133,7 +133,7 @@ TEST_P(SignInFailureTest, DropsTheCallback)
     account->setRenewal(row.renewalError, accountToken);
     if (row.loginStatus != 0) {
         Vantor::testing::MirrexTestFault fault;
-        fault.answer = Vantor::testing::MirrexTestAnswer{row.loginStatus, R"({"detail":"no"})"};
+        fault.answer = answerOf(row.loginStatus, R"({"detail":"no"})");
         server->setFault("/v1/login", fault);
     }
     signIn(child, false);
@@ -211,7 +211,7 @@ protected:
         Vantor::testing::MirrexTestFault fault;
         fault.holdUntilReleased = true;
         if (GetParam().status != 0)
-            fault.answer = Vantor::testing::MirrexTestAnswer{GetParam().status, R"({"detail":"no"})"};
+            fault.answer = answerOf(GetParam().status, R"({"detail":"no"})");
         server->setFault("/v1/login", fault);
     }
 
