@@ -245,6 +245,8 @@ TEST_P(SignInHeldAnswerTest, ADeletedManagerLetsNothingRunAfterIt)
     signIn(child, true);
     ASSERT_TRUE(server->waitUntilHeld(1, std::chrono::seconds(5)));
     manager.reset();
+    // Its request was cancelled: the busy window goes while the server still holds the answer.
+    EXPECT_TRUE(waitForBusyWindowsToClose(3000));
     releaseAndSettle();
     EXPECT_EQ(callbacks, 0);
     EXPECT_TRUE(alertsIn(*editor).empty());
