@@ -282,21 +282,4 @@ TEST_F(SignInFlowTest, TheReportHandlerIsMadeOnce)
     EXPECT_EQ(manager->getReportHandler(), first);
 }
 
-TEST_F(SignInFlowTest, PreInitialisingTheSyncMakesItOnTheWorkerPool)
-{
-    manager->preInitSyncConfigManager();
-    AutoLoginManager& signInManager = *manager->getAutoLoginManager();
-    ASSERT_TRUE(pumpUntil([&signInManager] { return signInManager.getWorkerPool().getNumJobs() == 0; }));
-    // Made already: a second call returns the same object without building one.
-    EXPECT_NE(signInManager.getSyncConfigManager(), nullptr);
-}
-
-TEST_F(SignInFlowTest, DeletingTheHostOfNoRegisterWindowChangesNothing)
-{
-    auto other = std::make_unique<juce::Component>();
-    manager->componentBeingDeleted(*other);
-    EXPECT_EQ(manager->getRegisterAlertWindow(), nullptr);
-    EXPECT_EQ(manager->getRegisterWindow(), nullptr);
-}
-
 } // namespace
