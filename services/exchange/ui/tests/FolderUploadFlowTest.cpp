@@ -203,6 +203,19 @@ TEST_F(FolderUploadFlowTest, AWindowWhoseEditorWentIsDroppedByTheNextUpload)
     EXPECT_EQ(folderWindow()->getParentComponent(), editor.get());
 }
 
+TEST_F(FolderUploadFlowTest, ANewWindowReplacesAnOpenOneAndOutlivesItsEnd)
+{
+    uploadFolder(records({{"One", ""}}), "First");
+    const juce::Component::SafePointer<juce::AlertWindow> first(folderWindow());
+    uploadFolder(records({{"Two", ""}}), "Second");
+    EXPECT_EQ(first, nullptr);
+    ToolkitTesting::deliverPendingMessages(100);
+    ASSERT_NE(folderWindow(), nullptr);
+    EXPECT_EQ(folderWindow()->getTextEditorContents("BankName"), "Second");
+    EXPECT_TRUE(folderWindow()->isCurrentlyModal());
+    EXPECT_NE(manager->getFolderUploadContent(), nullptr);
+}
+
 TEST_F(FolderUploadFlowTest, DestroyingTheManagerDeletesTheOpenWindow)
 {
     uploadFolder(records({{"One", ""}}));
