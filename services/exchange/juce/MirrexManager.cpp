@@ -70,8 +70,7 @@ MirrexManager::MirrexManager(std::unique_ptr<MirrexPluginInterface> pluginBindin
       transport(binding != nullptr ? std::make_shared<CancellableTransport>() : nullptr),
       client(binding != nullptr ? std::make_shared<const MirrexClient>(binding->getServiceConfig(), transport)
                                 : nullptr),
-      autoLoginManager(binding != nullptr ? AutoLoginManager::getInstance(*binding) : nullptr),
-      accountSignIn(AccountSignIn::getInstance()), windows(serviceWindows)
+      autoLoginManager(binding != nullptr ? AutoLoginManager::getInstance(*binding) : nullptr), windows(serviceWindows)
 {}
 
 MirrexManager::~MirrexManager()
@@ -103,6 +102,7 @@ void MirrexManager::ensureUserIsLogged(juce::Component& component, std::function
         return;
     }
 
+    const std::shared_ptr<AccountSignIn> accountSignIn = getAccountSignIn();
     const std::string email = accountSignIn->getEmail();
     if (email.empty()) {
         windows->showOneButtonAlert(editor, "Error", notSignedInMessage, {});

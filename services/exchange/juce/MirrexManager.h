@@ -27,8 +27,8 @@ class ReportHandler;
     busy window's thread and posts its result back to the message thread. Jobs hold the service client and the
     account sign-in by shared pointers and the manager and the starting component by weak references only, so a
     manager or component that goes while a request runs lets nothing act afterwards; the destructor cancels the
-    manager's running requests. The windows come from the MirrexWindows the manager was given; without one the
-    flows show nothing and drop their callbacks.
+    manager's running requests. Each sign-in asks the account provider installed at that moment. The windows come from
+   the MirrexWindows the manager was given; without one the flows show nothing and drop their callbacks.
 
     After each successful upload the manager sends the action message "Mirrex list needs update".
 
@@ -94,8 +94,9 @@ public:
     const std::shared_ptr<const MirrexClient>& getClient() const noexcept { return client; }
     /** The process-wide automatic sign-in manager; null without a binding. */
     const std::shared_ptr<AutoLoginManager>& getAutoLoginManager() const noexcept { return autoLoginManager; }
-    /** The account sign-in the flows use (the process's provider at construction). Safe from any thread. */
-    const std::shared_ptr<AccountSignIn>& getAccountSignIn() const noexcept { return accountSignIn; }
+    /** The account sign-in the flows use: the process's provider as installed now, so that one installed after the
+        manager was built is used too. Any thread. */
+    std::shared_ptr<AccountSignIn> getAccountSignIn() const { return AccountSignIn::getInstance(); }
     /** The windows the flows open; may be null. */
     const MirrexWindows* getWindows() const noexcept { return windows; }
 
@@ -154,7 +155,6 @@ private:
     std::unique_ptr<RegisterWindow> registerWindow;
     std::shared_ptr<IPluginProcReportHandler> reportHandler;
     std::shared_ptr<AutoLoginManager> autoLoginManager;
-    std::shared_ptr<AccountSignIn> accountSignIn;
     const MirrexWindows* windows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(MirrexManager)

@@ -275,6 +275,19 @@ TEST_F(SignInFlowTest, TheProcessorsManagerShowsItsAlertsOverTheEditor)
     EXPECT_EQ(callbacks, 0);
 }
 
+TEST_F(SignInFlowTest, AProviderInstalledAfterTheManagerIsUsed)
+{
+    auto later = std::make_shared<Vantor::testing::FakeAccountSignIn>();
+    later->signIn("other@example.com", "token-the-server-does-not-know");
+    later->setRenewal("", "token-the-server-does-not-know");
+    AccountSignIn::install(later);
+    signIn(child);
+    ASSERT_TRUE(pumpUntil([this] { return shownAlert(*editor, "Error") != nullptr; }));
+    EXPECT_EQ(shownMessage(*editor, "Error"), "Login failed");
+    EXPECT_EQ(later->getRenewalCount(), 1);
+    EXPECT_EQ(callbacks, 0);
+}
+
 TEST_F(SignInFlowTest, TheReportHandlerIsMadeOnce)
 {
     const auto first = manager->getReportHandler();
