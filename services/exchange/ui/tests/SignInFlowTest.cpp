@@ -288,6 +288,13 @@ TEST_F(SignInFlowTest, AProviderInstalledAfterTheManagerIsUsed)
     EXPECT_EQ(callbacks, 0);
 }
 
+TEST_F(SignInFlowTest, PreInitialisingStartsTheConfigurationSync)
+{
+    manager->preInitSyncConfigManager();
+    EXPECT_EQ(requestsTo("/v1/user_config_sync"), 0);
+    EXPECT_TRUE(pumpUntil([this] { return requestsTo("/v1/user_config_sync") > 0; }, 8000));
+}
+
 TEST_F(SignInFlowTest, TheReportHandlerIsMadeOnce)
 {
     const auto first = manager->getReportHandler();
