@@ -4,12 +4,14 @@
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikModule.h"
 #include "product/ZelvikModulePanel.h"
+#include "services/exchange/ui/ZelvikMirrexWindows.h"
 #include "ui/editor/ModelSelectorComponent.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/editor/ZelvikVersionChecker.h"
 #include "ui/panels/CabinetComponent.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
+#include "ui/toolkit/PopupAlertsLookAndFeel.h"
 #include "ui/toolkit/VectorSimpleTunerMeterV2.h"
 #include "ui/toolkit/VectorVerticalMeter.h"
 #include "ui/toolkit/ZelvikImages.h"
@@ -312,6 +314,33 @@ public:
 private:
     std::unique_ptr<juce::AlertWindow> error;
     std::unique_ptr<juce::AlertWindow> warning;
+};
+
+// The registration panel at the size the sign-up window gives it, on the alert look-and-feel's background.
+class RegisterWindowScene : public juce::Component
+{
+public:
+    RegisterWindowScene() : panel(ZelvikMirrexWindows::instance().createRegisterWindow())
+    {
+        setSize(400, 400);
+        panel->setLookAndFeel(&alerts.get());
+        addAndMakeVisible(*panel);
+        panel->setBounds(25, 45, 350, 340);
+        panel->usernameEditor.setText("player1");
+    }
+    ~RegisterWindowScene() override { panel->setLookAndFeel(nullptr); }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(ZelvikLookAndFeelImpl::getPaletteSlate());
+        g.setColour(alerts.get().findColour(juce::AlertWindow::backgroundColourId));
+        g.fillRoundedRectangle(panel->getBounds().toFloat(), ZelvikLookAndFeelImpl::getPopupCornerSize());
+        drawCaption(g, "Registration panel, 350 x 340", {25, 15, 350, 20});
+    }
+
+private:
+    PopupAlertsLookAndFeel::Usage alerts;
+    std::unique_ptr<RegisterWindow> panel;
 };
 
 // The level meters as the footer sets them up, and the tuning meters as the tuner popup, the compact tuner and
@@ -681,7 +710,8 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
             {"CabinetPanelExternal",
              [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, true); }},
             {"CreateBankDialog",
-             [&application](float) { return std::make_unique<CreateBankDialogPhotograph>(application); }}};
+             [&application](float) { return std::make_unique<CreateBankDialogPhotograph>(application); }},
+            {"RegisterWindow", [](float) { return std::make_unique<RegisterWindowScene>(); }}};
 }
 
 std::vector<Subject> all(ZelvikAudioApplication& application)
