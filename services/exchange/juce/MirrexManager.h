@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/exchange/juce/MirrexPluginInterface.h"
+#include "services/exchange/juce/ProfileImageCache.h"
 #include "services/local/IPluginProcReportHandler.h"
 
 #include <memory>
@@ -28,6 +29,10 @@ public:
     /** The binding given at construction. */
     MirrexPluginInterface* getPluginInterface() const noexcept { return binding.get(); }
 
+    /** The process-wide profile picture cache, shared by every manager. Message thread. */
+    ProfileImageCache& getProfileImageCache() const noexcept { return *profileImageCache; }
+
 private:
     std::unique_ptr<MirrexPluginInterface> binding;
+    juce::SharedResourcePointer<ProfileImageCache> profileImageCache;
 };
