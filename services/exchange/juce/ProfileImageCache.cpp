@@ -127,14 +127,13 @@ juce::String profileImageFileName(const std::string& key)
     return "k_" + juce::String::toHexString(digest.data(), static_cast<int>(length), 0);
 }
 
-juce::Image decodeProfileImage(const void* data, std::size_t size)
+juce::Image decodeProfileImage(const void* data, std::size_t size, int maxSide)
 {
     if (data == nullptr)
         return {};
     const auto dimensions = announcedSize(static_cast<const std::uint8_t*>(data), size);
-    if (!dimensions || dimensions->first < 1 || dimensions->second < 1 ||
-        dimensions->first > std::uint32_t(maxProfileImageSide) ||
-        dimensions->second > std::uint32_t(maxProfileImageSide))
+    if (!dimensions || dimensions->first < 1 || dimensions->second < 1 || dimensions->first > std::uint32_t(maxSide) ||
+        dimensions->second > std::uint32_t(maxSide))
         return {};
 
     juce::PNGImageFormat png;
@@ -146,7 +145,7 @@ juce::Image decodeProfileImage(const void* data, std::size_t size)
             continue;
         juce::MemoryInputStream in(data, size, false);
         juce::Image picture = format->decodeImage(in);
-        if (!picture.isValid() || picture.getWidth() > maxProfileImageSide || picture.getHeight() > maxProfileImageSide)
+        if (!picture.isValid() || picture.getWidth() > maxSide || picture.getHeight() > maxSide)
             return {};
         return picture;
     }

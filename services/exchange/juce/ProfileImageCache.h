@@ -19,12 +19,12 @@
     its UTF-8 bytes. Never a path. Any thread. */
 juce::String profileImageFileName(const std::string& key);
 
-/** The picture held by `size` bytes when they are a PNG, JPEG or GIF of at most maxProfileImageSide pixels a side;
-    a null image for anything else. Any thread; allocates the picture. */
-juce::Image decodeProfileImage(const void* data, std::size_t size);
-
 /** The largest width and height of a profile picture that is decoded. */
 constexpr int maxProfileImageSide = 4096;
+
+/** The picture held by `size` bytes when they are a whole PNG, JPEG or GIF of at most `maxSide` pixels a side; a
+    null image for anything else. Any thread; allocates the picture. */
+juce::Image decodeProfileImage(const void* data, std::size_t size, int maxSide = maxProfileImageSide);
 
 /** The profile pictures of the service's users, by image key: decoded pictures stay in memory for the cache's life,
     downloaded files stay in the cache folder across runs, and a missing picture is fetched once however many views
