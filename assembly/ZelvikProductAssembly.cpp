@@ -4,6 +4,7 @@
 #include "product/Model.h"
 #include "product/Slot.h"
 #include "product/ZelvikAudioApplication.h"
+#include "services/exchange/ui/ZelvikMirrexWindows.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/panels/Amp1Component.h"
 #include "ui/panels/Amp2Component.h"
@@ -139,7 +140,7 @@ std::shared_ptr<void> holdLookAndFeel()
     return std::make_shared<ZelvikLookAndFeel::Usage>();
 }
 
-const ZelvikAssembly assembly{table, &createMainEditor, &holdLookAndFeel};
+const ZelvikAssembly assembly{table, &createMainEditor, &holdLookAndFeel, &ZelvikMirrexWindows::instance()};
 
 } // namespace
 

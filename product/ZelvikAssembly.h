@@ -8,11 +8,12 @@ namespace juce {
 class AudioProcessorEditor;
 }
 class ZelvikAudioApplication;
+class MirrexWindows;
 
 /** What the product processor is built from but does not itself know: the module table (the models with their
-    processors and panels), its main editor and the look-and-feel its windows use. The assembly layer, above the
-    models, the cabinets and the user interface, provides it; the product reaches all three through it only, so it
-    links no user-interface library.
+    processors and panels), its main editor, the look-and-feel its windows use and the windows of its service flows.
+    The assembly layer, above the models, the cabinets and the user interface, provides it; the product reaches them
+    through it only, so it links no user-interface library.
 
     A plain value of constant functions and data: copying it copies pointers. Message thread.
 */
@@ -29,4 +30,7 @@ struct ZelvikAssembly
     ZelvikModuleTable modules;
     EditorFactory createEditor = nullptr;
     LookAndFeelHold holdLookAndFeel = nullptr;
+    /** The windows of the preset-sharing flows, for the processor's service manager; lives until exit. Null: the
+        flows show nothing. */
+    const MirrexWindows* serviceWindows = nullptr;
 };

@@ -56,7 +56,7 @@ const char* const ZelvikAudioApplication::senderName = "ZelvikAudioApplication";
 ZelvikAudioApplication::ZelvikAudioApplication(const ZelvikAssembly& assembly)
     : Vantor::juce_ext::AudioApplication(&properties()),
       lookAndFeel(assembly.holdLookAndFeel != nullptr ? assembly.holdLookAndFeel() : nullptr),
-      editorFactory(assembly.createEditor), tuner(Vantor::String("Guitar Tuner"), 44100.0f),
+      editorFactory(assembly.createEditor), serviceWindows(assembly.serviceWindows), tuner(Vantor::String("Guitar Tuner"), 44100.0f),
       leftGate(Vantor::String("Noise Gate"), 44100.0f), rightGate(Vantor::String("Noise Gate"), 44100.0f),
       controller(handedToRegistry(assembly.modules)), audioProcessor(&ZelvikCabinetManager::getInstance(), 44100.0f),
       services(*this), mirrexManager(std::make_unique<ZelvikMirrexImpl>(*this)), handover(*this)

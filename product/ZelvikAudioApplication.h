@@ -104,6 +104,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     /** Whether the assembly provides an editor factory. */
     bool hasEditor() const override { return editorFactory != nullptr; }
+    /** The assembly's windows of the service flows; null when it has none. */
+    const MirrexWindows* getServiceWindows() const noexcept { return serviceWindows; }
     /** How long the output rings on after the input stops: the longest settle time of the delays and reverbs in the
         effect slots that are switched on ("Status" at 0.5 or more), in seconds; 0 when none is. Follows the current
         program and those parameters at every call. Any thread; allocates nothing. */
@@ -202,6 +204,8 @@ private:
     // Held first so that the look-and-feel stays JUCE's default until everything else has gone.
     std::shared_ptr<void> lookAndFeel;
     ZelvikAssembly::EditorFactory editorFactory;
+    /** Before services, which hands it to its manager. */
+    const MirrexWindows* serviceWindows;
     std::atomic<bool> destroying{false};
 
 public:

@@ -8,7 +8,7 @@
 #include <chrono>
 
 ZelvikServices::ZelvikServices(ZelvikAudioApplication& application)
-    : owner(&application), manager(std::make_unique<ZelvikMirrexImpl>(application)),
+    : owner(&application), manager(std::make_unique<ZelvikMirrexImpl>(application), application.getServiceWindows()),
       reporter(manager.getReportHandler())
 {
     static_assert(std::tuple_size_v<decltype(packNames)> == Zelvik::Model::count);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "services/exchange/juce/RegisterWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** The windows of the preset-sharing flows as the product's user interface draws them: its alerts and questions,
+    its busy windows, the form windows and the registration panel. The assembly layer provides the one
+    implementation, so that the service code reaches the user interface without linking it.
+
+    Every alert has no icon, is drawn by the service's alert look-and-feel, is 8 pixels taller than its content and
+    is a modal child of `parent`; a null parent shows nothing and completes at once with 0. Message thread only;
+    every operation allocates.
+*/
+class MirrexWindows
+{
+public:
+    /** A busy window with its job, made but not launched. Destroying it unlaunched deletes both; the job never runs.
+     */
+    class PendingProgress
+    {
+    public:
+        virtual ~PendingProgress() = default;
+    };
+
+    virtual ~MirrexWindows() = default;
+
+    /** The product's main editor that is `component` or contains it; null when none does. */
+    virtual juce::Component* findMainEditor(juce::Component& component) const = 0;
+
+    /** Shows an alert with the one button "OK" (Return and Escape press it). `onDismissed` (may be empty) gets the
+        result when the alert ends while its parent exists. */
+    virtual void showOneButtonAlert(juce::Component* parent, const juce::String& title, const juce::String& message,
+                                    std::function<void(int)> onDismissed) const = 0;
+
+    /** Shows a question: the first button answers 1 (Return), the second 0 (Escape). `onDismissed` (may be empty)
+        gets the answer when the question ends while its parent exists. */
+    virtual void showTwoButtonAlert(juce::Component* parent, const juce::String& title, const juce::String& message,
+                                    const juce::String& firstButton, const juce::String& secondButton,
+                                    std::function<void(int)> onDismissed) const = 0;
+
+    /** A busy window titled `title` over `parent` (none for a null parent) with a compact busy indicator, which will
+        run `job` on a thread of its own. */
+    virtual std::unique_ptr<PendingProgress> makeProgressWindow(const juce::String& title, std::function<void()> job,
+                                                                juce::Component* parent) const = 0;
+
+    /** Launches `window` at normal priority; it shows itself modally until its job has returned, then deletes
+        itself. Null does nothing. */
+    virtual void launchProgressWindow(std::unique_ptr<PendingProgress> window) const = 0;
+
+    /** A hidden alert window for a form, a child of `parent` set up like every alert (no icon, alert look-and-feel
+        held while the window lives, drop shadow, always on top); the caller adds fields and buttons and shows it. */
+    virtual std::unique_ptr<juce::AlertWindow> createFormWindow(const juce::String& title, const juce::String& message,
+                                                                juce::Component& parent) const = 0;
+
+    /** A new registration panel on the product's typefaces. */
+    virtual std::unique_ptr<RegisterWindow> createRegisterWindow() const = 0;
+};
