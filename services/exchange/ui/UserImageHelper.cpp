@@ -7,29 +7,23 @@ UserImageHelperBase::UserImageHelperBase(MirrexManager& managerToUse) : manager(
 
 UserImageHelperBase::~UserImageHelperBase()
 {
-    manager.getProfileImageCache().removeActionListener(this);
-}
-
-juce::File UserImageHelperBase::getCacheFolder() const
-{
-    const MirrexPluginInterface* binding = manager.getPluginInterface();
-    return binding != nullptr ? binding->getServiceConfig().imageCacheFolder : juce::File();
+    cache->removeActionListener(this);
 }
 
 void UserImageHelperBase::setUserImage(const std::string& key, const std::string& url)
 {
-    if (key.empty() || url.empty()) {
+    if (const MirrexPluginInterface* binding = manager.getPluginInterface()) {
+        const MirrexServiceConfig config = binding->getServiceConfig();
+        cacheFolder = config.imageCacheFolder;
+        waitLimitMs.store(config.profileImageWaitMs, std::memory_order_relaxed);
+    }
+    if (key.empty() || url.empty() || cacheFolder == juce::File()) {
         markReady();
         return;
     }
     imageKey = key;
     imageUrl = url;
-    const juce::File folder = getCacheFolder();
-    if (folder == juce::File()) {
-        markReady();
-        return;
-    }
-    if (const juce::Image* picture = manager.getProfileImageCache().getImage(imageKey, imageUrl, this, folder)) {
+    if (const juce::Image* picture = cache->getImage(imageKey, imageUrl, this, cacheFolder)) {
         image = CachedResampledImage::create(*picture);
         markReady();
     }
@@ -37,21 +31,19 @@ void UserImageHelperBase::setUserImage(const std::string& key, const std::string
 
 void UserImageHelperBase::actionListenerCallback(const juce::String& message)
 {
-    if (message.toStdString() != imageKey)
+    if (imageKey.empty() || message.toStdString() != imageKey)
         return;
-    ProfileImageCache& cache = manager.getProfileImageCache();
-    if (const juce::Image* picture = cache.getImage(imageKey, imageUrl, this, getCacheFolder()))
+    if (const juce::Image* picture = cache->getImage(imageKey, imageUrl, this, cacheFolder))
         image = CachedResampledImage::create(*picture);
     markReady();
     asyncRepaintInternalRedirect();
-    cache.removeActionListener(this);
+    cache->removeActionListener(this);
 }
 
 bool UserImageHelperBase::waitUntilImageIsReady()
 {
-    const MirrexPluginInterface* binding = manager.getPluginInterface();
-    const int limitMs = binding != nullptr ? binding->getServiceConfig().profileImageWaitMs : 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs.load(std::memory_order_relaxed));
     while (!isImageReady()) {
         if (juce::Thread::currentThreadShouldExit() || std::chrono::steady_clock::now() >= deadline)
             return false;

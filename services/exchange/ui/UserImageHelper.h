@@ -38,8 +38,8 @@ public:
     void actionListenerCallback(const juce::String& message) override;
 
     /** Blocks until the picture is ready, the calling JUCE thread is asked to exit, or the manager's configured
-        limit (profileImageWaitMs) has passed, looking every 10 ms. True when ready. Any thread but the message
-        thread. */
+        limit (profileImageWaitMs, read by setUserImage) has passed, looking every 10 ms. True when ready. Any thread
+        but the message thread. */
     bool waitUntilImageIsReady();
 
     /** Whether the picture is known. Any thread. */
@@ -56,20 +56,25 @@ protected:
     /** Replaces the picture shown. Message thread. */
     void setUserImageObject(std::unique_ptr<CachedResampledImage> newImage) { image = std::move(newImage); }
 
-    /** The manager given at construction. */
+    /** The manager given at construction; it may be gone once the helper was handed to another thread. */
     MirrexManager& getManager() const noexcept { return manager; }
 
 private:
     /** Repaints the owning component later, through the message queue, if it still exists. Message thread. */
     virtual void asyncRepaintInternalRedirect() = 0;
 
-    juce::File getCacheFolder() const;
     void markReady() noexcept { ready.exchange(true); }
 
     std::unique_ptr<CachedResampledImage> image;
     MirrexManager& manager;
+    /** The manager's cache, held here too: a panel handed between threads may outlive its manager, and leaving the
+        cache's listeners must still be possible then. */
+    juce::SharedResourcePointer<ProfileImageCache> cache;
     std::string imageKey;
     std::string imageUrl;
+    /** Taken from the manager's configuration by setUserImage. */
+    juce::File cacheFolder;
+    std::atomic<int> waitLimitMs{0};
     std::atomic<bool> ready{false};
 };
 

@@ -1,6 +1,8 @@
 #include "services/exchange/ui/UserProfileEditor.h"
 
+#include "app_framework/juce/AudioApplicationEditor.h"
 #include "services/exchange/juce/ProfileImageCache.h"
+#include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
 #include <algorithm>
@@ -122,5 +124,34 @@ void UserProfileEditor::saveChanges()
 {
     if (!pictureChanged && !bioChanged)
         return;
-    // The upload itself joins once the service manager's sign-in is available to this panel.
+    juce::Component* mainEditor = findParentApplicationEditor(this);
+    if (mainEditor == nullptr)
+        return;
+    auto update = std::make_shared<const MirrexClient::ProfileUpdate>(makeUpdate());
+
+    // The upload outlives this panel, which its dialog deletes as soon as this call returns: the steps hold the
+    // manager and the main editor by weak references only.
+    const juce::WeakReference<MirrexManager> weakManager(&getManager());
+    const juce::Component::SafePointer<juce::Component> weakEditor(mainEditor);
+    getManager().ensureUserIsLogged(
+        *mainEditor,
+        [weakManager, weakEditor, update] {
+            MirrexManager* manager = weakManager.get();
+            if (manager == nullptr || weakEditor == nullptr || manager->getWindows() == nullptr)
+                return;
+            auto job = [client = manager->getClient(), weakManager, weakEditor, update] {
+                int status = 0;
+                const juce::Result result = client->updateUserProfile(*update, &status);
+                if (result.wasOk())
+                    return;
+                juce::MessageManager::callAsync([weakManager, weakEditor, message = result.getErrorMessage()] {
+                    MirrexManager* owner = weakManager.get();
+                    if (owner != nullptr && weakEditor != nullptr && owner->getWindows() != nullptr)
+                        owner->getWindows()->showWarningAlert(weakEditor.getComponent(), "Error", message, "Close");
+                });
+            };
+            const MirrexWindows* windows = manager->getWindows();
+            windows->launchProgressWindow(windows->makeProgressWindow("Uploading", std::move(job), weakEditor));
+        },
+        true);
 }
