@@ -3,7 +3,10 @@
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikModule.h"
+#include "product/ZelvikMirrexImpl.h"
 #include "product/ZelvikModulePanel.h"
+#include "services/exchange/ui/UserProfileEditor.h"
+#include "services/exchange/ui/ZelvikMirrexWindows.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
@@ -406,6 +409,34 @@ private:
     std::unique_ptr<ZelvikModule::Instance> instance;
 };
 
+// The profile panel of the sign-up flow as its dialog shows it, for a user with a bio and no picture yet.
+class ProfileEditorScene : public juce::Component
+{
+public:
+    explicit ProfileEditorScene(ZelvikAudioApplication& application)
+        : manager(std::make_unique<ZelvikMirrexImpl>(application), &ZelvikMirrexWindows::instance()),
+          panel(user(), manager)
+    {
+        setSize(350, 285);
+        addAndMakeVisible(panel);
+        panel.setBounds(getLocalBounds());
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(ZelvikLookAndFeelImpl::getPaletteCharcoal()); }
+
+private:
+    static MirrexUserInfo user()
+    {
+        MirrexUserInfo info;
+        info.name = "newplayer";
+        info.bio = "Rhythm player in a garage band.\nLong delays, short fuses.";
+        return info;
+    }
+
+    MirrexManager manager;
+    UserProfileEditor panel;
+};
+
 Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& factory, const char* modelName, int width,
                      int height)
 {
@@ -437,7 +468,8 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             panelSubject("OstrovelPanel", ZelvikModule::createOstrovel, "Ostrovel", 533, 533),
             panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
             panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
-            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533)};
+            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533),
+            {"UserProfileEditor", [&application](float) { return std::make_unique<ProfileEditorScene>(application); }}};
 }
 
 bool writeAll(const juce::File& folder, ZelvikAudioApplication& application)
