@@ -10,6 +10,7 @@
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
+#include "ui/toolkit/PopupAlertsLookAndFeel.h"
 #include "ui/toolkit/VectorSimpleTunerMeterV2.h"
 #include "ui/toolkit/VectorVerticalMeter.h"
 #include "ui/toolkit/ZelvikImages.h"
@@ -312,6 +313,33 @@ private:
     std::unique_ptr<juce::AlertWindow> warning;
 };
 
+// The registration panel at the size the sign-up window gives it, on the alert look-and-feel's background.
+class RegisterWindowScene : public juce::Component
+{
+public:
+    RegisterWindowScene() : panel(ZelvikMirrexWindows::instance().createRegisterWindow())
+    {
+        setSize(400, 400);
+        panel->setLookAndFeel(&alerts.get());
+        addAndMakeVisible(*panel);
+        panel->setBounds(25, 45, 350, 340);
+        panel->usernameEditor.setText("player1");
+    }
+    ~RegisterWindowScene() override { panel->setLookAndFeel(nullptr); }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(ZelvikLookAndFeelImpl::getPaletteSlate());
+        g.setColour(alerts.get().findColour(juce::AlertWindow::backgroundColourId));
+        g.fillRoundedRectangle(panel->getBounds().toFloat(), ZelvikLookAndFeelImpl::getPopupCornerSize());
+        drawCaption(g, "Registration panel, 350 x 340", {25, 15, 350, 20});
+    }
+
+private:
+    PopupAlertsLookAndFeel::Usage alerts;
+    std::unique_ptr<RegisterWindow> panel;
+};
+
 // The level meters as the footer sets them up, and the tuning meters as the tuner popup, the compact tuner and
 // their own defaults draw them.
 class MetersScene : public juce::Component
@@ -469,6 +497,7 @@ std::vector<Subject> all(ZelvikAudioApplication& application)
             panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
             panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
             panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533),
+            {"RegisterWindow", [](float) { return std::make_unique<RegisterWindowScene>(); }},
             {"UserProfileEditor", [&application](float) { return std::make_unique<ProfileEditorScene>(application); }}};
 }
 

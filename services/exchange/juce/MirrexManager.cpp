@@ -111,8 +111,10 @@ void MirrexManager::ensureUserIsLogged(juce::Component& component, std::function
 
     const juce::WeakReference<MirrexManager> weakManager(this);
     const juce::Component::SafePointer<juce::Component> weakComponent(&component);
+    // Shared, so that the worker thread hands the callback on without copying what it holds.
+    auto sharedCallback = std::make_shared<const std::function<void()>>(std::move(callback));
     auto job = [account = accountSignIn, serviceClient = client, weakManager, weakComponent,
-                callback = std::move(callback), openSignUp, email = fromUtf8(email)] {
+                callback = std::move(sharedCallback), openSignUp, email = fromUtf8(email)] {
         // The error alert attaches to the editor that holds the component, if both still exist.
         const auto postError = [weakManager, weakComponent](const juce::String& message) {
             juce::MessageManager::callAsync([weakManager, weakComponent, message] {
@@ -132,14 +134,14 @@ void MirrexManager::ensureUserIsLogged(juce::Component& component, std::function
         if (outcome.wasOk()) {
             registeredUserSession.setFromToken(login.token, email, login.userName);
             juce::MessageManager::callAsync([weakManager, weakComponent, callback] {
-                if (weakManager != nullptr && weakComponent != nullptr && callback)
-                    callback();
+                if (weakManager != nullptr && weakComponent != nullptr && *callback)
+                    (*callback)();
             });
         } else if (login.statusCode == 404) {
             if (openSignUp)
                 juce::MessageManager::callAsync([weakManager, weakComponent, callback] {
                     if (MirrexManager* manager = weakManager.get(); manager != nullptr && weakComponent != nullptr)
-                        manager->openRegisterWindow(*weakComponent, callback);
+                        manager->openRegisterWindow(*weakComponent, *callback);
                 });
         } else {
             postError(outcome.getErrorMessage());
@@ -600,11 +602,14 @@ void MirrexManager::showFolderUploadModal(std::vector<RequestPtr> requests, juce
     const juce::WeakReference<MirrexManager> weakManager(this);
     const juce::Component::SafePointer<juce::Component> weakEditor(editor);
     const juce::Component::SafePointer<juce::Component> weakComponent(&component);
-    auto finished = [weakManager, weakEditor, requests = std::move(requests), weakComponent, hidden,
+    const juce::Component::SafePointer<juce::Component> shownWindow(&window);
+    auto finished = [weakManager, weakEditor, shownWindow, requests = std::move(requests), weakComponent, hidden,
                      impersonateUserId = std::move(impersonateUserId)](int result) {
         MirrexManager* manager = weakManager.get();
-        // A window whose editor went stays with the manager until the next folder upload or the manager goes.
-        if (manager == nullptr || weakEditor == nullptr || manager->folderUploadAlertWindow == nullptr)
+        // A window whose editor went stays with the manager until the next folder upload or the manager goes; the
+        // end of a window that a newer one replaced concerns nobody.
+        if (manager == nullptr || weakEditor == nullptr || shownWindow == nullptr ||
+            manager->folderUploadAlertWindow.get() != shownWindow.getComponent())
             return;
         if (result == 1 && weakComponent != nullptr) {
             juce::AlertWindow& shown = *manager->folderUploadAlertWindow;

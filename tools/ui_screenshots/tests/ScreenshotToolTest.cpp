@@ -38,7 +38,7 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
           Row{"Amp1PanelSmall", 800, 450}, Row{"BasicCompressorPanel", 533, 533}, Row{"SovrellePanel", 533, 533},
           Row{"GrelvanePanel", 533, 533}, Row{"OstrovelPanel", 533, 533}, Row{"ParametricEqPanel", 533, 533},
           Row{"DigitalDelayPanel", 533, 533}, Row{"DigitalReverbPanel", 533, 533},
-          Row{"UserProfileEditor", 350, 285}}) {
+          Row{"RegisterWindow", 400, 400}, Row{"UserProfileEditor", 350, 285}}) {
         for (int scale : {1, 2}) {
             const juce::File file = folder.getChildFile(juce::String(row.name) + (scale == 1 ? ".png" : "@2x.png"));
             const juce::Image image = juce::ImageFileFormat::loadFrom(file);

@@ -30,6 +30,15 @@ inline const std::string accountToken = "account-token-1";
 inline const std::string accountEmail = "player@example.com";
 inline const std::string signedInUserId = "user-7";
 
+/** An answer of the test server with `status` and the JSON `body`. */
+inline Vantor::testing::MirrexTestAnswer answerOf(int status, std::string body)
+{
+    Vantor::testing::MirrexTestAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    return answer;
+}
+
 /** Runs the message loop until `done` holds or `timeoutMs` passed; answers `done()`. */
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {
@@ -267,6 +276,70 @@ protected:
     std::shared_ptr<Vantor::testing::FakeAccountSignIn> account;
     juce::Component child;
     std::unique_ptr<MirrexManager> manager;
+};
+
+} // namespace ServiceFlowTesting
+
+namespace ServiceFlowTesting {
+
+/** The text of the form part `name` of `request`; empty when none. */
+inline std::string formPart(const Vantor::testing::MirrexRecordedRequest& request, const std::string& name)
+{
+    for (const auto& part : request.formParts)
+        if (part.name == name)
+            return part.content;
+    return {};
+}
+
+inline bool hasFormPart(const Vantor::testing::MirrexRecordedRequest& request, const std::string& name)
+{
+    for (const auto& part : request.formParts)
+        if (part.name == name)
+            return true;
+    return false;
+}
+
+/** The flows with a test binding of the test server and a registered session valid for an hour, so that no sign-in
+    runs; `uploads` counts the action messages. */
+class UploadFlowTest : public ServiceFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceFlowTest::SetUp();
+        auto testBinding = std::make_unique<TestUploadBinding>(ZelvikMirrexImpl(*application).getServiceConfig());
+        binding = testBinding.get();
+        manager = std::make_unique<MirrexManager>(std::move(testBinding), &ZelvikMirrexWindows::instance());
+        manager->addActionListener(&uploads);
+        setRegisteredSession(3600000);
+    }
+
+    void TearDown() override
+    {
+        manager->removeActionListener(&uploads);
+        ServiceFlowTest::TearDown();
+    }
+
+    /** The requests the server saw with `method` at `path`. */
+    std::vector<Vantor::testing::MirrexRecordedRequest> requestsOf(const std::string& method,
+                                                                   const std::string& path) const
+    {
+        std::vector<Vantor::testing::MirrexRecordedRequest> found;
+        for (const auto& request : server->requests())
+            if (request.method == method && request.path == path)
+                found.push_back(request);
+        return found;
+    }
+
+    /** Runs the messages until an alert titled `title` is up; answers it. */
+    juce::AlertWindow* waitForAlert(const juce::String& title, int timeoutMs = 5000)
+    {
+        pumpUntil([this, &title] { return shownAlert(*editor, title) != nullptr; }, timeoutMs);
+        return shownAlert(*editor, title);
+    }
+
+    TestUploadBinding* binding = nullptr;
+    CountingActionListener uploads;
 };
 
 } // namespace ServiceFlowTesting

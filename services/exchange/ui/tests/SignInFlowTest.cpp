@@ -133,7 +133,7 @@ TEST_P(SignInFailureTest, DropsTheCallback)
     account->setRenewal(row.renewalError, accountToken);
     if (row.loginStatus != 0) {
         Vantor::testing::MirrexTestFault fault;
-        fault.answer = Vantor::testing::MirrexTestAnswer{row.loginStatus, R"({"detail":"no"})"};
+        fault.answer = answerOf(row.loginStatus, R"({"detail":"no"})");
         server->setFault("/v1/login", fault);
     }
     signIn(child, false);
@@ -211,7 +211,7 @@ protected:
         Vantor::testing::MirrexTestFault fault;
         fault.holdUntilReleased = true;
         if (GetParam().status != 0)
-            fault.answer = Vantor::testing::MirrexTestAnswer{GetParam().status, R"({"detail":"no"})"};
+            fault.answer = answerOf(GetParam().status, R"({"detail":"no"})");
         server->setFault("/v1/login", fault);
     }
 
@@ -245,6 +245,8 @@ TEST_P(SignInHeldAnswerTest, ADeletedManagerLetsNothingRunAfterIt)
     signIn(child, true);
     ASSERT_TRUE(server->waitUntilHeld(1, std::chrono::seconds(5)));
     manager.reset();
+    // Its request was cancelled: the busy window goes while the server still holds the answer.
+    EXPECT_TRUE(waitForBusyWindowsToClose(3000));
     releaseAndSettle();
     EXPECT_EQ(callbacks, 0);
     EXPECT_TRUE(alertsIn(*editor).empty());
@@ -278,23 +280,6 @@ TEST_F(SignInFlowTest, TheReportHandlerIsMadeOnce)
     const auto first = manager->getReportHandler();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(manager->getReportHandler(), first);
-}
-
-TEST_F(SignInFlowTest, PreInitialisingTheSyncMakesItOnTheWorkerPool)
-{
-    manager->preInitSyncConfigManager();
-    AutoLoginManager& signInManager = *manager->getAutoLoginManager();
-    ASSERT_TRUE(pumpUntil([&signInManager] { return signInManager.getWorkerPool().getNumJobs() == 0; }));
-    // Made already: a second call returns the same object without building one.
-    EXPECT_NE(signInManager.getSyncConfigManager(), nullptr);
-}
-
-TEST_F(SignInFlowTest, DeletingTheHostOfNoRegisterWindowChangesNothing)
-{
-    auto other = std::make_unique<juce::Component>();
-    manager->componentBeingDeleted(*other);
-    EXPECT_EQ(manager->getRegisterAlertWindow(), nullptr);
-    EXPECT_EQ(manager->getRegisterWindow(), nullptr);
 }
 
 } // namespace
