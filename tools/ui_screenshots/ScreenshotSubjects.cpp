@@ -3,7 +3,9 @@
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikModule.h"
+#include "product/ZelvikMirrexImpl.h"
 #include "product/ZelvikModulePanel.h"
+#include "services/exchange/ui/UserProfileEditor.h"
 #include "services/exchange/ui/ZelvikMirrexWindows.h"
 #include "ui/editor/ModelSelectorComponent.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
@@ -440,6 +442,34 @@ private:
     std::unique_ptr<ZelvikModule::Instance> instance;
 };
 
+// The profile panel of the sign-up flow as its dialog shows it, for a user with a bio and no picture yet.
+class ProfileEditorScene : public juce::Component
+{
+public:
+    explicit ProfileEditorScene(ZelvikAudioApplication& application)
+        : manager(std::make_unique<ZelvikMirrexImpl>(application), &ZelvikMirrexWindows::instance()),
+          panel(user(), manager)
+    {
+        setSize(350, 285);
+        addAndMakeVisible(panel);
+        panel.setBounds(getLocalBounds());
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(ZelvikLookAndFeelImpl::getPaletteCharcoal()); }
+
+private:
+    static MirrexUserInfo user()
+    {
+        MirrexUserInfo info;
+        info.name = "newplayer";
+        info.bio = "Rhythm player in a garage band.\nLong delays, short fuses.";
+        return info;
+    }
+
+    MirrexManager manager;
+    UserProfileEditor panel;
+};
+
 Subject panelSubject(const juce::String& name, ZelvikModule::FactoryFunction& factory, const char* modelName, int width,
                      int height)
 {
@@ -711,7 +741,8 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
              [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, true); }},
             {"CreateBankDialog",
              [&application](float) { return std::make_unique<CreateBankDialogPhotograph>(application); }},
-            {"RegisterWindow", [](float) { return std::make_unique<RegisterWindowScene>(); }}};
+            {"RegisterWindow", [](float) { return std::make_unique<RegisterWindowScene>(); }},
+            {"UserProfileEditor", [&application](float) { return std::make_unique<ProfileEditorScene>(application); }}};
 }
 
 std::vector<Subject> all(ZelvikAudioApplication& application)

@@ -172,11 +172,178 @@ void MirrexManager::preInitSyncConfigManager()
     signInManager->getWorkerPool().addJob([signInManager] { signInManager->getSyncConfigManager(); });
 }
 
-void MirrexManager::requestUserInfoEditForSignUp(juce::Component&, std::function<void()>) {}
+// Sign-up ----------------------------------------------------------------------------------------------------------
 
-void MirrexManager::openRegisterWindow(juce::Component&, std::function<void()>) {}
+namespace {
 
-void MirrexManager::showRegisterModal(juce::Component&, std::function<void()>) {}
+/** Behind "Loading": fetches the user's profile, builds the profile panel under the message-manager lock, waits
+    for its picture without the lock and shows the panel in the profile dialog. */
+void startProfileStep(MirrexManager& manager, juce::Component& component, std::function<void()> callback)
+{
+    const MirrexWindows* windows = manager.getWindows();
+    if (windows == nullptr || manager.getClient() == nullptr)
+        return;
+    const juce::WeakReference<MirrexManager> weakManager(&manager);
+    const juce::Component::SafePointer<juce::Component> weakComponent(&component);
+    auto job = [serviceClient = manager.getClient(), windows, weakManager, weakComponent,
+                callback = std::move(callback)] {
+        MirrexUserInfo info;
+        const juce::Result loaded = serviceClient->getUserInfo(info);
+        if (loaded.failed()) {
+            juce::MessageManager::callAsync([weakManager, weakComponent, windows, message = loaded.getErrorMessage()] {
+                if (weakManager != nullptr && weakComponent != nullptr)
+                    windows->showWarningAlert(windows->findMainEditor(*weakComponent), "Error", message, "Close");
+            });
+            return;
+        }
+
+        auto editor = std::make_shared<std::unique_ptr<MirrexWindows::ProfileEditor>>();
+        {
+            // Tied to this thread, so that a busy window told to stop is not kept waiting for the lock.
+            const juce::MessageManagerLock lock(juce::Thread::getCurrentThread());
+            if (!lock.lockWasGained())
+                return;
+            // The manager goes only on the message thread, which this lock holds still.
+            MirrexManager* owner = weakManager.get();
+            if (owner == nullptr)
+                return;
+            *editor = windows->createProfileEditor(std::move(info), *owner);
+        }
+        (*editor)->waitUntilImageIsReady();
+
+        juce::MessageManager::callAsync([weakManager, weakComponent, windows, editor, callback] {
+            if (weakManager == nullptr || weakComponent == nullptr) {
+                editor->reset();
+                return;
+            }
+            windows->showProfileDialog(
+                windows->findMainEditor(*weakComponent), std::move(*editor),
+                [weakManager, weakComponent, callback](int result, MirrexWindows::ProfileEditor& panel) {
+                    if (weakManager == nullptr || weakComponent == nullptr)
+                        return;
+                    if (result == 1)
+                        panel.saveChanges();
+                    if (callback)
+                        callback();
+                });
+        });
+    };
+    windows->launchProgressWindow(windows->makeProgressWindow("Loading", std::move(job), &component));
+}
+
+} // namespace
+
+void MirrexManager::requestUserInfoEditForSignUp(juce::Component& component, std::function<void()> callback)
+{
+    const juce::WeakReference<MirrexManager> weakManager(this);
+    const juce::Component::SafePointer<juce::Component> weakComponent(&component);
+    ensureUserIsLogged(
+        component,
+        [weakManager, weakComponent, callback = std::move(callback)] {
+            if (MirrexManager* manager = weakManager.get(); manager != nullptr && weakComponent != nullptr)
+                startProfileStep(*manager, *weakComponent, callback);
+        },
+        true);
+}
+
+void MirrexManager::openRegisterWindow(juce::Component& component, std::function<void()> callback)
+{
+    if (windows == nullptr || windows->findMainEditor(component) == nullptr)
+        return;
+    if (registerAlertWindow != nullptr)
+        if (juce::Component* host = registerAlertWindow->getParentComponent())
+            host->removeComponentListener(this);
+    registerAlertWindow.reset();
+    registerWindow.reset();
+
+    registerAlertWindow = windows->createFormWindow({}, {}, component);
+    registerWindow = windows->createRegisterWindow();
+    registerWindow->setSize(350, 340);
+    component.addComponentListener(this);
+    registerAlertWindow->addCustomComponent(registerWindow.get());
+    showRegisterModal(component, std::move(callback));
+}
+
+void MirrexManager::showRegisterModal(juce::Component&, std::function<void()> callback)
+{
+    if (registerAlertWindow == nullptr || registerAlertWindow->getParentComponent() == nullptr)
+        return;
+    juce::Component& host = *registerAlertWindow->getParentComponent();
+    registerAlertWindow->setCentrePosition(host.getLocalBounds().getCentre());
+    const juce::WeakReference<MirrexManager> weakManager(this);
+    const juce::Component::SafePointer<juce::Component> weakHost(&host);
+
+    // Each step after the window ends reaches the manager only through the weak reference.
+    const auto closeWindows = [](MirrexManager& manager, juce::Component* hostComponent) {
+        if (hostComponent != nullptr)
+            hostComponent->removeComponentListener(&manager);
+        manager.registerAlertWindow.reset();
+        manager.registerWindow.reset();
+    };
+    const auto reshow = [weakManager, weakHost, callback](int) {
+        if (MirrexManager* manager = weakManager.get(); manager != nullptr && weakHost != nullptr)
+            manager->showRegisterModal(*weakHost, callback);
+    };
+
+    auto finished = [weakManager, weakHost, callback, closeWindows, reshow](int result) {
+        MirrexManager* manager = weakManager.get();
+        if (manager == nullptr)
+            return;
+        if (weakHost == nullptr) {
+            closeWindows(*manager, nullptr);
+            return;
+        }
+        if (result != 1 || manager->registerWindow == nullptr) {
+            closeWindows(*manager, weakHost);
+            return;
+        }
+        const juce::String name = manager->registerWindow->usernameEditor.getText();
+        manager->registerAlertWindow->setVisible(false);
+        if (name.isEmpty()) {
+            manager->windows->showOneButtonAlert(weakHost, "Error", "Please enter user name", reshow);
+            return;
+        }
+
+        // The request runs behind "Authenticating" rather than on the message thread; the sessions and the stored
+        // login are written there, as soon as the service has answered.
+        auto job = [serviceClient = manager->client, account = manager->accountSignIn,
+                    signInManager = manager->autoLoginManager, name, weakManager, weakHost, callback, closeWindows,
+                    reshow] {
+            MirrexLoginResult login;
+            const juce::Result outcome =
+                serviceClient->registerUser({fromUtf8(account->getBearerToken()), name}, login);
+            if (outcome.wasOk()) {
+                const juce::String email = fromUtf8(account->getEmail());
+                registeredUserSession.setFromToken(login.token, email, login.userName);
+                automaticSession.setFromToken(login.token, email, login.userName);
+                if (signInManager != nullptr)
+                    signInManager->writeStoredLogin();
+            }
+            const int status = login.statusCode;
+            juce::MessageManager::callAsync([weakManager, weakHost, callback, closeWindows, reshow, outcome, status] {
+                MirrexManager* owner = weakManager.get();
+                if (owner == nullptr)
+                    return;
+                if (weakHost == nullptr) {
+                    closeWindows(*owner, nullptr);
+                    return;
+                }
+                if (outcome.wasOk()) {
+                    owner->requestUserInfoEditForSignUp(*weakHost, callback);
+                    closeWindows(*owner, weakHost);
+                } else if (status == 409 || status == 400) {
+                    owner->windows->showOneButtonAlert(weakHost, "Error", outcome.getErrorMessage(), reshow);
+                } else {
+                    owner->windows->showOneButtonAlert(weakHost, "Error", outcome.getErrorMessage(), {});
+                    closeWindows(*owner, weakHost);
+                }
+            });
+        };
+        manager->windows->launchProgressWindow(
+            manager->windows->makeProgressWindow("Authenticating", std::move(job), weakHost));
+    };
+    registerAlertWindow->enterModalState(true, juce::ModalCallbackFunction::create(std::move(finished)), false);
+}
 
 void MirrexManager::componentBeingDeleted(juce::Component& component)
 {

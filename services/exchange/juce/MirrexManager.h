@@ -4,6 +4,7 @@
 #include "services/exchange/juce/MirrexClient.h"
 #include "services/exchange/juce/MirrexPluginInterface.h"
 #include "services/exchange/juce/MirrexWindows.h"
+#include "services/exchange/juce/ProfileImageCache.h"
 #include "services/exchange/juce/RegisterWindow.h"
 #include "services/local/IPluginProcReportHandler.h"
 
@@ -67,8 +68,10 @@ public:
         (which opens the local database there). Any thread; nothing without a binding. */
     void preInitSyncConfigManager();
 
-    /** Signs up a user who has no service user yet, then completes the profile; `callback` as for
-        ensureUserIsLogged. Does nothing yet (the sign-up flow fills it in). */
+    /** Makes sure a session exists (sign-up allowed), then loads the user's profile behind "Loading" and shows it
+        for completion in a dialog with "Save" and "Skip" inside the main editor that contains `component`; both
+        end with `callback`, "Save" after starting the profile upload. A failed load shows the warning "Error" with
+        "Close" and drops the callback; a component or manager gone meanwhile gets no dialog. Message thread. */
     void requestUserInfoEditForSignUp(juce::Component& component, std::function<void()> callback);
 
     /** Uploads `program` for the signed-in user (signing in first, sign-up allowed): refuses a preset another user
@@ -99,6 +102,8 @@ public:
     std::shared_ptr<AccountSignIn> getAccountSignIn() const { return AccountSignIn::getInstance(); }
     /** The windows the flows open; may be null. */
     const MirrexWindows* getWindows() const noexcept { return windows; }
+    /** The process-wide profile picture cache, shared by every manager of the process. */
+    ProfileImageCache& getProfileImageCache() const noexcept { return *profileImageCache; }
 
     /** The open folder window and its description field (null when none is open). */
     juce::AlertWindow* getFolderUploadWindow() const noexcept { return folderUploadAlertWindow.get(); }
@@ -114,10 +119,12 @@ private:
     class CancellableTransport;
     struct PreparedUpload;
 
-    /** The sign-up window for `component`, which takes over `callback`. Does nothing yet (the sign-up flow fills it
-        in). */
+    /** Opens the sign-up window inside `component` (replacing one still open) and listens to `component` until
+        the window closes; the window takes over `callback`. Nothing outside a main editor. */
     void openRegisterWindow(juce::Component& component, std::function<void()> callback);
-    /** Shows the open sign-up window modally. Does nothing yet (the sign-up flow fills it in). */
+    /** Shows the open sign-up window modally, centred in its host. "Save username" registers the typed name
+        behind "Authenticating" and goes on to the profile; an empty name, 400 and 409 bring the window back after
+        their alert; cancelling, any other failure or the host going closes it and drops the callback. */
     void showRegisterModal(juce::Component& component, std::function<void()> callback);
 
     /** Steps shared by both uploads: ownership, user id, validation, warning and request; null after a refusal,
@@ -149,6 +156,7 @@ private:
     /** Cancels the client's requests when the manager goes; shared with the client. */
     std::shared_ptr<CancellableTransport> transport;
     std::shared_ptr<const MirrexClient> client;
+    juce::SharedResourcePointer<ProfileImageCache> profileImageCache;
     std::unique_ptr<juce::AlertWindow> folderUploadAlertWindow;
     std::unique_ptr<juce::TextEditor> folderUploadContent;
     std::unique_ptr<juce::AlertWindow> registerAlertWindow;

@@ -65,4 +65,6 @@ struct MirrexServiceConfig
     juce::File imageCacheFolder;
     /** Connection time-out of every request, in milliseconds. */
     int timeoutMs = 10000;
+    /** How long a worker waits for a profile picture before it goes on without it, in milliseconds. */
+    int profileImageWaitMs = 10000;
 };

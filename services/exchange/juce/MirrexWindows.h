@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/exchange/juce/MirrexClient.h"
 #include "services/exchange/juce/RegisterWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,8 @@
     is a modal child of `parent`; a null parent shows nothing and completes at once with 0. Message thread only;
     every operation allocates.
 */
+class MirrexManager;
+
 class MirrexWindows
 {
 public:
@@ -58,4 +61,30 @@ public:
 
     /** A new registration panel on the product's typefaces. */
     virtual std::unique_ptr<RegisterWindow> createRegisterWindow() const = 0;
+
+    /** The sign-up flow's profile panel, as the manager handles it. */
+    class ProfileEditor
+    {
+    public:
+        virtual ~ProfileEditor() = default;
+        /** Blocks until the panel's picture is known, the calling JUCE thread is asked to exit or the configured
+            limit has passed. Any thread but the message thread. */
+        virtual void waitUntilImageIsReady() = 0;
+        /** Uploads what the user changed in the background and returns at once. Message thread. */
+        virtual void saveChanges() = 0;
+    };
+
+    /** Shows an alert with the warning icon and the one button `buttonText` (Return and Escape press it). */
+    virtual void showWarningAlert(juce::Component* parent, const juce::String& title, const juce::String& message,
+                                  const juce::String& buttonText) const = 0;
+
+    /** A new profile panel for `info`, which asks the picture cache of `manager` for the user's picture. The message
+        thread, or a thread holding the message-manager lock. */
+    virtual std::unique_ptr<ProfileEditor> createProfileEditor(MirrexUserInfo info, MirrexManager& manager) const = 0;
+
+    /** Shows `editor` inside `parent` in a dialog with "Save" (1, Return) and "Skip" (0, Escape) and no extra
+        height. When it ends while `parent` exists, `onDismissed` gets the result and the panel; the dialog is deleted
+        when dismissed and the panel after that call. A null parent deletes the panel and calls nothing. */
+    virtual void showProfileDialog(juce::Component* parent, std::unique_ptr<ProfileEditor> editor,
+                                   std::function<void(int, ProfileEditor&)> onDismissed) const = 0;
 };

@@ -127,3 +127,12 @@ std::unique_ptr<RegisterWindow> ZelvikMirrexWindows::createRegisterWindow() cons
     return std::make_unique<RegisterWindow>(ZelvikLookAndFeelImpl::getInterBoldTypeface(),
                                             ZelvikLookAndFeelImpl::getInterMediumTypeface());
 }
+
+void ZelvikMirrexWindows::showWarningAlert(juce::Component* parent, const juce::String& title,
+                                           const juce::String& message, const juce::String& buttonText) const
+{
+    auto hold = std::make_shared<PopupAlertsLookAndFeel::Usage>();
+    PopupAlertsLookAndFeel* lookAndFeel = &hold->get();
+    AlertHelper::showOneButtonAlert(static_cast<int>(juce::MessageBoxIconType::WarningIcon), title, message,
+                                    buttonText, parent, new AlertEnd({}, hold), lookAndFeel, false, extraAlertHeight);
+}

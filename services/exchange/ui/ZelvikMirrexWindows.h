@@ -23,6 +23,11 @@ public:
     std::unique_ptr<juce::AlertWindow> createFormWindow(const juce::String& title, const juce::String& message,
                                                         juce::Component& parent) const override;
     std::unique_ptr<RegisterWindow> createRegisterWindow() const override;
+    void showWarningAlert(juce::Component* parent, const juce::String& title, const juce::String& message,
+                          const juce::String& buttonText) const override;
+    std::unique_ptr<ProfileEditor> createProfileEditor(MirrexUserInfo info, MirrexManager& manager) const override;
+    void showProfileDialog(juce::Component* parent, std::unique_ptr<ProfileEditor> editor,
+                           std::function<void(int, ProfileEditor&)> onDismissed) const override;
 
     /** The extra height of every service alert, in pixels. */
     static constexpr int extraAlertHeight = 8;

@@ -49,7 +49,7 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
           Row{"AmplifierViewAmp3", 1600, 900}, Row{"StompboxesView", 1600, 900}, Row{"EffectsView", 1600, 900},
           Row{"ModelSelectorAmplifier", 1600, 900}, Row{"ModelSelectorStompbox", 1600, 900},
           Row{"CabinetPanel", 1600, 900}, Row{"CabinetPanelExternal", 1600, 900}, Row{"CreateBankDialog", 350, 200},
-          Row{"RegisterWindow", 400, 400}}) {
+          Row{"RegisterWindow", 400, 400}, Row{"UserProfileEditor", 350, 285}}) {
         for (int scale : {1, 2}) {
             const juce::File file = folder.getChildFile(juce::String(row.name) + (scale == 1 ? ".png" : "@2x.png"));
             const juce::Image image = juce::ImageFileFormat::loadFrom(file);
