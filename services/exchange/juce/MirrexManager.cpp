@@ -306,7 +306,7 @@ void MirrexManager::showRegisterModal(juce::Component&, std::function<void()> ca
 
         // The request runs behind "Authenticating" rather than on the message thread; the sessions and the stored
         // login are written there, as soon as the service has answered.
-        auto job = [serviceClient = manager->client, account = manager->accountSignIn,
+        auto job = [serviceClient = manager->client, account = manager->getAccountSignIn(),
                     signInManager = manager->autoLoginManager, name, weakManager, weakHost, callback, closeWindows,
                     reshow] {
             MirrexLoginResult login;
