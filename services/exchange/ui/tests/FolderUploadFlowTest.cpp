@@ -98,7 +98,7 @@ TEST_F(FolderUploadFlowTest, MissingEntriesAreAskedForOneAtATime)
     uploadFolder(records({{"One", ""}}));
     fillAndUpload("", "");
     EXPECT_EQ(shownMessage(*editor, "Error"), "Please enter folder name");
-    EXPECT_EQ(alertsIn(*editor).size(), 2u) << "the hidden window and the one error";
+    EXPECT_EQ(alertsIn(*editor).size(), 1u) << "only the error shows; the folder window waits hidden";
     EXPECT_FALSE(folderWindow()->isVisible());
     ASSERT_TRUE(pressButton(*shownAlert(*editor, "Error"), "OK"));
     ASSERT_TRUE(pumpUntil([this] { return folderWindow()->isCurrentlyModal(); }));

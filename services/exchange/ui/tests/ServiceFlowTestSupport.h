@@ -48,10 +48,11 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
     return done();
 }
 
-/** Every alert window below `root` (itself included), in child order. */
+/** Every alert window below `root` (itself included) that is showing, in child order. The main editor keeps hidden
+    alert windows of its own (the MIDI-learn prompt), which are not the flows' alerts. */
 inline void collectAlerts(juce::Component& root, std::vector<juce::AlertWindow*>& found)
 {
-    if (auto* alert = dynamic_cast<juce::AlertWindow*>(&root))
+    if (auto* alert = dynamic_cast<juce::AlertWindow*>(&root); alert != nullptr && alert->isVisible())
         found.push_back(alert);
     for (juce::Component* child : root.getChildren())
         collectAlerts(*child, found);
