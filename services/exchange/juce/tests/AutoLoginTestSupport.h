@@ -16,7 +16,7 @@ namespace Vantor::testing {
 
 /** The binding of a product that the tests' service stands in for: it hands out the test's configuration and
     namespace lists and does nothing else. */
-class TestMirrexBinding final : public MirrexPluginInterface
+class TestMirrexBinding : public MirrexPluginInterface
 {
 public:
     explicit TestMirrexBinding(MirrexServiceConfig config, std::vector<std::string> synced = {"synced"},

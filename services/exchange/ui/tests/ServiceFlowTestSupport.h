@@ -5,6 +5,7 @@
 #include "services/exchange/juce/MirrexManager.h"
 #include "services/exchange/juce/MirrexSession.h"
 #include "services/exchange/juce/SyncConfigManager.h"
+#include "services/exchange/juce/tests/AutoLoginTestSupport.h"
 #include "services/exchange/ui/ZelvikMirrexWindows.h"
 #include "testing/exchange/FakeAccountSignIn.h"
 #include "testing/exchange/MirrexTestServer.h"
@@ -123,17 +124,15 @@ public:
 
 /** A binding of the test server (through the product's override file) whose records are TestPrograms: it
     uploads each one's name as its bytes, and the test sets its refusals and warnings by preset name. */
-class TestUploadBinding final : public MirrexPluginInterface
+class TestUploadBinding final : public Vantor::testing::TestMirrexBinding
 {
 public:
-    explicit TestUploadBinding(MirrexServiceConfig config) : config(std::move(config)) {}
+    explicit TestUploadBinding(MirrexServiceConfig config) : TestMirrexBinding(std::move(config), {}, {}) {}
 
     std::map<std::string, std::string> refusals;
     std::map<std::string, std::string> warnings;
     std::vector<std::string> validatedUserIds;
 
-    bool isServiceAvailable() const override { return true; }
-    MirrexServiceConfig getServiceConfig() const override { return config; }
     std::string getEntityType(const ProgramInterface&) const override { return "full_signal_chain"; }
     std::string getProgramName(const ProgramInterface& program) const override { return of(program).name; }
     juce::DynamicObject* createMetadataObject(const ProgramInterface& program) const override
@@ -159,34 +158,10 @@ public:
         const auto warning = warnings.find(of(program).name);
         return warning == warnings.end() ? std::nullopt : std::optional<std::string>(warning->second);
     }
-    std::shared_ptr<ProgramInterface> prepareProgramForUpload(std::shared_ptr<ProgramInterface> p) const override
-    {
-        return p;
-    }
-    std::shared_ptr<ProgramInterface> createProgramFromData(const void*, std::size_t, std::string) const override
-    {
-        return nullptr;
-    }
-    juce::Result importProgram(const ProgramInterface&, std::string, std::string, std::string) override
-    {
-        return juce::Result::ok();
-    }
-    juce::Result checkProgramImport(std::string, std::string, std::string) const override { return juce::Result::ok(); }
-    juce::StringArray getWritableBankNames(std::string) const override { return {}; }
-    std::string getEntityTypeText(int, std::string) const override { return {}; }
-    std::vector<std::string> getDisplayOnlyEntityTypes() const override { return {}; }
-    std::vector<std::string> getSyncedConfigNamespaces() const override { return {}; }
-    std::vector<std::string> getLocalConfigNamespaces() const override { return {}; }
     bool isEntityTypeSupported(std::string) const override { return true; }
-    juce::Result loadProgram(const ProgramInterface&) override { return juce::Result::ok(); }
-    std::string getPresetText(const MirrexClient::PresetInfo&) const override { return {}; }
-    juce::Component* getHostComponent() const override { return nullptr; }
-    bool isUploadAvailable() const override { return true; }
-    bool isImportAvailable() const override { return true; }
 
 private:
     static const TestProgram& of(const ProgramInterface& program) { return static_cast<const TestProgram&>(program); }
-    MirrexServiceConfig config;
 };
 
 /** Counts the action messages of a manager. */
