@@ -38,15 +38,15 @@ void fillFitted(juce::Graphics& g, const juce::Path& shape, juce::Rectangle<floa
     g.fillPath(shape, shape.getTransformToScaleToFit(area, true));
 }
 
-juce::Path strokedInUnitSquare(const juce::Path& centreLine, float thickness)
+} // namespace
+
+juce::Path stroked(const juce::Path& centreLine, float thickness)
 {
     juce::Path outline;
     juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
         .createStrokedPath(outline, centreLine);
     return outline;
 }
-
-} // namespace
 
 float knobAngleDegrees(int frame, int frames) noexcept
 {
@@ -326,7 +326,7 @@ juce::Path powerSymbol()
                              1.8f * juce::MathConstants<float>::pi, true);
     centreLine.startNewSubPath(0.5f, 0.05f);
     centreLine.lineTo(0.5f, 0.5f);
-    return strokedInUnitSquare(centreLine, 0.12f);
+    return stroked(centreLine, 0.12f);
 }
 
 juce::Path phaseSymbol()
@@ -335,7 +335,7 @@ juce::Path phaseSymbol()
     centreLine.addEllipse(0.22f, 0.25f, 0.56f, 0.5f);
     centreLine.startNewSubPath(0.5f, 0.0f);
     centreLine.lineTo(0.5f, 1.0f);
-    return strokedInUnitSquare(centreLine, 0.1f);
+    return stroked(centreLine, 0.1f);
 }
 
 juce::Path linkSymbol()
@@ -343,7 +343,7 @@ juce::Path linkSymbol()
     juce::Path centreLine;
     centreLine.addRoundedRectangle(0.0f, 0.3f, 0.6f, 0.4f, 0.2f);
     centreLine.addRoundedRectangle(0.4f, 0.3f, 0.6f, 0.4f, 0.2f);
-    juce::Path outline = strokedInUnitSquare(centreLine, 0.1f);
+    juce::Path outline = stroked(centreLine, 0.1f);
     outline.applyTransform(juce::AffineTransform::rotation(-0.25f * juce::MathConstants<float>::pi, 0.5f, 0.5f));
     return outline;
 }

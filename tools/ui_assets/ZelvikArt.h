@@ -39,6 +39,9 @@ juce::Image switchStrip(int states, int framePx);
 /** One square icon of `px` pixels: `shape` filled in `colour`, scaled to fit with a margin of an eighth. */
 juce::Image icon(const juce::Path& shape, juce::Colour colour, int px);
 
+/** The outline of `centreLine` stroked `thickness` wide with round joints and ends, for glyphs drawn as lines. */
+juce::Path stroked(const juce::Path& centreLine, float thickness);
+
 /** A caption: `text` in Inter Bold capitals, grey, centred on `centre` (design pixels) at `height`. */
 struct Caption
 {

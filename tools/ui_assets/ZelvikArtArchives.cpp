@@ -23,14 +23,6 @@ constexpr int logoPx = 256;
 constexpr int wordmarkWidth = 420;
 constexpr int wordmarkHeight = 140;
 
-juce::Path stroked(const juce::Path& centreLine, float thickness)
-{
-    juce::Path outline;
-    juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath(outline, centreLine);
-    return outline;
-}
-
 juce::Path closeShape()
 {
     juce::Path lines;
@@ -38,7 +30,7 @@ juce::Path closeShape()
     lines.lineTo(1.0f, 1.0f);
     lines.startNewSubPath(1.0f, 0.0f);
     lines.lineTo(0.0f, 1.0f);
-    return stroked(lines, 0.14f);
+    return ZelvikArt::stroked(lines, 0.14f);
 }
 
 juce::Path chevron(bool pointsLeft)
@@ -49,7 +41,7 @@ juce::Path chevron(bool pointsLeft)
     lines.startNewSubPath(back, 0.1f);
     lines.lineTo(tip, 0.5f);
     lines.lineTo(back, 0.9f);
-    return stroked(lines, 0.14f);
+    return ZelvikArt::stroked(lines, 0.14f);
 }
 
 // A glyph of Inter Bold cut out of `shape` (even-odd filling), centred in the unit square's lower part.
@@ -89,7 +81,7 @@ juce::Path resizeShape()
     lines.startNewSubPath(0.15f, 0.5f);
     lines.lineTo(0.15f, 0.85f);
     lines.lineTo(0.5f, 0.85f);
-    return stroked(lines, 0.12f);
+    return ZelvikArt::stroked(lines, 0.12f);
 }
 
 // A circular arrow: a newer version waits.
@@ -98,7 +90,7 @@ juce::Path refreshShape()
     juce::Path arc;
     arc.addCentredArc(0.5f, 0.5f, 0.36f, 0.36f, 0.0f, 0.35f * juce::MathConstants<float>::pi,
                       1.85f * juce::MathConstants<float>::pi, true);
-    juce::Path shape = stroked(arc, 0.12f);
+    juce::Path shape = ZelvikArt::stroked(arc, 0.12f);
     juce::Path head;
     head.addTriangle(0.38f, 0.0f, 0.7f, 0.14f, 0.4f, 0.32f);
     shape.addPath(head);
@@ -115,7 +107,7 @@ juce::Path lockShape(bool closed)
     shackle.addCentredArc(0.5f, 0.3f - lift, 0.2f, 0.2f, 0.0f, -0.5f * juce::MathConstants<float>::pi,
                           0.5f * juce::MathConstants<float>::pi);
     shackle.lineTo(0.7f, closed ? 0.46f : 0.3f - lift);
-    juce::Path shape = stroked(shackle, 0.09f);
+    juce::Path shape = ZelvikArt::stroked(shackle, 0.09f);
     juce::Path body;
     body.addRoundedRectangle(0.18f, 0.46f, 0.64f, 0.48f, 0.07f);
     shape.addPath(body);

@@ -50,14 +50,6 @@ juce::Path gearShape()
     return gear;
 }
 
-juce::Path stroked(const juce::Path& centreLine, float thickness)
-{
-    juce::Path outline;
-    juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath(outline, centreLine);
-    return outline;
-}
-
 // The module glyphs, each in the unit square.
 juce::Path tuningForkGlyph()
 {
@@ -69,7 +61,7 @@ juce::Path tuningForkGlyph()
     lines.lineTo(0.65f, 0.05f);
     lines.startNewSubPath(0.5f, 0.68f);
     lines.lineTo(0.5f, 0.95f);
-    return stroked(lines, 0.1f);
+    return ZelvikArt::stroked(lines, 0.1f);
 }
 
 juce::Path pedalGlyph()
@@ -119,7 +111,7 @@ juce::Path effectsGlyph()
         const float envelope = 1.0f - x;
         lines.lineTo(x, 0.5f - 0.4f * envelope * std::sin(x * 6.0f * pi));
     }
-    return stroked(lines, 0.08f);
+    return ZelvikArt::stroked(lines, 0.08f);
 }
 
 juce::Path midiGlyph()
@@ -218,7 +210,7 @@ juce::Image muteStrip()
     waves.addCentredArc(0.5f, 0.5f, 0.2f, 0.2f, 0.0f, 0.2f * pi, 0.8f * pi, true);
     waves.addCentredArc(0.5f, 0.5f, 0.38f, 0.38f, 0.0f, 0.2f * pi, 0.8f * pi, true);
     juce::Path sounding = speaker;
-    sounding.addPath(stroked(waves, 0.07f));
+    sounding.addPath(ZelvikArt::stroked(waves, 0.07f));
 
     juce::Path cross;
     cross.startNewSubPath(0.62f, 0.34f);
@@ -226,7 +218,7 @@ juce::Image muteStrip()
     cross.startNewSubPath(0.94f, 0.34f);
     cross.lineTo(0.62f, 0.66f);
     juce::Path muted = speaker;
-    muted.addPath(stroked(cross, 0.08f));
+    muted.addPath(ZelvikArt::stroked(cross, 0.08f));
 
     juce::Image strip = newImage(mutePx, 2 * mutePx);
     juce::Graphics g(strip);
