@@ -189,7 +189,7 @@ public:
     // Bank and preset dialogs, and the bank files behind them -------------------------------------------------------
 
     /** One dialog of the bank and preset family. An empty fieldName makes a question without text field. */
-    struct DialogSpec
+    struct DialogContent
     {
         juce::String title;
         juce::String message;
@@ -210,7 +210,7 @@ public:
         held before (never answered), centres it over the editor at its own size and enters its modal state with
         the keyboard focus. The dialog is not deleted when its modal state ends. `answer` runs only while the
         editor and this dialog both still exist. Returns the dialog. */
-    juce::AlertWindow& showDialog(const DialogSpec& spec, DialogAnswer answer);
+    juce::AlertWindow& showDialog(const DialogContent& content, DialogAnswer answer);
 
     /** The start of every answer: false, hiding the dialog, for a result other than 1. */
     bool acceptDialog(juce::AlertWindow& dialog, int result);

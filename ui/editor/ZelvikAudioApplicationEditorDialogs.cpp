@@ -33,15 +33,15 @@ private:
 
 } // namespace
 
-juce::AlertWindow& ZelvikAudioApplicationEditor::showDialog(const DialogSpec& spec, DialogAnswer answer)
+juce::AlertWindow& ZelvikAudioApplicationEditor::showDialog(const DialogContent& content, DialogAnswer answer)
 {
     alertWindow =
-        std::make_unique<juce::AlertWindow>(spec.title, spec.message, juce::MessageBoxIconType::QuestionIcon, nullptr);
+        std::make_unique<juce::AlertWindow>(content.title, content.message, juce::MessageBoxIconType::QuestionIcon, nullptr);
     juce::AlertWindow& dialog = *alertWindow;
-    if (spec.fieldName.isNotEmpty())
-        dialog.addTextEditor(spec.fieldName, spec.initialText, juce::String(), false);
-    dialog.addButton(spec.acceptText, 1, juce::KeyPress(juce::KeyPress::returnKey));
-    dialog.addButton(spec.rejectText, 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    if (content.fieldName.isNotEmpty())
+        dialog.addTextEditor(content.fieldName, content.initialText, juce::String(), false);
+    dialog.addButton(content.acceptText, 1, juce::KeyPress(juce::KeyPress::returnKey));
+    dialog.addButton(content.rejectText, 0, juce::KeyPress(juce::KeyPress::escapeKey));
     dialog.setEscapeKeyCancels(true);
     dialog.centreAroundComponent(this, dialog.getWidth(), dialog.getHeight());
     dialog.enterModalState(true, new DialogAnswerRecord(*this, dialog, std::move(answer)), false);

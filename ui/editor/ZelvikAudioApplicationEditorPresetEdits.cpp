@@ -20,7 +20,7 @@ namespace {
 const char* const presetField = "PresetName";
 const char* const emptyNameMessage = "Preset name cannot be empty.";
 
-ZelvikAudioApplicationEditor::DialogSpec nameDialog(const char* title, const char* message,
+ZelvikAudioApplicationEditor::DialogContent nameDialog(const char* title, const char* message,
                                                     const juce::String& initialText)
 {
     return {title, message, presetField, initialText, "OK", "Cancel"};

@@ -19,7 +19,7 @@ struct Answered
 class EditorDialogsTest : public BankFileTest
 {
 protected:
-    static ZelvikAudioApplicationEditor::DialogSpec nameDialog()
+    static ZelvikAudioApplicationEditor::DialogContent nameDialog()
     {
         return {"Create new Bank", "Enter the new Bank name:", "BankName", "My Bank", "OK", "Cancel"};
     }
@@ -51,7 +51,7 @@ protected:
     Answered answered;
 };
 
-TEST_F(EditorDialogsTest, ADialogIsHeldByTheEditorModalAndBuiltFromItsSpec)
+TEST_F(EditorDialogsTest, ADialogIsHeldByTheEditorModalAndBuiltFromItsContent)
 {
     openEditor();
     juce::AlertWindow& dialog = showNameDialog();
