@@ -205,8 +205,7 @@ TEST_P(EffectLabelTest, KnobValueShowsInItsUnits)
     place(row.model, Slot::Effect1);
     auto& knobControl = dynamic_cast<FilmStripKnob&>(row.knobControl(*panel));
     auto& labelControl = dynamic_cast<KnobListeningValueLabel&>(row.labelControl(*panel));
-    knobControl.setValue(row.value == 0.5 ? 0.2 : 0.5, juce::sendNotificationSync);
-    knobControl.setValue(row.value, juce::sendNotificationSync);
+    turnKnobTo(knobControl, row.value);
     EXPECT_EQ(labelControl.getText().toStdString(), row.text);
 }
 
@@ -218,13 +217,9 @@ TEST_P(EffectLabelTest, TypedTextGoesBackThroughTheSameMapper)
     auto& knobControl = dynamic_cast<FilmStripKnob&>(row.knobControl(*panel));
     auto& labelControl = dynamic_cast<KnobListeningValueLabel&>(row.labelControl(*panel));
     knobControl.setValue(row.value == 0.5 ? 0.2 : 0.5, juce::sendNotificationSync);
-    labelControl.setVisible(true);
-    labelControl.showEditor();
-    juce::TextEditor* editor = labelControl.getCurrentTextEditor();
-    ASSERT_NE(editor, nullptr);
-    editor->setText(juce::String(row.text), false);
-    labelControl.textEditorReturnKeyPressed(*editor);
-    deliverPendingMessages(10);
+    typeIntoLabel(labelControl, row.text);
+    if (::testing::Test::HasFatalFailure())
+        return;
     // A division name stands for its slice of 1/21; every number is exact to its shown decimals.
     if (row.name.rfind("DelayTempo", 0) == 0) {
         EXPECT_EQ(DigitalDelayComponent::divisionText(knobControl.getValue()).toStdString(), row.text);

@@ -8,6 +8,8 @@
 #include "product/Slot.h"
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikHostParameters.h"
+#include "ui/toolkit/FilmStripControls.h"
+#include "ui/toolkit/KnobListeningValueLabel.h"
 #include "ui/toolkit/ZelvikModuleEditor.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
@@ -118,6 +120,27 @@ protected:
     }
 
     ZelvikModule::Processor& processor(int index) { return *instance->getProcessor(index); }
+
+    /** Turns `knob` to `value` coming from another value, so that its label hears a change even when the knob
+        already stood there. */
+    static void turnKnobTo(FilmStripKnob& knob, double value)
+    {
+        knob.setValue(value == 0.5 ? 0.2 : 0.5, juce::sendNotificationSync);
+        knob.setValue(value, juce::sendNotificationSync);
+    }
+
+    /** Opens `label`'s editor, types `text` and presses return, as a user correcting the value does; a fatal
+        failure when no editor opens. */
+    static void typeIntoLabel(KnobListeningValueLabel& label, const std::string& text)
+    {
+        label.setVisible(true);
+        label.showEditor();
+        juce::TextEditor* editor = label.getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(juce::String(text), false);
+        label.textEditorReturnKeyPressed(*editor);
+        deliverPendingMessages(10);
+    }
 
     /** The mirror host parameter of module parameter `index` in the placed slot. */
     float hostValue(int index) { return application->getParameters()[hostParameterOf(placedSlot, index)]->getValue(); }

@@ -270,8 +270,7 @@ TEST_P(PedalLabelTest, KnobValueShowsInItsUnits)
     place(row.model, Slot::Stompbox1);
     auto& knobControl = dynamic_cast<FilmStripKnob&>(row.knobControl(*panel));
     auto& labelControl = dynamic_cast<KnobListeningValueLabel&>(row.labelControl(*panel));
-    knobControl.setValue(row.value == 0.5 ? 0.2 : 0.5, juce::sendNotificationSync);
-    knobControl.setValue(row.value, juce::sendNotificationSync);
+    turnKnobTo(knobControl, row.value);
     EXPECT_EQ(labelControl.getText().toStdString(), row.text);
 }
 
@@ -283,13 +282,9 @@ TEST_P(PedalLabelTest, TypedTextGoesBackThroughTheSameMapper)
     auto& knobControl = dynamic_cast<FilmStripKnob&>(row.knobControl(*panel));
     auto& labelControl = dynamic_cast<KnobListeningValueLabel&>(row.labelControl(*panel));
     knobControl.setValue(row.value == 0.5 ? 0.2 : 0.5, juce::sendNotificationSync);
-    labelControl.setVisible(true);
-    labelControl.showEditor();
-    juce::TextEditor* editor = labelControl.getCurrentTextEditor();
-    ASSERT_NE(editor, nullptr);
-    editor->setText(juce::String(row.text), false);
-    labelControl.textEditorReturnKeyPressed(*editor);
-    deliverPendingMessages(10);
+    typeIntoLabel(labelControl, row.text);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_NEAR(knobControl.getValue(), row.value, 1e-3);
     const int parameter = panel->getSliderBinding(&knobControl);
     EXPECT_NEAR(processor(0).getParameterValue(parameter), row.value, 1e-3);
