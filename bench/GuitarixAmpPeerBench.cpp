@@ -3,8 +3,9 @@
 // amplifier as the chain runs it (inside the chain's oversampler at factor 4, at the default program's settings for
 // Amp 1 and the parameter defaults for Amp 2 and Amp 3), then gx_amp on the same block. Each side's time is the
 // thread's CPU time (CLOCK_THREAD_CPUTIME_ID), so time the thread spends descheduled on a busy machine counts for
-// neither. Counters: each side's real-time factor and the amplifier's speed as a fraction of gx_amp's. Run it pinned
-// to one core: taskset -c N GuitarixAmpPeerBench.
+// neither. Counters: each side's real-time factor and the amplifier's speed as a fraction of gx_amp's. Argument: the
+// signal, the plucked string (1) or silence (0); on silence every Newton solve converges in its first iteration, so
+// that row is the amplifier's floor at its circuit rate. Run it pinned to one core: taskset -c N GuitarixAmpPeerBench.
 
 #include "bench/AmpChains.h"
 #include "bench/GuitarixPeer.h"
@@ -51,7 +52,7 @@ void compareWithGxAmp(benchmark::State& state, Chain& chain)
     if (!pinnedToOneCore())
         state.SetLabel("not pinned: run under taskset -c N");
 
-    const std::vector<double> signal = makeInput(GuitarSignal::plucked, rateHz);
+    const std::vector<double> signal = makeInput(static_cast<GuitarSignal>(state.range(0)), rateHz);
     std::vector<float> signalFloat(signal.begin(), signal.end());
     std::vector<double> ampOut(blockSize);
     std::vector<float> peerOut(blockSize);
@@ -114,8 +115,26 @@ void BM_Amp3VsGxAmp(benchmark::State& state)
 // Ten seconds of audio per amplifier and round; repetitions interleave the three comparisons over time.
 constexpr int timedBlocks = static_cast<int>(10.0 * rateHz) / blockSize;
 
-BENCHMARK(BM_Amp1VsGxAmp)->Iterations(timedBlocks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Amp2VsGxAmp)->Iterations(timedBlocks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Amp3VsGxAmp)->Iterations(timedBlocks)->Unit(benchmark::kMillisecond);
+constexpr int plucked = static_cast<int>(GuitarSignal::plucked);
+constexpr int silence = static_cast<int>(GuitarSignal::silence);
+
+BENCHMARK(BM_Amp1VsGxAmp)
+    ->ArgName("signal")
+    ->Arg(plucked)
+    ->Arg(silence)
+    ->Iterations(timedBlocks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Amp2VsGxAmp)
+    ->ArgName("signal")
+    ->Arg(plucked)
+    ->Arg(silence)
+    ->Iterations(timedBlocks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Amp3VsGxAmp)
+    ->ArgName("signal")
+    ->Arg(plucked)
+    ->Arg(silence)
+    ->Iterations(timedBlocks)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
