@@ -1,5 +1,5 @@
 // Each amplifier beside Guitarix's gx_amp LV2 plug-in (loaded through lilv, every control at its default), on the
-// same plucked string at 48 kHz in 128-sample blocks, alternating block by block in one loop on one thread: the
+// same signal at 48 kHz in 128-sample blocks, alternating block by block in one loop on one thread: the
 // amplifier as the chain runs it (inside the chain's oversampler at factor 4, at the default program's settings for
 // Amp 1 and the parameter defaults for Amp 2 and Amp 3), then gx_amp on the same block. Each side's time is the
 // thread's CPU time (CLOCK_THREAD_CPUTIME_ID), so time the thread spends descheduled on a busy machine counts for
