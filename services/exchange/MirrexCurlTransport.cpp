@@ -51,25 +51,6 @@ bool isLoopbackHost(const std::string& host)
     return host == "localhost" || host == "[::1]" || host == "::1";
 }
 
-// Only https leaves the machine; plain http is for a server on this machine.
-bool isAllowedAddress(const std::string& url)
-{
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return false;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    bool allowed = false;
-    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        const std::string_view s(scheme);
-        allowed = s == "https" || (s == "http" && isLoopbackHost(std::string(host)));
-    }
-    curl_free(scheme);
-    curl_free(host);
-    return allowed;
-}
-
 struct Transfer
 {
     std::size_t maxResponseBytes = 0;
@@ -145,6 +126,25 @@ struct HeaderList
 };
 
 } // namespace
+
+// Only https leaves the machine; plain http is for a server on this machine.
+bool MirrexCurlTransport::isAllowedAddress(const std::string& url)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    bool allowed = false;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        const std::string_view s(scheme);
+        allowed = s == "https" || (s == "http" && isLoopbackHost(std::string(host)));
+    }
+    curl_free(scheme);
+    curl_free(host);
+    return allowed;
+}
 
 MirrexCurlTransport::MirrexCurlTransport(Settings settings) : settings(std::move(settings))
 {

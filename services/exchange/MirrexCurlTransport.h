@@ -40,6 +40,10 @@ public:
 
     MirrexHttpResponse perform(const MirrexHttpRequest& request) override;
 
+    /** Whether perform sends a request to `url` at all: https anywhere, http to a loopback host only. Any thread;
+        allocates. */
+    static bool isAllowedAddress(const std::string& url);
+
 private:
     Settings settings;
 };
