@@ -5,6 +5,7 @@
 #include "services/exchange/MirrexJsonNesting.h"
 #include "services/local/BoundedJson.h"
 #include "services/local/ConfigNamespace.h"
+#include "testing/exchange/MirrexAnswerInput.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,51 +17,12 @@
 
 namespace {
 
-enum class Call
-{
-    login,
-    loginV2,
-    registerUser,
-    userInfo,
-    notifications,
-    syncUserConfig,
-    popularPacks,
-    downloadablePacks,
-    productData,
-    count
-};
+using Call = Vantor::testing::MirrexAnswerCall;
 
 void require(bool condition)
 {
     if (!condition)
         std::abort();
-}
-
-MirrexHttpResponse responseOf(std::string_view input)
-{
-    MirrexHttpResponse response;
-    response.statusCode = input.size() >= 2
-                              ? (static_cast<unsigned char>(input[0]) << 8 | static_cast<unsigned char>(input[1])) % 600
-                              : 0;
-    input.remove_prefix(std::min<size_t>(2, input.size()));
-    while (!input.empty()) {
-        const size_t end = input.find('\n');
-        const std::string_view line = input.substr(0, end);
-        input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-        if (line.empty())
-            break;
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ')
-            value.remove_prefix(1);
-        auto [it, inserted] = response.headers.emplace(std::string(line.substr(0, colon)), std::string(value));
-        if (!inserted)
-            it->second.append(",").append(value);
-    }
-    response.body = std::string(input);
-    return response;
 }
 
 // Text apart from the NULs that "\u0000" escapes may put into a string.
@@ -145,10 +107,10 @@ void readProductData(const nlohmann::ordered_json& answer)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const auto call = static_cast<Call>(data[0] % static_cast<uint8_t>(Call::count));
-    MirrexHttpResponse response = responseOf(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    Vantor::testing::MirrexAnswerInput input =
+        Vantor::testing::MirrexAnswerInput::read(std::string_view(reinterpret_cast<const char*>(data), size));
+    const Call call = input.call;
+    MirrexHttpResponse& response = input.response;
     discardMirrexAnswerUnlessText(response);
     require(isMirrexText(response.body));
     for (const auto& [name, value] : response.headers)

@@ -1,5 +1,6 @@
 #include "services/exchange/juce/MirrexClient.h"
 #include "services/exchange/juce/tests/MirrexClientTestSupport.h"
+#include "testing/exchange/MirrexRawAnswerServer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+using Vantor::testing::makeMirrexTestClient;
 using Vantor::testing::makeMirrexTestConfig;
 using Vantor::testing::MirrexTestServer;
 
@@ -201,6 +203,24 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       invalid}),
     [](const ::testing::TestParamInfo<HostileAnswer>& info) { return std::string(info.param.name); });
+
+// The bytes as they come over the network: curl hands the header on, the client refuses it.
+TEST_F(MirrexHostileAnswerClientTest, SignInOverTheNetworkRefusesAHeaderThatIsNotText)
+{
+    const Vantor::testing::MirrexRawAnswerServer server(
+        "HTTP/1.1 201 Created\r\nauthorization: Bearer " + overlongNul + std::string(1000, 'x') +
+        "\r\nContent-Length: " + std::to_string(signinBody.size()) + "\r\n\r\n" + signinBody);
+    for (const bool automatic : {false, true}) {
+        MirrexLoginResult login;
+        const MirrexClient client = makeMirrexTestClient(server.baseUrl());
+        const juce::Result result =
+            automatic ? client.loginV2("account-token", login) : client.login("account-token", login);
+        EXPECT_EQ(result.getErrorMessage(), juce::String(noToken));
+        EXPECT_EQ(login.statusCode, 201);
+        EXPECT_TRUE(login.token.isEmpty());
+        EXPECT_TRUE(login.userName.isEmpty());
+    }
+}
 
 // The same client with sound answers: the checks take what they must.
 TEST_F(MirrexHostileAnswerClientTest, SoundAnswersStillSucceed)
