@@ -41,15 +41,12 @@ bool isMirrexText(std::string_view bytes) noexcept
     return true;
 }
 
-void discardMirrexAnswerUnlessText(MirrexHttpResponse& response) noexcept
+void keepMirrexTextOnly(MirrexHttpResponse& response) noexcept
 {
-    bool text = isMirrexText(response.body);
-    for (const auto& [name, value] : response.headers)
-        text = text && isMirrexText(name) && isMirrexText(value);
-    if (text)
-        return;
-    response.headers.clear();
-    response.body.clear();
+    std::erase_if(response.headers,
+                  [](const auto& header) { return !isMirrexText(header.first) || !isMirrexText(header.second); });
+    if (!isMirrexText(response.body))
+        response.body.clear();
 }
 
 std::optional<nlohmann::ordered_json> parseMirrexJson(std::string_view body)

@@ -14,10 +14,10 @@
     allocation. */
 bool isMirrexText(std::string_view bytes) noexcept;
 
-/** Empties the headers and the body of a whole answer when any header name, header value or the body is not text
-    (isMirrexText), so that the answer reads as one without a token and without JSON; its status is kept. Any
-    thread; no allocation. */
-void discardMirrexAnswerUnlessText(MirrexHttpResponse& response) noexcept;
+/** Drops every header whose name or value is not text (isMirrexText) and empties a body that is not text, so each
+    piece that is not text reads as absent: a token that is not text as a missing "authorization" header, a body
+    as one that does not parse. The status is kept. Any thread; no allocation. */
+void keepMirrexTextOnly(MirrexHttpResponse& response) noexcept;
 
 /** An answer body read as JSON: text, one value with nothing after it, objects and arrays nested at most
     mirrexMaxJsonDepth deep, every integer within signed 64 bits and every number finite. Members keep the order of

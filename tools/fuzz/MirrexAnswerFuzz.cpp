@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Vantor::testing::MirrexAnswerInput::read(std::string_view(reinterpret_cast<const char*>(data), size));
     const Call call = input.call;
     MirrexHttpResponse& response = input.response;
-    discardMirrexAnswerUnlessText(response);
+    keepMirrexTextOnly(response);
     require(isMirrexText(response.body));
     for (const auto& [name, value] : response.headers)
         require(isMirrexText(name) && isMirrexText(value));

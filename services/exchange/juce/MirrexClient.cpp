@@ -133,7 +133,7 @@ juce::Result MirrexClient::checkResponse(const juce::URL& url, MirrexHttpRequest
     request.connectTimeoutMs = config.timeoutMs;
 
     MirrexHttpResponse response = transport->perform(request);
-    discardMirrexAnswerUnlessText(response);
+    keepMirrexTextOnly(response);
     status = response.statusCode;
     if (!response.isComplete())
         return transportFailure(response);
@@ -164,7 +164,7 @@ MirrexClient::SigninAnswer MirrexClient::signin(MirrexEndpoint endpoint, const j
 
     SigninAnswer answer;
     answer.response = transport->perform(request);
-    discardMirrexAnswerUnlessText(answer.response);
+    keepMirrexTextOnly(answer.response);
     result.statusCode = answer.response.statusCode;
     if (!answer.response.isComplete()) {
         answer.failure = transportFailure(answer.response);

@@ -310,10 +310,13 @@ struct RawAnswer
 {
     const char* name;
     std::string bytes;
-    /** What the transport hands on. */
     int status;
-    bool keepsHeaders;
-    bool keepsBody;
+    /** What the transport hands on: whether "authorization" is there, and the body. */
+    bool authorizationArrives;
+    std::string bodyArrives;
+    /** What is left after the client's check. */
+    bool authorizationKept;
+    std::string bodyKept;
 };
 
 void PrintTo(const RawAnswer& row, std::ostream* os)
@@ -325,8 +328,8 @@ class MirrexCurlTransportRawAnswerTest : public ::testing::TestWithParam<RawAnsw
 {};
 
 // Answers that are not text: only the status line is the transport's to judge; header and body bytes reach the
-// client, whose check then empties the answer.
-TEST_P(MirrexCurlTransportRawAnswerTest, HandsOnWhatItMayAndTheClientCheckEmptiesTheRest)
+// client, whose check drops each piece that is not text.
+TEST_P(MirrexCurlTransportRawAnswerTest, HandsOnWhatItMayAndTheClientCheckDropsWhatIsNotText)
 {
     const RawAnswer& row = GetParam();
     Vantor::testing::MirrexRawAnswerServer server(row.bytes);
@@ -336,13 +339,15 @@ TEST_P(MirrexCurlTransportRawAnswerTest, HandsOnWhatItMayAndTheClientCheckEmptie
     MirrexHttpResponse response = transport.perform(request);
     ASSERT_TRUE(response.isComplete()) << response.errorText;
     EXPECT_EQ(response.statusCode, row.status);
-    EXPECT_EQ(response.headers.count("authorization") == 1, row.keepsHeaders);
-    EXPECT_EQ(response.body == "{}", row.keepsBody);
+    EXPECT_EQ(response.headers.count("authorization"), row.authorizationArrives ? 1u : 0u);
+    EXPECT_EQ(response.body, row.bodyArrives);
 
-    discardMirrexAnswerUnlessText(response);
+    keepMirrexTextOnly(response);
     EXPECT_EQ(response.statusCode, row.status);
-    EXPECT_TRUE(response.headers.empty());
-    EXPECT_TRUE(response.body.empty());
+    EXPECT_EQ(response.headers.count("authorization"), row.authorizationKept ? 1u : 0u);
+    EXPECT_EQ(response.body, row.bodyKept);
+    for (const auto& [name, value] : response.headers)
+        EXPECT_TRUE(isMirrexText(name) && isMirrexText(value)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,16 +356,16 @@ INSTANTIATE_TEST_SUITE_P(
         RawAnswer{"StatusLineNotText",
                   "HTTP/1.1 201 Cr\xC0\x80"
                   "eated\r\nauthorization: Bearer abc\r\nContent-Length: 2\r\n\r\n{}",
-                  201, false, false},
-        RawAnswer{"HeaderValueNotText",
+                  201, false, "", false, ""},
+        RawAnswer{"AuthorizationNotText",
                   "HTTP/1.1 201 Created\r\nauthorization: Bearer a\xC0\x80"
                   "bcdefghij\r\nContent-Length: 2\r\n\r\n{}",
-                  201, true, true},
-        RawAnswer{"HeaderNameNotText",
+                  201, true, "{}", false, "{}"},
+        RawAnswer{"OtherHeaderNameNotText",
                   "HTTP/1.1 201 Created\r\nx-\xFF: 1\r\nauthorization: Bearer abc\r\nContent-Length: 2\r\n\r\n{}", 201,
-                  true, true},
+                  true, "{}", true, "{}"},
         RawAnswer{"BodyNotText", "HTTP/1.1 200 OK\r\nauthorization: Bearer abc\r\nContent-Length: 4\r\n\r\n{}\xC1\x9B",
-                  200, true, false}),
+                  200, true, "{}\xC1\x9B", true, ""}),
     [](const ::testing::TestParamInfo<RawAnswer>& info) { return std::string(info.param.name); });
 
 } // namespace

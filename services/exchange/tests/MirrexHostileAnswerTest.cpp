@@ -90,10 +90,11 @@ TEST_P(MirrexHostileAnswerTest, FailsClearlyAndStoresNothing)
         response.statusCode = 201;
         response.headers.emplace("Authorization", "Bearer " + input);
         response.body = R"({"username":"player1","anon":false})";
-        discardMirrexAnswerUnlessText(response);
+        keepMirrexTextOnly(response);
         EXPECT_FALSE(mirrexBearerToken(response.headers));
         EXPECT_TRUE(response.headers.empty());
-        EXPECT_FALSE(parseMirrexJson(response.body));
+        // The body is sound; only the token is refused, so the sign-in fails for a missing token.
+        EXPECT_TRUE(parseMirrexJson(response.body));
         break;
     }
     case Entry::answerBody: {
@@ -101,8 +102,10 @@ TEST_P(MirrexHostileAnswerTest, FailsClearlyAndStoresNothing)
         MirrexHttpResponse response;
         response.statusCode = 200;
         response.body = input;
-        discardMirrexAnswerUnlessText(response);
+        response.headers.emplace("authorization", "Bearer a.b.c");
+        keepMirrexTextOnly(response);
         EXPECT_FALSE(parseMirrexJson(response.body));
+        EXPECT_EQ(mirrexBearerToken(response.headers), "a.b.c");
         break;
     }
     case Entry::tokenPayload: {
@@ -209,7 +212,7 @@ TEST(MirrexAnswerTest, SoundAnswersAreReadWhole)
     MirrexHttpResponse response;
     response.headers.emplace("Authorization", "Bearer " + token);
     response.body = R"({"username":"spieler-ü","anon":false})";
-    discardMirrexAnswerUnlessText(response);
+    keepMirrexTextOnly(response);
     EXPECT_EQ(mirrexBearerToken(response.headers), token);
     const std::optional<nlohmann::ordered_json> answer = parseMirrexJson(response.body);
     ASSERT_TRUE(answer);

@@ -73,7 +73,7 @@ void replay(const MirrexAnswerInput& input)
                                         ? client.loginV2("account", login)
                                         : client.registerUser({"account", "player1"}, login);
         MirrexHttpResponse checked = input.response;
-        discardMirrexAnswerUnlessText(checked);
+        keepMirrexTextOnly(checked);
         const std::optional<std::string> token = mirrexBearerToken(checked.headers);
         if (result.wasOk()) {
             EXPECT_EQ(status, 201);

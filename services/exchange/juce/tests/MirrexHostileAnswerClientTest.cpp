@@ -238,6 +238,17 @@ TEST_F(MirrexHostileAnswerClientTest, SoundAnswersStillSucceed)
     EXPECT_EQ(login.userName, juce::String::fromUTF8("spieler-ü"));
     EXPECT_FALSE(login.anon);
 
+    // A header or a body that is not text is dropped on its own: the token still counts, the body reads as none.
+    signin.headers.emplace("x-\xFF", "1");
+    signin.body = "{\"username\":\"a\xC0\xA2\"}";
+    MirrexLoginResult withoutBody;
+    ASSERT_TRUE(MirrexClient(makeMirrexTestConfig("http://127.0.0.1:9"), std::make_shared<CannedTransport>(signin))
+                    .loginV2("account-token", withoutBody)
+                    .wasOk());
+    EXPECT_EQ(withoutBody.token, juce::String(token));
+    EXPECT_TRUE(withoutBody.userName.isEmpty());
+    EXPECT_TRUE(withoutBody.anon);
+
     MirrexHttpResponse sync;
     sync.statusCode = 200;
     sync.body = syncWithStamp("1700000000000.75");
