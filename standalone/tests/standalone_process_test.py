@@ -429,11 +429,30 @@ def case_second_instance(run):
     run.quit_program(first)
 
 
+def case_instance_per_home(run):
+    """A program of another home (another user, or another test) is not a second instance: both run."""
+    other = Run(run.args)
+    try:
+        first = run.start_program()
+        second = other.start_program()
+        # A second instance of the same home ends within about a second of its start.
+        time.sleep(3.0)
+        check(second.poll() is None, f"the program of the other home ended with {second.returncode}")
+        check(first.poll() is None, "the first program ended")
+        other.quit_program(second)
+        state = decode_memory_block(read_settings(other.settings).get("filterState", ""))
+        check(state not in (None, b""), "the program of the other home saved no processor state")
+        run.quit_program(first)
+    finally:
+        other.close()
+
+
 CASES = {
     "play_through": case_play_through,
     "muted": case_muted,
     "missing_file": case_missing_file,
     "second_instance": case_second_instance,
+    "instance_per_home": case_instance_per_home,
     "loaded_blocks": case_loaded_blocks,
 }
 CASES.update({f"damaged_{name}": case_damaged(name) for name in DAMAGED})
