@@ -142,6 +142,12 @@ void ZelvikAudioApplication::dispatchPendingAnnouncements()
     takeOverFromAudioThread();
 }
 
+bool ZelvikAudioApplication::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    const auto usable = [](const juce::AudioChannelSet& set) { return set.size() == 1 || set.size() == 2; };
+    return usable(layout.getMainInputChannelSet()) && usable(layout.getMainOutputChannelSet());
+}
+
 // Editor ---------------------------------------------------------------------------------------------------------
 
 double ZelvikAudioApplication::getTailLengthSeconds() const

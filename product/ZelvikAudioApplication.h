@@ -106,6 +106,11 @@ public:
     bool hasEditor() const override { return editorFactory != nullptr; }
     /** The assembly's windows of the service flows; null when it has none. */
     const MirrexWindows* getServiceWindows() const noexcept { return serviceWindows; }
+    /** Whether the block body can process the layout: a main input of one or two channels and a main output of one
+        or two channels (the channel types do not matter: one channel is the guitar, two are left and right). A
+        layout without input or without output, or with more than two channels on either, is refused rather than
+        accepted and then played as silence. Any thread; allocates nothing. */
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
     /** How long the output rings on after the input stops: the longest settle time of the delays and reverbs in the
         effect slots that are switched on ("Status" at 0.5 or more), in seconds; 0 when none is. Follows the current
         program and those parameters at every call. Any thread; allocates nothing. */

@@ -91,8 +91,13 @@ void ZelvikAudioApplication::processAudioBlock(juce::AudioBuffer<float>& buffer,
     // for fewer samples).
     const int chunkSize = std::min({scratchCapacity, tuner.getBlockSize(), leftGate.getBlockSize(),
                                     rightGate.getBlockSize(), audioProcessor.getBlockSize()});
-    if (numChannels <= 0 || chunkSize <= 0)
+    if (numChannels <= 0)
         return;
+    if (chunkSize <= 0) {
+        // Not prepared for any block yet: silence, never the unprocessed input.
+        buffer.clear();
+        return;
+    }
 
     float* left = buffer.getWritePointer(0);
     float* right = numChannels >= 2 ? buffer.getWritePointer(1) : nullptr;

@@ -35,12 +35,20 @@ done
 if command -v clang++ >/dev/null 2>&1; then
     CC=clang CXX=clang++ cmake -S tools/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release
     ninja -C build/fuzz -j"$jobs" vantor_fuzz_targets
+    # Reproducers too large to keep in the tree are written afresh beside the checked-in corpora.
+    rm -rf build/fuzz/generated
+    /usr/bin/python3 tools/fuzz/make_service_reproducers.py build/fuzz/generated
     for source in tools/fuzz/*Fuzz.cpp; do
         name=$(basename "$source" .cpp)
         corpus="tools/fuzz/corpus/$name"
         if [ -d "$corpus" ] && [ -n "$(ls -A "$corpus")" ]; then
-            echo "fuzz corpus: $name ($(ls -A "$corpus" | wc -l) inputs)"
-            "build/fuzz/$name" "$corpus"/* >"build/fuzz/$name.log" 2>&1 || { cat "build/fuzz/$name.log"; exit 1; }
+            generated=()
+            if [ -d "build/fuzz/generated/$name" ]; then
+                generated=("build/fuzz/generated/$name"/*)
+            fi
+            echo "fuzz corpus: $name ($(ls -A "$corpus" | wc -l) inputs, ${#generated[@]} generated)"
+            "build/fuzz/$name" "$corpus"/* "${generated[@]}" >"build/fuzz/$name.log" 2>&1 ||
+                { cat "build/fuzz/$name.log"; exit 1; }
         else
             echo "fuzz corpus: $name has none; 2000 generated inputs instead"
             scratch=$(mktemp -d)

@@ -143,26 +143,50 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext(const float* const
                                                               int numOutputChannels, int numSamples,
                                                               const juce::AudioIODeviceCallbackContext& context)
 {
-    if (isInputMuted()) {
-        // A block that the silent buffer cannot cover (a device that did not announce its start) gets no input
-        // channels at all rather than live input.
-        if (silentInput.getNumChannels() >= numInputChannels && silentInput.getNumSamples() >= numSamples) {
-            silentInput.clear();
-            inputChannelData = silentInput.getArrayOfReadPointers();
+    const int capacity = processedOutput.getNumSamples();
+    const int processedChannels = std::min(numOutputChannels, processedOutput.getNumChannels());
+    // Outputs beyond the announced ones (a device that did not announce its start) are never processed: silence.
+    for (int channel = processedChannels; channel < numOutputChannels; ++channel)
+        juce::FloatVectorOperations::clear(outputChannelData[channel], numSamples);
+    if (capacity <= 0 || processedChannels <= 0)
+        return;
+
+    const bool muted = isInputMuted();
+    if (muted)
+        silentInput.clear();
+    for (int start = 0; start < numSamples; start += capacity) {
+        const int n = std::min(capacity, numSamples - start);
+        const float* const* input = nullptr;
+        int inputs = 0;
+        if (muted) {
+            // Input channels the silent buffer cannot cover are left out rather than passed live.
+            input = silentInput.getArrayOfReadPointers();
+            inputs = std::min(numInputChannels, silentInput.getNumChannels());
         } else {
-            inputChannelData = nullptr;
-            numInputChannels = 0;
+            inputs = std::min(numInputChannels, static_cast<int>(inputPiece.size()));
+            for (int channel = 0; channel < inputs; ++channel)
+                inputPiece[static_cast<std::size_t>(channel)] = inputChannelData[channel] + start;
+            input = inputPiece.data();
         }
+        player.audioDeviceIOCallbackWithContext(inputs > 0 ? input : nullptr, inputs,
+                                                processedOutput.getArrayOfWritePointers(), processedChannels, n,
+                                                context);
+        for (int channel = 0; channel < processedChannels; ++channel)
+            juce::FloatVectorOperations::copy(outputChannelData[channel] + start,
+                                              processedOutput.getReadPointer(channel), n);
     }
-    player.audioDeviceIOCallbackWithContext(inputChannelData, numInputChannels, outputChannelData, numOutputChannels,
-                                            numSamples, context);
 }
 
 void StandalonePluginHolder::audioDeviceAboutToStart(juce::AudioIODevice* device)
 {
-    silentInput.setSize(device->getActiveInputChannels().countNumberOfSetBits(), device->getCurrentBufferSizeSamples(),
-                        false, false, false);
+    const int inputs = device->getActiveInputChannels().countNumberOfSetBits();
+    const int outputs = device->getActiveOutputChannels().countNumberOfSetBits();
+    const int bufferSize = device->getCurrentBufferSizeSamples();
+    silentInput.setSize(inputs, bufferSize, false, false, false);
     silentInput.clear();
+    processedOutput.setSize(outputs, bufferSize, false, false, false);
+    processedOutput.clear();
+    inputPiece.assign(static_cast<std::size_t>(inputs), nullptr);
     player.audioDeviceAboutToStart(device);
 }
 
@@ -170,6 +194,8 @@ void StandalonePluginHolder::audioDeviceStopped()
 {
     player.audioDeviceStopped();
     silentInput.setSize(0, 0);
+    processedOutput.setSize(0, 0);
+    inputPiece.clear();
 }
 
 // Settings dialog -----------------------------------------------------------------------------------------------

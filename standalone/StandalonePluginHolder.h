@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 /** The standalone program's bridge between the product processor and the computer's audio and MIDI devices.
 
@@ -19,6 +20,12 @@
     Threads. Everything but the three device callbacks runs on the message thread. The device callbacks run on the
     audio device's thread; they allocate nothing and take no lock: the mute setting reaches them as a relaxed atomic
     copy of shouldMuteInput.
+
+    The device's output buffers only ever receive finished blocks. The player works in place: it copies the input
+    into the buffers it is given and the processor then turns them into the output stage by stage. A server that
+    reads a client's output while the client is late (JACK does on a missed cycle) would find the raw input there,
+    already raised by the input gain. So the player is given buffers of the holder's own, and the device's buffers
+    are written once the block is complete.
 
     Settings keys: "audioSetup" (the device manager's state XML), "shouldMuteInput" (boolean, true when absent) and
     "filterState" (the processor state in JUCE's memory-block Base64 form). Without settings nothing is read or
@@ -79,14 +86,17 @@ public:
 
     // Device callbacks (audio device's thread) -------------------------------------------------------------------
 
-    /** Passes the block to the player, with silence in place of the device input while muted. Allocates nothing,
-        takes no lock of its own. */
+    /** Has the player process the block into the holder's own output buffers, with silence in place of the device
+        input while muted, then copies the finished block to the device's outputs. A block longer than the buffers
+        announced at the device's start is processed in pieces; outputs the buffers cannot hold get silence. Allocates
+        nothing, takes no lock of its own. */
     void audioDeviceIOCallbackWithContext(const float* const* inputChannelData, int numInputChannels,
                                           float* const* outputChannelData, int numOutputChannels, int numSamples,
                                           const juce::AudioIODeviceCallbackContext& context) override;
-    /** Sizes the silent input to the device's active inputs and buffer size, then starts the player. Allocates. */
+    /** Sizes the silent input and the processed output to the device's active channels and buffer size, then starts
+        the player. Allocates. */
     void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
-    /** Stops the player and empties the silent input. */
+    /** Stops the player and empties the silent input and the processed output. */
     void audioDeviceStopped() override;
 
     // Message thread ---------------------------------------------------------------------------------------------
@@ -148,6 +158,10 @@ private:
     juce::Value shouldMuteInput;
     /** Zeros that replace the device input while muted; sized only when the device starts and stops. */
     juce::AudioBuffer<float> silentInput;
+    /** Where the player processes each block before it is copied to the device; sized like silentInput. */
+    juce::AudioBuffer<float> processedOutput;
+    /** The device input of one piece of a block, offset into the device's buffers; sized when the device starts. */
+    std::vector<const float*> inputPiece;
     std::atomic<bool> inputMuted{true};
     MuteFollower muteFollower{*this};
 };

@@ -117,6 +117,22 @@ const juce::String StandalonePluginWrapper::getApplicationVersion()
     return applicationVersion;
 }
 
+juce::File StandalonePluginWrapper::getInstanceLockFile() const
+{
+    const juce::PropertiesFile::Options& options = properties.getStorageParameters();
+    return options.getDefaultFile().getSiblingFile(options.applicationName + ".lock");
+}
+
+bool StandalonePluginWrapper::initialiseApp()
+{
+    auto lock = std::make_unique<StandaloneInstanceLock>(getInstanceLockFile());
+    if (!lock->isHeld())
+        return false;
+    instanceLock = std::move(lock);
+    // JUCEApplication adds only a menu bar of another platform to the base's initialisation.
+    return juce::JUCEApplicationBase::initialiseApp();
+}
+
 std::unique_ptr<StandalonePluginEditor> StandalonePluginWrapper::createWindow()
 {
     juce::Array<StandalonePluginHolder::PluginInOuts> channels;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standalone/StandaloneInstanceLock.h"
 #include "standalone/StandalonePluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,8 +30,14 @@ public:
     const juce::String getApplicationName() override;
     /** "1.0.4". */
     const juce::String getApplicationVersion() override;
-    /** False: a second start hands its command line to the running instance and ends. */
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** False: only one instance of the program runs for a user at a time. True once initialiseApp holds the
+        instance lock: JUCE's own check, which it makes only when this answers false, would take a lock shared by
+        every user and every home on the machine. */
+    bool moreThanOneInstanceAllowed() override { return instanceLock != nullptr; }
+    /** Takes the instance lock in the settings folder, then runs JUCE's initialisation (and so initialise). While
+        another instance of the same settings folder runs, answers false at once: JUCE then shuts this application
+        down, and the program ends with 0 without a window and without touching the settings. */
+    bool initialiseApp() override;
     /** Creates and shows the main window and starts following the quit signals; the command line is ignored. */
     void initialise(const juce::String& commandLine) override;
     /** Deletes the main window, then saves the settings if anything changed. */
@@ -41,6 +48,9 @@ public:
 
     /** A new main window with the user settings and the product's channel configurations. */
     virtual std::unique_ptr<StandalonePluginEditor> createWindow();
+
+    /** The file whose lock marks the running instance: "<application name>.lock" beside the settings file. */
+    juce::File getInstanceLockFile() const;
 
     /** The settings storage. */
     juce::ApplicationProperties& getProperties() noexcept { return properties; }
@@ -54,6 +64,7 @@ private:
 
     void saveAndQuit();
 
+    std::unique_ptr<StandaloneInstanceLock> instanceLock;
     juce::ApplicationProperties properties;
     std::unique_ptr<StandalonePluginEditor> mainWindow;
     std::function<void()> quitFunction;

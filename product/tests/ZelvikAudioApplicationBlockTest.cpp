@@ -449,6 +449,23 @@ TEST(ZelvikBlockLengthTest, PiecesFollowTheLastPreparationAlsoWhenItIsSmaller)
     EXPECT_EQ(channel(buffer, 0), channel(expected, 0));
 }
 
+// A host that sends a block before it ever prepared the processor gets silence, not its own input back.
+TEST(ZelvikBlockLengthTest, BlockBeforeAnyPreparationIsSilentNotTheInput)
+{
+    for (Mode mode : {Mode::Mono, Mode::MonoStereo, Mode::Stereo}) {
+        auto application = std::make_unique<CountingApplication>();
+        application->setPlayConfigDetails(2, 2, sampleRate, blockSize);
+        application->routingMode.store(mode);
+        const std::vector<float> signal = pluckedSignal(blockSize, 24);
+        juce::AudioBuffer<float> buffer = makeBuffer(2, signal, signal);
+        ASSERT_GT(buffer.getMagnitude(0, 0, blockSize), 0.0f);
+        juce::MidiBuffer midi;
+        application->processBlock(buffer, midi);
+        EXPECT_EQ(buffer.getMagnitude(0, 0, blockSize), 0.0f) << "mode " << mode;
+        EXPECT_EQ(buffer.getMagnitude(1, 0, blockSize), 0.0f) << "mode " << mode;
+    }
+}
+
 // Tempo ------------------------------------------------------------------------------------------------------------
 
 TEST(ZelvikBlockTempoTest, HostTempoChangesReachTheChainOnTheMessageThreadOnce)

@@ -252,3 +252,48 @@ TEST(ZelvikAudioApplicationTest, HostStatesFromOutsideRestoreInBoundedTime)
 }
 
 } // namespace
+
+namespace {
+
+using Set = juce::AudioChannelSet;
+
+struct BusLayoutCase
+{
+    const char* name;
+    Set input;
+    Set output;
+    bool supported;
+};
+
+// The block body takes one or two input channels and gives one or two output channels; a layout it could only
+// answer with silence (no input, no output) or with channels it never writes is refused.
+TEST(ZelvikAudioApplicationTest, SupportsOneOrTwoChannelsInAndOutAndNothingElse)
+{
+    const BusLayoutCase cases[] = {
+        {"mono to mono", Set::mono(), Set::mono(), true},
+        {"mono to stereo", Set::mono(), Set::stereo(), true},
+        {"stereo to stereo", Set::stereo(), Set::stereo(), true},
+        {"stereo to mono", Set::stereo(), Set::mono(), true},
+        {"left speaker to stereo", Set::channelSetWithChannels({Set::left}), Set::stereo(), true},
+        {"no input", Set::disabled(), Set::stereo(), false},
+        {"no output", Set::mono(), Set::disabled(), false},
+        {"three inputs", Set::createLCR(), Set::stereo(), false},
+        {"three outputs", Set::stereo(), Set::createLCR(), false},
+    };
+    ZelvikAudioApplication application(ZelvikProductAssembly::get());
+    for (const BusLayoutCase& c : cases) {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.input);
+        layout.outputBuses.add(c.output);
+        EXPECT_EQ(application.checkBusesLayoutSupported(layout), c.supported) << c.name;
+        ASSERT_TRUE(application.setBusesLayout(layout) || !c.supported) << c.name;
+        if (!c.supported) {
+            // A refused layout leaves the buses as they were: still one or two channels each way.
+            EXPECT_GE(application.getTotalNumInputChannels(), 1) << c.name;
+            EXPECT_LE(application.getTotalNumOutputChannels(), 2) << c.name;
+            EXPECT_GE(application.getTotalNumOutputChannels(), 1) << c.name;
+        }
+    }
+}
+
+} // namespace

@@ -1,5 +1,8 @@
 #include "services/exchange/MirrexCurlTransport.h"
 
+#include "services/exchange/MirrexAnswer.h"
+
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <charconv>
@@ -38,28 +41,14 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-bool isLoopbackHost(std::string_view host)
+// Loopback is a numeric address of 127.0.0.0/8, "localhost" or ::1; a name that only begins with "127." could
+// resolve anywhere.
+bool isLoopbackHost(const std::string& host)
 {
-    return host == "localhost" || host == "[::1]" || host == "::1" || host.substr(0, 4) == "127.";
-}
-
-// Only https leaves the machine; plain http is for a server on this machine.
-bool isAllowedAddress(const std::string& url)
-{
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return false;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    bool allowed = false;
-    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        const std::string_view s(scheme);
-        allowed = s == "https" || (s == "http" && isLoopbackHost(host));
-    }
-    curl_free(scheme);
-    curl_free(host);
-    return allowed;
+    in_addr address{};
+    if (inet_pton(AF_INET, host.c_str(), &address) == 1)
+        return (ntohl(address.s_addr) >> 24) == 127;
+    return host == "localhost" || host == "[::1]" || host == "::1";
 }
 
 struct Transfer
@@ -67,6 +56,8 @@ struct Transfer
     std::size_t maxResponseBytes = 0;
     const std::atomic<bool>* cancel = nullptr;
     bool tooLarge = false;
+    /** False when the final answer's status line is not text. */
+    bool statusLineIsText = true;
     MirrexHttpHeaders headers;
     std::string body;
 };
@@ -79,6 +70,7 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
     // Each status line starts a new answer (an interim one may come first); only the final answer's headers stay.
     if (line.substr(0, 5) == "HTTP/") {
         transfer.headers.clear();
+        transfer.statusLineIsText = isMirrexText(line);
         return length;
     }
     const size_t colon = line.find(':');
@@ -134,6 +126,25 @@ struct HeaderList
 };
 
 } // namespace
+
+// Only https leaves the machine; plain http is for a server on this machine.
+bool MirrexCurlTransport::isAllowedAddress(const std::string& url)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    bool allowed = false;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        const std::string_view s(scheme);
+        allowed = s == "https" || (s == "http" && isLoopbackHost(std::string(host)));
+    }
+    curl_free(scheme);
+    curl_free(host);
+    return allowed;
+}
 
 MirrexCurlTransport::MirrexCurlTransport(Settings settings) : settings(std::move(settings))
 {
@@ -242,5 +253,11 @@ MirrexHttpResponse MirrexCurlTransport::perform(const MirrexHttpRequest& request
     response.statusCode = static_cast<int>(status);
     response.headers = std::move(transfer.headers);
     response.body = std::move(transfer.body);
+    // Only curl reads the status line; an answer whose status line is not text is a bad answer as a whole. Bodies
+    // stay bytes here (pictures come through this transport too): the service client checks its own text.
+    if (!transfer.statusLineIsText) {
+        response.headers.clear();
+        response.body.clear();
+    }
     return response;
 }

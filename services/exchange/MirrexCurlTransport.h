@@ -8,8 +8,10 @@
 /** The service client's transport over libcurl.
 
     Every request runs on its own handle, so one transport serves any number of threads at once. Only https is
-    allowed, and http to a loopback host; peer and host name are always verified; redirects are not followed; no
-    "Expect: 100-continue" is sent.
+    allowed, and http to a loopback host (a numeric address of 127.0.0.0/8, "localhost" or [::1]); peer and host
+    name are always verified; redirects are not followed; no "Expect: 100-continue" is sent. An answer whose final
+    status line is not UTF-8 text comes back with its status but without headers and body; bodies are otherwise
+    handed on as the bytes that arrived.
 */
 class MirrexCurlTransport final : public MirrexHttpTransport
 {
@@ -37,6 +39,10 @@ public:
     const Settings& getSettings() const noexcept { return settings; }
 
     MirrexHttpResponse perform(const MirrexHttpRequest& request) override;
+
+    /** Whether perform sends a request to `url` at all: https anywhere, http to a loopback host only. Any thread;
+        allocates. */
+    static bool isAllowedAddress(const std::string& url);
 
 private:
     Settings settings;

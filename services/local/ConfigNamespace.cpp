@@ -1,7 +1,10 @@
 #include "services/local/ConfigNamespace.h"
+#include "services/local/BoundedJson.h"
 #include "services/local/DbStorage.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 ConfigNamespace::ConfigNamespace(std::string namespaceName, std::string ownerId, bool sync, DbStorage& db)
     : name(std::move(namespaceName)), userId(std::move(ownerId)), syncEnabled(sync)
@@ -35,13 +38,19 @@ ConfigNamespace::Items ConfigNamespace::parseItems(const nlohmann::json& stored)
         const nlohmann::json& timestamp = member.at("timestamp");
         if (!timestamp.is_number())
             throw std::runtime_error(std::string("timestamp must be a number, but is ") + timestamp.type_name());
-        parsed[key] = Item{member.at("value"), timestamp.get<int64_t>()};
+        const std::optional<int64_t> milliseconds = truncatedInt64Of(timestamp);
+        if (!milliseconds)
+            throw std::runtime_error("timestamp " + timestamp.dump() + " lies outside signed 64 bits");
+        parsed[key] = Item{member.at("value"), *milliseconds};
     }
     return parsed;
 }
 
 void ConfigNamespace::setItemsJson(const std::string& text)
 {
+    // Writing the items back recurses into every value, so a stored text nested deeper than any real item is refused.
+    if (checkBoundedJson(text, maxStoredDepth, false) == BoundedJsonCheck::tooDeep)
+        throw std::runtime_error("items nested deeper than " + std::to_string(maxStoredDepth) + " levels");
     items = parseItems(nlohmann::json::parse(text));
 }
 

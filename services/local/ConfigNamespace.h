@@ -54,9 +54,14 @@ public:
     std::string getItemsJson() const;
     /** The items as the JSON object of the stored form. */
     nlohmann::json getItemsObject() const;
-    /** Replaces the items with those of a stored-form text; throws (items unchanged) when the text is not one. */
+    /** The deepest nesting of objects and arrays a stored-form text may hold (the items object and each item count). */
+    static constexpr int maxStoredDepth = 256;
+
+    /** Replaces the items with those of a stored-form text; throws (items unchanged) when the text is not one or is
+        nested deeper than maxStoredDepth. */
     void setItemsJson(const std::string& text);
-    /** Parses a stored-form JSON value; throws std::runtime_error or the JSON library's error when it is not one. */
+    /** Parses a stored-form JSON value; throws std::runtime_error or the JSON library's error when it is not one. A
+        "timestamp" with a fraction is cut to its integer part; one outside signed 64 bits throws. */
     static Items parseItems(const nlohmann::json& stored);
 
     /** Sets one item in memory (inserted or replaced) and marks the namespace dirty. */

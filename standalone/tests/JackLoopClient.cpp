@@ -2,9 +2,11 @@
 // for the same span of frames, then writes both as raw 32-bit floats.
 //   JackLoopClient <port to play into> <port to record> <seconds> <played file> <recorded file>
 // Exits 0 when both files were written, 1 on any failure (with the reason on stderr). The server is the one that
-// JACK_DEFAULT_SERVER names; none is started.
+// JACK_DEFAULT_SERVER names; none is started. With VANTOR_LOOP_CLIENT_PRIORITY set, the client asks for
+// first-in-first-out scheduling of its cycles at that priority.
 
 #include <jack/jack.h>
+#include <jack/thread.h>
 
 #include <atomic>
 #include <chrono>
@@ -98,9 +100,14 @@ int main(int argc, char** argv)
         jack_client_close(client);
         return 1;
     }
+    // Where the machine allows it, the client's cycles run first-in-first-out, so that on a loaded machine the
+    // cycles that are missed are those of the client under test, not the sine it plays. Best effort.
+    if (const char* priority = std::getenv("VANTOR_LOOP_CLIENT_PRIORITY"))
+        jack_acquire_real_time_scheduling(jack_client_thread_id(client), std::atoi(priority));
     loop.running.store(true, std::memory_order_release);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds + 10.0);
+    // A server on a loaded machine may run slower than the clock; it is given three times the span.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(3.0 * seconds + 10.0);
     while (loop.frames.load(std::memory_order_acquire) < total && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     jack_deactivate(client);

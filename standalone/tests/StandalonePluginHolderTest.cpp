@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -121,6 +123,72 @@ TEST_F(StandalonePluginHolderTest, FeedsSilenceWhileMutedAndTheLiveInputOnceUnmu
     EXPECT_EQ(runBlocks(4), 0u);
 
     holder->audioDeviceStopped();
+}
+
+/** A play head that the processor asks for the tempo in the middle of its block: it looks at the device's output
+    buffers then, as a server does that reads a late client's outputs. */
+class OutputWatchingPlayHead : public juce::AudioPlayHead
+{
+public:
+    OutputWatchingPlayHead(const std::vector<float>& watched, const std::vector<float>& input)
+        : watched(watched), input(input)
+    {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        ++looks;
+        if (std::equal(watched.begin(), watched.end(), input.begin()))
+            ++inputSeen;
+        PositionInfo position;
+        position.setBpm(120.0);
+        return position;
+    }
+
+    mutable int looks = 0;
+    mutable int inputSeen = 0;
+
+private:
+    const std::vector<float>& watched;
+    const std::vector<float>& input;
+};
+
+TEST_F(StandalonePluginHolderTest, DeviceOutputsHoldOnlyFinishedBlocksNeverTheInput)
+{
+    const std::unique_ptr<StandalonePluginHolder> holder = makeHolder();
+    holder->getDeviceManager().closeAudioDevice();
+    holder->getShouldMuteInput() = false;
+    ASSERT_TRUE(StandaloneTesting::pumpMessagesUntil([&] { return !holder->isInputMuted(); }, 2000.0));
+
+    // Blocks of the announced size and a block longer than it, which is processed in pieces.
+    for (const int blockSize : {256, 600}) {
+        StandaloneTesting::DescribedDevice device(1, 2, 256, 48000.0);
+        holder->audioDeviceAboutToStart(&device);
+        std::vector<float> input(static_cast<size_t>(blockSize));
+        for (int i = 0; i < blockSize; ++i)
+            input[static_cast<size_t>(i)] =
+                0.3f * std::sin(2.0f * juce::MathConstants<float>::pi * 220.0f * static_cast<float>(i) / 48000.0f);
+        std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
+        const float* inputs[] = {input.data()};
+        float* outputs[] = {left.data(), right.data()};
+        const juce::AudioIODeviceCallbackContext context{};
+
+        OutputWatchingPlayHead watcher(left, input);
+        juce::AudioPlayHead* previous = holder->getProcessor()->getPlayHead();
+        holder->getProcessor()->setPlayHead(&watcher);
+        int processed = 0;
+        for (int b = 0; b < 8; ++b) {
+            std::fill(left.begin(), left.end(), 0.0f);
+            holder->audioDeviceIOCallbackWithContext(inputs, 1, outputs, 2, blockSize, context);
+            processed += std::equal(left.begin(), left.end(), input.begin()) ? 0 : 1;
+        }
+        holder->getProcessor()->setPlayHead(previous);
+        holder->audioDeviceStopped();
+
+        EXPECT_GE(watcher.looks, 8) << blockSize;
+        EXPECT_EQ(watcher.inputSeen, 0) << blockSize;
+        EXPECT_EQ(processed, 8) << blockSize;
+        EXPECT_GT(*std::max_element(left.begin(), left.end()), 0.0f) << blockSize;
+    }
 }
 
 TEST_F(StandalonePluginHolderTest, RestoresTheSavedProcessorStateExactly)

@@ -160,11 +160,11 @@ class Run:
         self.processes.append(process)
         return process
 
-    def start_jack(self):
+    def start_jack(self, period=256):
         # A client timeout of seconds rather than JACK's half second, so that a loaded test machine does not get the
         # program thrown off the server.
         self.start("jackd", ["jackd", "--no-realtime", "-t", "5000", "-n", self.env["JACK_DEFAULT_SERVER"],
-                             "-d", "dummy", "-r", str(JACK_RATE), "-p", "256"])
+                             "-d", "dummy", "-r", str(JACK_RATE), "-p", str(period)])
         waited = subprocess.run(["jack_wait", "-w", "-t", "10"], env=self.env, capture_output=True)
         if waited.returncode != 0:
             self.print_log("jackd")
@@ -212,12 +212,13 @@ class Run:
             self.print_log(name)
         check(status == 0, f"the program ended with {status} after SIGTERM")
 
-    def play_through(self):
+    def play_through(self, seconds=PLAY_SECONDS):
         """Plays the sine into the program and records its output; answers (played, recorded)."""
         played = os.path.join(self.scratch, "played.raw")
         recorded = os.path.join(self.scratch, "recorded.raw")
-        client = subprocess.run([self.args.loop_client, "Mirelune:in_1", "Mirelune:out_1", str(PLAY_SECONDS),
-                                 played, recorded], env=self.env, capture_output=True, text=True, timeout=20)
+        client = subprocess.run([self.args.loop_client, "Mirelune:in_1", "Mirelune:out_1", str(seconds),
+                                 played, recorded], env=self.env, capture_output=True, text=True,
+                                timeout=3 * seconds + 20)
         check(client.returncode == 0, f"the loop client failed: {client.stderr}")
         return numpy.fromfile(played, dtype="<f4"), numpy.fromfile(recorded, dtype="<f4")
 
@@ -284,6 +285,86 @@ def case_play_through(run):
         check(values.get(key, "").lstrip("-").isdigit(), f"{key} is {values.get(key)}")
 
 
+LOADED_PERIOD = 128
+LOADED_SECONDS = 20.0
+# A block whose peak is this many times the median block peak is not the processed sine: the amplifier's output of a
+# steady sine has a steady peak, and the raw input raised by the input gain stands out at about twice its level.
+MAX_PEAK_RATIO = 3.0
+# After a cycle the program missed, the server has dropped a block of its input: the amplifier and the cabinets ring
+# on that jump for a while, so the blocks that follow are left out of the peak comparison.
+RING_BLOCKS = int(0.1 * JACK_RATE) // LOADED_PERIOD
+# The least number of steady blocks (about 1.3 s of sound) that the comparison needs.
+MIN_STEADY_BLOCKS = 500
+# The load runs at a lower priority than the server and the clients, so that the program misses some cycles without
+# the machine missing nearly all of them.
+LOAD_NICE = 10
+
+
+def realtime_priority():
+    """The first-in-first-out priority the loop client asks for where the machine allows it: its cycles are then kept
+    under load, so that the cycles missed are the program's own and the played sine stays unbroken."""
+    try:
+        allowed = subprocess.run(["chrt", "-f", "10", "true"], capture_output=True).returncode == 0
+    except OSError:
+        allowed = False
+    return "10" if allowed else None
+
+
+def start_load(run):
+    """One busy process per core."""
+    for index in range(os.cpu_count() or 1):
+        run.start(f"load{index}", ["nice", "-n", str(LOAD_NICE), sys.executable, "-c", "while True: pass"])
+
+
+def stop_load(run):
+    for process in run.processes:
+        if process.args[:1] == ["nice"] and process.poll() is None:
+            process.terminate()
+            process.wait()
+
+
+def case_loaded_blocks(run):
+    run.seed(settings_text({"shouldMuteInput": "0"}, {"audioSetup": JACK_SETUP}))
+    run.start_jack(period=LOADED_PERIOD)
+    program = run.start_program(ports=True)
+    priority = realtime_priority()
+    if priority is not None:
+        run.env["VANTOR_LOOP_CLIENT_PRIORITY"] = priority
+    start_load(run)
+    try:
+        _, recorded = run.play_through(seconds=LOADED_SECONDS)
+    finally:
+        stop_load(run)
+    check(numpy.all(numpy.isfinite(recorded)), "the output holds non-finite samples")
+
+    blocks = len(recorded) // LOADED_PERIOD
+    shaped = recorded[:blocks * LOADED_PERIOD].reshape(blocks, LOADED_PERIOD)
+    peaks = numpy.max(numpy.abs(shaped), axis=1)
+    # A missed cycle leaves the program's previous block in its port, which the loop client records again.
+    repeated = [b for b in range(1, blocks) if numpy.any(shaped[b]) and numpy.array_equal(shaped[b], shaped[b - 1])]
+    steady = numpy.ones(blocks, dtype=bool)
+    # The first blocks carry the path's latency and the sine's onset.
+    steady[:int(SETTLE_SECONDS * JACK_RATE) // LOADED_PERIOD] = False
+    for b in repeated:
+        steady[b:b + 1 + RING_BLOCKS] = False
+    median = float(numpy.median(peaks[steady])) if numpy.any(steady) else 0.0
+    loud = [b for b in numpy.flatnonzero(steady) if peaks[b] > MAX_PEAK_RATIO * median]
+    with open(run.log("jackd"), errors="replace") as f:
+        log = f.read()
+    print(f"{blocks} blocks of {LOADED_PERIOD} under load; the server reported "
+          f"{log.count('client = Mirelune was not finished')} late cycles of the program and "
+          f"{log.count('client = vantor_loop was not finished')} of the loop client; {len(repeated)} blocks recorded "
+          f"twice; {int(numpy.sum(steady))} steady blocks with median peak {median:.4f} and largest "
+          f"{float(numpy.max(peaks[steady])) if numpy.any(steady) else 0.0:.4f}; {len(loud)} above {MAX_PEAK_RATIO} x "
+          f"the median")
+    check(numpy.sum(steady) >= MIN_STEADY_BLOCKS, "too few steady blocks to compare: the program missed most cycles")
+    check(median > 0.01, f"the median block peak is {median:.4f}: the program gave no sound")
+    if loud:
+        raise Failure(f"{len(loud)} blocks peak above {MAX_PEAK_RATIO} x the median, the first at "
+                      f"{loud[0] * LOADED_PERIOD / JACK_RATE:.3f} s with {float(peaks[loud[0]]):.4f}")
+    run.quit_program(program)
+
+
 def case_muted(run):
     reference = os.path.join(run.args.work, "unmuted_fundamental_db")
     check(os.path.exists(reference), "the unmuted run left no level to compare with")
@@ -348,11 +429,31 @@ def case_second_instance(run):
     run.quit_program(first)
 
 
+def case_instance_per_home(run):
+    """A program of another home (another user, or another test) is not a second instance: both run."""
+    other = Run(run.args)
+    try:
+        first = run.start_program()
+        second = other.start_program()
+        # A second instance of the same home ends within about a second of its start.
+        time.sleep(3.0)
+        check(second.poll() is None, f"the program of the other home ended with {second.returncode}")
+        check(first.poll() is None, "the first program ended")
+        other.quit_program(second)
+        state = decode_memory_block(read_settings(other.settings).get("filterState", ""))
+        check(state not in (None, b""), "the program of the other home saved no processor state")
+        run.quit_program(first)
+    finally:
+        other.close()
+
+
 CASES = {
     "play_through": case_play_through,
     "muted": case_muted,
     "missing_file": case_missing_file,
     "second_instance": case_second_instance,
+    "instance_per_home": case_instance_per_home,
+    "loaded_blocks": case_loaded_blocks,
 }
 CASES.update({f"damaged_{name}": case_damaged(name) for name in DAMAGED})
 

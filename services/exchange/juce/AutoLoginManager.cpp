@@ -1,5 +1,6 @@
 #include "services/exchange/juce/AutoLoginManager.h"
 
+#include "services/exchange/MirrexAnswer.h"
 #include "services/exchange/MirrexClock.h"
 #include "services/exchange/MirrexCurlTransport.h"
 #include "services/exchange/MirrexLocalSecret.h"
@@ -35,8 +36,11 @@ constexpr std::size_t maxStoredLoginBytes = 64 * 1024;
 std::mutex instanceLock;
 std::weak_ptr<AutoLoginManager> instance;
 
+// Bytes that are not text become an empty text: JUCE's conversion trusts its input.
 juce::String fromUtf8(const std::string& text)
 {
+    if (!isMirrexText(text))
+        return {};
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
@@ -109,19 +113,19 @@ void AutoLoginManager::readStoredLogin()
     if (!key)
         return;
     const std::optional<std::string> line = openStoredLogin(sealed, *key);
-    if (!line || line->find('|') == std::string::npos)
+    const std::optional<MirrexStoredLogin> stored = line ? readMirrexStoredLogin(*line) : std::nullopt;
+    if (!stored)
         return;
 
-    juce::StringArray fields;
-    fields.addTokens(fromUtf8(*line), "|", "");
-    const bool anonymous = fields.size() < 5 || fields[4] == "true";
-    const juce::String userName = fields.size() >= 4 ? fields[3] : juce::String();
-    automaticSession.setFromToken(fields[0], fields[1], userName);
-    if (!anonymous)
-        registeredUserSession.setFromToken(fields[0], fields[1], userName);
-    if (fields.size() >= 3) {
+    const juce::String token = fromUtf8(stored->token);
+    const juce::String userEmail = fromUtf8(stored->userEmail);
+    const juce::String userName = fromUtf8(stored->userName);
+    automaticSession.setFromToken(token, userEmail, userName);
+    if (!stored->anonymous)
+        registeredUserSession.setFromToken(token, userEmail, userName);
+    if (stored->productVersion) {
         const juce::ScopedLock guard(automaticSession.lock);
-        automaticSession.productVersion = fields[2];
+        automaticSession.productVersion = fromUtf8(*stored->productVersion);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "services/exchange/juce/MirrexClient.h"
 
+#include "services/exchange/MirrexAnswer.h"
 #include "services/exchange/MirrexCurlTransport.h"
 #include "services/exchange/MirrexFormBody.h"
+#include "services/local/BoundedJson.h"
 
 #include <optional>
 #include <stdexcept>
@@ -80,11 +82,10 @@ struct MirrexClient::SigninAnswer
     /** Takes the service token from the "authorization" header into `result`. */
     juce::Result takeToken(MirrexLoginResult& result) const
     {
-        const auto header = response.headers.find("authorization");
-        const std::string prefix = "Bearer ";
-        if (header == response.headers.end() || header->second.rfind(prefix, 0) != 0)
+        const std::optional<std::string> token = mirrexBearerToken(response.headers);
+        if (!token)
             return juce::Result::fail("Couldn't parse authorization header.");
-        result.token = juce::String::fromUTF8(header->second.c_str() + prefix.size());
+        result.token = juce::String::fromUTF8(token->data(), static_cast<int>(token->size()));
         return juce::Result::ok();
     }
 };
@@ -131,7 +132,8 @@ juce::Result MirrexClient::checkResponse(const juce::URL& url, MirrexHttpRequest
     request.headers = addAuthHeaders(productHeaders, url, token, !request.parametersInBody).toStdString();
     request.connectTimeoutMs = config.timeoutMs;
 
-    const MirrexHttpResponse response = transport->perform(request);
+    MirrexHttpResponse response = transport->perform(request);
+    keepMirrexTextOnly(response);
     status = response.statusCode;
     if (!response.isComplete())
         return transportFailure(response);
@@ -162,6 +164,7 @@ MirrexClient::SigninAnswer MirrexClient::signin(MirrexEndpoint endpoint, const j
 
     SigninAnswer answer;
     answer.response = transport->perform(request);
+    keepMirrexTextOnly(answer.response);
     result.statusCode = answer.response.statusCode;
     if (!answer.response.isComplete()) {
         answer.failure = transportFailure(answer.response);
@@ -510,16 +513,18 @@ MirrexClient::CachedNamespace readCachedNamespace(const nlohmann::json& object)
     data.namespaceName = object.at("_namespace").get<std::string>();
     data.value = object.at("value");
     const nlohmann::json& lastModified = object.at("last_modified");
-    if (!lastModified.is_number())
-        throw std::runtime_error("last_modified is not a number");
-    data.lastModified = lastModified.get<int64_t>();
+    const std::optional<int64_t> modified = truncatedInt64Of(lastModified);
+    if (!modified)
+        throw std::runtime_error("last_modified is not a number within signed 64 bits");
+    data.lastModified = *modified;
     const nlohmann::json& expire = object.at("expire_in_seconds");
+    const std::optional<int64_t> expireSeconds = truncatedInt64Of(expire);
     if (expire.is_boolean())
         data.expireInSeconds = expire.get<bool>() ? 1 : 0;
-    else if (expire.is_number())
-        data.expireInSeconds = expire.get<int32_t>();
+    else if (expireSeconds && *expireSeconds >= INT32_MIN && *expireSeconds <= INT32_MAX)
+        data.expireInSeconds = static_cast<int32_t>(*expireSeconds);
     else
-        throw std::runtime_error("expire_in_seconds is neither a number nor a boolean");
+        throw std::runtime_error("expire_in_seconds is neither a 32-bit number nor a boolean");
     return data;
 }
 

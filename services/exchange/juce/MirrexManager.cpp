@@ -1,5 +1,6 @@
 #include "services/exchange/juce/MirrexManager.h"
 
+#include "services/exchange/MirrexAnswer.h"
 #include "services/exchange/MirrexClock.h"
 #include "services/exchange/MirrexCurlTransport.h"
 #include "services/exchange/juce/AutoLoginManager.h"
@@ -44,8 +45,11 @@ constexpr const char* otherUserMessage = "Cannot upload Preset - it was original
 constexpr const char* serializationMessage = "Cannot upload file - error during serialization.";
 constexpr const char* clashText = "already exists for your user";
 
+// Bytes that are not text become an empty text: JUCE's conversion trusts its input.
 juce::String fromUtf8(const std::string& text)
 {
+    if (!isMirrexText(text))
+        return {};
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 

@@ -1,19 +1,58 @@
 #include "services/exchange/juce/MirrexSession.h"
 
-#include "services/exchange/Base64.h"
-#include "services/exchange/MirrexClock.h"
-#include "services/exchange/MirrexJsonNesting.h"
+#include "services/exchange/MirrexAnswer.h"
 
-#include <exception>
+#include <memory>
+#include <optional>
 
 MirrexSession registeredUserSession;
 MirrexSession automaticSession;
 
 namespace {
 
-bool isInteger(const juce::var& value)
+// A parsed answer as JUCE's parser would have given it: integers below 2^31 in magnitude as int, others as int64,
+// texts up to a first NUL. Empty when an object has a member whose name is empty, which JUCE's parser refuses. The
+// value's depth is bounded by the reader, so the recursion is too.
+std::optional<juce::var> toVar(const nlohmann::ordered_json& value)
 {
-    return value.isInt() || value.isInt64();
+    switch (value.type()) {
+    case nlohmann::ordered_json::value_t::boolean:
+        return juce::var(value.get<bool>());
+    case nlohmann::ordered_json::value_t::number_integer:
+    case nlohmann::ordered_json::value_t::number_unsigned: {
+        const juce::int64 number = value.is_number_unsigned() ? static_cast<juce::int64>(value.get<uint64_t>())
+                                                              : static_cast<juce::int64>(value.get<int64_t>());
+        const bool small = number > -(juce::int64{1} << 31) && number < (juce::int64{1} << 31);
+        return small ? juce::var(static_cast<int>(number)) : juce::var(number);
+    }
+    case nlohmann::ordered_json::value_t::number_float:
+        return juce::var(value.get<double>());
+    case nlohmann::ordered_json::value_t::string:
+        return juce::var(juce::String::fromUTF8(value.get_ref<const std::string&>().c_str()));
+    case nlohmann::ordered_json::value_t::array: {
+        juce::Array<juce::var> elements;
+        for (const nlohmann::ordered_json& element : value) {
+            std::optional<juce::var> converted = toVar(element);
+            if (!converted)
+                return std::nullopt;
+            elements.add(std::move(*converted));
+        }
+        return juce::var(elements);
+    }
+    case nlohmann::ordered_json::value_t::object: {
+        auto object = std::make_unique<juce::DynamicObject>();
+        for (const auto& [name, member] : value.items()) {
+            const juce::String propertyName = juce::String::fromUTF8(name.c_str());
+            std::optional<juce::var> converted = toVar(member);
+            if (propertyName.isEmpty() || !converted)
+                return std::nullopt;
+            object->setProperty(propertyName, std::move(*converted));
+        }
+        return juce::var(object.release());
+    }
+    default:
+        return juce::var();
+    }
 }
 
 std::string usableName(MirrexSession& session)
@@ -44,18 +83,18 @@ void MirrexSession::setFromToken(const juce::String& newToken, const juce::Strin
     token = {};
     userId = {};
     expiryMs = 0;
-    const juce::var payload = decodeJwtPayload(newToken);
-    if (!payload.isObject())
+    const std::optional<nlohmann::ordered_json> payload = decodeMirrexTokenPayload(newToken.toStdString());
+    if (!payload || !payload->is_object())
         return;
-    const juce::var sub = payload.getProperty("sub", {});
-    const juce::var exp = payload.getProperty("exp", {});
-    if (!sub.isString() || !isInteger(exp))
+    const auto sub = payload->find("sub");
+    const std::optional<std::int64_t> expiry = mirrexExpiryMsOf(*payload);
+    if (sub == payload->end() || !sub->is_string() || !expiry)
         return;
     token = newToken;
-    userId = sub.toString();
+    userId = juce::String::fromUTF8(sub->get_ref<const std::string&>().c_str());
     userEmail = newUserEmail;
     userName = newUserName;
-    expiryMs = static_cast<std::int64_t>(static_cast<juce::int64>(exp)) * 1000;
+    expiryMs = *expiry;
 }
 
 std::string MirrexSession::getUserId()
@@ -79,40 +118,22 @@ std::string MirrexSession::getDisplayUserName()
 juce::Result parseMirrexAnswer(const std::string& text, juce::var& result)
 {
     result = juce::var();
-    if (isJsonNestedDeeperThan(text, mirrexMaxJsonDepth))
-        return juce::Result::fail("JSON nested too deeply");
-    return juce::JSON::parse(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())), result);
+    const std::optional<nlohmann::ordered_json> json = parseMirrexJson(text);
+    std::optional<juce::var> converted = json ? toVar(*json) : std::nullopt;
+    if (!converted)
+        return juce::Result::fail("Not a JSON answer within the client's limits");
+    result = std::move(*converted);
+    return juce::Result::ok();
 }
 
 juce::var decodeJwtPayload(const juce::String& token)
 {
-    if (token.isEmpty())
-        return {};
-    const juce::StringArray parts = juce::StringArray::fromTokens(token, ".", "");
-    if (parts.size() != 3)
-        return {};
-    std::string middle = parts[1].toStdString();
-    while (middle.size() % 4 != 0)
-        middle += '=';
-    std::string bytes;
-    try {
-        bytes = Base64::decode(middle);
-    } catch (const std::exception&) {
-        return {};
-    }
-    juce::var payload;
-    if (parseMirrexAnswer(bytes, payload).failed())
-        return {};
-    return payload;
+    const std::optional<nlohmann::ordered_json> payload = decodeMirrexTokenPayload(token.toStdString());
+    std::optional<juce::var> converted = payload ? toVar(*payload) : std::nullopt;
+    return converted ? *converted : juce::var();
 }
 
 bool isTokenValidFor(const juce::String& token, unsigned minutes)
 {
-    const juce::var payload = decodeJwtPayload(token);
-    if (!payload.isObject())
-        return false;
-    const juce::var exp = payload.getProperty("exp", {});
-    if (!isInteger(exp))
-        return false;
-    return isExpiryValidFor(static_cast<std::int64_t>(static_cast<juce::int64>(exp)) * 1000, minutes);
+    return isMirrexTokenValidFor(token.toStdString(), minutes);
 }

@@ -29,8 +29,8 @@ public:
     void clear();
 
     /** Empties token, user id and expiry; then, when `newToken` carries a payload object with a text "sub" and an
-        integer "exp", stores the token, "sub", the e-mail, the user name and "exp" × 1000. Any thread; takes the
-        lock; allocates. */
+        integer "exp" whose × 1000 fits in signed 64 bits, stores the token, "sub", the e-mail, the user name and
+        "exp" × 1000. Any thread; takes the lock; allocates. */
     void setFromToken(const juce::String& newToken, const juce::String& newUserEmail, const juce::String& newUserName);
 
     /** The user id of the automatic session. Any thread; allocates. */
@@ -48,14 +48,16 @@ extern MirrexSession registeredUserSession;
 extern MirrexSession automaticSession;
 
 /** The payload object of a three-part token (its middle part, unpadded URL-safe Base64 of JSON), or void when the
-    token is empty, has another number of parts, or its payload is not Base64 or not JSON (nesting deeper than the
-    client's limit counts as not JSON). Any thread; allocates; never throws. */
+    token is empty, has another number of parts, or its payload is not Base64 or not JSON as parseMirrexAnswer reads
+    it. Any thread; allocates; never throws. */
 juce::var decodeJwtPayload(const juce::String& token);
 
-/** True when the token's payload is an object whose "exp" is an integer and "exp" × 1000 lies strictly after
-    now + `minutes`. Any thread; allocates. */
+/** True when the token's payload is an object whose "exp" is an integer, "exp" × 1000 fits in signed 64 bits and
+    lies strictly after now + `minutes`. Any thread; allocates. */
 bool isTokenValidFor(const juce::String& token, unsigned minutes);
 
-/** Parses an answer of the service with JUCE's parser, treating text nested deeper than the client's limit as not
-    JSON. `result` is void on failure. Any thread; allocates. */
+/** Reads an answer of the service as JUCE's parser would give it for objects, texts and integers, with the bounded
+    reader of the client (parseMirrexJson): text that is not UTF-8, nested deeper than the client's limit, holds an
+    integer outside signed 64 bits or an object member with an empty name fails. `result` is void on failure. Any
+    thread; allocates. */
 juce::Result parseMirrexAnswer(const std::string& text, juce::var& result);

@@ -1,5 +1,7 @@
 #include "services/exchange/MirrexCurlTransport.h"
+#include "services/exchange/MirrexAnswer.h"
 #include "services/exchange/MirrexFormBody.h"
+#include "testing/exchange/MirrexRawAnswerServer.h"
 #include "testing/exchange/MirrexTestServer.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +184,7 @@ TEST(MirrexCurlTransportTest, RefusesAddressesOtherThanHttpsOrLoopbackHttp)
     const std::string port = std::to_string(server.port());
     MirrexCurlTransport transport(shortSettings());
     for (const std::string& url : {"ftp://127.0.0.1:" + port + "/v1/login", std::string("file:///etc/hostname"),
-                                  "http://192.0.2.1:" + port + "/v1/login", "127.0.0.1:" + port + "/v1/login"}) {
+                                   "http://192.0.2.1:" + port + "/v1/login", "127.0.0.1:" + port + "/v1/login"}) {
         MirrexHttpRequest request = signinRequest("");
         request.url = url;
         const MirrexHttpResponse response = transport.perform(request);
@@ -299,5 +301,71 @@ TEST(MirrexCurlTransportTest, MultipartPartsArriveInTheOrderTheyWereAdded)
     EXPECT_EQ(seen[0].formParts[2].contentType, "application/json");
     EXPECT_EQ(seen[0].formParts[2].content, "{\"a\": 1}");
 }
+
+} // namespace
+
+namespace {
+
+struct RawAnswer
+{
+    const char* name;
+    std::string bytes;
+    int status;
+    /** What the transport hands on: whether "authorization" is there, and the body. */
+    bool authorizationArrives;
+    std::string bodyArrives;
+    /** What is left after the client's check. */
+    bool authorizationKept;
+    std::string bodyKept;
+};
+
+void PrintTo(const RawAnswer& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class MirrexCurlTransportRawAnswerTest : public ::testing::TestWithParam<RawAnswer>
+{};
+
+// Answers that are not text: only the status line is the transport's to judge; header and body bytes reach the
+// client, whose check drops each piece that is not text.
+TEST_P(MirrexCurlTransportRawAnswerTest, HandsOnWhatItMayAndTheClientCheckDropsWhatIsNotText)
+{
+    const RawAnswer& row = GetParam();
+    Vantor::testing::MirrexRawAnswerServer server(row.bytes);
+    MirrexCurlTransport transport(shortSettings());
+    MirrexHttpRequest request;
+    request.url = server.baseUrl() + "/v1/user_info";
+    MirrexHttpResponse response = transport.perform(request);
+    ASSERT_TRUE(response.isComplete()) << response.errorText;
+    EXPECT_EQ(response.statusCode, row.status);
+    EXPECT_EQ(response.headers.count("authorization"), row.authorizationArrives ? 1u : 0u);
+    EXPECT_EQ(response.body, row.bodyArrives);
+
+    keepMirrexTextOnly(response);
+    EXPECT_EQ(response.statusCode, row.status);
+    EXPECT_EQ(response.headers.count("authorization"), row.authorizationKept ? 1u : 0u);
+    EXPECT_EQ(response.body, row.bodyKept);
+    for (const auto& [name, value] : response.headers)
+        EXPECT_TRUE(isMirrexText(name) && isMirrexText(value)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MirrexCurlTransportRawAnswerTest,
+    ::testing::Values(
+        RawAnswer{"StatusLineNotText",
+                  "HTTP/1.1 201 Cr\xC0\x80"
+                  "eated\r\nauthorization: Bearer abc\r\nContent-Length: 2\r\n\r\n{}",
+                  201, false, "", false, ""},
+        RawAnswer{"AuthorizationNotText",
+                  "HTTP/1.1 201 Created\r\nauthorization: Bearer a\xC0\x80"
+                  "bcdefghij\r\nContent-Length: 2\r\n\r\n{}",
+                  201, true, "{}", false, "{}"},
+        RawAnswer{"OtherHeaderNameNotText",
+                  "HTTP/1.1 201 Created\r\nx-\xFF: 1\r\nauthorization: Bearer abc\r\nContent-Length: 2\r\n\r\n{}", 201,
+                  true, "{}", true, "{}"},
+        RawAnswer{"BodyNotText", "HTTP/1.1 200 OK\r\nauthorization: Bearer abc\r\nContent-Length: 4\r\n\r\n{}\xC1\x9B",
+                  200, true, "{}\xC1\x9B", true, ""}),
+    [](const ::testing::TestParamInfo<RawAnswer>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -98,7 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedCase{"PayloadArray", token(R"([{"sub":"u","exp":1800000600}])")},
                       RejectedCase{"PayloadNotJson", token("not json")},
                       RejectedCase{"PayloadTooDeep", token(std::string(65, '[') + std::string(65, ']'))},
-                      RejectedCase{"ForeignCharacter", "eyJ.eyJzdWIiOiJ1Ii*iZXhwIjoxODAwMDAwNjAwfQ.c2ln"}),
+                      RejectedCase{"ForeignCharacter", "eyJ.eyJzdWIiOiJ1Ii*iZXhwIjoxODAwMDAwNjAwfQ.c2ln"},
+                      RejectedCase{"ExpMillisecondsOverflow", token(R"({"sub":"u","exp":10000000000000000})")},
+                      RejectedCase{"ExpMillisecondsUnderflow", token(R"({"sub":"u","exp":-10000000000000000})")},
+                      RejectedCase{"ExpBeyondSigned64", token(R"({"sub":"u","exp":18446744073709551615})")},
+                      RejectedCase{"PayloadSingleQuoteHidesNesting", token("['\"'," + std::string(60000, '['))},
+                      RejectedCase{"PayloadOverlongNul", token("{\"sub\":\"a\xC0\x80"
+                                                               "b\",\"exp\":1800000600}")},
+                      RejectedCase{"PayloadStrayContinuation", token("{\"sub\":\"u\",\"exp\":18\xB5}")}),
     [](const ::testing::TestParamInfo<RejectedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MirrexSessionTest, PayloadIsPaddedAndReadInEitherAlphabet)
@@ -113,8 +120,10 @@ TEST_F(MirrexSessionTest, PayloadIsPaddedAndReadInEitherAlphabet)
     for (char& c : standard)
         c = c == '-' ? '+' : c == '_' ? '/' : c;
     ASSERT_NE(standard, urlSafe);
-    EXPECT_EQ(decodeJwtPayload(urlSafe).getProperty("sub", {}).toString(), "??" "?>>>~~~");
-    EXPECT_EQ(decodeJwtPayload(standard).getProperty("sub", {}).toString(), "??" "?>>>~~~");
+    EXPECT_EQ(decodeJwtPayload(urlSafe).getProperty("sub", {}).toString(), "??"
+                                                                           "?>>>~~~");
+    EXPECT_EQ(decodeJwtPayload(standard).getProperty("sub", {}).toString(), "??"
+                                                                            "?>>>~~~");
 }
 
 TEST_F(MirrexSessionTest, TokenValidityIsStrictAgainstTheClock)
