@@ -215,10 +215,13 @@ void FrequencySpectrumProcessor<T>::processChunk(T* chunk) noexcept
     const T* history = frames.history();
     for (int32_t k = 0; k < frameLength; ++k)
         frame[static_cast<std::size_t>(k)] = history[k] * analysisWindow[static_cast<std::size_t>(k)];
-    fft.forwardSplit(frame.data(), inputSpectrum.real.data(), inputSpectrum.imaginary.data());
+    // The zero padding behind the windowed samples is the transform's own, and only the first N samples of the
+    // inverse are ever read.
+    const auto framed = static_cast<std::uint64_t>(frameLength);
+    fft.forwardSplitPadded(frame.data(), framed, inputSpectrum.real.data(), inputSpectrum.imaginary.data());
     processSpectrum(inputSpectrum, outputSpectrum, bins);
     T* output = frames.frameOutput();
-    fft.inverseSplit(output, outputSpectrum.real.data(), outputSpectrum.imaginary.data());
+    fft.inverseSplitPrefix(output, framed, outputSpectrum.real.data(), outputSpectrum.imaginary.data());
     for (int32_t k = 0; k < frameLength; ++k)
         output[k] *= synthesisWindow[static_cast<std::size_t>(k)];
     frames.overlapAdd(chunk);

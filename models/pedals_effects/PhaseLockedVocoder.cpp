@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Vantor {
 
@@ -14,6 +20,127 @@ constexpr int32_t renormalisationPeriod = 20;
 
 // Two zero cells on each side of the power spectrum let the peak tests read k − 2 … k + 2 at every bin.
 constexpr int32_t powerGuard = 2;
+
+// The arrays one region's bins are moved between: the input spectrum, the magnitude of each bin (guarded like the
+// power) and its reciprocal, the output spectrum and the rotations each bin keeps for the next frame.
+struct RegionMove
+{
+    const double* re;
+    const double* im;
+    const double* magnitude;
+    const double* reciprocal;
+    double* outReal;
+    double* outImaginary;
+    double* rotationReal;
+    double* rotationImaginary;
+    int32_t bins;
+};
+
+// Bin j of a region moved by shift bins: its magnitude is resampled where the target's content came from, between
+// the two bins around it; the bin of the conjugated spectrum is turned by the region's rotation g and scaled to
+// that magnitude through the sizes of both factors, and the sum is conjugated back as it is added.
+inline void moveBin(const RegionMove& m, int32_t j, double shift, double gr, double gi,
+                    double reciprocalRotation) noexcept
+{
+    const auto target = static_cast<int32_t>(static_cast<double>(j) + shift + 0.5);
+    if (target < 0 || target >= m.bins)
+        return;
+    const double source = static_cast<double>(target) - shift;
+    const auto below = static_cast<int32_t>(source);
+    const double fraction = source - static_cast<double>(below);
+    const double lower = m.magnitude[below];
+    const double resampled = lower + fraction * (m.magnitude[below + 1] - lower);
+    const double ar = m.re[j] * gr + m.im[j] * gi;
+    const double ai = m.re[j] * gi - m.im[j] * gr;
+    const double scale = resampled * m.reciprocal[j] * reciprocalRotation;
+    m.outReal[target] += ar * scale;
+    m.outImaginary[target] -= ai * scale;
+}
+
+// How a region's bins move when rounding cannot set any of them apart: for j in [first, last) the target is exactly
+// j + targetOffset, inside the spectrum and above bin 0, and the magnitudes are read at exactly j + belowOffset and
+// the bin above it; from last on every bin lands at or above the top bin and is dropped. The bins before first
+// (targets at or below bin 0) and every bin of a region that is not rigid are left to moveBin.
+struct RigidStretch
+{
+    bool rigid;
+    int32_t first;
+    int32_t last;
+    int32_t targetOffset;
+    int32_t belowOffset;
+};
+
+RigidStretch rigidStretch(int32_t start, int32_t end, double shift, int32_t bins) noexcept
+{
+    // moveBin truncates j + shift + 0.5 and target − shift, each formed with a rounding error below 1e-9 for any
+    // bin count a spectrum can have. When both fractional parts keep a wider margin from an integer, and both values
+    // are positive (truncation is then the floor), every bin lands at the same offset.
+    constexpr double margin = 1e-6;
+    const double x = shift + 0.5;
+    const double xFloor = std::floor(x);
+    const double sFloor = std::floor(-shift);
+    const double xFraction = x - xFloor;
+    const double sFraction = -shift - sFloor;
+    if (!(xFraction > margin && xFraction < 1.0 - margin && sFraction > margin && sFraction < 1.0 - margin) ||
+        !(std::abs(x) < static_cast<double>(bins)))
+        return {false, start, start, 0, 0};
+    const auto targetOffset = static_cast<int32_t>(xFloor);
+    const int32_t belowOffset = targetOffset + static_cast<int32_t>(sFloor);
+    const int32_t first = std::clamp(std::max(1 - targetOffset, -belowOffset), start, end);
+    const int32_t last = std::clamp(bins - targetOffset, first, end);
+    return {true, first, last, targetOffset, belowOffset};
+}
+
+// The bins [start, end) of one region, moved by shift bins and turned by the rotation g, which every bin then keeps.
+void moveRegion(const RegionMove& m, int32_t start, int32_t end, double shift, double gr, double gi,
+                double reciprocalRotation) noexcept
+{
+    std::fill(m.rotationReal + start, m.rotationReal + end, gr);
+    std::fill(m.rotationImaginary + start, m.rotationImaginary + end, gi);
+    const RigidStretch rigid = rigidStretch(start, end, shift, m.bins);
+    if (!rigid.rigid) {
+        for (int32_t j = start; j < end; ++j)
+            moveBin(m, j, shift, gr, gi, reciprocalRotation);
+        return;
+    }
+    int32_t j = start;
+    for (; j < rigid.first; ++j)
+        moveBin(m, j, shift, gr, gi, reciprocalRotation);
+#if defined(__SSE2__)
+    // Two bins at a time; each lane computes exactly what moveBin does (the target and the magnitude pair are
+    // known), and each target still receives its sums in region order, so the result is the same to the last bit.
+    {
+        const __m128d shifts = _mm_set1_pd(shift);
+        const __m128d rotationRe = _mm_set1_pd(gr);
+        const __m128d rotationIm = _mm_set1_pd(gi);
+        const __m128d rotationScale = _mm_set1_pd(reciprocalRotation);
+        const __m128d targetOffset = _mm_set1_pd(static_cast<double>(rigid.targetOffset));
+        const __m128d belowOffset = _mm_set1_pd(static_cast<double>(rigid.belowOffset));
+        const __m128d two = _mm_set1_pd(2.0);
+        __m128d bin = _mm_set_pd(static_cast<double>(j + 1), static_cast<double>(j));
+        for (; j + 2 <= rigid.last; j += 2, bin = _mm_add_pd(bin, two)) {
+            const int32_t target = j + rigid.targetOffset;
+            const int32_t below = j + rigid.belowOffset;
+            const __m128d source = _mm_sub_pd(_mm_add_pd(bin, targetOffset), shifts);
+            const __m128d fraction = _mm_sub_pd(source, _mm_add_pd(bin, belowOffset));
+            const __m128d lower = _mm_loadu_pd(m.magnitude + below);
+            const __m128d upper = _mm_loadu_pd(m.magnitude + below + 1);
+            const __m128d resampled = _mm_add_pd(lower, _mm_mul_pd(fraction, _mm_sub_pd(upper, lower)));
+            const __m128d re = _mm_loadu_pd(m.re + j);
+            const __m128d im = _mm_loadu_pd(m.im + j);
+            const __m128d ar = _mm_add_pd(_mm_mul_pd(re, rotationRe), _mm_mul_pd(im, rotationIm));
+            const __m128d ai = _mm_sub_pd(_mm_mul_pd(re, rotationIm), _mm_mul_pd(im, rotationRe));
+            const __m128d scale = _mm_mul_pd(_mm_mul_pd(resampled, _mm_loadu_pd(m.reciprocal + j)), rotationScale);
+            _mm_storeu_pd(m.outReal + target, _mm_add_pd(_mm_loadu_pd(m.outReal + target), _mm_mul_pd(ar, scale)));
+            _mm_storeu_pd(m.outImaginary + target,
+                          _mm_sub_pd(_mm_loadu_pd(m.outImaginary + target), _mm_mul_pd(ai, scale)));
+        }
+    }
+#endif
+    // From rigid.last on every bin lands at or above the top bin and is dropped.
+    for (; j < rigid.last; ++j)
+        moveBin(m, j, shift, gr, gi, reciprocalRotation);
+}
 
 } // namespace
 
@@ -58,6 +185,8 @@ void PhaseLockedVocoder<T>::rebuildRegions()
     peakPositions.assign(regions, 0.0);
     regionRotationReal.assign(regions, 1.0);
     regionRotationImaginary.assign(regions, 0.0);
+    magnitudes.assign(static_cast<std::size_t>(bins + 2 * powerGuard), 0.0);
+    reciprocalMagnitudes.assign(static_cast<std::size_t>(bins + 2 * powerGuard), 0.0);
     const int32_t edgeCount = SpectralPeaks::computeBandEdges(bins, maxRegions, ratio, bandEdges.data());
     regionCount = peakPickingMode == PeakPicking::Bands ? edgeCount : maxRegions;
     rotationReal.assign(static_cast<std::size_t>(bins), 1.0);
@@ -77,49 +206,88 @@ template <typename T>
 void PhaseLockedVocoder<T>::processSpectrum(const SplitSpectrum<T>& input, SplitSpectrum<T>& output,
                                             int32_t numBins) noexcept
 {
-    // The region work runs on the conjugated spectrum, whose phases advance by −ω per hop; the result is
-    // conjugated back at the end.
     const int32_t bins = std::min<int32_t>(numBins, static_cast<int32_t>(rotationReal.size()));
+    const double* re = input.real.data();
+    const double* im = input.imaginary.data();
     double* p = power.data() + powerGuard;
-    for (int32_t k = 0; k < bins; ++k) {
-        const double re = input.real[static_cast<std::size_t>(k)];
-        const double im = input.imaginary[static_cast<std::size_t>(k)];
-        p[k] = re * re + im * im;
-    }
+    for (int32_t k = 0; k < bins; ++k)
+        p[k] = re[k] * re[k] + im[k] * im[k];
+    computeMagnitudes(bins);
 
     if (peakPickingMode == PeakPicking::Bands)
         SpectralPeaks::pickBandRegions(p, bins, bandEdges.data(), regionCount, mergeRegions, boundaries.data(),
                                        peakBins.data());
     else
         regionCount = SpectralPeaks::pickLocalMaximaRegions(p, bins, maxRegions, peakBins.data(), boundaries.data());
-    for (int32_t i = 0; i < regionCount; ++i)
-        peakPositions[static_cast<std::size_t>(i)] = SpectralPeaks::refinePeakPosition(p, peakBins[i]);
 
     shiftRegions(input, output, bins);
     frameCounter = (frameCounter + 1) % renormalisationPeriod;
+}
 
-    for (int32_t k = 0; k < bins; ++k)
-        output.imaginary[static_cast<std::size_t>(k)] = -output.imaginary[static_cast<std::size_t>(k)];
+template <typename T>
+void PhaseLockedVocoder<T>::computeMagnitudes(int32_t bins) noexcept
+{
+    // The magnitude of every bin (and of the guard cells, 0) once per frame, and its reciprocal, so that the
+    // shifting reads the resampled magnitude and the unit phasor of each bin without a square root or a division.
+    // A bin without a usable magnitude (0, or not finite) gets the reciprocal 0: its shifted value is then 0.
+    const double* p = power.data();
+    double* magnitude = magnitudes.data();
+    double* reciprocal = reciprocalMagnitudes.data();
+    const int32_t count = bins + 2 * powerGuard;
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // The packed square root and division round exactly as the scalar ones; the scalar std::sqrt only adds an
+    // errno check that keeps the compiler from vectorising the loop.
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    for (; k + 2 <= count; k += 2) {
+        const __m128d m = _mm_sqrt_pd(_mm_loadu_pd(p + k));
+        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(m, zero), _mm_cmple_pd(m, largest));
+        const __m128d divisor = _mm_or_pd(_mm_and_pd(usable, m), _mm_andnot_pd(usable, one));
+        _mm_storeu_pd(magnitude + k, m);
+        _mm_storeu_pd(reciprocal + k, _mm_and_pd(usable, _mm_div_pd(one, divisor)));
+    }
+#endif
+    for (; k < count; ++k) {
+        const double m = std::sqrt(p[k]);
+        const bool usable = m > 0.0 && m <= std::numeric_limits<double>::max();
+        magnitude[k] = m;
+        reciprocal[k] = usable ? 1.0 / m : 0.0;
+    }
 }
 
 template <typename T>
 void PhaseLockedVocoder<T>::shiftRegions(const SplitSpectrum<T>& input, SplitSpectrum<T>& output, int32_t bins) noexcept
 {
-    std::fill(output.real.begin(), output.real.end(), T(0));
-    std::fill(output.imaginary.begin(), output.imaginary.end(), T(0));
+    double* outReal = output.real.data();
+    double* outImaginary = output.imaginary.data();
+    std::memset(outReal, 0, output.real.size() * sizeof(double));
+    std::memset(outImaginary, 0, output.imaginary.size() * sizeof(double));
     const double* p = power.data() + powerGuard;
+    const double* magnitude = magnitudes.data() + powerGuard;
+    const double* reciprocal = reciprocalMagnitudes.data() + powerGuard;
+    const double* re = input.real.data();
+    const double* im = input.imaginary.data();
     const auto regionStart = [&](int32_t i) { return i == 0 ? 0 : boundaries[static_cast<std::size_t>(i - 1)]; };
     const auto regionEnd = [&](int32_t i) {
         return i == regionCount - 1 ? bins : boundaries[static_cast<std::size_t>(i)];
     };
+    const RegionMove move{
+        re, im, magnitude, reciprocal, outReal, outImaginary, rotationReal.data(), rotationImaginary.data(), bins};
 
-    // Every region continues from the rotation its peak's bin carried after the previous frame, so all are read
-    // before any region stores its own.
+    // Only regions that hold bins are refined and rotated; an empty region contributes nothing and stores no
+    // rotation. Every region continues from the rotation its peak's bin carried after the previous frame, so all
+    // are read before any region stores its own.
     for (int32_t i = 0; i < regionCount; ++i) {
-        const double position = peakPositions[static_cast<std::size_t>(i)];
+        const auto region = static_cast<std::size_t>(i);
+        if (regionStart(i) >= regionEnd(i))
+            continue;
+        const auto peak = static_cast<std::size_t>(peakBins[region]);
+        const double position = SpectralPeaks::refinePeakPosition(p, peakBins[region]);
+        peakPositions[region] = position;
         const double shift = ratio * position - position;
         const double theta = -shift * phaseIncrement;
-        const auto peak = static_cast<std::size_t>(peakBins[static_cast<std::size_t>(i)]);
         const double c = std::cos(theta);
         const double s = std::sin(theta);
         double gr = rotationReal[peak] * c - rotationImaginary[peak] * s;
@@ -131,45 +299,25 @@ void PhaseLockedVocoder<T>::shiftRegions(const SplitSpectrum<T>& input, SplitSpe
                 gi /= size;
             }
         }
-        regionRotationReal[static_cast<std::size_t>(i)] = gr;
-        regionRotationImaginary[static_cast<std::size_t>(i)] = gi;
+        regionRotationReal[region] = gr;
+        regionRotationImaginary[region] = gi;
     }
 
     for (int32_t i = 0; i < regionCount; ++i) {
+        const auto region = static_cast<std::size_t>(i);
         const int32_t start = regionStart(i);
         const int32_t end = regionEnd(i);
-        const double position = peakPositions[static_cast<std::size_t>(i)];
-        if (start >= end || !(ratio * position > 0.0))
+        if (start >= end)
+            continue;
+        const double position = peakPositions[region];
+        if (!(ratio * position > 0.0))
             continue;
         const double shift = ratio * position - position;
-        const double gr = regionRotationReal[static_cast<std::size_t>(i)];
-        const double gi = regionRotationImaginary[static_cast<std::size_t>(i)];
-        for (int32_t j = start; j < end; ++j) {
-            const auto target = static_cast<int32_t>(std::trunc(static_cast<double>(j) + shift + 0.5));
-            if (target < 0 || target >= bins)
-                continue;
-            // The magnitude is resampled where the target's content came from, between the two bins around it.
-            const double source = static_cast<double>(target) - shift;
-            const auto below = static_cast<int32_t>(source);
-            const double fraction = source - static_cast<double>(below);
-            const double lower = std::sqrt(p[below]);
-            const double magnitude = lower + fraction * (std::sqrt(p[below + 1]) - lower);
-            const double xr = input.real[static_cast<std::size_t>(j)];
-            const double xi = -input.imaginary[static_cast<std::size_t>(j)];
-            double ar = xr * gr - xi * gi;
-            double ai = xr * gi + xi * gr;
-            const double size = std::sqrt(ar * ar + ai * ai);
-            if (size > 0.0) {
-                ar *= magnitude / size;
-                ai *= magnitude / size;
-            }
-            output.real[static_cast<std::size_t>(target)] += ar;
-            output.imaginary[static_cast<std::size_t>(target)] += ai;
-        }
-        for (int32_t j = start; j < end; ++j) {
-            rotationReal[static_cast<std::size_t>(j)] = gr;
-            rotationImaginary[static_cast<std::size_t>(j)] = gi;
-        }
+        const double gr = regionRotationReal[region];
+        const double gi = regionRotationImaginary[region];
+        const double rotationSize = std::sqrt(gr * gr + gi * gi);
+        const double reciprocalRotation = rotationSize > 0.0 ? 1.0 / rotationSize : 0.0;
+        moveRegion(move, start, end, shift, gr, gi, reciprocalRotation);
     }
 }
 

@@ -70,6 +70,7 @@ private:
     friend struct PhaseLockedVocoderTestAccess;
 
     void rebuildRegions();
+    void computeMagnitudes(int32_t bins) noexcept;
     void shiftRegions(const SplitSpectrum<T>& input, SplitSpectrum<T>& output, int32_t numBins) noexcept;
 
     double ratio = 0.5;
@@ -89,6 +90,9 @@ private:
     // Each region's rotation of the current frame, taken from its peak's bin before any bin is overwritten.
     std::vector<double> regionRotationReal;
     std::vector<double> regionRotationImaginary;
+    // Per frame: the magnitude of every bin (guarded like the power) and its reciprocal (0 where it has none).
+    std::vector<double> magnitudes;
+    std::vector<double> reciprocalMagnitudes;
 };
 
 extern template class PhaseLockedVocoder<double>;

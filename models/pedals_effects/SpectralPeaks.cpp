@@ -28,23 +28,65 @@ int32_t computeBandEdges(int32_t bins, int32_t maxRegions, double ratio, int32_t
     return count;
 }
 
+namespace {
+
+// The bins [low, high] that the last climb passed (its peak excluded), which all climb to peak in direction.
+struct ClimbPath
+{
+    int32_t low = 0;
+    int32_t high = -1;
+    int32_t peak = 0;
+    int32_t direction = 0;
+
+    // climbToPeak from b, ending at the known peak as soon as it reaches the path in the path's own direction
+    // (only a NaN could bring it there from the other side); the path then covers this climb too.
+    int32_t climb(const double* power, int32_t bins, int32_t b) noexcept
+    {
+        const int32_t from = b;
+        int32_t step = 0;
+        for (;;) {
+            if (b >= low && b <= high && (step == 0 || step == direction)) {
+                low = std::min(low, from);
+                high = std::max(high, from);
+                return peak;
+            }
+            const double left = power[b - 1];
+            const double centre = power[b];
+            const double right = power[b + 1];
+            if (left == right || (right <= centre && left < centre))
+                break;
+            const int32_t next = left > right ? -1 : 1;
+            if (next == -step || (next < 0 ? b == 0 : b == bins - 1))
+                break;
+            step = next;
+            b += step;
+        }
+        low = b < from ? b + 1 : from;
+        high = b < from ? from : b - 1;
+        peak = b;
+        direction = step;
+        return b;
+    }
+};
+
+} // namespace
+
 int32_t climbToPeak(const double* power, int32_t bins, int32_t b) noexcept
 {
+    // Each step goes to a strictly higher bin, so a climb over numbers never turns back; only a NaN could make it,
+    // and there the climb ends where it would turn instead of stepping back and forth for ever.
+    int32_t direction = 0;
     for (;;) {
         const double left = power[b - 1];
         const double centre = power[b];
         const double right = power[b + 1];
         if (left == right || (right <= centre && left < centre))
             return b;
-        if (left > right) {
-            if (b == 0)
-                return b;
-            --b;
-        } else {
-            if (b == bins - 1)
-                return b;
-            ++b;
-        }
+        const int32_t step = left > right ? -1 : 1;
+        if (step == -direction || (step < 0 ? b == 0 : b == bins - 1))
+            return b;
+        direction = step;
+        b += step;
     }
 }
 
@@ -66,6 +108,9 @@ void pickBandRegions(const double* power, int32_t bins, const int32_t* edges, in
         boundaries[i] = boundary;
     }
 
+    // Neighbouring regions on one slope climb over the same bins to the same peak: every bin a climb passes climbs
+    // to that peak too, so a climb that steps onto the path of the last one ends there.
+    ClimbPath path;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t start = i == 0 ? 0 : boundaries[i - 1];
         const int32_t end = i == count - 1 ? bins - 1 : boundaries[i];
@@ -79,7 +124,7 @@ void pickBandRegions(const double* power, int32_t bins, const int32_t* edges, in
                 }
             }
         }
-        peakBins[i] = climbToPeak(power, bins, b);
+        peakBins[i] = path.climb(power, bins, b);
     }
 
     if (merge)
@@ -214,7 +259,13 @@ int32_t pickLocalMaximaRegions(const double* power, int32_t bins, int32_t maxReg
 
 double refinePeakPosition(const double* power, int32_t k) noexcept
 {
-    const auto level = [](double p) { return std::max(-100.0, 10.0 * std::log10(p)); };
+    // The vertex of a parabola does not move when its levels are scaled, so natural logarithms (a third of the
+    // cost of decimal ones) give the vertex of the dB parabola; −100 dB is 10^−10 in power.
+    const auto level = [](double p) {
+        constexpr double floorLevel = -23.025850929940457; // ln(10^−10)
+        const double l = std::log(p);
+        return l > floorLevel ? l : floorLevel;
+    };
     const double a = level(power[k]);
     const double l = level(power[k - 1]);
     const double r = level(power[k + 1]);
