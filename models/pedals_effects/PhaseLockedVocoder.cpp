@@ -1,5 +1,6 @@
 #include "models/pedals_effects/PhaseLockedVocoder.h"
 
+#include "dsp/HostCpu.h"
 #include "models/pedals_effects/SpectralPeaks.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if VANTOR_HOST_AVX2
+#include <immintrin.h>
 #endif
 
 namespace Vantor {
@@ -91,12 +95,66 @@ RigidStretch rigidStretch(int32_t start, int32_t end, double shift, int32_t bins
     return {true, first, last, targetOffset, belowOffset};
 }
 
+#if VANTOR_HOST_AVX2
+// Four bins at a time over [j, last) of a rigid stretch, as the two-bin loop of moveRegion does; returns the first
+// bin it left. The same IEEE operations in the same order per bin (no fused multiply-add), so the same bits.
+[[gnu::target("avx2")]] int32_t moveRigidAvx2(const RegionMove& m, const RigidStretch& rigid, int32_t j, double shift,
+                                              double gr, double gi, double reciprocalRotation) noexcept
+{
+    const __m256d shifts = _mm256_set1_pd(shift);
+    const __m256d rotationRe = _mm256_set1_pd(gr);
+    const __m256d rotationIm = _mm256_set1_pd(gi);
+    const __m256d rotationScale = _mm256_set1_pd(reciprocalRotation);
+    const __m256d targetOffset = _mm256_set1_pd(static_cast<double>(rigid.targetOffset));
+    const __m256d belowOffset = _mm256_set1_pd(static_cast<double>(rigid.belowOffset));
+    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d bin = _mm256_set_pd(static_cast<double>(j + 3), static_cast<double>(j + 2), static_cast<double>(j + 1),
+                                static_cast<double>(j));
+    for (; j + 4 <= rigid.last; j += 4, bin = _mm256_add_pd(bin, four)) {
+        const int32_t target = j + rigid.targetOffset;
+        const int32_t below = j + rigid.belowOffset;
+        const __m256d source = _mm256_sub_pd(_mm256_add_pd(bin, targetOffset), shifts);
+        const __m256d fraction = _mm256_sub_pd(source, _mm256_add_pd(bin, belowOffset));
+        const __m256d lower = _mm256_loadu_pd(m.magnitude + below);
+        const __m256d upper = _mm256_loadu_pd(m.magnitude + below + 1);
+        const __m256d resampled = _mm256_add_pd(lower, _mm256_mul_pd(fraction, _mm256_sub_pd(upper, lower)));
+        const __m256d re = _mm256_loadu_pd(m.re + j);
+        const __m256d im = _mm256_loadu_pd(m.im + j);
+        const __m256d ar = _mm256_add_pd(_mm256_mul_pd(re, rotationRe), _mm256_mul_pd(im, rotationIm));
+        const __m256d ai = _mm256_sub_pd(_mm256_mul_pd(re, rotationIm), _mm256_mul_pd(im, rotationRe));
+        const __m256d scale = _mm256_mul_pd(_mm256_mul_pd(resampled, _mm256_loadu_pd(m.reciprocal + j)), rotationScale);
+        _mm256_storeu_pd(m.outReal + target,
+                         _mm256_add_pd(_mm256_loadu_pd(m.outReal + target), _mm256_mul_pd(ar, scale)));
+        _mm256_storeu_pd(m.outImaginary + target,
+                         _mm256_sub_pd(_mm256_loadu_pd(m.outImaginary + target), _mm256_mul_pd(ai, scale)));
+    }
+    return j;
+}
+#endif
+
+// Every bin of [start, end) keeps the rotation (gr, gi).
+void storeRotation(const RegionMove& m, int32_t start, int32_t end, double gr, double gi) noexcept
+{
+    int32_t j = start;
+#if defined(__SSE2__)
+    const __m128d re = _mm_set1_pd(gr);
+    const __m128d im = _mm_set1_pd(gi);
+    for (; j + 2 <= end; j += 2) {
+        _mm_storeu_pd(m.rotationReal + j, re);
+        _mm_storeu_pd(m.rotationImaginary + j, im);
+    }
+#endif
+    for (; j < end; ++j) {
+        m.rotationReal[j] = gr;
+        m.rotationImaginary[j] = gi;
+    }
+}
+
 // The bins [start, end) of one region, moved by shift bins and turned by the rotation g, which every bin then keeps.
 void moveRegion(const RegionMove& m, int32_t start, int32_t end, double shift, double gr, double gi,
                 double reciprocalRotation) noexcept
 {
-    std::fill(m.rotationReal + start, m.rotationReal + end, gr);
-    std::fill(m.rotationImaginary + start, m.rotationImaginary + end, gi);
+    storeRotation(m, start, end, gr, gi);
     const RigidStretch rigid = rigidStretch(start, end, shift, m.bins);
     if (!rigid.rigid) {
         for (int32_t j = start; j < end; ++j)
@@ -106,6 +164,10 @@ void moveRegion(const RegionMove& m, int32_t start, int32_t end, double shift, d
     int32_t j = start;
     for (; j < rigid.first; ++j)
         moveBin(m, j, shift, gr, gi, reciprocalRotation);
+#if VANTOR_HOST_AVX2
+    if (hostRunsAvx2())
+        j = moveRigidAvx2(m, rigid, j, shift, gr, gi, reciprocalRotation);
+#endif
 #if defined(__SSE2__)
     // Two bins at a time; each lane computes exactly what moveBin does (the target and the magnitude pair are
     // known), and each target still receives its sums in region order, so the result is the same to the last bit.
@@ -185,6 +247,8 @@ void PhaseLockedVocoder<T>::rebuildRegions()
     peakPositions.assign(regions, 0.0);
     regionRotationReal.assign(regions, 1.0);
     regionRotationImaginary.assign(regions, 0.0);
+    heldRegions.assign(regions, HeldRegion{});
+    heldRegionCount = 0;
     magnitudes.assign(static_cast<std::size_t>(bins + 2 * powerGuard), 0.0);
     reciprocalMagnitudes.assign(static_cast<std::size_t>(bins + 2 * powerGuard), 0.0);
     const int32_t edgeCount = SpectralPeaks::computeBandEdges(bins, maxRegions, ratio, bandEdges.data());
@@ -207,6 +271,40 @@ void PhaseLockedVocoder<T>::processSpectrum(const SplitSpectrum<T>& input, Split
                                             int32_t numBins) noexcept
 {
     const int32_t bins = std::min<int32_t>(numBins, static_cast<int32_t>(rotationReal.size()));
+    analyse(input, bins);
+    shiftRegions(*this, input, output, bins);
+    frameCounter = (frameCounter + 1) % renormalisationPeriod;
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::processSpectrumAfter(const FrequencySpectrumProcessor<T>& leader,
+                                                 const SplitSpectrum<T>& input, SplitSpectrum<T>& output,
+                                                 int32_t numBins) noexcept
+{
+    // The regions and peaks depend on the frame and the picking settings alone, not on the ratio: a leading voice
+    // with the same settings has found them for this frame already.
+    const auto* voice = dynamic_cast<const PhaseLockedVocoder<T>*>(&leader);
+    const int32_t bins = std::min<int32_t>(numBins, static_cast<int32_t>(rotationReal.size()));
+    if (voice == nullptr || !picksRegionsLike(*voice) || bins != voice->analysedBins) {
+        processSpectrum(input, output, numBins);
+        return;
+    }
+    shiftRegions(*voice, input, output, bins);
+    frameCounter = (frameCounter + 1) % renormalisationPeriod;
+}
+
+template <typename T>
+bool PhaseLockedVocoder<T>::picksRegionsLike(const PhaseLockedVocoder& other) const noexcept
+{
+    return peakPickingMode == other.peakPickingMode && maxRegions == other.maxRegions &&
+           (peakPickingMode != PeakPicking::Bands ||
+            (mergeRegions == other.mergeRegions && regionCount == other.regionCount &&
+             std::equal(bandEdges.begin(), bandEdges.end(), other.bandEdges.begin(), other.bandEdges.end())));
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::analyse(const SplitSpectrum<T>& input, int32_t bins) noexcept
+{
     const double* re = input.real.data();
     const double* im = input.imaginary.data();
     double* p = power.data() + powerGuard;
@@ -220,8 +318,20 @@ void PhaseLockedVocoder<T>::processSpectrum(const SplitSpectrum<T>& input, Split
     else
         regionCount = SpectralPeaks::pickLocalMaximaRegions(p, bins, maxRegions, peakBins.data(), boundaries.data());
 
-    shiftRegions(input, output, bins);
-    frameCounter = (frameCounter + 1) % renormalisationPeriod;
+    // Only regions that hold bins are refined and shifted: an empty region contributes nothing and stores no
+    // rotation.
+    heldRegionCount = 0;
+    for (int32_t i = 0; i < regionCount; ++i) {
+        const int32_t start = i == 0 ? 0 : boundaries[static_cast<std::size_t>(i - 1)];
+        const int32_t end = i == regionCount - 1 ? bins : boundaries[static_cast<std::size_t>(i)];
+        if (start >= end)
+            continue;
+        const int32_t peak = peakBins[static_cast<std::size_t>(i)];
+        const double position = SpectralPeaks::refinePeakPosition(p, peak);
+        peakPositions[static_cast<std::size_t>(i)] = position;
+        heldRegions[static_cast<std::size_t>(heldRegionCount++)] = {start, end, peak, position};
+    }
+    analysedBins = bins;
 }
 
 template <typename T>
@@ -258,35 +368,31 @@ void PhaseLockedVocoder<T>::computeMagnitudes(int32_t bins) noexcept
 }
 
 template <typename T>
-void PhaseLockedVocoder<T>::shiftRegions(const SplitSpectrum<T>& input, SplitSpectrum<T>& output, int32_t bins) noexcept
+void PhaseLockedVocoder<T>::shiftRegions(const PhaseLockedVocoder& analysed, const SplitSpectrum<T>& input,
+                                         SplitSpectrum<T>& output, int32_t bins) noexcept
 {
     double* outReal = output.real.data();
     double* outImaginary = output.imaginary.data();
     std::memset(outReal, 0, output.real.size() * sizeof(double));
     std::memset(outImaginary, 0, output.imaginary.size() * sizeof(double));
-    const double* p = power.data() + powerGuard;
-    const double* magnitude = magnitudes.data() + powerGuard;
-    const double* reciprocal = reciprocalMagnitudes.data() + powerGuard;
-    const double* re = input.real.data();
-    const double* im = input.imaginary.data();
-    const auto regionStart = [&](int32_t i) { return i == 0 ? 0 : boundaries[static_cast<std::size_t>(i - 1)]; };
-    const auto regionEnd = [&](int32_t i) {
-        return i == regionCount - 1 ? bins : boundaries[static_cast<std::size_t>(i)];
-    };
-    const RegionMove move{
-        re, im, magnitude, reciprocal, outReal, outImaginary, rotationReal.data(), rotationImaginary.data(), bins};
+    const RegionMove move{input.real.data(),
+                          input.imaginary.data(),
+                          analysed.magnitudes.data() + powerGuard,
+                          analysed.reciprocalMagnitudes.data() + powerGuard,
+                          outReal,
+                          outImaginary,
+                          rotationReal.data(),
+                          rotationImaginary.data(),
+                          bins};
+    const HeldRegion* regions = analysed.heldRegions.data();
+    const int32_t count = analysed.heldRegionCount;
 
-    // Only regions that hold bins are refined and rotated; an empty region contributes nothing and stores no
-    // rotation. Every region continues from the rotation its peak's bin carried after the previous frame, so all
-    // are read before any region stores its own.
-    for (int32_t i = 0; i < regionCount; ++i) {
-        const auto region = static_cast<std::size_t>(i);
-        if (regionStart(i) >= regionEnd(i))
-            continue;
-        const auto peak = static_cast<std::size_t>(peakBins[region]);
-        const double position = SpectralPeaks::refinePeakPosition(p, peakBins[region]);
-        peakPositions[region] = position;
-        const double shift = ratio * position - position;
+    // Every region continues from the rotation its peak's bin carried after the previous frame, so all are read
+    // before any region stores its own.
+    for (int32_t i = 0; i < count; ++i) {
+        const HeldRegion& region = regions[i];
+        const auto peak = static_cast<std::size_t>(region.peak);
+        const double shift = ratio * region.position - region.position;
         const double theta = -shift * phaseIncrement;
         const double c = std::cos(theta);
         const double s = std::sin(theta);
@@ -299,25 +405,20 @@ void PhaseLockedVocoder<T>::shiftRegions(const SplitSpectrum<T>& input, SplitSpe
                 gi /= size;
             }
         }
-        regionRotationReal[region] = gr;
-        regionRotationImaginary[region] = gi;
+        regionRotationReal[static_cast<std::size_t>(i)] = gr;
+        regionRotationImaginary[static_cast<std::size_t>(i)] = gi;
     }
 
-    for (int32_t i = 0; i < regionCount; ++i) {
-        const auto region = static_cast<std::size_t>(i);
-        const int32_t start = regionStart(i);
-        const int32_t end = regionEnd(i);
-        if (start >= end)
+    for (int32_t i = 0; i < count; ++i) {
+        const HeldRegion& region = regions[i];
+        if (!(ratio * region.position > 0.0))
             continue;
-        const double position = peakPositions[region];
-        if (!(ratio * position > 0.0))
-            continue;
-        const double shift = ratio * position - position;
-        const double gr = regionRotationReal[region];
-        const double gi = regionRotationImaginary[region];
+        const double shift = ratio * region.position - region.position;
+        const double gr = regionRotationReal[static_cast<std::size_t>(i)];
+        const double gi = regionRotationImaginary[static_cast<std::size_t>(i)];
         const double rotationSize = std::sqrt(gr * gr + gi * gi);
         const double reciprocalRotation = rotationSize > 0.0 ? 1.0 / rotationSize : 0.0;
-        moveRegion(move, start, end, shift, gr, gi, reciprocalRotation);
+        moveRegion(move, region.start, region.end, shift, gr, gi, reciprocalRotation);
     }
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Vantor::SpectralPeaks {
 
 int32_t computeBandEdges(int32_t bins, int32_t maxRegions, double ratio, int32_t* edges) noexcept
@@ -69,6 +73,79 @@ struct ClimbPath
     }
 };
 
+// Both searches below return the first bin of the scalar scan's answer: the least (greatest) value is found first,
+// several bins at a time, then the first bin that holds it. NaN never wins either way, as it never compares less
+// (greater) in the scan: the packed min (max) keeps its second operand, the running extreme, when the first is NaN.
+constexpr int32_t shortRange = 8;
+
+// The b in [from, to) with the least power[b − 1] + power[b] below 1e30 (the first such b), or none when there is
+// none.
+int32_t lowestValley(const double* power, int32_t from, int32_t to, int32_t none) noexcept
+{
+    double lowest = 1e30;
+    int32_t boundary = none;
+    if (to - from < shortRange) {
+        for (int32_t b = from; b < to; ++b) {
+            const double valley = power[b - 1] + power[b];
+            if (valley < lowest) {
+                lowest = valley;
+                boundary = b;
+            }
+        }
+        return boundary;
+    }
+    int32_t b = from;
+#if defined(__SSE2__)
+    __m128d least = _mm_set1_pd(lowest);
+    for (; b + 2 <= to; b += 2)
+        least = _mm_min_pd(_mm_add_pd(_mm_loadu_pd(power + b - 1), _mm_loadu_pd(power + b)), least);
+    least = _mm_min_pd(_mm_unpackhi_pd(least, least), least);
+    lowest = _mm_cvtsd_f64(least);
+#endif
+    for (; b < to; ++b) {
+        const double valley = power[b - 1] + power[b];
+        if (valley < lowest)
+            lowest = valley;
+    }
+    if (!(lowest < 1e30))
+        return none;
+    for (b = from; power[b - 1] + power[b] != lowest; ++b) {
+    }
+    return b;
+}
+
+// The first k in [start, end) with the greatest power (above −1), or none when there is none.
+int32_t greatestBin(const double* power, int32_t start, int32_t end, int32_t none) noexcept
+{
+    double greatest = -1.0;
+    int32_t peak = none;
+    if (end - start < shortRange) {
+        for (int32_t k = start; k < end; ++k) {
+            if (power[k] > greatest) {
+                greatest = power[k];
+                peak = k;
+            }
+        }
+        return peak;
+    }
+    int32_t k = start;
+#if defined(__SSE2__)
+    __m128d most = _mm_set1_pd(greatest);
+    for (; k + 2 <= end; k += 2)
+        most = _mm_max_pd(_mm_loadu_pd(power + k), most);
+    most = _mm_max_pd(_mm_unpackhi_pd(most, most), most);
+    greatest = _mm_cvtsd_f64(most);
+#endif
+    for (; k < end; ++k)
+        if (power[k] > greatest)
+            greatest = power[k];
+    if (!(greatest > -1.0))
+        return none;
+    for (k = start; power[k] != greatest; ++k) {
+    }
+    return k;
+}
+
 } // namespace
 
 int32_t climbToPeak(const double* power, int32_t bins, int32_t b) noexcept
@@ -96,16 +173,7 @@ void pickBandRegions(const double* power, int32_t bins, const int32_t* edges, in
     for (int32_t i = 0; i + 1 < count; ++i) {
         const int32_t lo = i == 0 ? 1 : (edges[i - 1] + edges[i] + 1) / 2;
         const int32_t hi = i == count - 2 ? bins - 2 : (edges[i] + edges[i + 1]) / 2;
-        double lowest = 1e30;
-        int32_t boundary = edges[i];
-        for (int32_t b = lo + 1; b <= hi; ++b) {
-            const double valley = power[b - 1] + power[b];
-            if (valley < lowest) {
-                lowest = valley;
-                boundary = b;
-            }
-        }
-        boundaries[i] = boundary;
+        boundaries[i] = lowestValley(power, lo + 1, hi + 1, edges[i]);
     }
 
     // Neighbouring regions on one slope climb over the same bins to the same peak: every bin a climb passes climbs
@@ -114,17 +182,7 @@ void pickBandRegions(const double* power, int32_t bins, const int32_t* edges, in
     for (int32_t i = 0; i < count; ++i) {
         const int32_t start = i == 0 ? 0 : boundaries[i - 1];
         const int32_t end = i == count - 1 ? bins - 1 : boundaries[i];
-        int32_t b = (start + end) / 2;
-        if (start < end) {
-            double greatest = -1.0;
-            for (int32_t k = start; k < end; ++k) {
-                if (power[k] > greatest) {
-                    greatest = power[k];
-                    b = k;
-                }
-            }
-        }
-        peakBins[i] = path.climb(power, bins, b);
+        peakBins[i] = path.climb(power, bins, greatestBin(power, start, end, (start + end) / 2));
     }
 
     if (merge)

@@ -26,6 +26,8 @@ struct PhaseLockedVocoderTestAccess
         for (double& i : voice.rotationImaginary)
             i *= factor;
     }
+    // The bin count of the frame the voice last analysed itself; 0 while it has only taken a leader's analyses.
+    static int32_t ownAnalysisBins(const PhaseLockedVocoder<double>& voice) { return voice.analysedBins; }
     static double rotationSize(const PhaseLockedVocoder<double>& voice, int32_t bin)
     {
         return std::abs(std::complex<double>(voice.rotationReal[static_cast<std::size_t>(bin)],
@@ -397,6 +399,83 @@ const PlainRow plainRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Material, PlainVoiceTest, ::testing::ValuesIn(plainRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two voices fed the same stream run as a pair (the follower taking the leader's transform and regions) and give
+// the very samples each gives alone, in every block pattern, also after the follower ran alone for a while (the
+// pair then no longer stands in step) and after both are reset.
+struct PairRow
+{
+    const char* name;
+    std::vector<int32_t> blocks; // block sizes, repeated to the end of the signal
+    int32_t preparedBlockSize;
+    int32_t followerAloneFrom; // blocks from this index on (up to followerAloneTo) reach the follower alone
+    int32_t followerAloneTo;
+};
+
+void PrintTo(const PairRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class VoicePairTest : public ::testing::TestWithParam<PairRow>
+{};
+
+TEST_P(VoicePairTest, APairGivesWhatEachVoiceGivesAlone)
+{
+    const PairRow& row = GetParam();
+    auto leader = makeVoice(2.0);
+    auto follower = makeVoice(0.5);
+    auto leaderAlone = makeVoice(2.0);
+    auto followerAlone = makeVoice(0.5);
+    for (Voice* v : {leader.get(), follower.get(), leaderAlone.get(), followerAlone.get()})
+        v->setMaximumBlockSize(row.preparedBlockSize);
+    const std::vector<double> signal = materialSignal(Material::chord, 12000);
+    std::vector<double> out(signal.size()), followerOut(signal.size());
+    std::vector<double> expected(signal.size()), followerExpected(signal.size());
+    std::size_t t = 0;
+    for (int32_t block = 0; t < signal.size(); ++block) {
+        if (block == 60) {
+            // A reset of all four puts the pair back in step.
+            for (Voice* v : {leader.get(), follower.get(), leaderAlone.get(), followerAlone.get()})
+                v->reset();
+        }
+        const auto size = static_cast<std::size_t>(row.blocks[static_cast<std::size_t>(block) % row.blocks.size()]);
+        const auto n = static_cast<int32_t>(std::min(size, signal.size() - t));
+        const double* in = signal.data() + t;
+        if (block >= row.followerAloneFrom && block < row.followerAloneTo) {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(t), out.begin() + static_cast<std::ptrdiff_t>(t) + n,
+                      0.0);
+            std::fill(expected.begin() + static_cast<std::ptrdiff_t>(t),
+                      expected.begin() + static_cast<std::ptrdiff_t>(t) + n, 0.0);
+            follower->processBlock(in, followerOut.data() + t, n);
+        } else {
+            leader->processBlockPair(*follower, in, out.data() + t, followerOut.data() + t, n);
+            leaderAlone->processBlock(in, expected.data() + t, n);
+        }
+        followerAlone->processBlock(in, followerExpected.data() + t, n);
+        t += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(followerOut, followerExpected);
+    // In step, the follower never analyses a frame itself; after running alone it has.
+    EXPECT_EQ(Access::ownAnalysisBins(*follower), row.followerAloneTo > 0 ? bins : 0);
+    const double loudest = *std::max_element(followerOut.begin(), followerOut.end());
+    EXPECT_GT(loudest, 0.05) << "the follower produced nothing";
+}
+
+const PairRow pairRows[] = {
+    {"Blocks128", {128}, 128, 0, 0},
+    {"Blocks64", {64}, 64, 0, 0},
+    {"Blocks100", {100}, 100, 0, 0},
+    {"Blocks32DivideTheHop", {32}, 32, 0, 0},
+    {"VaryingBlocksBelowThePreparedSize", {128, 37, 64, 5, 100}, 128, 0, 0},
+    {"LongerBlocksThanPrepared", {300}, 128, 0, 0},
+    {"FollowerAloneForAWhile", {128}, 128, 10, 20},
+    {"FollowerAloneInOddBlocks", {100, 37}, 100, 5, 30},
+};
+
+INSTANTIATE_TEST_SUITE_P(Patterns, VoicePairTest, ::testing::ValuesIn(pairRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhaseLockedVocoderTest, RatioOneReturnsTheInputDelayedByTheFrames)
