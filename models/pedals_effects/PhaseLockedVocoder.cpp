@@ -132,10 +132,50 @@ RigidStretch rigidStretch(int32_t start, int32_t end, double shift, int32_t bins
 }
 #endif
 
+#if VANTOR_HOST_AVX2
+[[gnu::target("avx2")]] int32_t storeRotationAvx2(const RegionMove& m, int32_t j, int32_t end, double gr,
+                                                  double gi) noexcept
+{
+    const __m256d re = _mm256_set1_pd(gr);
+    const __m256d im = _mm256_set1_pd(gi);
+    for (; j + 4 <= end; j += 4) {
+        _mm256_storeu_pd(m.rotationReal + j, re);
+        _mm256_storeu_pd(m.rotationImaginary + j, im);
+    }
+    return j;
+}
+
+// The power, magnitude and reciprocal magnitude of bins [k, count) four at a time, as computeMagnitudes does them
+// two at a time (the same operations per bin); returns the first bin it left.
+[[gnu::target("avx2")]] int32_t analyseBinsAvx2(const double* re, const double* im, double* power, double* magnitude,
+                                                double* reciprocal, int32_t k, int32_t count) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d largest = _mm256_set1_pd(std::numeric_limits<double>::max());
+    for (; k + 4 <= count; k += 4) {
+        const __m256d x = _mm256_loadu_pd(re + k);
+        const __m256d y = _mm256_loadu_pd(im + k);
+        const __m256d p = _mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y));
+        const __m256d m = _mm256_sqrt_pd(p);
+        const __m256d usable = _mm256_and_pd(_mm256_cmp_pd(m, zero, _CMP_GT_OQ), _mm256_cmp_pd(m, largest, _CMP_LE_OQ));
+        const __m256d divisor = _mm256_blendv_pd(one, m, usable);
+        _mm256_storeu_pd(power + k, p);
+        _mm256_storeu_pd(magnitude + k, m);
+        _mm256_storeu_pd(reciprocal + k, _mm256_and_pd(usable, _mm256_div_pd(one, divisor)));
+    }
+    return k;
+}
+#endif
+
 // Every bin of [start, end) keeps the rotation (gr, gi).
 void storeRotation(const RegionMove& m, int32_t start, int32_t end, double gr, double gi) noexcept
 {
     int32_t j = start;
+#if VANTOR_HOST_AVX2
+    if (hostRunsAvx2())
+        j = storeRotationAvx2(m, j, end, gr, gi);
+#endif
 #if defined(__SSE2__)
     const __m128d re = _mm_set1_pd(gr);
     const __m128d im = _mm_set1_pd(gi);
@@ -305,12 +345,8 @@ bool PhaseLockedVocoder<T>::picksRegionsLike(const PhaseLockedVocoder& other) co
 template <typename T>
 void PhaseLockedVocoder<T>::analyse(const SplitSpectrum<T>& input, int32_t bins) noexcept
 {
-    const double* re = input.real.data();
-    const double* im = input.imaginary.data();
     double* p = power.data() + powerGuard;
-    for (int32_t k = 0; k < bins; ++k)
-        p[k] = re[k] * re[k] + im[k] * im[k];
-    computeMagnitudes(bins);
+    computeMagnitudes(input.real.data(), input.imaginary.data(), bins);
 
     if (peakPickingMode == PeakPicking::Bands)
         SpectralPeaks::pickBandRegions(p, bins, bandEdges.data(), regionCount, mergeRegions, boundaries.data(),
@@ -335,31 +371,40 @@ void PhaseLockedVocoder<T>::analyse(const SplitSpectrum<T>& input, int32_t bins)
 }
 
 template <typename T>
-void PhaseLockedVocoder<T>::computeMagnitudes(int32_t bins) noexcept
+void PhaseLockedVocoder<T>::computeMagnitudes(const double* re, const double* im, int32_t bins) noexcept
 {
-    // The magnitude of every bin (and of the guard cells, 0) once per frame, and its reciprocal, so that the
-    // shifting reads the resampled magnitude and the unit phasor of each bin without a square root or a division.
-    // A bin without a usable magnitude (0, or not finite) gets the reciprocal 0: its shifted value is then 0.
-    const double* p = power.data();
-    double* magnitude = magnitudes.data();
-    double* reciprocal = reciprocalMagnitudes.data();
-    const int32_t count = bins + 2 * powerGuard;
+    // The power of every bin, its magnitude and the magnitude's reciprocal once per frame, so that the shifting
+    // reads the resampled magnitude and the unit phasor of each bin without a square root or a division. A bin
+    // without a usable magnitude (0, or not finite) gets the reciprocal 0: its shifted value is then 0. The guard
+    // cells stay 0 in all three.
+    double* p = power.data() + powerGuard;
+    double* magnitude = magnitudes.data() + powerGuard;
+    double* reciprocal = reciprocalMagnitudes.data() + powerGuard;
     int32_t k = 0;
+#if VANTOR_HOST_AVX2
+    if (hostRunsAvx2())
+        k = analyseBinsAvx2(re, im, p, magnitude, reciprocal, k, bins);
+#endif
 #if defined(__SSE2__)
     // The packed square root and division round exactly as the scalar ones; the scalar std::sqrt only adds an
     // errno check that keeps the compiler from vectorising the loop.
     const __m128d zero = _mm_setzero_pd();
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
-    for (; k + 2 <= count; k += 2) {
-        const __m128d m = _mm_sqrt_pd(_mm_loadu_pd(p + k));
+    for (; k + 2 <= bins; k += 2) {
+        const __m128d x = _mm_loadu_pd(re + k);
+        const __m128d y = _mm_loadu_pd(im + k);
+        const __m128d power2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+        const __m128d m = _mm_sqrt_pd(power2);
         const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(m, zero), _mm_cmple_pd(m, largest));
         const __m128d divisor = _mm_or_pd(_mm_and_pd(usable, m), _mm_andnot_pd(usable, one));
+        _mm_storeu_pd(p + k, power2);
         _mm_storeu_pd(magnitude + k, m);
         _mm_storeu_pd(reciprocal + k, _mm_and_pd(usable, _mm_div_pd(one, divisor)));
     }
 #endif
-    for (; k < count; ++k) {
+    for (; k < bins; ++k) {
+        p[k] = re[k] * re[k] + im[k] * im[k];
         const double m = std::sqrt(p[k]);
         const bool usable = m > 0.0 && m <= std::numeric_limits<double>::max();
         magnitude[k] = m;

@@ -85,7 +85,7 @@ private:
     void rebuildRegions();
     bool picksRegionsLike(const PhaseLockedVocoder& other) const noexcept;
     void analyse(const SplitSpectrum<T>& input, int32_t bins) noexcept;
-    void computeMagnitudes(int32_t bins) noexcept;
+    void computeMagnitudes(const double* re, const double* im, int32_t bins) noexcept;
     void shiftRegions(const PhaseLockedVocoder& analysed, const SplitSpectrum<T>& input, SplitSpectrum<T>& output,
                       int32_t numBins) noexcept;
 
