@@ -25,6 +25,56 @@ constexpr int32_t renormalisationPeriod = 20;
 // Two zero cells on each side of the power spectrum let the peak tests read k − 2 … k + 2 at every bin.
 constexpr int32_t powerGuard = 2;
 
+// cos θ and sin θ for the region rotations, whose angles stay within a few hundred radians: the angle is reduced by
+// the nearest multiple of π/2 in two parts (the first exact in 33 bits, so the product with the multiple is exact),
+// and the classic minimax polynomials of sine and cosine on [−π/4, π/4] finish it, within an ulp or two of the
+// library functions at a fraction of their cost.
+inline void unitPhasor(double theta, double& c, double& s) noexcept
+{
+    constexpr double twoOverPi = 6.36619772367581382433e-01;
+    constexpr double halfPiHigh = 1.57079632673412561417e+00;
+    constexpr double halfPiLow = 6.07710050650619224932e-11;
+    if (!(std::abs(theta) < 1.0e6)) {
+        c = std::cos(theta);
+        s = std::sin(theta);
+        return;
+    }
+    const double n = std::nearbyint(theta * twoOverPi);
+    const double r = (theta - n * halfPiHigh) - n * halfPiLow;
+    const double z = r * r;
+    const double sine = r + r * z *
+                                (-1.66666666666666324348e-01 +
+                                 z * (8.33333333332248946124e-03 +
+                                      z * (-1.98412698298579493134e-04 +
+                                           z * (2.75573137070700676789e-06 +
+                                                z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+    const double cosine = 1.0 - 0.5 * z +
+                          z * z *
+                              (4.16666666666666019037e-02 +
+                               z * (-1.38888888888741095749e-03 +
+                                    z * (2.48015872894767294178e-05 +
+                                         z * (-2.75573143513906633035e-07 +
+                                              z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+    switch (static_cast<int64_t>(n) & 3) {
+    case 0:
+        c = cosine;
+        s = sine;
+        break;
+    case 1:
+        c = -sine;
+        s = cosine;
+        break;
+    case 2:
+        c = -cosine;
+        s = -sine;
+        break;
+    default:
+        c = sine;
+        s = -cosine;
+        break;
+    }
+}
+
 // The arrays one region's bins are moved between: the input spectrum, the magnitude of each bin (guarded like the
 // power) and its reciprocal, the output spectrum and the rotations each bin keeps for the next frame.
 struct RegionMove
@@ -439,8 +489,9 @@ void PhaseLockedVocoder<T>::shiftRegions(const PhaseLockedVocoder& analysed, con
         const auto peak = static_cast<std::size_t>(region.peak);
         const double shift = ratio * region.position - region.position;
         const double theta = -shift * phaseIncrement;
-        const double c = std::cos(theta);
-        const double s = std::sin(theta);
+        double c = 0.0;
+        double s = 0.0;
+        unitPhasor(theta, c, s);
         double gr = rotationReal[peak] * c - rotationImaginary[peak] * s;
         double gi = rotationReal[peak] * s + rotationImaginary[peak] * c;
         if (frameCounter == 0) {
