@@ -131,15 +131,21 @@ RigidStretch rigidStretch(int32_t start, int32_t end, double shift, int32_t bins
     // are positive (truncation is then the floor), every bin lands at the same offset.
     constexpr double margin = 1e-6;
     const double x = shift + 0.5;
-    const double xFloor = std::floor(x);
-    const double sFloor = std::floor(-shift);
-    const double xFraction = x - xFloor;
-    const double sFraction = -shift - sFloor;
-    if (!(xFraction > margin && xFraction < 1.0 - margin && sFraction > margin && sFraction < 1.0 - margin) ||
-        !(std::abs(x) < static_cast<double>(bins)))
+    if (!(std::abs(x) < static_cast<double>(bins)))
         return {false, start, start, 0, 0};
-    const auto targetOffset = static_cast<int32_t>(xFloor);
-    const int32_t belowOffset = targetOffset + static_cast<int32_t>(sFloor);
+    // Floors by truncation, corrected below zero (|x| and |shift| are below the bin count here).
+    const auto floorOf = [](double v) {
+        const auto t = static_cast<int32_t>(v);
+        return static_cast<double>(t) > v ? t - 1 : t;
+    };
+    const int32_t xFloor = floorOf(x);
+    const int32_t sFloor = floorOf(-shift);
+    const double xFraction = x - static_cast<double>(xFloor);
+    const double sFraction = -shift - static_cast<double>(sFloor);
+    if (!(xFraction > margin && xFraction < 1.0 - margin && sFraction > margin && sFraction < 1.0 - margin))
+        return {false, start, start, 0, 0};
+    const int32_t targetOffset = xFloor;
+    const int32_t belowOffset = targetOffset + sFloor;
     const int32_t first = std::clamp(std::max(1 - targetOffset, -belowOffset), start, end);
     const int32_t last = std::clamp(bins - targetOffset, first, end);
     return {true, first, last, targetOffset, belowOffset};
