@@ -1,6 +1,7 @@
 #include "models/pedals_effects/PhaseLockedVocoder.h"
 #include "dsp/OouraFFTProcessor.h"
 #include "models/pedals_effects/SpectralPeaks.h"
+#include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +444,7 @@ TEST_P(VoicePairTest, APairGivesWhatEachVoiceGivesAlone)
         const auto size = static_cast<std::size_t>(row.blocks[static_cast<std::size_t>(block) % row.blocks.size()]);
         const auto n = static_cast<int32_t>(std::min(size, signal.size() - t));
         const double* in = signal.data() + t;
+        Vantor::testing::ScopedAllocationCounter allocations;
         if (block >= row.followerAloneFrom && block < row.followerAloneTo) {
             std::fill(out.begin() + static_cast<std::ptrdiff_t>(t), out.begin() + static_cast<std::ptrdiff_t>(t) + n,
                       0.0);
@@ -454,6 +456,7 @@ TEST_P(VoicePairTest, APairGivesWhatEachVoiceGivesAlone)
             leaderAlone->processBlock(in, expected.data() + t, n);
         }
         followerAlone->processBlock(in, followerExpected.data() + t, n);
+        ASSERT_EQ(allocations.count(), 0u) << "block " << block;
         t += static_cast<std::size_t>(n);
     }
     EXPECT_EQ(out, expected);
