@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -73,6 +72,20 @@ inline void unitPhasor(double theta, double& c, double& s) noexcept
         s = -cosine;
         break;
     }
+}
+
+// Zeroes count doubles. For spectra of this size the library's memset chose string stores on the development
+// machine's processor, which took twice as long as these packed stores.
+void clearBins(double* bins, std::size_t count) noexcept
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    for (; k + 2 <= count; k += 2)
+        _mm_storeu_pd(bins + k, zero);
+#endif
+    for (; k < count; ++k)
+        bins[k] = 0.0;
 }
 
 // The arrays one region's bins are moved between: the input spectrum, the magnitude of each bin (guarded like the
@@ -474,8 +487,8 @@ void PhaseLockedVocoder<T>::shiftRegions(const PhaseLockedVocoder& analysed, con
 {
     double* outReal = output.real.data();
     double* outImaginary = output.imaginary.data();
-    std::memset(outReal, 0, output.real.size() * sizeof(double));
-    std::memset(outImaginary, 0, output.imaginary.size() * sizeof(double));
+    clearBins(outReal, output.real.size());
+    clearBins(outImaginary, output.imaginary.size());
     const RegionMove move{input.real.data(),
                           input.imaginary.data(),
                           analysed.magnitudes.data() + powerGuard,
