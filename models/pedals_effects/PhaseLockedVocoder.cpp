@@ -4,6 +4,7 @@
 #include "models/pedals_effects/SpectralPeaks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -54,24 +55,16 @@ inline void unitPhasor(double theta, double& c, double& s) noexcept
                                     z * (2.48015872894767294178e-05 +
                                          z * (-2.75573143513906633035e-07 +
                                               z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
-    switch (static_cast<int64_t>(n) & 3) {
-    case 0:
-        c = cosine;
-        s = sine;
-        break;
-    case 1:
-        c = -sine;
-        s = cosine;
-        break;
-    case 2:
-        c = -cosine;
-        s = -sine;
-        break;
-    default:
-        c = sine;
-        s = -cosine;
-        break;
-    }
+    // The quadrant picks and signs the two without branches: the quadrants of successive regions follow no
+    // pattern a branch predictor could learn. Quadrant q gives (cos, sin) = (c, s), (−s, c), (−c, −s), (s, −c).
+    const auto quadrant = static_cast<uint64_t>(static_cast<int64_t>(n) & 3);
+    const uint64_t odd = 0 - (quadrant & 1);
+    const auto cosineBits = std::bit_cast<uint64_t>(cosine);
+    const auto sineBits = std::bit_cast<uint64_t>(sine);
+    const uint64_t first = (sineBits & odd) | (cosineBits & ~odd);
+    const uint64_t second = (cosineBits & odd) | (sineBits & ~odd);
+    c = std::bit_cast<double>(first ^ ((((quadrant + 1) >> 1) & 1) << 63));
+    s = std::bit_cast<double>(second ^ ((quadrant >> 1) << 63));
 }
 
 // Zeroes count doubles. For spectra of this size the library's memset chose string stores on the development
