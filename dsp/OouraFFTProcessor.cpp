@@ -83,18 +83,25 @@ struct PrecisionPlans
 {
     typename Fftw<T>::Plan forward = nullptr;
     typename Fftw<T>::Plan inverse = nullptr;
-    AlignedArray<T> samples;  // n real samples
-    AlignedArray<T> spectrum; // n/2 + 1 complex values, interleaved, in the standard sign
+    // The forward transform reads its own input area (the out-of-place real transform leaves it intact), so the
+    // zeros behind a padded frame stay in place from one transform to the next; the inverse writes `samples`.
+    AlignedArray<T> forwardSamples; // n real samples
+    std::size_t forwardFilled = 0;  // forwardSamples[forwardFilled … n) are 0
+    AlignedArray<T> samples;        // n real samples
+    AlignedArray<T> spectrum;       // n/2 + 1 complex values, interleaved, in the standard sign
 
     void create(std::size_t n)
     {
+        forwardSamples = makeZeroed<T>(n);
         samples = makeZeroed<T>(n);
         spectrum = makeZeroed<T>(n + 2);
-        forward = Fftw<T>::forward(static_cast<int>(n), samples.get(), spectrum.get());
+        forward = Fftw<T>::forward(static_cast<int>(n), forwardSamples.get(), spectrum.get());
         inverse = Fftw<T>::inverse(static_cast<int>(n), spectrum.get(), samples.get());
         // Measuring plans scribbles on the buffers.
+        std::fill(forwardSamples.get(), forwardSamples.get() + n, T(0));
         std::fill(samples.get(), samples.get() + n, T(0));
         std::fill(spectrum.get(), spectrum.get() + n + 2, T(0));
+        forwardFilled = 0;
     }
 
     void destroy()
@@ -177,10 +184,14 @@ void OouraFFTProcessor::setSize(std::uint64_t n)
 }
 
 template <typename T>
-void OouraFFTProcessor::runForward(const T* __restrict input) noexcept
+void OouraFFTProcessor::runForward(const T* __restrict input, std::size_t count) noexcept
 {
     auto& p = plans->get<T>();
-    std::copy(input, input + size, p.samples.get());
+    T* __restrict samples = p.forwardSamples.get();
+    std::copy(input, input + count, samples);
+    if (p.forwardFilled > count)
+        std::fill(samples + count, samples + p.forwardFilled, T(0));
+    p.forwardFilled = count;
     Fftw<T>::execute(p.forward);
 }
 
@@ -239,13 +250,13 @@ void OouraFFTProcessor::readSplit(const T* __restrict real, const T* __restrict 
 }
 
 template <typename T>
-void OouraFFTProcessor::runInverse(T* __restrict output) noexcept
+void OouraFFTProcessor::runInverse(T* __restrict output, std::size_t count) noexcept
 {
     auto& p = plans->get<T>();
     Fftw<T>::execute(p.inverse);
     const T scale = static_cast<T>(inverseScale);
     const T* __restrict samples = p.samples.get();
-    for (std::size_t j = 0; j < size; ++j)
+    for (std::size_t j = 0; j < count; ++j)
         output[j] = samples[j] * scale;
 }
 
@@ -253,7 +264,16 @@ void OouraFFTProcessor::forwardSplit(const double* input, double* real, double* 
 {
     if (plans == nullptr)
         return;
-    runForward(input);
+    runForward(input, size);
+    writeSplit(real, imaginary);
+}
+
+void OouraFFTProcessor::forwardSplitPadded(const double* input, std::uint64_t count, double* real,
+                                           double* imaginary) noexcept
+{
+    if (plans == nullptr)
+        return;
+    runForward(input, static_cast<std::size_t>(std::min(count, size)));
     writeSplit(real, imaginary);
 }
 
@@ -261,7 +281,7 @@ void OouraFFTProcessor::forward(const double* input, double* output) noexcept
 {
     if (plans == nullptr)
         return;
-    runForward(input);
+    runForward(input, size);
     writePacked(output);
 }
 
@@ -274,7 +294,7 @@ void OouraFFTProcessor::forwardFloatSplit(const float* input, float* real, float
 {
     if (plans == nullptr)
         return;
-    runForward(input);
+    runForward(input, size);
     writeSplit(real, imaginary);
 }
 
@@ -282,7 +302,7 @@ void OouraFFTProcessor::forwardFloat(const float* input, float* output) noexcept
 {
     if (plans == nullptr)
         return;
-    runForward(input);
+    runForward(input, size);
     writePacked(output);
 }
 
@@ -296,7 +316,16 @@ void OouraFFTProcessor::inverseSplit(double* output, const double* real, const d
     if (plans == nullptr)
         return;
     readSplit(real, imaginary);
-    runInverse(output);
+    runInverse(output, size);
+}
+
+void OouraFFTProcessor::inverseSplitPrefix(double* output, std::uint64_t count, const double* real,
+                                           const double* imaginary) noexcept
+{
+    if (plans == nullptr)
+        return;
+    readSplit(real, imaginary);
+    runInverse(output, static_cast<std::size_t>(std::min(count, size)));
 }
 
 void OouraFFTProcessor::inverseFloatSplit(float* output, const float* real, const float* imaginary) noexcept
@@ -304,7 +333,7 @@ void OouraFFTProcessor::inverseFloatSplit(float* output, const float* real, cons
     if (plans == nullptr)
         return;
     readSplit(real, imaginary);
-    runInverse(output);
+    runInverse(output, size);
 }
 
 void OouraFFTProcessor::inverseInPlace(double* buffer) noexcept
@@ -312,7 +341,7 @@ void OouraFFTProcessor::inverseInPlace(double* buffer) noexcept
     if (plans == nullptr)
         return;
     readPacked(buffer);
-    runInverse(buffer);
+    runInverse(buffer, size);
 }
 
 } // namespace Vantor

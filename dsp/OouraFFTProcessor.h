@@ -2,6 +2,7 @@
 
 #include "dsp/BaseFFTProcessor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -49,13 +50,21 @@ public:
         Real-time safe. */
     void inverseInPlace(double* buffer) noexcept;
 
+    /** As forwardSplit for n samples of which the first count (at most n) are input and the rest are 0: the
+        transform of a zero-padded frame, without copying its padding. Real-time safe. */
+    void forwardSplitPadded(const double* input, std::uint64_t count, double* real, double* imaginary) noexcept;
+
+    /** The first count (at most n) of the n samples inverseSplit writes; nothing is written past them. Real-time
+        safe. */
+    void inverseSplitPrefix(double* output, std::uint64_t count, const double* real, const double* imaginary) noexcept;
+
 private:
     struct Plans;
 
     void release() noexcept;
 
     template <typename T>
-    void runForward(const T* __restrict input) noexcept;
+    void runForward(const T* __restrict input, std::size_t count) noexcept;
     template <typename T>
     void writePacked(T* __restrict output) const noexcept;
     template <typename T>
@@ -65,7 +74,7 @@ private:
     template <typename T>
     void readSplit(const T* __restrict real, const T* __restrict imaginary) noexcept;
     template <typename T>
-    void runInverse(T* __restrict output) noexcept;
+    void runInverse(T* __restrict output, std::size_t count) noexcept;
 
     std::uint64_t size = 0;
     double inverseScale = 0.0;

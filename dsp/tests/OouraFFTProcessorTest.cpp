@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -206,6 +208,71 @@ TEST(OouraFFTProcessorPackedTest, InverseIgnoresImaginaryPartsAtZeroAndNyquist)
     for (int j = 0; j < 8; ++j)
         EXPECT_DOUBLE_EQ(dirty[j], clean[j]) << j;
 }
+
+// A padded forward transform reads only its count samples, and must not see the samples that earlier transforms
+// (a full forward, an inverse) left in its work area; a prefix inverse writes its count samples and nothing more.
+struct PartialRow
+{
+    const char* name;
+    std::uint64_t count;
+};
+
+void PrintTo(const PartialRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class OouraFFTProcessorPartialTest : public ::testing::TestWithParam<PartialRow>
+{};
+
+TEST_P(OouraFFTProcessorPartialTest, PaddedForwardAndPrefixInverseMatchTheFullTransforms)
+{
+    constexpr std::uint64_t n = 256;
+    const std::uint64_t count = GetParam().count;
+    const std::uint64_t used = std::min(count, n);
+    Vantor::OouraFFTProcessor fft(n);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> uniform(-1, 1);
+    std::vector<double> loud(n), frame(n + 8);
+    for (double& x : loud)
+        x = uniform(random);
+    for (double& x : frame)
+        x = uniform(random);
+    std::vector<double> padded(n, 0.0);
+    std::copy(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(used), padded.begin());
+
+    std::vector<double> re(n / 2 + 1), im(n / 2 + 1), expectedRe(n / 2 + 1), expectedIm(n / 2 + 1);
+    std::vector<double> full(n), prefix(n + 4, 99.0);
+    fft.forwardSplit(padded.data(), expectedRe.data(), expectedIm.data());
+    for (int pass = 0; pass < 2; ++pass) {
+        // Dirty the work areas with a full transform of other samples and its inverse before each padded one.
+        fft.forwardSplit(loud.data(), re.data(), im.data());
+        fft.inverseSplit(full.data(), re.data(), im.data());
+        Vantor::testing::ScopedAllocationCounter counter;
+        fft.forwardSplitPadded(frame.data(), count, re.data(), im.data());
+        EXPECT_EQ(counter.count(), 0u);
+        EXPECT_EQ(re, expectedRe) << "pass " << pass;
+        EXPECT_EQ(im, expectedIm) << "pass " << pass;
+    }
+
+    fft.inverseSplit(full.data(), expectedRe.data(), expectedIm.data());
+    {
+        Vantor::testing::ScopedAllocationCounter counter;
+        fft.inverseSplitPrefix(prefix.data(), count, expectedRe.data(), expectedIm.data());
+        EXPECT_EQ(counter.count(), 0u);
+    }
+    for (std::uint64_t j = 0; j < used; ++j)
+        ASSERT_EQ(prefix[j], full[j]) << j;
+    for (std::uint64_t j = used; j < prefix.size(); ++j)
+        ASSERT_EQ(prefix[j], 99.0) << "written past the prefix at " << j;
+}
+
+const PartialRow partialRows[] = {
+    {"Nothing", 0}, {"OneSample", 1}, {"AQuarter", 64}, {"AllButOne", 255}, {"All", 256}, {"MoreThanAll", 300},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, OouraFFTProcessorPartialTest, ::testing::ValuesIn(partialRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OouraFFTProcessorSizeTest, SameSizeKeepsTablesAndNewSizeRebuildsThem)
 {

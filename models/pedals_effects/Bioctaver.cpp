@@ -111,9 +111,12 @@ void Bioctaver::mixPiece(const double* input, double* output, int32_t numSamples
     double* downBuffer = scratch.buffers[2];
     if (dryLevel > 0.0)
         std::copy(input, input + numSamples, dryBuffer);
-    if (upLevel > 0.0)
+    // Both voices frame the same input alike, so while both run they share each frame's transform and regions.
+    if (upLevel > 0.0 && downLevel > 0.0)
+        upVoice.processBlockPair(downVoice, input, upBuffer, downBuffer, numSamples);
+    else if (upLevel > 0.0)
         upVoice.processBlock(input, upBuffer, numSamples);
-    if (downLevel > 0.0)
+    else if (downLevel > 0.0)
         downVoice.processBlock(input, downBuffer, numSamples);
     for (int32_t i = 0; i < numSamples; ++i) {
         double sum = 0.0;

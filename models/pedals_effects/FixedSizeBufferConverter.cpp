@@ -1,6 +1,7 @@
 #include "models/pedals_effects/FixedSizeBufferConverter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace Vantor {
@@ -94,6 +95,17 @@ void FixedSizeBufferConverter<T, Allocator>::delayByOneChunk() noexcept
     pendingChunk = otherHalf;
     pendingLength = chunkSize;
     pendingRead = filled;
+}
+
+template <typename T, typename Allocator>
+bool FixedSizeBufferConverter<T, Allocator>::inStepWith(const FixedSizeBufferConverter& other) const noexcept
+{
+    if (chunkSize != other.chunkSize || capacity != other.capacity || readPosition != other.readPosition ||
+        writePosition != other.writePosition || pendingChunk != other.pendingChunk ||
+        pendingLength != other.pendingLength || pendingRead != other.pendingRead || started != other.started)
+        return false;
+    const auto bytes = static_cast<std::size_t>(waitingInput()) * sizeof(T);
+    return std::memcmp(ring.data() + readPosition, other.ring.data() + readPosition, bytes) == 0;
 }
 
 template class FixedSizeBufferConverter<double, StandardAllocator>;

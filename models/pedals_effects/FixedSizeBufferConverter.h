@@ -64,6 +64,11 @@ public:
 
     int32_t getChunkSize() const noexcept { return chunkSize; }
 
+    /** Whether other is in the same state for the input side: the same chunk size, positions, waiting output and
+        start, and the same input samples (bit for bit) waiting in the ring. Two converters in step that receive the
+        same calls with the same input stay in step and complete their chunks together. */
+    bool inStepWith(const FixedSizeBufferConverter& other) const noexcept;
+
 private:
     int32_t waitingInput() const noexcept { return writePosition - readPosition; }
     int32_t waitingOutput() const noexcept { return pendingLength - pendingRead; }

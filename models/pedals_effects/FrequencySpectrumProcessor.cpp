@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace Vantor {
@@ -215,10 +216,29 @@ void FrequencySpectrumProcessor<T>::processChunk(T* chunk) noexcept
     const T* history = frames.history();
     for (int32_t k = 0; k < frameLength; ++k)
         frame[static_cast<std::size_t>(k)] = history[k] * analysisWindow[static_cast<std::size_t>(k)];
-    fft.forwardSplit(frame.data(), inputSpectrum.real.data(), inputSpectrum.imaginary.data());
+    // The zero padding behind the windowed samples is the transform's own, and only the first N samples of the
+    // inverse are ever read.
+    const auto framed = static_cast<std::uint64_t>(frameLength);
+    fft.forwardSplitPadded(frame.data(), framed, inputSpectrum.real.data(), inputSpectrum.imaginary.data());
     processSpectrum(inputSpectrum, outputSpectrum, bins);
+    synthesiseChunk(chunk);
+}
+
+template <typename T>
+void FrequencySpectrumProcessor<T>::processChunkAfter(const FrequencySpectrumProcessor& leader, T* chunk) noexcept
+{
+    onInputChunk(chunk, hop);
+    frames.pushHistory(chunk);
+    processSpectrumAfter(leader, leader.inputSpectrum, outputSpectrum, bins);
+    synthesiseChunk(chunk);
+}
+
+template <typename T>
+void FrequencySpectrumProcessor<T>::synthesiseChunk(T* chunk) noexcept
+{
     T* output = frames.frameOutput();
-    fft.inverseSplit(output, outputSpectrum.real.data(), outputSpectrum.imaginary.data());
+    fft.inverseSplitPrefix(output, static_cast<std::uint64_t>(frameLength), outputSpectrum.real.data(),
+                           outputSpectrum.imaginary.data());
     for (int32_t k = 0; k < frameLength; ++k)
         output[k] *= synthesisWindow[static_cast<std::size_t>(k)];
     frames.overlapAdd(chunk);
@@ -226,8 +246,81 @@ void FrequencySpectrumProcessor<T>::processChunk(T* chunk) noexcept
 }
 
 template <typename T>
+bool FrequencySpectrumProcessor<T>::inStepWith(const FrequencySpectrumProcessor& other) const noexcept
+{
+    if (frameLength != other.frameLength || hop != other.hop || zeroPadding != other.zeroPadding ||
+        bins != other.bins || preparedBlockSize != other.preparedBlockSize ||
+        analysisWindowType != other.analysisWindowType || analysisWindowScale != other.analysisWindowScale ||
+        !chunker.inStepWith(other.chunker))
+        return false;
+    return std::memcmp(frames.history(), other.frames.history(), static_cast<std::size_t>(frameLength) * sizeof(T)) ==
+           0;
+}
+
+template <typename T>
+void FrequencySpectrumProcessor<T>::processBlockPair(FrequencySpectrumProcessor& follower, const T* in, T* out,
+                                                     T* followerOut, int32_t n) noexcept
+{
+    // Processors built alike and fed the same stream since their last reset stay in step; once one has run
+    // alone (a voice frozen and resumed) they differ until both are reset.
+    if (!inStepWith(follower)) {
+        processBlock(in, out, n);
+        follower.processBlock(in, followerOut, n);
+        return;
+    }
+    while (n > 0) {
+        const int32_t piece = std::min(n, preparedBlockSize);
+        processPiecePair(follower, in, out, followerOut, piece);
+        in += piece;
+        out += piece;
+        followerOut += piece;
+        n -= piece;
+    }
+}
+
+template <typename T>
+void FrequencySpectrumProcessor<T>::processPiecePair(FrequencySpectrumProcessor& follower, const T* in, T* out,
+                                                     T* followerOut, int32_t n) noexcept
+{
+    // processPiece for both at once: the chunkers are in the same state and take the same input, so every
+    // decision below is the same for both.
+    if (!chunker.fillsBlock(n) && (chunker.hasStarted() || n != preparedBlockSize)) {
+        chunker.delayByOneChunk();
+        follower.chunker.delayByOneChunk();
+    }
+    T* input = inputCopy.buffers[0];
+    std::copy(in, in + n, input);
+    std::fill(out, out + n, T(0));
+    std::fill(followerOut, followerOut + n, T(0));
+    int32_t written = chunker.deliver(out, n);
+    follower.chunker.deliver(followerOut, n);
+    int32_t consumed = 0;
+    while (consumed < n) {
+        const int32_t taken = chunker.write(input + consumed, n - consumed);
+        follower.chunker.write(input + consumed, n - consumed);
+        consumed += taken;
+        T* chunk = chunker.takeChunk();
+        T* followerChunk = follower.chunker.takeChunk();
+        if (chunk != nullptr && followerChunk != nullptr) {
+            processChunk(chunk);
+            follower.processChunkAfter(*this, followerChunk);
+            follower.chunker.deliver(followerOut + written, n - written);
+            written += chunker.deliver(out + written, n - written);
+        }
+    }
+}
+
+template <typename T>
 void FrequencySpectrumProcessor<T>::onInputChunk(T*, int32_t) noexcept
 {}
+
+template <typename T>
+void FrequencySpectrumProcessor<T>::processSpectrumAfter(const FrequencySpectrumProcessor&,
+                                                         const SplitSpectrum<T>& input, SplitSpectrum<T>& output,
+                                                         int32_t numBins) noexcept
+{
+    processSpectrum(input, output, numBins);
+}
 
 template <typename T>
 void FrequencySpectrumProcessor<T>::onOutputChunk(T*, int32_t) noexcept

@@ -78,6 +78,14 @@ public:
         Audio thread; never allocates. */
     void processBlock(const T* in, T* out, int32_t n) noexcept;
 
+    /** The same as processBlock (in, out, n) here and processBlock (in, followerOut, n) on follower, in and the
+        outputs being three different buffers. When the two stand in step (the same framing, analysis window and
+        prepared block size, and the same input history and chunker state) they run hop by hop together and the
+        follower takes this processor's analysis of each frame instead of transforming the same frame again
+        (processSpectrumAfter); otherwise each runs its own processBlock. Audio thread; never allocates. */
+    void processBlockPair(FrequencySpectrumProcessor& follower, const T* in, T* out, T* followerOut,
+                          int32_t n) noexcept;
+
     float getSampleRate() const noexcept { return sampleRate; }
     int32_t getScale() const noexcept { return scale; }
     int32_t getFrameLength() const noexcept { return frameLength; }
@@ -96,6 +104,12 @@ protected:
     virtual void onInputChunk(T* chunk, int32_t size) noexcept;
     /** Fills output (bins values each) from input; called once per hop. Audio thread; must not allocate. */
     virtual void processSpectrum(const SplitSpectrum<T>& input, SplitSpectrum<T>& output, int32_t numBins) noexcept = 0;
+    /** processSpectrum for a frame that leader, running in step with this processor, has just analysed: input is
+        its spectrum of the same frame, which this processor has not transformed. The default calls processSpectrum
+        (input, output, numBins); a subclass may also take over what leader derived from the frame. Audio thread;
+        must not allocate. */
+    virtual void processSpectrumAfter(const FrequencySpectrumProcessor& leader, const SplitSpectrum<T>& input,
+                                      SplitSpectrum<T>& output, int32_t numBins) noexcept;
     /** Called with each output hop after synthesis. Audio thread. */
     virtual void onOutputChunk(T* chunk, int32_t size) noexcept;
     /** Called at the end of setSampleRate when the rate changed. */
@@ -114,6 +128,11 @@ private:
     void restartChunker() noexcept;
     void processPiece(const T* in, T* out, int32_t n) noexcept;
     void processChunk(T* chunk) noexcept;
+    bool inStepWith(const FrequencySpectrumProcessor& other) const noexcept;
+    void processPiecePair(FrequencySpectrumProcessor& follower, const T* in, T* out, T* followerOut,
+                          int32_t n) noexcept;
+    void processChunkAfter(const FrequencySpectrumProcessor& leader, T* chunk) noexcept;
+    void synthesiseChunk(T* chunk) noexcept;
 
     TemporaryBufferHolder<T, 1> inputCopy{512};
     FixedSizeBufferConverter<T, StandardAllocator> chunker;

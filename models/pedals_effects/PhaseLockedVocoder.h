@@ -61,6 +61,10 @@ public:
     void processSpectrum(const SplitSpectrum<T>& input, SplitSpectrum<T>& output, int32_t numBins) noexcept override;
 
 protected:
+    /** processSpectrum on the regions and peaks that leader found in the same frame, when it is a voice that picks
+        regions as this one does (same mode, counts, merging and band edges); otherwise processSpectrum. */
+    void processSpectrumAfter(const FrequencySpectrumProcessor<T>& leader, const SplitSpectrum<T>& input,
+                              SplitSpectrum<T>& output, int32_t numBins) noexcept override;
     /** Every rotation back to 1 and the frame count to 0. */
     void onReset() noexcept override;
     /** Reallocates the region arrays for the new bin count and recomputes the band edges. */
@@ -69,8 +73,21 @@ protected:
 private:
     friend struct PhaseLockedVocoderTestAccess;
 
+    // A region of the current frame that holds bins: [start, end), its peak bin and refined peak position.
+    struct HeldRegion
+    {
+        int32_t start = 0;
+        int32_t end = 0;
+        int32_t peak = 0;
+        double position = 0.0;
+    };
+
     void rebuildRegions();
-    void shiftRegions(const SplitSpectrum<T>& input, SplitSpectrum<T>& output, int32_t numBins) noexcept;
+    bool picksRegionsLike(const PhaseLockedVocoder& other) const noexcept;
+    void analyse(const SplitSpectrum<T>& input, int32_t bins) noexcept;
+    void computeMagnitudes(const double* re, const double* im, int32_t bins) noexcept;
+    void shiftRegions(const PhaseLockedVocoder& analysed, const SplitSpectrum<T>& input, SplitSpectrum<T>& output,
+                      int32_t numBins) noexcept;
 
     double ratio = 0.5;
     double phaseIncrement = 0.0;
@@ -79,6 +96,7 @@ private:
     int32_t maxRegions = 500;
     int32_t regionCount = 0;
     int32_t frameCounter = 0;
+    int32_t analysedBins = 0; // bins of the frame the analysis arrays below were last computed for
     std::vector<double> power;
     std::vector<int32_t> peakBins;
     std::vector<int32_t> bandEdges;
@@ -86,9 +104,14 @@ private:
     std::vector<double> peakPositions;
     std::vector<double> rotationReal;
     std::vector<double> rotationImaginary;
-    // Each region's rotation of the current frame, taken from its peak's bin before any bin is overwritten.
+    std::vector<HeldRegion> heldRegions; // capacity maxRegions
+    int32_t heldRegionCount = 0;
+    // Each held region's rotation of the current frame, taken from its peak's bin before any bin is overwritten.
     std::vector<double> regionRotationReal;
     std::vector<double> regionRotationImaginary;
+    // Per frame: the magnitude of every bin (guarded like the power) and its reciprocal (0 where it has none).
+    std::vector<double> magnitudes;
+    std::vector<double> reciprocalMagnitudes;
 };
 
 extern template class PhaseLockedVocoder<double>;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Vantor::SpectralPeaks {
 
 int32_t computeBandEdges(int32_t bins, int32_t maxRegions, double ratio, int32_t* edges) noexcept
@@ -28,23 +32,150 @@ int32_t computeBandEdges(int32_t bins, int32_t maxRegions, double ratio, int32_t
     return count;
 }
 
+namespace {
+
+// The bins [low, high] that the last climb passed (its peak excluded), which all climb to peak in direction.
+struct ClimbPath
+{
+    int32_t low = 0;
+    int32_t high = -1;
+    int32_t peak = 0;
+    int32_t direction = 0;
+
+    // climbToPeak from b, ending at the known peak as soon as it reaches the path in the path's own direction
+    // (only a NaN could bring it there from the other side); the path then covers this climb too.
+    int32_t climb(const double* power, int32_t bins, int32_t b) noexcept
+    {
+        const int32_t from = b;
+        int32_t step = 0;
+        for (;;) {
+            if (b >= low && b <= high && (step == 0 || step == direction)) {
+                low = std::min(low, from);
+                high = std::max(high, from);
+                return peak;
+            }
+            const double left = power[b - 1];
+            const double centre = power[b];
+            const double right = power[b + 1];
+            if (left == right || (right <= centre && left < centre))
+                break;
+            const int32_t next = left > right ? -1 : 1;
+            if (next == -step || (next < 0 ? b == 0 : b == bins - 1))
+                break;
+            step = next;
+            b += step;
+        }
+        low = b < from ? b + 1 : from;
+        high = b < from ? from : b - 1;
+        peak = b;
+        direction = step;
+        return b;
+    }
+};
+
+// Both searches below return the first bin of the scalar scan's answer: the least (greatest) value is found first,
+// several bins at a time, then the first bin that holds it. NaN never wins either way, as it never compares less
+// (greater) in the scan: the packed min (max) keeps its second operand, the running extreme, when the first is NaN.
+constexpr int32_t shortRange = 8;
+
+// The b in [from, to) with the least power[b − 1] + power[b] below 1e30 (the first such b), or none when there is
+// none.
+int32_t lowestValley(const double* power, int32_t from, int32_t to, int32_t none) noexcept
+{
+    double lowest = 1e30;
+    int32_t boundary = none;
+    if (to - from < shortRange) {
+        for (int32_t b = from; b < to; ++b) {
+            const double valley = power[b - 1] + power[b];
+            if (valley < lowest) {
+                lowest = valley;
+                boundary = b;
+            }
+        }
+        return boundary;
+    }
+    int32_t b = from;
+#if defined(__SSE2__)
+    // Each lane keeps its least value and the first bin that holds it; the least of the lanes, and of equal
+    // lanes the earlier bin, is the scan's answer.
+    __m128d least = _mm_set1_pd(lowest);
+    __m128d where = _mm_set1_pd(static_cast<double>(none));
+    __m128d bin = _mm_set_pd(static_cast<double>(b + 1), static_cast<double>(b));
+    const __m128d two = _mm_set1_pd(2.0);
+    for (; b + 2 <= to; b += 2, bin = _mm_add_pd(bin, two)) {
+        const __m128d valley = _mm_add_pd(_mm_loadu_pd(power + b - 1), _mm_loadu_pd(power + b));
+        const __m128d lower = _mm_cmplt_pd(valley, least);
+        least = _mm_or_pd(_mm_and_pd(lower, valley), _mm_andnot_pd(lower, least));
+        where = _mm_or_pd(_mm_and_pd(lower, bin), _mm_andnot_pd(lower, where));
+    }
+    double lanes[2];
+    double bins[2];
+    _mm_storeu_pd(lanes, least);
+    _mm_storeu_pd(bins, where);
+    const bool second = lanes[1] < lanes[0] || (lanes[1] == lanes[0] && bins[1] < bins[0]);
+    lowest = second ? lanes[1] : lanes[0];
+    boundary = static_cast<int32_t>(second ? bins[1] : bins[0]);
+#endif
+    for (; b < to; ++b) {
+        const double valley = power[b - 1] + power[b];
+        if (valley < lowest) {
+            lowest = valley;
+            boundary = b;
+        }
+    }
+    return boundary;
+}
+
+// The first k in [start, end) with the greatest power (above −1), or none when there is none.
+int32_t greatestBin(const double* power, int32_t start, int32_t end, int32_t none) noexcept
+{
+    double greatest = -1.0;
+    int32_t peak = none;
+    if (end - start < shortRange) {
+        for (int32_t k = start; k < end; ++k) {
+            if (power[k] > greatest) {
+                greatest = power[k];
+                peak = k;
+            }
+        }
+        return peak;
+    }
+    int32_t k = start;
+#if defined(__SSE2__)
+    __m128d most = _mm_set1_pd(greatest);
+    for (; k + 2 <= end; k += 2)
+        most = _mm_max_pd(_mm_loadu_pd(power + k), most);
+    most = _mm_max_pd(_mm_unpackhi_pd(most, most), most);
+    greatest = _mm_cvtsd_f64(most);
+#endif
+    for (; k < end; ++k)
+        if (power[k] > greatest)
+            greatest = power[k];
+    if (!(greatest > -1.0))
+        return none;
+    for (k = start; power[k] != greatest; ++k) {
+    }
+    return k;
+}
+
+} // namespace
+
 int32_t climbToPeak(const double* power, int32_t bins, int32_t b) noexcept
 {
+    // Each step goes to a strictly higher bin, so a climb over numbers never turns back; only a NaN could make it,
+    // and there the climb ends where it would turn instead of stepping back and forth for ever.
+    int32_t direction = 0;
     for (;;) {
         const double left = power[b - 1];
         const double centre = power[b];
         const double right = power[b + 1];
         if (left == right || (right <= centre && left < centre))
             return b;
-        if (left > right) {
-            if (b == 0)
-                return b;
-            --b;
-        } else {
-            if (b == bins - 1)
-                return b;
-            ++b;
-        }
+        const int32_t step = left > right ? -1 : 1;
+        if (step == -direction || (step < 0 ? b == 0 : b == bins - 1))
+            return b;
+        direction = step;
+        b += step;
     }
 }
 
@@ -54,32 +185,16 @@ void pickBandRegions(const double* power, int32_t bins, const int32_t* edges, in
     for (int32_t i = 0; i + 1 < count; ++i) {
         const int32_t lo = i == 0 ? 1 : (edges[i - 1] + edges[i] + 1) / 2;
         const int32_t hi = i == count - 2 ? bins - 2 : (edges[i] + edges[i + 1]) / 2;
-        double lowest = 1e30;
-        int32_t boundary = edges[i];
-        for (int32_t b = lo + 1; b <= hi; ++b) {
-            const double valley = power[b - 1] + power[b];
-            if (valley < lowest) {
-                lowest = valley;
-                boundary = b;
-            }
-        }
-        boundaries[i] = boundary;
+        boundaries[i] = lowestValley(power, lo + 1, hi + 1, edges[i]);
     }
 
+    // Neighbouring regions on one slope climb over the same bins to the same peak: every bin a climb passes climbs
+    // to that peak too, so a climb that steps onto the path of the last one ends there.
+    ClimbPath path;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t start = i == 0 ? 0 : boundaries[i - 1];
         const int32_t end = i == count - 1 ? bins - 1 : boundaries[i];
-        int32_t b = (start + end) / 2;
-        if (start < end) {
-            double greatest = -1.0;
-            for (int32_t k = start; k < end; ++k) {
-                if (power[k] > greatest) {
-                    greatest = power[k];
-                    b = k;
-                }
-            }
-        }
-        peakBins[i] = climbToPeak(power, bins, b);
+        peakBins[i] = path.climb(power, bins, greatestBin(power, start, end, (start + end) / 2));
     }
 
     if (merge)
@@ -214,7 +329,13 @@ int32_t pickLocalMaximaRegions(const double* power, int32_t bins, int32_t maxReg
 
 double refinePeakPosition(const double* power, int32_t k) noexcept
 {
-    const auto level = [](double p) { return std::max(-100.0, 10.0 * std::log10(p)); };
+    // The vertex of a parabola does not move when its levels are scaled, so natural logarithms (a third of the
+    // cost of decimal ones) give the vertex of the dB parabola; −100 dB is 10^−10 in power.
+    const auto level = [](double p) {
+        constexpr double floorLevel = -23.025850929940457; // ln(10^−10)
+        const double l = std::log(p);
+        return l > floorLevel ? l : floorLevel;
+    };
     const double a = level(power[k]);
     const double l = level(power[k - 1]);
     const double r = level(power[k + 1]);

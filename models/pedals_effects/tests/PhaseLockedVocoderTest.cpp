@@ -1,5 +1,7 @@
 #include "models/pedals_effects/PhaseLockedVocoder.h"
 #include "dsp/OouraFFTProcessor.h"
+#include "models/pedals_effects/SpectralPeaks.h"
+#include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@ struct PhaseLockedVocoderTestAccess
         for (double& i : voice.rotationImaginary)
             i *= factor;
     }
+    // The bin count of the frame the voice last analysed itself; 0 while it has only taken a leader's analyses.
+    static int32_t ownAnalysisBins(const PhaseLockedVocoder<double>& voice) { return voice.analysedBins; }
     static double rotationSize(const PhaseLockedVocoder<double>& voice, int32_t bin)
     {
         return std::abs(std::complex<double>(voice.rotationReal[static_cast<std::size_t>(bin)],
@@ -166,6 +171,314 @@ const SingleBinRow singleBinRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bins, SingleBinTest, ::testing::ValuesIn(singleBinRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The per-frame work written out plainly, bin by bin, with a square root and a division for every bin and levels
+// in decimal logarithms. The voice reaches the same spectra by shorter ways (magnitudes and their reciprocals once
+// per frame, several bins at a time, climbs that share their paths, natural-log levels), which must not change
+// them beyond rounding.
+class PlainVoice
+{
+public:
+    explicit PlainVoice(const Voice& voice, Voice::PeakPicking mode, int32_t maxRegions)
+        : ratio(voice.getRatio()), increment(voice.getPhaseIncrement()), mode(mode), maxRegions(maxRegions),
+          edges(voice.getBandEdges(), voice.getBandEdges() + voice.getRegionCount()),
+          rotation(static_cast<std::size_t>(bins), {1.0, 0.0})
+    {}
+
+    Spectrum process(const Spectrum& input)
+    {
+        std::vector<double> guarded(static_cast<std::size_t>(bins) + 4, 0.0);
+        double* p = guarded.data() + 2;
+        std::vector<std::complex<double>> x(static_cast<std::size_t>(bins));
+        for (int32_t k = 0; k < bins; ++k) {
+            x[at(k)] = {input.real[at(k)], -input.imaginary[at(k)]};
+            p[k] = input.real[at(k)] * input.real[at(k)] + input.imaginary[at(k)] * input.imaginary[at(k)];
+        }
+        std::vector<int32_t> boundaries(static_cast<std::size_t>(std::max(maxRegions, bins)), 0);
+        std::vector<int32_t> peaks(static_cast<std::size_t>(bins), 0);
+        int32_t n = 0;
+        if (mode == Voice::PeakPicking::Bands) {
+            n = static_cast<int32_t>(edges.size());
+            pickBands(p, n, boundaries, peaks);
+        } else {
+            n = Vantor::SpectralPeaks::pickLocalMaximaRegions(p, bins, maxRegions, peaks.data(), boundaries.data());
+        }
+
+        std::vector<std::complex<double>> g(static_cast<std::size_t>(n));
+        std::vector<double> positions(static_cast<std::size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t k = peaks[at(i)];
+            const auto level = [&](int32_t b) { return std::max(-100.0, 10.0 * std::log10(p[b])); };
+            const double position =
+                k + 0.5 * (level(k - 1) - level(k + 1)) / (level(k - 1) - 2.0 * level(k) + level(k + 1));
+            positions[at(i)] = std::isfinite(position) ? position : static_cast<double>(k);
+            const double shift = ratio * positions[at(i)] - positions[at(i)];
+            g[at(i)] = rotation[at(k)] * std::polar(1.0, -shift * increment);
+            if (frameCounter == 0 && std::abs(g[at(i)]) > 0.0)
+                g[at(i)] /= std::abs(g[at(i)]);
+        }
+        std::vector<std::complex<double>> y(static_cast<std::size_t>(bins));
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t start = i == 0 ? 0 : boundaries[at(i - 1)];
+            const int32_t end = i == n - 1 ? bins : boundaries[at(i)];
+            const double position = positions[at(i)];
+            if (start >= end || !(ratio * position > 0.0))
+                continue;
+            const double shift = ratio * position - position;
+            for (int32_t j = start; j < end; ++j) {
+                const auto t = static_cast<int32_t>(std::trunc(j + shift + 0.5));
+                if (t < 0 || t >= bins)
+                    continue;
+                const double o = t - shift;
+                const auto below = static_cast<int32_t>(std::trunc(o));
+                const double m = std::sqrt(p[below]) + (o - below) * (std::sqrt(p[below + 1]) - std::sqrt(p[below]));
+                std::complex<double> a = x[at(j)] * g[at(i)];
+                if (std::abs(a) > 0.0)
+                    a *= m / std::abs(a);
+                y[at(t)] += a;
+            }
+            for (int32_t j = start; j < end; ++j)
+                rotation[at(j)] = g[at(i)];
+        }
+        frameCounter = (frameCounter + 1) % 20;
+        Spectrum out = emptySpectrum();
+        for (int32_t k = 0; k < bins; ++k) {
+            out.real[at(k)] = y[at(k)].real();
+            out.imaginary[at(k)] = -y[at(k)].imag();
+        }
+        return out;
+    }
+
+private:
+    static std::size_t at(int32_t i) { return static_cast<std::size_t>(i); }
+
+    int32_t climb(const double* p, int32_t b) const
+    {
+        for (;;) {
+            if (p[b - 1] == p[b + 1] || (p[b + 1] <= p[b] && p[b - 1] < p[b]))
+                return b;
+            if (p[b - 1] > p[b + 1]) {
+                if (b == 0)
+                    return b;
+                --b;
+            } else {
+                if (b == bins - 1)
+                    return b;
+                ++b;
+            }
+        }
+    }
+
+    void pickBands(const double* p, int32_t n, std::vector<int32_t>& boundaries, std::vector<int32_t>& peaks) const
+    {
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            const int32_t lo = i == 0 ? 1 : (edges[at(i - 1)] + edges[at(i)] + 1) / 2;
+            const int32_t hi = i == n - 2 ? bins - 2 : (edges[at(i)] + edges[at(i + 1)]) / 2;
+            double lowest = 1e30;
+            boundaries[at(i)] = edges[at(i)];
+            for (int32_t b = lo + 1; b <= hi; ++b)
+                if (p[b - 1] + p[b] < lowest) {
+                    lowest = p[b - 1] + p[b];
+                    boundaries[at(i)] = b;
+                }
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t start = i == 0 ? 0 : boundaries[at(i - 1)];
+            const int32_t end = i == n - 1 ? bins - 1 : boundaries[at(i)];
+            int32_t b = (start + end) / 2;
+            double greatest = -1.0;
+            for (int32_t k = start; k < end; ++k)
+                if (p[k] > greatest) {
+                    greatest = p[k];
+                    b = k;
+                }
+            peaks[at(i)] = climb(p, b);
+        }
+        Vantor::SpectralPeaks::mergeRegions(bins, n, peaks.data(), boundaries.data());
+    }
+
+    double ratio;
+    double increment;
+    Voice::PeakPicking mode;
+    int32_t maxRegions;
+    std::vector<int32_t> edges;
+    std::vector<std::complex<double>> rotation;
+    int32_t frameCounter = 0;
+};
+
+enum class Material
+{
+    plucked, // decaying harmonics of 110 Hz, struck anew
+    chord,   // three detuned strings with a slow vibrato
+    noise    // white noise
+};
+
+struct PlainRow
+{
+    const char* name;
+    double ratio;
+    Material material;
+    Voice::PeakPicking mode;
+    int32_t maxRegions;
+};
+
+void PrintTo(const PlainRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+std::vector<double> materialSignal(Material material, std::size_t count)
+{
+    std::vector<double> signal(count);
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 0.3);
+    for (std::size_t n = 0; n < count; ++n) {
+        const double t = static_cast<double>(n % 20000) / 44100.0;
+        double v = 0.0;
+        if (material == Material::plucked) {
+            for (int h = 1; h <= 8; ++h)
+                v += std::sin(2.0 * M_PI * 110.0 * h * t) * std::exp(-(2.0 + h) * t) / h;
+        } else if (material == Material::chord) {
+            const double s = static_cast<double>(n) / 44100.0;
+            for (double f : {146.83, 185.0, 220.4})
+                v += 0.3 * std::sin(2.0 * M_PI * f * s + 2.0 * std::sin(2.0 * M_PI * 5.0 * s));
+        } else {
+            v = noise(random);
+        }
+        signal[n] = v;
+    }
+    return signal;
+}
+
+class PlainVoiceTest : public ::testing::TestWithParam<PlainRow>
+{};
+
+TEST_P(PlainVoiceTest, FrameAfterFrameGivesTheSpectraOfThePlainComputation)
+{
+    const PlainRow& row = GetParam();
+    auto voice = makeVoice(row.ratio);
+    voice->setPeakPickingMode(row.mode);
+    voice->setMaxRegions(row.maxRegions);
+    PlainVoice plain(*voice, row.mode, row.maxRegions);
+    // 45 frames: past two renormalisations of the rotations.
+    constexpr int32_t frames = 45;
+    const std::vector<double> signal = materialSignal(row.material, 1024 + 64 * frames);
+    const std::vector<double>& window = voice->getAnalysisWindow();
+    Vantor::OouraFFTProcessor fft(4096);
+    std::vector<double> frame(4096, 0.0);
+    Spectrum input = emptySpectrum();
+    Spectrum output = emptySpectrum();
+    double worst = 0.0;
+    double loudest = 0.0;
+    for (int32_t f = 0; f < frames; ++f) {
+        for (std::size_t k = 0; k < window.size(); ++k)
+            frame[k] = window[k] * signal[static_cast<std::size_t>(64 * f) + k];
+        fft.forwardSplit(frame.data(), input.real.data(), input.imaginary.data());
+        voice->processSpectrum(input, output, bins);
+        const Spectrum expected = plain.process(input);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(bins); ++k) {
+            worst = std::max(
+                worst, std::hypot(output.real[k] - expected.real[k], output.imaginary[k] - expected.imaginary[k]));
+            loudest = std::max(loudest, magnitude(expected, k));
+        }
+    }
+    EXPECT_GT(loudest, 1.0) << "the plain computation produced nothing";
+    EXPECT_LT(worst, 1e-10 * loudest);
+}
+
+const PlainRow plainRows[] = {
+    {"UpPlucked", 2.0, Material::plucked, Voice::PeakPicking::Bands, 250},
+    {"DownPlucked", 0.5, Material::plucked, Voice::PeakPicking::Bands, 250},
+    {"UpChord", 2.0, Material::chord, Voice::PeakPicking::Bands, 250},
+    {"DownChord", 0.5, Material::chord, Voice::PeakPicking::Bands, 250},
+    {"UpNoise", 2.0, Material::noise, Voice::PeakPicking::Bands, 250},
+    {"DownNoise", 0.5, Material::noise, Voice::PeakPicking::Bands, 250},
+    {"FifthUpInFewBands", 1.5, Material::chord, Voice::PeakPicking::Bands, 40},
+    {"UpAroundLocalMaxima", 2.0, Material::chord, Voice::PeakPicking::LocalMaxima, 60},
+    {"DownAroundLocalMaxima", 0.5, Material::noise, Voice::PeakPicking::LocalMaxima, 300},
+};
+
+INSTANTIATE_TEST_SUITE_P(Material, PlainVoiceTest, ::testing::ValuesIn(plainRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two voices fed the same stream run as a pair (the follower taking the leader's transform and regions) and give
+// the very samples each gives alone, in every block pattern, also after the follower ran alone for a while (the
+// pair then no longer stands in step) and after both are reset.
+struct PairRow
+{
+    const char* name;
+    std::vector<int32_t> blocks; // block sizes, repeated to the end of the signal
+    int32_t preparedBlockSize;
+    int32_t followerAloneFrom; // blocks from this index on (up to followerAloneTo) reach the follower alone
+    int32_t followerAloneTo;
+};
+
+void PrintTo(const PairRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class VoicePairTest : public ::testing::TestWithParam<PairRow>
+{};
+
+TEST_P(VoicePairTest, APairGivesWhatEachVoiceGivesAlone)
+{
+    const PairRow& row = GetParam();
+    auto leader = makeVoice(2.0);
+    auto follower = makeVoice(0.5);
+    auto leaderAlone = makeVoice(2.0);
+    auto followerAlone = makeVoice(0.5);
+    for (Voice* v : {leader.get(), follower.get(), leaderAlone.get(), followerAlone.get()})
+        v->setMaximumBlockSize(row.preparedBlockSize);
+    const std::vector<double> signal = materialSignal(Material::chord, 12000);
+    std::vector<double> out(signal.size()), followerOut(signal.size());
+    std::vector<double> expected(signal.size()), followerExpected(signal.size());
+    std::size_t t = 0;
+    for (int32_t block = 0; t < signal.size(); ++block) {
+        if (block == 60) {
+            // A reset of all four puts the pair back in step.
+            for (Voice* v : {leader.get(), follower.get(), leaderAlone.get(), followerAlone.get()})
+                v->reset();
+        }
+        const auto size = static_cast<std::size_t>(row.blocks[static_cast<std::size_t>(block) % row.blocks.size()]);
+        const auto n = static_cast<int32_t>(std::min(size, signal.size() - t));
+        const double* in = signal.data() + t;
+        Vantor::testing::ScopedAllocationCounter allocations;
+        if (block >= row.followerAloneFrom && block < row.followerAloneTo) {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(t), out.begin() + static_cast<std::ptrdiff_t>(t) + n,
+                      0.0);
+            std::fill(expected.begin() + static_cast<std::ptrdiff_t>(t),
+                      expected.begin() + static_cast<std::ptrdiff_t>(t) + n, 0.0);
+            follower->processBlock(in, followerOut.data() + t, n);
+        } else {
+            leader->processBlockPair(*follower, in, out.data() + t, followerOut.data() + t, n);
+            leaderAlone->processBlock(in, expected.data() + t, n);
+        }
+        followerAlone->processBlock(in, followerExpected.data() + t, n);
+        ASSERT_EQ(allocations.count(), 0u) << "block " << block;
+        t += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(followerOut, followerExpected);
+    // In step, the follower never analyses a frame itself; after running alone it has.
+    EXPECT_EQ(Access::ownAnalysisBins(*follower), row.followerAloneTo > 0 ? bins : 0);
+    const double loudest = *std::max_element(followerOut.begin(), followerOut.end());
+    EXPECT_GT(loudest, 0.05) << "the follower produced nothing";
+}
+
+const PairRow pairRows[] = {
+    {"Blocks128", {128}, 128, 0, 0},
+    {"Blocks64", {64}, 64, 0, 0},
+    {"Blocks100", {100}, 100, 0, 0},
+    {"Blocks32DivideTheHop", {32}, 32, 0, 0},
+    {"VaryingBlocksBelowThePreparedSize", {128, 37, 64, 5, 100}, 128, 0, 0},
+    {"LongerBlocksThanPrepared", {300}, 128, 0, 0},
+    {"FollowerAloneForAWhile", {128}, 128, 10, 20},
+    {"FollowerAloneInOddBlocks", {100, 37}, 100, 5, 30},
+};
+
+INSTANTIATE_TEST_SUITE_P(Patterns, VoicePairTest, ::testing::ValuesIn(pairRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhaseLockedVocoderTest, RatioOneReturnsTheInputDelayedByTheFrames)
