@@ -21,7 +21,7 @@
 #include <fftw3.h>
 
 #if VANTOR_BENCH_LILV
-#include <lilv/lilv.h>
+#include "bench/GuitarixPeer.h"
 #endif
 
 #include <cmath>
@@ -101,93 +101,27 @@ BENCHMARK(BM_Octaver)
     ->Unit(benchmark::kMicrosecond);
 
 #if VANTOR_BENCH_LILV
-// One instance of an LV2 plug-in with mono audio in and out, its controls at their defaults. Loading allocates.
-class Lv2MonoPlugin
-{
-public:
-    Lv2MonoPlugin(const char* uri, double rate, uint32_t blockSize)
-        : world(lilv_world_new()), input(blockSize, 0.0f), output(blockSize, 0.0f)
-    {
-        lilv_world_load_all(world);
-        LilvNode* name = lilv_new_uri(world, uri);
-        const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), name);
-        lilv_node_free(name);
-        if (plugin == nullptr)
-            return;
-        instance = lilv_plugin_instantiate(plugin, rate, nullptr);
-        if (instance == nullptr)
-            return;
-        LilvNode* audio = lilv_new_uri(world, LILV_URI_AUDIO_PORT);
-        LilvNode* control = lilv_new_uri(world, LILV_URI_CONTROL_PORT);
-        LilvNode* inputClass = lilv_new_uri(world, LILV_URI_INPUT_PORT);
-        const uint32_t ports = lilv_plugin_get_num_ports(plugin);
-        std::vector<float> defaults(ports, 0.0f);
-        lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
-        controls.resize(ports, 0.0f);
-        for (uint32_t i = 0; i < ports; ++i) {
-            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
-            const bool isInput = lilv_port_is_a(plugin, port, inputClass);
-            if (lilv_port_is_a(plugin, port, audio)) {
-                lilv_instance_connect_port(instance, i, isInput ? input.data() : output.data());
-            } else if (lilv_port_is_a(plugin, port, control)) {
-                controls[i] = std::isnan(defaults[i]) ? 0.0f : defaults[i];
-                lilv_instance_connect_port(instance, i, &controls[i]);
-            } else {
-                lilv_instance_connect_port(instance, i, nullptr);
-            }
-        }
-        lilv_node_free(audio);
-        lilv_node_free(control);
-        lilv_node_free(inputClass);
-        lilv_instance_activate(instance);
-    }
-
-    ~Lv2MonoPlugin()
-    {
-        if (instance != nullptr) {
-            lilv_instance_deactivate(instance);
-            lilv_instance_free(instance);
-        }
-        lilv_world_free(world);
-    }
-
-    Lv2MonoPlugin(const Lv2MonoPlugin&) = delete;
-    Lv2MonoPlugin& operator=(const Lv2MonoPlugin&) = delete;
-
-    bool loaded() const noexcept { return instance != nullptr; }
-    float* in() noexcept { return input.data(); }
-    const float* out() const noexcept { return output.data(); }
-    void run(uint32_t n) noexcept { lilv_instance_run(instance, n); }
-
-private:
-    LilvWorld* world;
-    LilvInstance* instance = nullptr;
-    std::vector<float> input;
-    std::vector<float> output;
-    std::vector<float> controls;
-};
-
 // The peer: gx_oc_2 on the same plucked string in blocks of 128 at 48 kHz.
 void BM_PeerOctaverGxOc2(benchmark::State& state)
 {
     constexpr float rate = 48000.0f;
-    constexpr uint32_t block = 128;
-    Lv2MonoPlugin peer("http://guitarix.sourceforge.net/plugins/gx_oc_2_#_oc_2_", rate, block);
-    if (!peer.loaded()) {
-        state.SkipWithError("gx_oc_2 is not installed (guitarix-lv2)");
+    constexpr int block = 128;
+    Vantor::bench::GuitarixPeer peer("http://guitarix.sourceforge.net/plugins/gx_oc_2_#_oc_2_", rate, block);
+    if (!peer.isLoaded()) {
+        state.SkipWithError(("gx_oc_2 could not be loaded (guitarix-lv2): " + peer.getError()).c_str());
         return;
     }
     const std::vector<double> signal =
         Vantor::bench::makeGuitarSignal(Vantor::bench::GuitarSignal::plucked, static_cast<int>(rate), rate);
+    const std::vector<float> signalFloat(signal.begin(), signal.end());
+    std::vector<float> out(block);
     std::size_t position = 0;
     std::int64_t samples = 0;
     for (auto _ : state) {
-        if (position + block > signal.size())
+        if (position + block > signalFloat.size())
             position = 0;
-        for (uint32_t i = 0; i < block; ++i)
-            peer.in()[i] = static_cast<float>(signal[position + i]);
-        peer.run(block);
-        benchmark::DoNotOptimize(peer.out());
+        peer.process(signalFloat.data() + position, out.data(), block);
+        benchmark::DoNotOptimize(out.data());
         position += block;
         samples += block;
     }
