@@ -1,8 +1,9 @@
 // The product processor's whole block path with the default program as shipped (its four stompboxes, Amp 1 at 4x
 // oversampling, both default cabinets, the equaliser, the delay and the reverb) at 48 kHz in 128-sample blocks, in
-// mono and stereo routing, as a host drives it: every model's archive in the home folder, the built-in cabinets
-// found where the build writes them. Counter: real-time factor (audio seconds per second), to read beside
-// BM_Amp1Oversampled of AmpBench (the amplifier alone). The label lists the slots' models.
+// mono and stereo routing, and in mono with every stompbox and effect switched on, as a host drives it: every model's
+// archive in the home folder, the built-in cabinets found where the build writes them. Counter: real-time factor
+// (audio seconds per second), to read beside BM_Amp1Oversampled of AmpBench (the amplifier alone). The label lists
+// the slots' models.
 
 #include "assembly/ZelvikProductAssembly.h"
 #include "bench/SyntheticGuitar.h"
@@ -59,6 +60,14 @@ void BM_ProductBlockPath(benchmark::State& state)
     application->setPlayConfigDetails(2, 2, rateHz, blockSize);
     application->prepareToPlay(rateHz, blockSize);
     application->routingMode.store(mode);
+    // The second argument switches on every stompbox and effect slot through its status host parameter, as a host
+    // automating them would.
+    if (state.range(1) != 0)
+        for (juce::AudioProcessorParameter* parameter : application->getParameters()) {
+            const juce::String name = parameter->getName(64);
+            if ((name.startsWith("SBX") || name.startsWith("EFX")) && name.endsWith(" P1"))
+                parameter->setValueNotifyingHost(1.0f);
+        }
 
     const int length = static_cast<int>(2.0 * rateHz);
     const std::vector<double> guitar =
@@ -100,9 +109,10 @@ void BM_ProductBlockPath(benchmark::State& state)
 }
 
 BENCHMARK(BM_ProductBlockPath)
-    ->ArgName("routing")
-    ->Arg(ZelvikAudioApplication::Mono)
-    ->Arg(ZelvikAudioApplication::Stereo)
+    ->ArgNames({"routing", "all on"})
+    ->Args({ZelvikAudioApplication::Mono, 0})
+    ->Args({ZelvikAudioApplication::Stereo, 0})
+    ->Args({ZelvikAudioApplication::Mono, 1})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

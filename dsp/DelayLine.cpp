@@ -2,18 +2,72 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
 
 namespace Vantor {
 
 namespace {
 
+// Fresh zero pages rather than new T[](): the system provides such pages only as they are written, so a line sized
+// for the longest delay costs only what its delays actually use. Large lines are mapped directly, because the
+// allocator may serve even a large request from memory it has used before, which it must then clear page by page.
+constexpr size_t mappedFromBytes = size_t(1) << 16;
+
 template <typename T>
-std::unique_ptr<T[]> zeroedSamples(int32_t count)
+typename DelayLine<T>::Storage zeroedSamples(int32_t count)
 {
-    return std::unique_ptr<T[]>(new T[static_cast<size_t>(count)]());
+    const size_t bytes = static_cast<size_t>(count) * sizeof(T);
+#if defined(__unix__)
+    if (bytes >= mappedFromBytes) {
+        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        return typename DelayLine<T>::Storage(static_cast<T*>(memory), typename DelayLine<T>::FreeStorage{bytes});
+    }
+#endif
+    void* memory = std::calloc(static_cast<size_t>(count), sizeof(T));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return typename DelayLine<T>::Storage(static_cast<T*>(memory), typename DelayLine<T>::FreeStorage{0});
+}
+
+// Zeroes [first, first + count) one page at a time, writing only pages that hold something else, so that clearing
+// a line leaves its never-written pages untouched.
+template <typename T>
+void zeroWrittenPages(T* first, int32_t count) noexcept
+{
+    static constexpr size_t pageBytes = 4096;
+    static const unsigned char zeros[pageBytes] = {};
+    auto* bytes = reinterpret_cast<unsigned char*>(first);
+    size_t remaining = static_cast<size_t>(count) * sizeof(T);
+    while (remaining > 0) {
+        const size_t n = std::min(remaining, pageBytes);
+        if (std::memcmp(bytes, zeros, n) != 0)
+            std::memset(bytes, 0, n);
+        bytes += n;
+        remaining -= n;
+    }
 }
 
 } // namespace
+
+template <typename T>
+void DelayLine<T>::FreeStorage::operator()(T* samples) const noexcept
+{
+#if defined(__unix__)
+    if (mappedBytes > 0) {
+        ::munmap(samples, mappedBytes);
+        return;
+    }
+#endif
+    std::free(samples);
+}
 
 template <typename T>
 DelayLine<T>::DelayLine(float rate, int32_t delay) : sampleRate(rate)
@@ -94,7 +148,7 @@ T DelayLine<T>::peek() const noexcept
 template <typename T>
 void DelayLine<T>::clear() noexcept
 {
-    std::fill(buffer.get(), buffer.get() + size, T(0));
+    zeroWrittenPages(buffer.get(), size);
     readIndex = 0;
     writeIndex = delaySamples;
 }

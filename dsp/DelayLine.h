@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -52,7 +53,9 @@ public:
     /** The same as readCurrent. */
     virtual T peek() const noexcept;
 
-    /** Zeroes the whole buffer and restarts the positions: readIndex 0, writeIndex delaySamples. */
+    /** Zeroes the whole buffer and restarts the positions: readIndex 0, writeIndex delaySamples. Pages of the
+        buffer that hold only zeros are read, not written, so a line whose delays used a small part of it stays
+        that small in memory. */
     virtual void clear() noexcept;
 
     /** Copies the other line's samples into this buffer (both lines are meant to have the same size; only the
@@ -71,8 +74,17 @@ public:
     /** Largest request ensureCapacity accepts, exclusive. */
     static constexpr int32_t capacityLimit = 1 << 30;
 
+    /** Releases the storage: a mapping of mappedBytes when that is not 0, else memory from calloc. */
+    struct FreeStorage
+    {
+        std::size_t mappedBytes = 0;
+        void operator()(T* samples) const noexcept;
+    };
+    /** The samples: zero-filled when allocated, in memory that the system provides only as it is written. */
+    using Storage = std::unique_ptr<T[], FreeStorage>;
+
     float sampleRate;
-    std::unique_ptr<T[]> buffer;
+    Storage buffer;
     int32_t size = 0;
     int32_t readIndex = 0;
     int32_t writeIndex = 0;

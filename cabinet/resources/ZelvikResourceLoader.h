@@ -20,13 +20,17 @@
     An archive is opened on the first request for its name and kept for the rest of the process, also when its file
     is missing (then without entries, and the file is not looked for again). An entry's bytes are extracted on the
     first request for them and kept with their archive, also when they do not decode; an absent entry is looked for
-    again on every request. Entry names are only keys: the complete stored name, compared exactly. Images are decoded
-    through JUCE's image cache from the kept bytes, whose addresses never change. Nothing is reported: every failure
-    is a null image.
+    again on every request. Entry names are only keys: the complete stored name, compared exactly. Nothing is
+    reported: every failure is a null image.
 
-    Thread-safe: the loader's lock guards the archive table, each archive's lock its entries; the two are never held
-    together, and decoding runs outside both. Opening and extracting read the file system and allocate: never on the
-    audio thread.
+    An image is made once per entry and shared by every caller in the process. Its size and pixel format come from
+    the picture's header, and its pixels are decoded from the kept bytes only when they are first read or drawn, so
+    that a processor whose panels exist but are never shown holds the compressed bytes alone. A picture whose header
+    is sound but whose pixels do not decode reads as transparent.
+
+    Thread-safe: the loader's lock guards the archive table, each archive's lock its entries, the image lock the
+    made images; no two are held together, and decoding runs under the image's own once-flag. Opening and
+    extracting read the file system and allocate: never on the audio thread.
 */
 class ZelvikResourceLoader
 {
@@ -82,12 +86,19 @@ public:
     /** How many entries have been extracted so far, over every archive. Any thread. */
     int getNumEntriesExtracted();
 
+    /** How many of the images handed out so far have had their pixels decoded. Any thread. */
+    int getNumImagesDecoded() const noexcept { return numDecoded.load(std::memory_order_relaxed); }
+
 private:
     template <typename FileOf>
     Archive& archiveNamed(const Vantor::String& archiveName, FileOf fileOf);
-    static juce::Image imageOf(Archive& archive, const Vantor::String& entryName);
+    juce::Image imageOf(Archive& archive, const Vantor::String& entryName);
 
     Vantor::CriticalSection lock;
     std::map<std::string, Archive*> archives;
     std::vector<std::unique_ptr<Archive>> ownedArchives;
+    Vantor::CriticalSection imageLock;
+    // Keyed by the kept bytes, whose address never changes; a null image is kept for bytes that are no picture.
+    std::map<const Vantor::HeapBlock<unsigned char>*, juce::Image> images;
+    std::atomic<int> numDecoded{0};
 };

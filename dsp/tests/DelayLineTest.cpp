@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Vantor {
 namespace {
 
@@ -82,6 +84,29 @@ TYPED_TEST(DelayLineTest, ClearKeepsSizeAndDelay)
     EXPECT_EQ(line.writeIndex, 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(line.processSample(5), 0);
+}
+
+TYPED_TEST(DelayLineTest, ClearZeroesEverySampleOfALongLineBitForBit)
+{
+    // A line of many pages, written here and there: a page's first and last sample, a negative zero, a run over a
+    // page boundary, the partial last page, and a page left alone between them.
+    DelayLine<TypeParam> line(48000.0f, 10007);
+    const int32_t perPage = static_cast<int32_t>(4096 / sizeof(TypeParam));
+    const int32_t written[] = {0, perPage - 1, perPage, 3 * perPage + 5, line.size - 1};
+    for (int32_t at : written)
+        line.buffer[at] = TypeParam(0.25);
+    line.buffer[2 * perPage + 7] = -TypeParam(0);
+    for (int32_t at = 5 * perPage - 3; at < 5 * perPage + 3; ++at)
+        line.buffer[at] = TypeParam(-1);
+    line.clear();
+    int32_t nonZeroBits = 0;
+    for (int32_t i = 0; i < line.size; ++i) {
+        const TypeParam x = line.buffer[i];
+        if (x != TypeParam(0) || std::signbit(x))
+            ++nonZeroBits;
+    }
+    EXPECT_EQ(nonZeroBits, 0);
+    EXPECT_EQ(line.writeIndex, line.delaySamples);
 }
 
 TYPED_TEST(DelayLineTest, CopyFromTakesSamplesAndOptionallyPositions)

@@ -188,6 +188,69 @@ TEST_F(ResourceLoaderTest, GetImageReadsTheUsersFolderFirstThenTheBuiltInOne)
     EXPECT_FALSE(missing.isValid());
 }
 
+Bytes pngOfFormat(juce::Image::PixelFormat format, int width, int height, juce::Colour colour)
+{
+    juce::Image image(format, width, height, true);
+    image.clear(image.getBounds(), colour);
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+    const auto* data = static_cast<const unsigned char*>(stream.getData());
+    return Bytes(data, data + stream.getDataSize());
+}
+
+TEST_F(ResourceLoaderTest, PixelsAreDecodedOnlyWhenFirstReadAndThenShared)
+{
+    struct Case
+    {
+        const char* entry;
+        juce::Image::PixelFormat format;
+        int width;
+        int height;
+        juce::Colour colour;
+    };
+    const Case cases[] = {
+        {"Translucent.png", juce::Image::ARGB, 7, 3, juce::Colours::red.withAlpha(0.5f)},
+        {"Opaque.png", juce::Image::RGB, 5, 9, juce::Colours::green},
+        {"Strip.png", juce::Image::ARGB, 4, 40, juce::Colours::blue},
+    };
+    const std::string name = archiveName("Deferred");
+    std::vector<ZipMember> members;
+    for (const Case& c : cases)
+        members.push_back({c.entry, pngOfFormat(c.format, c.width, c.height, c.colour)});
+    write(name, members);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const int decodedBefore = loader.getNumImagesDecoded();
+        const juce::Image image = load(name, c.entry);
+        ASSERT_TRUE(image.isValid());
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+        EXPECT_EQ(image.getFormat(), c.format);
+        EXPECT_EQ(loader.getNumImagesDecoded(), decodedBefore) << "size and format come from the header alone";
+
+        // A part of the picture drawn into another image, as a film strip's frame is, decodes it once.
+        const juce::Image frame = image.getClippedImage({0, 1, c.width, 2});
+        juce::Image target(juce::Image::ARGB, c.width, 2, true);
+        {
+            juce::Graphics g(target);
+            g.drawImageAt(frame, 0, 0);
+        }
+        EXPECT_EQ(loader.getNumImagesDecoded(), decodedBefore + 1);
+        const juce::Colour drawn = target.getPixelAt(1, 1);
+        EXPECT_NEAR(drawn.getAlpha(), c.colour.getAlpha(), 1);
+        // Drawing goes through premultiplied alpha, which rounds a translucent colour by a few steps.
+        EXPECT_NEAR(drawn.getRed(), c.colour.getRed(), 6);
+        EXPECT_NEAR(drawn.getGreen(), c.colour.getGreen(), 6);
+        EXPECT_NEAR(drawn.getBlue(), c.colour.getBlue(), 6);
+
+        const juce::Image again = load(name, c.entry);
+        EXPECT_EQ(again.getPixelData(), image.getPixelData());
+        EXPECT_EQ(again.getPixelAt(c.width - 1, c.height - 1).getARGB(), image.getPixelAt(0, 0).getARGB());
+        EXPECT_EQ(loader.getNumImagesDecoded(), decodedBefore + 1);
+    }
+}
+
 TEST_F(ResourceLoaderTest, ManyThreadsAskAtOnce)
 {
     constexpr int numArchives = 3;

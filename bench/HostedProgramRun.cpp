@@ -1,0 +1,375 @@
+// Runs the built VST3 bundle the way a host does, with no editor, on a thread of its own at 48 kHz in 128-sample
+// blocks: the default program as shipped (or with every stompbox and effect switched on), in Mono or Stereo
+// routing, for a given length of audio. Reports the audio thread's CPU time per block (CLOCK_THREAD_CPUTIME_ID, so
+// that other processes on a busy machine do not count): the worst block, where it fell, its 99.9th percentile and
+// the median, the real-time factor over the whole run, and the process's resident memory (VmHWM and VmRSS) after
+// loading one instance, after its first minute of audio, at the end, and after loading a second instance.
+//
+// A tool, not a test: it is built with the benchmarks and run by hand, e.g.
+//   taskset -c 3 build/release/bench/HostedProgramRun --seconds 300 --routing mono
+// Options: --seconds N (default 300), --routing mono|stereo, --all-on, --second-instance, --bundle PATH, and
+// --reset-every S, which resets the instance between two blocks every S seconds (outside the timing), as a host
+// does when its transport restarts, so that the first block after a reset is measured too.
+
+#include "bench/SyntheticGuitar.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double rateHz = 48000.0;
+constexpr int blockSize = 128;
+constexpr double budgetMs = 1000.0 * blockSize / rateHz;
+
+struct Options
+{
+    double seconds = 300.0;
+    bool stereo = false;
+    bool allOn = false;
+    bool secondInstance = false;
+    double resetEverySeconds = 0.0;
+    juce::String bundle = VANTOR_VST3_BUNDLE;
+};
+
+Options parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--seconds" && hasValue)
+            options.seconds = std::max(1.0, std::atof(argv[++i]));
+        else if (arg == "--routing" && hasValue)
+            options.stereo = std::string(argv[++i]) == "stereo";
+        else if (arg == "--all-on")
+            options.allOn = true;
+        else if (arg == "--reset-every" && hasValue)
+            options.resetEverySeconds = std::max(0.0, std::atof(argv[++i]));
+        else if (arg == "--second-instance")
+            options.secondInstance = true;
+        else if (arg == "--bundle" && hasValue)
+            options.bundle = argv[++i];
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--seconds N] [--routing mono|stereo] [--all-on] [--second-instance] "
+                         "[--reset-every SECONDS] [--bundle PATH]\n",
+                         argv[0]);
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+/** VmHWM and VmRSS of this process in MiB, from /proc/self/status. */
+struct Resident
+{
+    double peakMiB = 0.0;
+    double nowMiB = 0.0;
+    double anonymousMiB = 0.0;
+    double fileMiB = 0.0;
+};
+
+Resident readResident()
+{
+    Resident resident;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            resident.peakMiB = std::atof(line.c_str() + 6) / 1024.0;
+        else if (line.rfind("VmRSS:", 0) == 0)
+            resident.nowMiB = std::atof(line.c_str() + 6) / 1024.0;
+        else if (line.rfind("RssAnon:", 0) == 0)
+            resident.anonymousMiB = std::atof(line.c_str() + 8) / 1024.0;
+        else if (line.rfind("RssFile:", 0) == 0)
+            resident.fileMiB = std::atof(line.c_str() + 8) / 1024.0;
+    }
+    return resident;
+}
+
+void printResident(const char* when)
+{
+    const Resident resident = readResident();
+    std::printf("memory %-34s VmHWM %7.1f MiB  VmRSS %7.1f MiB (anonymous %7.1f, files %6.1f)\n", when,
+                resident.peakMiB, resident.nowMiB, resident.anonymousMiB, resident.fileMiB);
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadInstance(juce::VST3PluginFormat& format, const juce::String& bundle)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, bundle);
+    if (found.isEmpty()) {
+        std::fprintf(stderr, "no plug-in found in %s\n", bundle.toRawUTF8());
+        return nullptr;
+    }
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance =
+        format.createInstanceFromDescription(*found[0], rateHz, blockSize, error);
+    if (instance == nullptr)
+        std::fprintf(stderr, "cannot load %s: %s\n", bundle.toRawUTF8(), error.toRawUTF8());
+    return instance;
+}
+
+/** The component's state is the program's JSON text inside JUCE's host XML; the routing is a program metadata
+    value, so it is set by editing that text and handing the state back, as a host restoring a session does. */
+bool setRouting(juce::AudioPluginInstance& instance, const juce::String& routing)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation(state);
+    std::unique_ptr<juce::XmlElement> xml =
+        juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    juce::XmlElement* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr;
+    if (component == nullptr)
+        return false;
+    juce::MemoryBlock bytes;
+    if (!bytes.fromBase64Encoding(component->getAllSubText()))
+        return false;
+    const char* text = static_cast<const char*>(bytes.getData());
+    const size_t length = strnlen(text, bytes.getSize());
+    juce::var root = juce::JSON::parse(juce::String::fromUTF8(text, static_cast<int>(length)));
+    juce::DynamicObject* metadata = root["Metadata"].getDynamicObject();
+    if (metadata == nullptr)
+        return false;
+    metadata->setProperty("Routing", routing);
+    const juce::String edited = juce::JSON::toString(root, true);
+    juce::MemoryBlock editedBytes(edited.toRawUTF8(), edited.getNumBytesAsUTF8() + 1);
+    component->deleteAllTextElements();
+    component->addTextElement(editedBytes.toBase64Encoding());
+    juce::MemoryBlock editedState;
+    juce::AudioProcessor::copyXmlToBinary(*xml, editedState);
+    instance.setStateInformation(editedState.getData(), static_cast<int>(editedState.getSize()));
+    return true;
+}
+
+/** Switches on the status parameter (P1) of every stompbox and effect slot. */
+int switchAllOn(juce::AudioPluginInstance& instance)
+{
+    int switched = 0;
+    for (juce::AudioProcessorParameter* parameter : instance.getParameters()) {
+        const juce::String name = parameter->getName(64);
+        if ((name.startsWith("SBX") || name.startsWith("EFX")) && name.endsWith(" P1")) {
+            parameter->setValueNotifyingHost(1.0f);
+            ++switched;
+        }
+    }
+    return switched;
+}
+
+/** Page faults of the calling thread so far (minor, major). */
+std::pair<long, long> threadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_minflt, usage.ru_majflt};
+}
+
+/** Runs blocks `first` to `end` (excluded) on the calling thread, recording each block's CPU time in milliseconds
+    and its page faults (a first touch of memory is paid by the block that touches it). */
+void runBlocks(juce::AudioPluginInstance& instance, const std::vector<float>& input, int numChannels, int first,
+               int end, std::vector<double>& blockMs, std::vector<int>& blockFaults, double& totalCpuSeconds,
+               std::atomic<int>& done, int resetEveryBlocks = 0)
+{
+    juce::AudioBuffer<float> buffer(numChannels, blockSize);
+    juce::MidiBuffer midi;
+    const int length = static_cast<int>(input.size());
+    int position = static_cast<int>((static_cast<long long>(first) * blockSize) % (length - length % blockSize));
+    const double start = threadCpuSeconds();
+    for (int block = first; block < end; ++block) {
+        if (position + blockSize > length)
+            position = 0;
+        if (resetEveryBlocks > 0 && block > 0 && block % resetEveryBlocks == 0) {
+            const double pause = threadCpuSeconds();
+            instance.reset();
+            totalCpuSeconds -= threadCpuSeconds() - pause;
+        }
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.copyFrom(channel, 0, input.data() + position, blockSize);
+        const std::pair<long, long> faultsBefore = threadFaults();
+        const double before = threadCpuSeconds();
+        instance.processBlock(buffer, midi);
+        blockMs[static_cast<size_t>(block)] = 1000.0 * (threadCpuSeconds() - before);
+        const std::pair<long, long> faultsAfter = threadFaults();
+        blockFaults[static_cast<size_t>(block)] =
+            static_cast<int>(faultsAfter.first - faultsBefore.first + faultsAfter.second - faultsBefore.second);
+        position += blockSize;
+        done.store(block + 1, std::memory_order_relaxed);
+    }
+    totalCpuSeconds += threadCpuSeconds() - start;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+    return values[index];
+}
+
+/** The whole run, driven from the message thread: loading, preparing and deleting instances there, as a host does,
+    and the blocks on an audio thread of their own while the message loop keeps dispatching. */
+class Run
+{
+public:
+    explicit Run(const Options& options) : options(options) {}
+
+    /** Message thread: loads and prepares the instance and starts the audio thread. */
+    void start()
+    {
+        printResident("before loading");
+        instance = loadInstance(format, options.bundle);
+        if (instance == nullptr)
+            return finish(1);
+        instance->enableAllBuses();
+        instance->prepareToPlay(rateHz, blockSize);
+        if (!setRouting(*instance, options.stereo ? "Stereo" : "Mono")) {
+            std::fprintf(stderr, "cannot set the routing through the state\n");
+            return finish(1);
+        }
+        switched = options.allOn ? switchAllOn(*instance) : 0;
+        printResident("one instance loaded and prepared");
+
+        const int length = static_cast<int>(2.0 * rateHz);
+        const std::vector<double> guitar =
+            Vantor::bench::makeGuitarSignal(Vantor::bench::GuitarSignal::plucked, length, rateHz);
+        input.assign(guitar.begin(), guitar.end());
+        audio = std::thread([this] { runAudio(); });
+    }
+
+    int getStatus() const noexcept { return status; }
+
+private:
+    void runAudio()
+    {
+        const int blocks = static_cast<int>(options.seconds * rateHz / blockSize);
+        const int firstMinuteBlocks = static_cast<int>(60.0 * rateHz / blockSize);
+        std::vector<double> blockMs(static_cast<size_t>(blocks), 0.0);
+        std::vector<int> blockFaults(static_cast<size_t>(blocks), 0);
+        double totalCpuSeconds = 0.0;
+        std::atomic<int> done{0};
+        // The first minute, then the rest: the resident memory is read between the two, outside any timed block.
+        const int firstPart = std::min(blocks, firstMinuteBlocks);
+        double firstCpu = 0.0;
+        const int resetEvery = static_cast<int>(options.resetEverySeconds * rateHz / blockSize);
+        runBlocks(*instance, input, numChannels, 0, firstPart, blockMs, blockFaults, firstCpu, done, resetEvery);
+        if (firstPart < blocks)
+            printResident("after the first minute of audio");
+        double restCpu = 0.0;
+        runBlocks(*instance, input, numChannels, firstPart, blocks, blockMs, blockFaults, restCpu, done, resetEvery);
+        totalCpuSeconds = firstCpu + restCpu;
+        printResident("at the end of the run");
+
+        const auto worst = std::max_element(blockMs.begin(), blockMs.end());
+        const double audioSeconds = blocks * blockSize / rateHz;
+        std::printf("program  %s routing, %s, %d stompbox/effect switches set\n", options.stereo ? "Stereo" : "Mono",
+                    options.allOn ? "every stompbox and effect on" : "default program", switched);
+        std::printf("blocks   %d (%.1f s of audio), budget %.3f ms\n", blocks, audioSeconds, budgetMs);
+        std::printf("worst    %.3f ms (%.1f %% of budget) at block %d (%.2f s)\n", *worst, 100.0 * *worst / budgetMs,
+                    static_cast<int>(worst - blockMs.begin()),
+                    static_cast<double>(worst - blockMs.begin()) * blockSize / rateHz);
+        long totalFaults = 0;
+        int faultingBlocks = 0;
+        for (int faults : blockFaults) {
+            totalFaults += faults;
+            faultingBlocks += faults > 0 ? 1 : 0;
+        }
+        std::printf("faults   %ld page faults in %d blocks, %d in the worst block\n", totalFaults, faultingBlocks,
+                    blockFaults[static_cast<size_t>(worst - blockMs.begin())]);
+        std::printf("p99.9    %.3f ms\n", percentile(blockMs, 0.999));
+        std::printf("median   %.3f ms\n", percentile(blockMs, 0.5));
+        std::printf("first    %.3f ms, then %.3f ms, %.3f ms\n", blockMs[0], blocks > 1 ? blockMs[1] : 0.0,
+                    blocks > 2 ? blockMs[2] : 0.0);
+        std::printf("speed    %.2fx real time (audio seconds per audio-thread CPU second)\n",
+                    audioSeconds / totalCpuSeconds);
+        std::fflush(stdout);
+        juce::MessageManager::callAsync([this] { afterRun(); });
+    }
+
+    /** Message thread: the second instance, if asked for, then the end. */
+    void afterRun()
+    {
+        audio.join();
+        if (options.secondInstance) {
+            const Resident one = readResident();
+            std::unique_ptr<juce::AudioPluginInstance> second = loadInstance(format, options.bundle);
+            if (second == nullptr)
+                return finish(1);
+            second->enableAllBuses();
+            second->prepareToPlay(rateHz, blockSize);
+            const int blocks = static_cast<int>(rateHz / blockSize);
+            std::vector<double> secondMs(static_cast<size_t>(blocks), 0.0);
+            std::vector<int> secondFaults(static_cast<size_t>(blocks), 0);
+            double secondCpu = 0.0;
+            std::atomic<int> secondDone{0};
+            runBlocks(*second, input, numChannels, 0, blocks, secondMs, secondFaults, secondCpu, secondDone);
+            const Resident two = readResident();
+            printResident("second instance loaded and run 1 s");
+            std::printf("second   +%.1f MiB peak resident, +%.1f MiB resident\n", two.peakMiB - one.peakMiB,
+                        two.nowMiB - one.nowMiB);
+            second->releaseResources();
+        }
+        finish(0);
+    }
+
+    void finish(int result)
+    {
+        status = result;
+        if (instance != nullptr)
+            instance->releaseResources();
+        instance.reset();
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    static constexpr int numChannels = 2;
+    Options options;
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::vector<float> input;
+    std::thread audio;
+    int switched = 0;
+    int status = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parse(argc, argv);
+
+    // An empty home: the plug-in finds only what its bundle ships, and writes nothing into the real one.
+    const juce::File home = juce::File::createTempFile("hosted-program-home");
+    home.createDirectory();
+    ::setenv("MIRELUNE_HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    int status = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        Run run(options);
+        juce::MessageManager::callAsync([&run] { run.start(); });
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        status = run.getStatus();
+    }
+    home.deleteRecursively();
+    return status;
+}
