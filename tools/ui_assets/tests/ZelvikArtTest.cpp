@@ -99,26 +99,25 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryRow{"IconClose.png", 1, 56, 56}, EntryRow{"IconPrev.png", 1, 56, 56},
                       EntryRow{"IconNext.png", 1, 56, 56}, EntryRow{"IconWarning.png", 1, 56, 56},
                       EntryRow{"IconInfo.png", 1, 56, 56}, EntryRow{"BackgroundFade.png", 1, 2400, 1350},
-                      EntryRow{"Background.png", 1, 2400, 1350}, EntryRow{"Logo.png", 1, 420, 140},
-                      EntryRow{"IconResize.png", 1, 56, 56}, EntryRow{"IconRefreshYellow.png", 1, 56, 56},
-                      EntryRow{"ButtonLock.png", 2, 56, 56}, EntryRow{"IconGear.png", 1, 56, 56},
-                      EntryRow{"ButtonTunerModule.png", 2, 180, 120}, EntryRow{"ButtonStompModule.png", 2, 180, 120},
-                      EntryRow{"ButtonAmpModule.png", 2, 180, 120}, EntryRow{"ButtonCabModule.png", 2, 180, 120},
-                      EntryRow{"ButtonFxModule.png", 2, 180, 120},
+                      EntryRow{"Background.png", 1, 2400, 1350}, EntryRow{"Logo.png", 1, 100, 31},
+                      EntryRow{"IconResize.png", 1, 56, 56}, EntryRow{"IconSwap.png", 1, 56, 56},
+                      EntryRow{"IconRefreshYellow.png", 1, 56, 56}, EntryRow{"ButtonLock.png", 2, 56, 56},
+                      EntryRow{"IconGear.png", 1, 56, 56}, EntryRow{"ButtonTunerModule.png", 2, 180, 120},
+                      EntryRow{"ButtonStompModule.png", 2, 180, 120}, EntryRow{"ButtonAmpModule.png", 2, 180, 120},
+                      EntryRow{"ButtonCabModule.png", 2, 180, 120}, EntryRow{"ButtonFxModule.png", 2, 180, 120},
                       EntryRow{"ButtonMidiSettingsModule.png", 2, 180, 120}, EntryRow{"TunerView.png", 1, 1500, 497},
                       EntryRow{"ButtonMute.png", 2, 84, 84}, EntryRow{"KnobTuner.png", 111, 120, 120},
-                      EntryRow{"CabinetView.png", 1, 2400, 1350},
-                      EntryRow{"CabBritLeft.png", 1, 2400, 1350}, EntryRow{"CabBritRight.png", 1, 2400, 1350},
-                      EntryRow{"CabCali2000Left.png", 1, 2400, 1350}, EntryRow{"CabCali2000Right.png", 1, 2400, 1350},
-                      EntryRow{"CabCali2001Left.png", 1, 2400, 1350}, EntryRow{"CabCali2001Right.png", 1, 2400, 1350},
-                      EntryRow{"KnobMicrophone.png", 45, 128, 128}),
+                      EntryRow{"CabinetView.png", 1, 2400, 1350}, EntryRow{"CabBritLeft.png", 1, 2400, 1350},
+                      EntryRow{"CabBritRight.png", 1, 2400, 1350}, EntryRow{"CabCali2000Left.png", 1, 2400, 1350},
+                      EntryRow{"CabCali2000Right.png", 1, 2400, 1350}, EntryRow{"CabCali2001Left.png", 1, 2400, 1350},
+                      EntryRow{"CabCali2001Right.png", 1, 2400, 1350}, EntryRow{"KnobMicrophone.png", 45, 128, 128}),
     [](const ::testing::TestParamInfo<EntryRow>& info) {
         return juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
     });
 
 TEST(ZelvikArtTest, CommonsHoldsExactlyTheTable)
 {
-    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 33u);
+    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 34u);
     EXPECT_TRUE(ZelvikArtArchives::entriesFor("No Such Archive").empty());
 }
 
