@@ -66,11 +66,11 @@ juce::Image backdrop()
     juce::Graphics g(image);
     g.fillAll(ZelvikStyle::charcoal());
     // One plate per cabinet half, leaving a gutter in the middle under the balance slider's row; the plates end above
-    // the footer's controls, which start 754 design pixels down.
+    // the footer's controls, whose highest (the meters) start 775 design pixels down.
     const float margin = 36.0f;
     const float gutter = 18.0f;
     const float half = static_cast<float>(pictureWidth) / 2.0f;
-    const float plateBottom = 1.5f * 744.0f;
+    const float plateBottom = 1.5f * 768.0f;
     for (const juce::Rectangle<float> plate :
          {juce::Rectangle<float>(margin, 180.0f, half - margin - gutter, plateBottom - 180.0f),
           juce::Rectangle<float>(half + gutter, 180.0f, half - margin - gutter, plateBottom - 180.0f)}) {
