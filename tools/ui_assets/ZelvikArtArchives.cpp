@@ -387,11 +387,9 @@ std::vector<Entry> amp1Entries()
     captions.push_back(captionAt("Low", 272, 602, 30));
     captions.push_back(captionAt("Input", 244, 602, 52));
 
-    // The input, the two channels' preamp, the shared tone stack and the output, framed apart.
-    const std::vector<Section> sections{{{182.0f, 528.0f, 124.0f, 150.0f}},
-                                        {{310.0f, 528.0f, 318.0f, 150.0f}},
-                                        {{632.0f, 528.0f, 252.0f, 150.0f}},
-                                        {{888.0f, 528.0f, 336.0f, 150.0f}}};
+    // The inputs with the two channels' preamp, the shared tone stack and the output, framed apart.
+    const std::vector<Section> sections{
+        {{182.0f, 528.0f, 446.0f, 150.0f}}, {{632.0f, 528.0f, 252.0f, 150.0f}}, {{888.0f, 528.0f, 336.0f, 150.0f}}};
     // The two input jacks, drawn into the plate where the panel's invisible click areas lie.
     juce::Image plate = amplifierPlate("Amp 1", sections, captions);
     {
@@ -561,7 +559,7 @@ std::vector<Entry> effectEntries(const juce::String& archiveName)
                              {"LPF", 435, 249, 58}},
                             true);
     if (archiveName == "Parametric Eq") {
-        std::vector<Entry> entries = panelEntries(archiveName, {false, {460.0f, 427.0f}, 20.0f, {420.0f, 427.0f}},
+        std::vector<Entry> entries = panelEntries(archiveName, {false, {460.0f, 427.0f}, 16.0f, {420.0f, 427.0f}},
                                                   {{"HPF", 73, 142, 46},
                                                    {"Low Freq", 73, 246, 46},
                                                    {"Low Gain", 73, 350, 48},

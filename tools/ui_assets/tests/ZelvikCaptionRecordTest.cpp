@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Archives, ZelvikCaptionRecordTest, ::testing::ValuesIn(
                              return name;
                          });
 
-// The record measures what lies under the caption: grey on slate (below 4.5 : 1) and text squeezed into a box too
-// small for it show in the record.
+// The record measures what lies under the caption: grey on slate (below 4.5 : 1) and two lines shrunk to fit a box
+// too low for them show in the record.
 TEST(ZelvikCaptionRecordTest, RecordShowsTheBackgroundUnderTheTextAndTheFittedHeight)
 {
     juce::Image image(juce::Image::ARGB, 300, 100, true, juce::SoftwareImageType());
@@ -100,7 +100,7 @@ TEST(ZelvikCaptionRecordTest, RecordShowsTheBackgroundUnderTheTextAndTheFittedHe
     const ZelvikArt::CaptionLog log;
     ZelvikArt::drawCaption(g, image, "GAIN", {0.0f, 0.0f, 150.0f, 50.0f}, 30.0f, 1.5f, ZelvikStyle::grey());
     ZelvikArt::drawCaption(g, image, "PRESENCE AND RESONANCE", {150.0f, 50.0f, 150.0f, 50.0f}, 30.0f, 1.5f,
-                           ZelvikStyle::charcoal());
+                           ZelvikStyle::charcoal(), juce::Justification::centred, 2);
     ASSERT_EQ(log.records.size(), 2u);
     EXPECT_EQ(log.records[0].background, ZelvikStyle::slate());
     EXPECT_NEAR(log.records[0].designHeight, 20.0f, 0.01f);
