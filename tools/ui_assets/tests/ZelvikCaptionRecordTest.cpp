@@ -96,10 +96,10 @@ TEST(ZelvikCaptionRecordTest, RecordShowsTheBackgroundUnderTheTextAndTheFittedHe
     juce::Graphics g(image);
     g.fillAll(ZelvikStyle::slate());
     g.setColour(ZelvikStyle::white());
-    g.fillRect(150, 0, 150, 100);
+    g.fillRect(140, 0, 160, 100);
     const ZelvikArt::CaptionLog log;
-    ZelvikArt::drawCaption(g, image, "GAIN", {0.0f, 0.0f, 150.0f, 50.0f}, 30.0f, 1.5f, ZelvikStyle::grey());
-    ZelvikArt::drawCaption(g, image, "PRESENCE AND RESONANCE", {150.0f, 50.0f, 150.0f, 50.0f}, 30.0f, 1.5f,
+    ZelvikArt::drawCaption(g, image, "GAIN", {0.0f, 0.0f, 130.0f, 50.0f}, 30.0f, 1.5f, ZelvikStyle::grey());
+    ZelvikArt::drawCaption(g, image, "PRESENCE AND RESONANCE", {160.0f, 50.0f, 130.0f, 50.0f}, 30.0f, 1.5f,
                            ZelvikStyle::charcoal(), juce::Justification::centred, 2);
     ASSERT_EQ(log.records.size(), 2u);
     EXPECT_EQ(log.records[0].background, ZelvikStyle::slate());
