@@ -532,7 +532,7 @@ std::vector<Entry> pedalEntries(const juce::String& archiveName)
 std::vector<Entry> effectEntries(const juce::String& archiveName)
 {
     if (archiveName == "Digital Delay") {
-        std::vector<Entry> entries = panelEntries(archiveName, {false, {158.0f, 378.0f}, 30.0f, {266.0f, 323.0f}},
+        std::vector<Entry> entries = panelEntries(archiveName, {false, {158.0f, 378.0f}, 26.0f, {266.0f, 323.0f}},
                                                   {{"Wet", 107, 143, 58},
                                                    {"Dry", 214, 143, 58},
                                                    {"Feedback", 323, 143, 58},
