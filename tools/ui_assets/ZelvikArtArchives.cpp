@@ -244,7 +244,36 @@ juce::Image amplifierPlate(const juce::String& modelName, const std::vector<Sect
     return ZelvikFaceplateArt::amplifierHead({modelName, sections, labels}, plateScale);
 }
 
-std::vector<Entry> amp3Entries()
+// A model's members, and its front plate with its knobs on it for the model selector's picture.
+struct ModelArt
+{
+    std::vector<Entry> entries;
+    juce::Image pictured;
+};
+
+// A knob of the front plate: its centre and drawn diameter in design pixels.
+struct PlateKnob
+{
+    float x;
+    float y;
+    float diameter;
+};
+
+// A copy of `plate` (drawn at `k` pixels per design pixel) with a knob, its pointer up, at each of `knobs`.
+juce::Image withKnobs(const juce::Image& plate, const std::vector<PlateKnob>& knobs, float k)
+{
+    juce::Image pictured = plate.createCopy();
+    juce::Graphics g(pictured);
+    for (const PlateKnob& knob : knobs) {
+        const int px = juce::roundToInt(knob.diameter * k);
+        const juce::Image strip = ZelvikArt::knobStrip(3, px);
+        g.drawImageAt(strip.getClippedImage({0, px, px, px}), juce::roundToInt(knob.x * k) - px / 2,
+                      juce::roundToInt(knob.y * k) - px / 2);
+    }
+    return pictured;
+}
+
+ModelArt amp3Entries()
 {
     constexpr int knobFramePx = 100;
     struct Knob
@@ -285,11 +314,16 @@ std::vector<Entry> amp3Entries()
     std::vector<Section> sections;
     for (int channel = 0; channel < 3; ++channel)
         sections.push_back({{1062.0f - static_cast<float>(channelShift[channel]), 524.0f, 236.0f, 156.0f}});
+    std::vector<PlateKnob> pictured;
+    for (int channel = 0; channel < 3; ++channel)
+        for (const Knob& knob : knobs)
+            pictured.push_back(
+                {static_cast<float>(knob.x - channelShift[channel]), static_cast<float>(knob.y), 0.5f * knobFramePx});
     entries.push_back({"Background.png", 1, amplifierPlate("Amp 3", sections, captions)});
-    return entries;
+    return {entries, withKnobs(entries.back().image, pictured, plateScale)};
 }
 
-std::vector<Entry> amp2Entries()
+ModelArt amp2Entries()
 {
     constexpr int knobFramePx = 128;
     struct Knob
@@ -333,11 +367,14 @@ std::vector<Entry> amp2Entries()
     // The ultra row, the crunch row and the clean group, each framed as its channel's section.
     const std::vector<Section> sections{
         {{576.0f, 502.0f, 418.0f, 92.0f}}, {{576.0f, 597.0f, 418.0f, 88.0f}}, {{1022.0f, 538.0f, 316.0f, 104.0f}}};
+    std::vector<PlateKnob> pictured;
+    for (const Knob& knob : knobs)
+        pictured.push_back({static_cast<float>(knob.x), static_cast<float>(knob.y), 0.45f * knobFramePx});
     entries.push_back({"Background.png", 1, amplifierPlate("Amp 2", sections, captions)});
-    return entries;
+    return {entries, withKnobs(entries.back().image, pictured, plateScale)};
 }
 
-std::vector<Entry> amp1Entries()
+ModelArt amp1Entries()
 {
     constexpr int knobFramePx = 108;
     struct Control
@@ -403,8 +440,11 @@ std::vector<Entry> amp1Entries()
             g.fillEllipse(jack.reduced(0.3f * jack.getWidth()));
         }
     }
+    std::vector<PlateKnob> pictured;
+    for (const Control& knob : knobs)
+        pictured.push_back({static_cast<float>(knob.x), static_cast<float>(knob.y), knobFramePx * 2.0f / 3.0f});
     entries.push_back({"Background.png", 1, plate});
-    return entries;
+    return {entries, withKnobs(plate, pictured, plateScale)};
 }
 
 // The pedal and effect panels: knob strips of 128 frames drawn at 1.5 times the size they appear at, buttons and
@@ -442,8 +482,8 @@ struct Enclosure
 constexpr float stompboxNameY = 328.0f;
 constexpr float effectNameY = 485.0f;
 
-std::vector<Entry> panelEntries(const juce::String& modelName, const Enclosure& enclosure,
-                                const std::vector<PanelCaption>& captions, bool standardKnob)
+ModelArt panelEntries(const juce::String& modelName, const Enclosure& enclosure,
+                      const std::vector<PanelCaption>& captions, bool standardKnob)
 {
     ZelvikFaceplateArt::PedalDesign design;
     design.modelName = modelName;
@@ -461,7 +501,18 @@ std::vector<Entry> panelEntries(const juce::String& modelName, const Enclosure& 
     entries.push_back({"ButtonFootswitch.png", 2, ZelvikArt::kickButtonStrip(footswitchPx)});
     entries.push_back({"IndicatorPower.png", 2, ZelvikArt::lampStrip(lampPx)});
     entries.push_back({"Background.png", 1, ZelvikFaceplateArt::pedal(design, panelArtScale)});
-    return entries;
+    // The picture's knobs stand where the captions say: a caption 58 units below a control names a knob of 96
+    // units, one 46 or 48 below a knob of 72, one 40 below a knob of 60; the others name buttons.
+    std::vector<PlateKnob> pictured;
+    for (const PanelCaption& caption : captions) {
+        const float diameter = caption.below >= 58.0f   ? 96.0f
+                               : caption.below >= 46.0f ? 72.0f
+                               : caption.below >= 40.0f ? 60.0f
+                                                        : 0.0f;
+        if (diameter > 0.0f)
+            pictured.push_back({caption.x, caption.y, diameter});
+    }
+    return {entries, withKnobs(entries.back().image, pictured, panelArtScale)};
 }
 
 // A knob strip whose rim and whole pointer are drawn in `accent`, over the standard knob's geometry.
@@ -506,7 +557,7 @@ juce::Image syncButtonStrip()
 }
 
 // Captions sit below knobs of 96 design pixels (58) or of 72 (46).
-std::vector<Entry> pedalEntries(const juce::String& archiveName)
+ModelArt pedalEntries(const juce::String& archiveName)
 {
     if (archiveName == "Basic Compressor")
         return panelEntries(archiveName, {true, {266.0f, 404.0f}, 36.0f, {266.0f, 88.0f}},
@@ -529,23 +580,23 @@ std::vector<Entry> pedalEntries(const juce::String& archiveName)
     return {};
 }
 
-std::vector<Entry> effectEntries(const juce::String& archiveName)
+ModelArt effectEntries(const juce::String& archiveName)
 {
     if (archiveName == "Digital Delay") {
-        std::vector<Entry> entries = panelEntries(archiveName, {false, {158.0f, 378.0f}, 26.0f, {266.0f, 323.0f}},
-                                                  {{"Wet", 107, 143, 58},
-                                                   {"Dry", 214, 143, 58},
-                                                   {"Feedback", 323, 143, 58},
-                                                   {"Depth", 104, 292, 58},
-                                                   {"Rate", 214, 292, 58},
-                                                   {"HPF", 324, 292, 58},
-                                                   {"LPF", 435, 292, 58},
-                                                   {"Ping Pong", 96, 381, 26},
-                                                   {"Tap", 378, 378, 46},
-                                                   {"Sync", 440, 381, 26}},
-                                                  true);
-        entries.push_back({"ButtonSync.png", 2, syncButtonStrip()});
-        return entries;
+        ModelArt art = panelEntries(archiveName, {false, {158.0f, 378.0f}, 26.0f, {266.0f, 323.0f}},
+                                    {{"Wet", 107, 143, 58},
+                                     {"Dry", 214, 143, 58},
+                                     {"Feedback", 323, 143, 58},
+                                     {"Depth", 104, 292, 58},
+                                     {"Rate", 214, 292, 58},
+                                     {"HPF", 324, 292, 58},
+                                     {"LPF", 435, 292, 58},
+                                     {"Ping Pong", 96, 381, 26},
+                                     {"Tap", 378, 378, 46},
+                                     {"Sync", 440, 381, 26}},
+                                    true);
+        art.entries.push_back({"ButtonSync.png", 2, syncButtonStrip()});
+        return art;
     }
     if (archiveName == "Digital Reverb")
         return panelEntries(archiveName, {false, {266.0f, 396.0f}, 36.0f, {266.0f, 283.0f}},
@@ -559,30 +610,30 @@ std::vector<Entry> effectEntries(const juce::String& archiveName)
                              {"LPF", 435, 249, 58}},
                             true);
     if (archiveName == "Parametric Eq") {
-        std::vector<Entry> entries = panelEntries(archiveName, {false, {460.0f, 427.0f}, 16.0f, {420.0f, 427.0f}},
-                                                  {{"HPF", 73, 142, 46},
-                                                   {"Low Freq", 73, 246, 46},
-                                                   {"Low Gain", 73, 350, 48},
-                                                   {"Freq 1", 170, 142, 46},
-                                                   {"Q 1", 170, 246, 40},
-                                                   {"Gain 1", 170, 350, 48},
-                                                   {"Freq 2", 266, 142, 46},
-                                                   {"Q 2", 266, 246, 40},
-                                                   {"Gain 2", 266, 350, 48},
-                                                   {"Freq 3", 363, 142, 46},
-                                                   {"Q 3", 363, 246, 40},
-                                                   {"Gain 3", 363, 350, 48},
-                                                   {"High Freq", 460, 246, 46},
-                                                   {"High Gain", 460, 350, 48},
-                                                   {"LPF", 460, 142, 46}},
-                                                  false);
-        entries.push_back(
+        ModelArt art = panelEntries(archiveName, {false, {460.0f, 427.0f}, 16.0f, {420.0f, 427.0f}},
+                                    {{"HPF", 73, 142, 46},
+                                     {"Low Freq", 73, 246, 46},
+                                     {"Low Gain", 73, 350, 48},
+                                     {"Freq 1", 170, 142, 46},
+                                     {"Q 1", 170, 246, 40},
+                                     {"Gain 1", 170, 350, 48},
+                                     {"Freq 2", 266, 142, 46},
+                                     {"Q 2", 266, 246, 40},
+                                     {"Gain 2", 266, 350, 48},
+                                     {"Freq 3", 363, 142, 46},
+                                     {"Q 3", 363, 246, 40},
+                                     {"Gain 3", 363, 350, 48},
+                                     {"High Freq", 460, 246, 46},
+                                     {"High Gain", 460, 350, 48},
+                                     {"LPF", 460, 142, 46}},
+                                    false);
+        art.entries.push_back(
             {"KnobRed.png", panelKnobFrames, accentKnobStrip(panelKnobFrames, eqKnobPx, juce::Colour(0xFFE0524Fu))});
-        entries.push_back(
+        art.entries.push_back(
             {"KnobCyan.png", panelKnobFrames, accentKnobStrip(panelKnobFrames, eqKnobPx, juce::Colour(0xFF3FBFD0u))});
-        entries.push_back(
+        art.entries.push_back(
             {"KnobViolet.png", panelKnobFrames, accentKnobStrip(panelKnobFrames, eqKnobPx, juce::Colour(0xFF9A7FE0u))});
-        return entries;
+        return art;
     }
     return pedalEntries(archiveName);
 }
@@ -591,7 +642,7 @@ std::vector<Entry> effectEntries(const juce::String& archiveName)
 
 namespace {
 
-std::vector<Entry> modelEntries(const juce::String& archiveName)
+ModelArt modelEntries(const juce::String& archiveName)
 {
     if (archiveName == "Amp 3")
         return amp3Entries();
@@ -624,13 +675,10 @@ juce::Rectangle<int> drawnBounds(const juce::Image& image)
     return right > left ? juce::Rectangle<int>(left, top, right - left, bottom - top) : image.getBounds();
 }
 
-juce::Image selectorPicture(const std::vector<Entry>& entries)
+juce::Image selectorPicture(const juce::Image& pictured)
 {
-    for (const Entry& entry : entries)
-        if (entry.fileName == "Background.png")
-            return ZelvikFaceplateArt::selectorTile(entry.image, drawnBounds(entry.image), selectorWidth,
-                                                    selectorHeight, selectorPictureWidth);
-    return {};
+    return ZelvikFaceplateArt::selectorTile(pictured, drawnBounds(pictured), selectorWidth, selectorHeight,
+                                            selectorPictureWidth);
 }
 
 } // namespace
@@ -639,10 +687,10 @@ std::vector<Entry> entriesFor(const juce::String& archiveName)
 {
     if (archiveName == "Commons")
         return commonsEntries();
-    std::vector<Entry> entries = modelEntries(archiveName);
-    if (!entries.empty())
-        entries.push_back({"Selector.png", 1, selectorPicture(entries)});
-    return entries;
+    ModelArt art = modelEntries(archiveName);
+    if (!art.entries.empty())
+        art.entries.push_back({"Selector.png", 1, selectorPicture(art.pictured)});
+    return art.entries;
 }
 
 juce::Image logoImage()
