@@ -321,3 +321,24 @@ TEST(ZelvikArtTest, SyncButtonIsLitInItsFirstFrame)
 }
 
 } // namespace
+
+// The archive the build wrote carries every generated member of "Commons" (the swap buttons' icon among them), each
+// decoding to the generated picture's size.
+TEST(ZelvikArtTest, BuiltCommonsArchiveCarriesEveryGeneratedMember)
+{
+    const juce::File archive = juce::File(VANTOR_BUILT_ARCHIVES).getChildFile("Commons.rsc");
+    ASSERT_TRUE(archive.existsAsFile()) << archive.getFullPathName();
+    juce::ZipFile zip(archive);
+    const std::vector<ZelvikArtArchives::Entry> entries = ZelvikArtArchives::entriesFor("Commons");
+    bool swapIcon = false;
+    for (const ZelvikArtArchives::Entry& entry : entries) {
+        const int index = zip.getIndexOfFileName(entry.fileName);
+        ASSERT_GE(index, 0) << entry.fileName;
+        std::unique_ptr<juce::InputStream> stream(zip.createStreamForEntry(index));
+        ASSERT_NE(stream, nullptr) << entry.fileName;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(*stream);
+        EXPECT_EQ(image.getBounds(), entry.image.getBounds()) << entry.fileName;
+        swapIcon = swapIcon || entry.fileName == "IconSwap.png";
+    }
+    EXPECT_TRUE(swapIcon);
+}
