@@ -3,7 +3,10 @@
 no stale drawing once a dialog has closed: a capture of the main window taken after the audio settings dialog closes
 matches one taken after the whole window has been asked to repaint.
 
-    standalone_window_manager_test.py --program EXE --archives DIR --work DIR
+    standalone_window_manager_test.py --program EXE --archives DIR --work DIR CASE
+
+CASE is "dialog_closed" (the settings dialog opened over the window and closed) or "mute_bar_gone" (the input
+unmuted there, so that the bar above the editor goes and the window shrinks).
 
 The program and openbox run on the test's display ($DISPLAY, a virtual one under xvfb-run). Pointer and keys come
 from the X test extension and captures from the X server's own pixels (libX11 and libXtst through ctypes), so the
@@ -191,7 +194,7 @@ def start_when_free(run, seconds=90.0):
             time.sleep(2.0)
 
 
-def case_dialog_closed(run, display):
+def start_under_window_manager(run):
     run.start("openbox", ["openbox", "--sm-disable", "--config-file", "/dev/null"])
     # The window manager owns the screen's root once it runs.
     wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=run.env,
@@ -200,36 +203,48 @@ def case_dialog_closed(run, display):
     program = start_when_free(run)
     main = windows_titled(run, APPLICATION)
     check(main, "no main window")
-    x, y, width, height = display.geometry(main[0])
-    # The window draws a thin border round its content and its own title bar above it. With the input muted against
-    # a feedback loop (the default where one is possible) a 30-pixel bar above the editor says so and carries the
-    # settings button at its right end, and "I/O SETUP" is hidden; otherwise "I/O SETUP" is centred at
-    # (66 s, 20 s + t) of the window for the scale s = window width / 1600 and the title bar's height t.
-    border = (width - EDITOR_WIDTH) // 2
-    extra = height - EDITOR_HEIGHT - 2 * border
-    bar = NOTIFICATION_BAR if extra - NOTIFICATION_BAR >= 16 else 0
-    title_bar = extra - bar
-    check(0 <= border <= 4 and 0 <= title_bar < 50, f"a window of {width} x {height} pixels")
-    top = y + border + title_bar
-    content = (x + border, top + bar, EDITOR_WIDTH, EDITOR_HEIGHT)
     time.sleep(1.0)
+    return program, main[0]
 
-    if bar:
-        settings_button = (x + border + EDITOR_WIDTH - 3 - 60, top + NOTIFICATION_BAR // 2)
-    else:
-        scale = width / 1600.0
-        settings_button = (x + int(66 * scale), y + border + int(20 * scale + title_bar))
+
+class Layout:
+    """Where the main window's parts are on the screen now.
+
+    The window draws a thin border round its content and its own title bar above it. With the input muted against
+    a feedback loop (the default where one is possible) a 30-pixel bar above the editor says so and carries the
+    settings button at its right end, and "I/O SETUP" is hidden; otherwise "I/O SETUP" is centred at (66 s, 20 s + t)
+    of the window for the scale s = window width / 1600 and the title bar's height t."""
+
+    def __init__(self, display, window):
+        x, y, width, height = display.geometry(window)
+        border = (width - EDITOR_WIDTH) // 2
+        extra = height - EDITOR_HEIGHT - 2 * border
+        self.bar = NOTIFICATION_BAR if extra - NOTIFICATION_BAR >= 16 else 0
+        title_bar = extra - self.bar
+        check(0 <= border <= 4 and 0 <= title_bar < 50, f"a window of {width} x {height} pixels")
+        top = y + border + title_bar
+        self.editor = (x + border, top + self.bar, EDITOR_WIDTH, EDITOR_HEIGHT)
+        if self.bar:
+            self.settings_button = (x + border + EDITOR_WIDTH - 3 - 60, top + NOTIFICATION_BAR // 2)
+        else:
+            scale = width / 1600.0
+            self.settings_button = (x + int(66 * scale), y + border + int(20 * scale + title_bar))
+
+
+def open_settings(run, display, layout):
     # A busy machine may still be starting the program's message loop: the click is repeated a few times.
     for attempt in range(3):
-        display.click(*settings_button)
+        display.click(*layout.settings_button)
         try:
             wait_for(lambda: windows_titled(run, DIALOG_TITLE), 5.0, "")
             break
         except Failure:
             check(attempt < 2, "the settings button's click opened no settings dialog")
     time.sleep(1.0)
-    # The capture is what the screen shows: with the dialog open over the window it differs from the window alone.
-    covered = display.capture(*content)
+    return windows_titled(run, DIALOG_TITLE)[0]
+
+
+def close_settings(run, display, dialog):
     # Escape closes the dialog once it has the keyboard focus, which the window manager may hand over late on a
     # busy machine; failing that, its own close button at the right end of its title bar does.
     escape = 0xFF1B
@@ -237,26 +252,60 @@ def case_dialog_closed(run, display):
     try:
         wait_for(lambda: not windows_titled(run, DIALOG_TITLE), 3.0, "")
     except Failure:
-        dialogs = windows_titled(run, DIALOG_TITLE)
-        if dialogs:
-            dx, dy, dwidth, _ = display.geometry(dialogs[0])
-            display.click(dx + dwidth - 16, dy + 13)
+        dx, dy, dwidth, _ = display.geometry(dialog)
+        display.click(dx + dwidth - 16, dy + 13)
         wait_for(lambda: not windows_titled(run, DIALOG_TITLE), 10.0, "the settings dialog did not close")
     time.sleep(1.0)
-    closed = display.capture(*content)
 
-    display.expose(main[0])
+
+def compare_with_repaint(run, display, window, area, name, covered=None):
+    closed = display.capture(*area)
+    display.expose(window)
     time.sleep(1.0)
-    repainted = display.capture(*content)
-
-    for name, capture in (("covered", covered), ("closed", closed), ("repainted", repainted)):
-        write_png(os.path.join(run.args.work, f"dialog_{name}.png"), capture)
-    check(differing_share(covered, repainted) > 0.05, "the settings dialog did not cover the main window")
+    repainted = display.capture(*area)
+    for kind, capture in (("covered", covered), ("closed", closed), ("repainted", repainted)):
+        if capture is not None:
+            write_png(os.path.join(run.args.work, f"{name}_{kind}.png"), capture)
+    if covered is not None:
+        check(differing_share(covered, repainted) > 0.05, "the settings dialog did not cover the main window")
     share = differing_share(closed, repainted)
-    check(share <= MAX_DIFFERING_SHARE,
-          f"{share:.2%} of the window changed when it was repainted after the dialog closed: stale drawing")
+    check(share <= MAX_DIFFERING_SHARE, f"{share:.2%} of the window changed when it was repainted: stale drawing")
+
+
+def case_dialog_closed(run, display):
+    """The settings dialog opened over the window and closed again."""
+    program, window = start_under_window_manager(run)
+    layout = Layout(display, window)
+    dialog = open_settings(run, display, layout)
+    # The capture is what the screen shows: with the dialog open over the window it differs from the window alone.
+    covered = display.capture(*layout.editor)
+    close_settings(run, display, dialog)
+    compare_with_repaint(run, display, window, layout.editor, "dialog", covered)
     check(program.poll() is None, "the program ended")
     run.quit_program(program)
+
+
+# Where the settings dialog shows its "Mute audio input" box, from the dialog's top-left corner.
+MUTE_BOX = (188, 51)
+
+
+def case_mute_bar_gone(run, display):
+    """The input unmuted in the settings dialog: the bar above the editor goes and the window shrinks to the
+    editor."""
+    program, window = start_under_window_manager(run)
+    layout = Layout(display, window)
+    check(layout.bar, "the input is not muted at the start, so no bar shows")
+    dialog = open_settings(run, display, layout)
+    dx, dy, _, _ = display.geometry(dialog)
+    display.click(dx + MUTE_BOX[0], dy + MUTE_BOX[1])
+    wait_for(lambda: Layout(display, window).bar == 0, 10.0, "unticking the mute box left the bar")
+    close_settings(run, display, dialog)
+    compare_with_repaint(run, display, window, Layout(display, window).editor, "mute_bar_gone")
+    check(program.poll() is None, "the program ended")
+    run.quit_program(program)
+
+
+CASES = {"dialog_closed": case_dialog_closed, "mute_bar_gone": case_mute_bar_gone}
 
 
 def main():
@@ -264,6 +313,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--archives", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
     args.loop_client = None
@@ -273,7 +323,7 @@ def main():
     try:
         run = Run(args)
         display = Display()
-        case_dialog_closed(run, display)
+        CASES[args.case](run, display)
     except Failure as failure:
         print(f"FAIL: {failure}")
         if run is not None:
