@@ -8,7 +8,8 @@ matches one taken after the whole window has been asked to repaint.
 CASE is "dialog_closed" (the settings dialog opened over the window and closed) or "mute_bar_gone" (the input
 unmuted there, so that the bar above the editor goes and the window shrinks).
 
-The program and openbox run on the test's display ($DISPLAY, a virtual one under xvfb-run). Pointer and keys come
+The program and openbox run on a virtual X server that the test starts for itself (Xvfb), so that other tests'
+windows, which share the display of the run, never land on the program's window. Pointer and keys come
 from the X test extension and captures from the X server's own pixels (libX11 and libXtst through ctypes), so the
 program sees the same events and the same expose handling as on a desktop. Every process the test starts is stopped
 again by its process id. Exits 0 when the check passes; otherwise prints why and exits 1.
@@ -57,10 +58,11 @@ class XImage(ctypes.Structure):
 class Display:
     """The few Xlib and XTest calls the test needs."""
 
-    def __init__(self):
+    def __init__(self, name):
         self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
         self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
         self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
         self.x.XDefaultRootWindow.restype = ctypes.c_ulong
         self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         self.x.XGetImage.restype = ctypes.POINTER(XImage)
@@ -82,7 +84,7 @@ class Display:
                                                    ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.display = self.x.XOpenDisplay(None)
+        self.display = self.x.XOpenDisplay(name.encode())
         check(self.display, "cannot open the display")
         self.root = self.x.XDefaultRootWindow(self.display)
 
@@ -179,6 +181,18 @@ def write_png(path, pixels):
 
 def differing_share(a, b):
     return float(numpy.count_nonzero(a != b)) / a.size
+
+
+def start_display(run):
+    """Starts a virtual X server of the test's own, so that no other test's window lands on the program's, and
+    points the test's processes at it; answers its name."""
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    run.processes.append(server)
+    number = server.stdout.readline().decode().strip()
+    check(number.isdigit(), "the virtual X server did not start")
+    run.env["DISPLAY"] = ":" + number
+    return run.env["DISPLAY"]
 
 
 def start_when_free(run, seconds=90.0):
@@ -327,7 +341,7 @@ def main():
     display = None
     try:
         run = Run(args)
-        display = Display()
+        display = Display(start_display(run))
         CASES[args.case](run, display)
     except Failure as failure:
         print(f"FAIL: {failure}")
