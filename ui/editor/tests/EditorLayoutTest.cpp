@@ -246,8 +246,10 @@ TEST_P(EditorLayoutTest, ViewsShowNoOverlapNoStrayChildAndNothingUnderTheFooter)
     EXPECT_GT(footerTopPx, window.getHeight() / 2);
     for (const View& view : views) {
         window.setActiveView(view.index);
-        // The first idle steps of a view brought on screen bring its panels up to date.
-        ToolkitTesting::deliverPendingMessages(150);
+        // The window's idle step (its timer's, run here so that a loaded machine cannot delay it) brings the panels
+        // of the view on screen up to date: they then show the controls their parameters select.
+        window.onIdle();
+        ToolkitTesting::deliverPendingMessages(50);
         const std::vector<Control> controls = screen(window, *view.part);
         EXPECT_GT(controls.size(), 20u) << at(view.name);
         expectNoOverlaps(window, controls, at(view.name));
