@@ -13,7 +13,9 @@ set(VANTOR_COMMONS_ARCHIVE_PLACEHOLDERS IconPrev.png IconNext.png)
 # vantor_add_resource_archives(<target> OUTPUT_DIR <folder> [MODELS names...] [COMMONS] [GENERATOR <target>])
 #   A target (built by default) that writes <folder>/<name>.rsc for every model display name given, and
 #   <folder>/Commons.rsc with COMMONS. With GENERATOR (the art generator's executable target) each archive holds the
-#   PNGs the generator writes for its name; every archive holds its kind's placeholders where nothing else does.
+#   PNGs the generator writes for its name, and the generator's record of the captions it drew goes beside the
+#   staging folder as <target>_art/<name>.captions.tsv; every archive holds its kind's placeholders where nothing else
+#   does.
 function(vantor_add_resource_archives target)
     cmake_parse_arguments(ARG "COMMONS" "OUTPUT_DIR;GENERATOR" "MODELS" ${ARGN})
     file(MAKE_DIRECTORY ${ARG_OUTPUT_DIR})
@@ -35,9 +37,10 @@ function(vantor_add_resource_archives target)
         endforeach()
         if(ARG_GENERATOR)
             set(staging "${CMAKE_CURRENT_BINARY_DIR}/${target}_art/${name}")
-            add_custom_command(OUTPUT "${archive}"
+            add_custom_command(OUTPUT "${archive}" "${staging}.captions.tsv"
                                COMMAND ${CMAKE_COMMAND} -E rm -rf "${staging}"
                                COMMAND ${ARG_GENERATOR} --archive "${name}" "${staging}"
+                                       "${staging}.captions.tsv"
                                COMMAND ${VANTOR_PYTHON} ${VANTOR_RESOURCE_ARCHIVE_TOOL} "${archive}"
                                        --generated "${staging}" ${placeholders}
                                DEPENDS ${VANTOR_RESOURCE_ARCHIVE_TOOL} ${ARG_GENERATOR}

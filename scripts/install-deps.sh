@@ -19,8 +19,9 @@ packages=(
     # The embedded typefaces (ui/style): Inter and the seven-segment DSEG, both under the SIL Open Font License 1.1.
     fonts-inter fonts-dseg
     xvfb xauth
-    # A window manager for the tests that check the standalone's drawing under one.
-    openbox
+    # A window manager for the tests that check the standalone's drawing under one, and the X test extension's
+    # library through which those tests click and type.
+    openbox libxtst6
     # Peers of the side-by-side benchmarks (bench/): Guitarix's LV2 plug-ins, loaded through lilv.
     guitarix-lv2 liblilv-dev lv2-dev
     # xwininfo: the standalone program's process tests wait for its window with it.

@@ -244,6 +244,19 @@ void StandalonePluginHolder::showAudioSettingsDialog()
     options.launchAsync();
 }
 
+StandalonePluginHolder::SettingsComponent::~SettingsComponent()
+{
+    // Under a window manager the expose events for the area the dialog uncovers can come while the main window is
+    // still settling a resize of its own (unticking the mute box takes the bar away and shrinks it), and the area
+    // then keeps the dialog's picture. A whole repaint once the dialog is off the screen leaves nothing stale.
+    juce::Timer::callAfterDelay(200, [] {
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (juce::Component* window = desktop.getComponent(i))
+                window->repaint();
+    });
+}
+
 StandalonePluginHolder::SettingsComponent::SettingsComponent(StandalonePluginHolder& ownerToUse, int minInputs,
                                                              int maxInputs, int minOutputs, int maxOutputs)
     : owner(ownerToUse),

@@ -49,6 +49,9 @@ public:
         /** A selector on the holder's device manager with the given channel bounds; the toggle is tied both ways to
             the holder's shouldMuteInput. Allocates. */
         SettingsComponent(StandalonePluginHolder& owner, int minInputs, int maxInputs, int minOutputs, int maxOutputs);
+        /** Goes with its dialog; shortly after, every window of the program on the desktop is repainted whole, so
+            that no part of the closed dialog stays drawn on the window it covered. Message thread. */
+        ~SettingsComponent() override;
 
         void paint(juce::Graphics& g) override;
         void resized() override;

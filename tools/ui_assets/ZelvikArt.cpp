@@ -38,7 +38,79 @@ void fillFitted(juce::Graphics& g, const juce::Path& shape, juce::Rectangle<floa
     g.fillPath(shape, shape.getTransformToScaleToFit(area, true));
 }
 
+thread_local CaptionLog* currentLog = nullptr;
+
+double relativeLuminance(juce::Colour colour) noexcept
+{
+    const auto channel = [](juce::uint8 value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) + 0.0722 * channel(colour.getBlue());
+}
+
+// The pixel under `box` that contrasts least with `colour`; a pixel that is not opaque counts as it is, so a caption
+// on a clear area (whatever shows through) is reported by its alpha.
+juce::Colour leastContrastingPixel(juce::Image image, juce::Rectangle<int> box, juce::Colour colour)
+{
+    box = box.getIntersection(image.getBounds());
+    if (box.isEmpty())
+        return {};
+    const juce::Image::BitmapData pixels(image, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                                         juce::Image::BitmapData::readOnly);
+    juce::Colour worst = pixels.getPixelColour(0, 0);
+    double worstRatio = 100.0;
+    for (int y = 0; y < box.getHeight(); ++y)
+        for (int x = 0; x < box.getWidth(); ++x) {
+            const juce::Colour pixel = pixels.getPixelColour(x, y);
+            const double ratio = pixel.getAlpha() < 255 ? 0.0 : contrastRatio(pixel, colour);
+            if (ratio < worstRatio) {
+                worstRatio = ratio;
+                worst = pixel;
+            }
+        }
+    return worst;
+}
+
 } // namespace
+
+double contrastRatio(juce::Colour a, juce::Colour b) noexcept
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+CaptionLog::CaptionLog()
+{
+    currentLog = this;
+}
+
+CaptionLog::~CaptionLog()
+{
+    currentLog = nullptr;
+}
+
+void drawCaption(juce::Graphics& g, const juce::Image& image, const juce::String& text, juce::Rectangle<float> area,
+                 float heightPx, float pixelsPerDesignPixel, juce::Colour colour, juce::Justification justification,
+                 int lines)
+{
+    juce::GlyphArrangement glyphs;
+    // No horizontal squeeze below 0.8: a caption that does not fit wraps or shrinks, and the record shows it.
+    glyphs.addFittedText(ZelvikStyle::fontOn(ZelvikStyle::interBold(), heightPx), text, area.getX(), area.getY(),
+                         area.getWidth(), area.getHeight(), justification, lines, 0.8f);
+    if (currentLog != nullptr && glyphs.getNumGlyphs() > 0) {
+        float smallest = heightPx;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            // A glyph's bounds are its font's full height, whatever the glyph.
+            smallest = std::min(smallest, glyphs.getGlyph(i).getBounds().getHeight());
+        const auto box = glyphs.getBoundingBox(0, -1, true).getSmallestIntegerContainer().expanded(1);
+        currentLog->records.push_back(
+            {text, smallest / pixelsPerDesignPixel, colour, leastContrastingPixel(image, box, colour)});
+    }
+    g.setColour(colour);
+    glyphs.draw(g);
+}
 
 juce::Path stroked(const juce::Path& centreLine, float thickness)
 {
@@ -182,42 +254,14 @@ juce::Image background(int width, int height, juce::Colour plate, const juce::St
         // A caption of two lines ("Rhythm\nVolume") stacks them about its centre, for controls too close together
         // for the words side by side.
         const int lines = caption.text.containsChar('\n') ? 2 : 1;
-        const auto area = juce::Rectangle<float>(static_cast<float>(width), 1.5f * caption.height * lines)
-                              .withCentre(caption.centre);
+        const auto area =
+            juce::Rectangle<float>(static_cast<float>(width), 1.5f * caption.height * lines).withCentre(caption.centre);
         if (lines == 1)
             g.drawText(caption.text.toUpperCase(), area, juce::Justification::centred, false);
         else
             g.drawFittedText(caption.text.toUpperCase(), area.toNearestInt(), juce::Justification::centred, lines,
                              1.0f);
     }
-    return image;
-}
-
-juce::Image namePlate(int width, int height, const juce::String& modelName)
-{
-    juce::Image image = newImage(width, height);
-    juce::Graphics g(image);
-    const auto bounds = image.getBounds().toFloat();
-    g.setColour(ZelvikStyle::charcoal());
-    g.fillRect(bounds);
-    // The list draws the model's name and description over the right two thirds, so only the band is framed.
-    const auto band = bounds.withWidth(std::round(bounds.getWidth() / 3.0f));
-    g.setColour(ZelvikStyle::slate());
-    g.fillRect(band);
-    g.setColour(ZelvikStyle::grey());
-    g.drawRect(band, 2.0f);
-
-    // The name shrinks to fit the band's width rather than wrapping.
-    const float nameHeight = 0.16f * bounds.getHeight();
-    const auto text = band.reduced(0.08f * band.getWidth(), 0.0f);
-    g.setColour(ZelvikStyle::white());
-    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), nameHeight));
-    g.drawFittedText(modelName.toUpperCase(),
-                     text.withSizeKeepingCentre(text.getWidth(), 1.5f * nameHeight).toNearestInt(),
-                     juce::Justification::centred, 1, 0.5f);
-    g.setColour(ZelvikStyle::grey());
-    g.fillRect(juce::Rectangle<float>(0.4f * band.getWidth(), 3.0f)
-                   .withCentre(band.getCentre().translated(0.0f, 1.2f * nameHeight)));
     return image;
 }
 
@@ -291,31 +335,26 @@ juce::Image editorBackground(int width, int height)
 
 juce::Image wordmark(int width, int height)
 {
-    // The main window lays its first top-bar controls out under the logo's frame at every scale; only a thin strip
-    // along the frame's top edge stays clear of them, so the mark and the name live there and the rest is clear.
+    // The logo lies in front of the top bar in a corner of its own, so the mark and the name fill the whole picture.
     juce::Image image = newImage(width, height);
     juce::Graphics g(image);
-    const float band = 0.16f * static_cast<float>(height);
-
-    const auto markArea = juce::Rectangle<float>(0.86f * band, 0.86f * band).withCentre({0.6f * band, 0.55f * band});
+    const float h = static_cast<float>(height);
+    const auto markArea = juce::Rectangle<float>(0.84f * h, 0.84f * h).withCentre({0.5f * h, 0.5f * h});
     juce::Path ring;
     ring.addEllipse(markArea);
-    ring.addEllipse(markArea.reduced(0.14f * band));
+    ring.addEllipse(markArea.reduced(0.13f * h));
     ring.setUsingNonZeroWinding(false);
     g.setColour(ZelvikStyle::white());
     g.fillPath(ring);
     const float angle = 0.25f * juce::MathConstants<float>::pi;
-    const auto rider = markArea.getCentre() + juce::Point<float>(std::sin(angle), -std::cos(angle)) *
-                                                  (0.5f * markArea.getWidth() - 0.07f * band);
-    g.fillEllipse(juce::Rectangle<float>(0.28f * band, 0.28f * band).withCentre(rider));
+    const auto rider = markArea.getCentre() +
+                       juce::Point<float>(std::sin(angle), -std::cos(angle)) * (0.5f * markArea.getWidth() - 0.06f * h);
+    g.fillEllipse(juce::Rectangle<float>(0.26f * h, 0.26f * h).withCentre(rider));
 
-    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.8f * band));
-    g.drawText("ORVANE", juce::Rectangle<float>(1.3f * band, 0.1f * band, 4.6f * band, 0.9f * band),
-               juce::Justification::centredLeft, false);
-    g.setColour(ZelvikStyle::grey());
-    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.55f * band));
-    g.drawText("MIRELUNE", juce::Rectangle<float>(5.3f * band, 0.25f * band, 4.4f * band, 0.7f * band),
-               juce::Justification::centredLeft, false);
+    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 0.62f * h));
+    g.drawFittedText("ORVANE",
+                     juce::Rectangle<float>(1.05f * h, 0.0f, static_cast<float>(width) - 1.1f * h, h).toNearestInt(),
+                     juce::Justification::centredLeft, 1, 0.8f);
     return image;
 }
 

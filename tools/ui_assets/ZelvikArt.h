@@ -42,6 +42,43 @@ juce::Image icon(const juce::Path& shape, juce::Colour colour, int px);
 /** The outline of `centreLine` stroked `thickness` wide with round joints and ends, for glyphs drawn as lines. */
 juce::Path stroked(const juce::Path& centreLine, float thickness);
 
+/** What the art drew for one caption, in the record that the legibility check reads. */
+struct CaptionRecord
+{
+    /** The caption as drawn. */
+    juce::String text;
+    /** The font height in design pixels: pixels divided by the art's pixels per design pixel. */
+    float designHeight = 0.0f;
+    /** The text colour. */
+    juce::Colour colour;
+    /** Of the pixels under the caption's box before the text went on, the one of least contrast with `colour`. */
+    juce::Colour background;
+};
+
+/** The WCAG contrast ratio of two opaque colours, 1 to 21. */
+double contrastRatio(juce::Colour a, juce::Colour b) noexcept;
+
+/** Collects the record of every caption drawn on this thread while it lives (not nested). Message or worker thread;
+    allocates. */
+class CaptionLog
+{
+public:
+    CaptionLog();
+    ~CaptionLog();
+    CaptionLog(const CaptionLog&) = delete;
+    CaptionLog& operator=(const CaptionLog&) = delete;
+
+    /** The captions drawn so far, in drawing order. */
+    std::vector<CaptionRecord> records;
+};
+
+/** Draws `text` in Inter Bold at `heightPx` pixels in `colour`, fitted into `area` of `image` (which `g` draws on)
+    in up to `lines` lines, and adds its record to the thread's CaptionLog if one lives. `pixelsPerDesignPixel` is the
+    art's resolution, so the record's height is in design pixels. */
+void drawCaption(juce::Graphics& g, const juce::Image& image, const juce::String& text, juce::Rectangle<float> area,
+                 float heightPx, float pixelsPerDesignPixel, juce::Colour colour,
+                 juce::Justification justification = juce::Justification::centred, int lines = 1);
+
 /** A caption: `text` in Inter Bold capitals, grey, centred on `centre` (design pixels) at `height`. */
 struct Caption
 {
@@ -65,14 +102,9 @@ juce::Image logo(int px);
     the height) under a thin grey rule, and a faint vertical sheen so large areas are not flat. */
 juce::Image editorBackground(int width, int height);
 
-/** The wide logo of `width` x `height` for the main window's corner: the maker's ring mark and the name in Inter
-    Bold along the top edge (the top 16 % of the height), the rest clear. */
+/** The wide logo of `width` x `height` for the main window's corner: the maker's ring mark at the left and the name
+    in white Inter Bold beside it, on a clear ground. */
 juce::Image wordmark(int width, int height);
-
-/** A model's name plate of `width` x `height` for the model selector, fully opaque: a plain charcoal plate with a
-    slate band along its left third in a 2-pixel grey frame, and the model's display name in white Inter Bold
-    capitals centred in the band over a short grey rule. */
-juce::Image namePlate(int width, int height, const juce::String& modelName);
 
 /** The symbols of the shared buttons, in a unit square. */
 juce::Path powerSymbol();

@@ -1,8 +1,9 @@
 #include "tools/ui_assets/ZelvikArtArchives.h"
 
 #include "tools/ui_assets/ZelvikArt.h"
-#include "tools/ui_assets/ZelvikFooterArt.h"
 #include "tools/ui_assets/ZelvikCabinetArt.h"
+#include "tools/ui_assets/ZelvikFaceplateArt.h"
+#include "tools/ui_assets/ZelvikFooterArt.h"
 #include "ui/style/ZelvikStyle.h"
 
 #include <algorithm>
@@ -20,8 +21,11 @@ constexpr int iconPx = 56;
 constexpr int fadeWidth = 2400;
 constexpr int fadeHeight = 1350;
 constexpr int logoPx = 256;
-constexpr int wordmarkWidth = 420;
-constexpr int wordmarkHeight = 140;
+// The main window shows the logo at its image size divided by 1.75, in pixels and at every scale, at its top-left
+// corner; at half scale the resize button starts 18 pixels down and the presets caption 58 pixels across, so the
+// logo stays inside 57 x 17 pixels.
+constexpr int wordmarkWidth = 100;
+constexpr int wordmarkHeight = 31;
 
 juce::Path closeShape()
 {
@@ -82,6 +86,23 @@ juce::Path resizeShape()
     lines.lineTo(0.15f, 0.85f);
     lines.lineTo(0.5f, 0.85f);
     return ZelvikArt::stroked(lines, 0.12f);
+}
+
+// Two arrows running past each other in opposite directions: two slots trade their models.
+juce::Path swapShape()
+{
+    juce::Path lines;
+    lines.startNewSubPath(0.1f, 0.32f);
+    lines.lineTo(0.9f, 0.32f);
+    lines.startNewSubPath(0.68f, 0.1f);
+    lines.lineTo(0.9f, 0.32f);
+    lines.lineTo(0.68f, 0.54f);
+    lines.startNewSubPath(0.9f, 0.68f);
+    lines.lineTo(0.1f, 0.68f);
+    lines.startNewSubPath(0.32f, 0.46f);
+    lines.lineTo(0.1f, 0.68f);
+    lines.lineTo(0.32f, 0.9f);
+    return ZelvikArt::stroked(lines, 0.11f);
 }
 
 // A circular arrow: a newer version waits.
@@ -146,6 +167,7 @@ std::vector<Entry> commonsEntries()
     entries.push_back({"Background.png", 1, ZelvikArt::editorBackground(fadeWidth, fadeHeight)});
     entries.push_back({"Logo.png", 1, ZelvikArt::wordmark(wordmarkWidth, wordmarkHeight)});
     entries.push_back({"IconResize.png", 1, ZelvikArt::icon(resizeShape(), white, iconPx)});
+    entries.push_back({"IconSwap.png", 1, ZelvikArt::icon(swapShape(), white, iconPx)});
     entries.push_back(
         {"IconRefreshYellow.png", 1, ZelvikArt::icon(refreshShape(), juce::Colour(ZelvikArt::amber), iconPx)});
     entries.push_back({"ButtonLock.png", 2, lockStrip(iconPx)});
@@ -207,18 +229,51 @@ constexpr int plateWidth = 2400;
 constexpr int plateHeight = 1350;
 constexpr float plateScale = 1.5f;
 
+using ZelvikFaceplateArt::Label;
+using ZelvikFaceplateArt::Section;
+
 // A caption `text` centred `below` design units under the design point (x, y).
-ZelvikArt::Caption captionAt(const char* text, int x, int y, int below)
+Label captionAt(const char* text, int x, int y, int below, bool accent = false)
 {
-    return {text, {plateScale * static_cast<float>(x), plateScale * static_cast<float>(y + below)}, 20.0f};
+    return {text, {static_cast<float>(x), static_cast<float>(y + below)}, accent};
 }
 
-juce::Image amplifierPlate(const juce::String& modelName, const std::vector<ZelvikArt::Caption>& captions)
+juce::Image amplifierPlate(const juce::String& modelName, const std::vector<Section>& sections,
+                           const std::vector<Label>& labels)
 {
-    return ZelvikArt::background(plateWidth, plateHeight, ZelvikStyle::charcoal(), modelName, captions);
+    return ZelvikFaceplateArt::amplifierHead({modelName, sections, labels}, plateScale);
 }
 
-std::vector<Entry> amp3Entries()
+// A model's members, and its front plate with its knobs on it for the model selector's picture.
+struct ModelArt
+{
+    std::vector<Entry> entries;
+    juce::Image pictured;
+};
+
+// A knob of the front plate: its centre and drawn diameter in design pixels.
+struct PlateKnob
+{
+    float x;
+    float y;
+    float diameter;
+};
+
+// A copy of `plate` (drawn at `k` pixels per design pixel) with a knob, its pointer up, at each of `knobs`.
+juce::Image withKnobs(const juce::Image& plate, const std::vector<PlateKnob>& knobs, float k)
+{
+    juce::Image pictured = plate.createCopy();
+    juce::Graphics g(pictured);
+    for (const PlateKnob& knob : knobs) {
+        const int px = juce::roundToInt(knob.diameter * k);
+        const juce::Image strip = ZelvikArt::knobStrip(3, px);
+        g.drawImageAt(strip.getClippedImage({0, px, px, px}), juce::roundToInt(knob.x * k) - px / 2,
+                      juce::roundToInt(knob.y * k) - px / 2);
+    }
+    return pictured;
+}
+
+ModelArt amp3Entries()
 {
     constexpr int knobFramePx = 100;
     struct Knob
@@ -234,7 +289,7 @@ std::vector<Entry> amp3Entries()
                           {"Presence", "Presence", 1096, 564}, {"Master", "Master", 1165, 564}};
     const int channelShift[] = {0, 248, 492};
     std::vector<Entry> entries;
-    std::vector<ZelvikArt::Caption> captions;
+    std::vector<Label> captions;
     for (int channel = 0; channel < 3; ++channel)
         for (const Knob& knob : knobs) {
             const juce::String name = "CH" + juce::String(channel + 1) + knob.part + ".png";
@@ -247,7 +302,7 @@ std::vector<Entry> amp3Entries()
         const juce::String number(channel + 1);
         entries.push_back(
             {"CH" + number + "Switch.png", states, reshaped(ZelvikArt::switchStrip(states, 72), states, 72, 108)});
-        captions.push_back(captionAt("Ch", switchX[channel], 660, 0));
+        captions.push_back(captionAt("Ch", switchX[channel], 660, 0, true));
         captions.back().text << number;
     }
     for (int channel = 0; channel < 3; ++channel)
@@ -255,11 +310,20 @@ std::vector<Entry> amp3Entries()
     entries.push_back({"PowerSwitch.png", 2, reshaped(ZelvikArt::kickButtonStrip(80), 2, 80, 120)});
     entries.push_back({"PowerLED.png", 2, ZelvikArt::lampStrip(40)});
     captions.push_back(captionAt("Power", 265, 602, 46));
-    entries.push_back({"Background.png", 1, amplifierPlate("Amp 3", captions)});
-    return entries;
+    // One framed section per channel: its two rows of knobs, its mode switch and its lamp.
+    std::vector<Section> sections;
+    for (int channel = 0; channel < 3; ++channel)
+        sections.push_back({{1062.0f - static_cast<float>(channelShift[channel]), 524.0f, 236.0f, 156.0f}});
+    std::vector<PlateKnob> pictured;
+    for (int channel = 0; channel < 3; ++channel)
+        for (const Knob& knob : knobs)
+            pictured.push_back(
+                {static_cast<float>(knob.x - channelShift[channel]), static_cast<float>(knob.y), 0.5f * knobFramePx});
+    entries.push_back({"Background.png", 1, amplifierPlate("Amp 3", sections, captions)});
+    return {entries, withKnobs(entries.back().image, pictured, plateScale)};
 }
 
-std::vector<Entry> amp2Entries()
+ModelArt amp2Entries()
 {
     constexpr int knobFramePx = 128;
     struct Knob
@@ -280,7 +344,7 @@ std::vector<Entry> amp2Entries()
         {"Master.png", "Master", 501, 591},
     };
     std::vector<Entry> entries;
-    std::vector<ZelvikArt::Caption> captions;
+    std::vector<Label> captions;
     for (const Knob& knob : knobs) {
         entries.push_back({knob.file, knobFrames, ZelvikArt::knobStrip(knobFrames, knobFramePx)});
         captions.push_back(captionAt(knob.caption, knob.x, knob.y, 36));
@@ -292,18 +356,25 @@ std::vector<Entry> amp2Entries()
     // The indicators and the power lamp draw their lit state with the first frame.
     for (const char* name : {"IndicatorClean.png", "IndicatorCrunch.png", "IndicatorUltra.png"})
         entries.push_back({name, 2, swapped(ZelvikArt::lampStrip(32))});
-    captions.push_back(captionAt("Clean", 1306, 570, -16));
+    // The lamps' captions name the channel sections they sit in.
+    captions.push_back(captionAt("Clean", 1306, 570, -16, true));
     // Right of the lamp's centre, clear of the crunch gain knob beside it.
-    captions.push_back(captionAt("Crunch", 953, 611, 16));
-    captions.push_back(captionAt("Ultra", 937, 528, -16));
+    captions.push_back(captionAt("Crunch", 953, 611, 16, true));
+    captions.push_back(captionAt("Ultra", 937, 528, -16, true));
     entries.push_back({"ButtonPower.png", 2, ZelvikArt::kickButtonStrip(100)});
     entries.push_back({"PowerLED.png", 2, swapped(ZelvikArt::lampStrip(40))});
     captions.push_back(captionAt("Power", 152, 591, 34));
-    entries.push_back({"Background.png", 1, amplifierPlate("Amp 2", captions)});
-    return entries;
+    // The ultra row, the crunch row and the clean group, each framed as its channel's section.
+    const std::vector<Section> sections{
+        {{576.0f, 502.0f, 418.0f, 92.0f}}, {{576.0f, 597.0f, 418.0f, 88.0f}}, {{1022.0f, 538.0f, 316.0f, 104.0f}}};
+    std::vector<PlateKnob> pictured;
+    for (const Knob& knob : knobs)
+        pictured.push_back({static_cast<float>(knob.x), static_cast<float>(knob.y), 0.45f * knobFramePx});
+    entries.push_back({"Background.png", 1, amplifierPlate("Amp 2", sections, captions)});
+    return {entries, withKnobs(entries.back().image, pictured, plateScale)};
 }
 
-std::vector<Entry> amp1Entries()
+ModelArt amp1Entries()
 {
     constexpr int knobFramePx = 108;
     struct Control
@@ -325,7 +396,7 @@ std::vector<Entry> amp1Entries()
         {"Presence.png", "Presence", 1182, 602},
     };
     std::vector<Entry> entries;
-    std::vector<ZelvikArt::Caption> captions;
+    std::vector<Label> captions;
     for (const Control& knob : knobs) {
         entries.push_back({knob.file, knobFrames, ZelvikArt::knobStrip(knobFrames, knobFramePx)});
         // A two-line caption reaches as far below the knob as the others, so its first line sits level with them.
@@ -344,8 +415,8 @@ std::vector<Entry> amp1Entries()
     entries.push_back({"IndicatorRhythm.png", 2, ZelvikArt::lampStrip(40)});
     entries.push_back({"IndicatorLead.png", 2, swapped(ZelvikArt::lampStrip(40))});
     entries.push_back({"IndicatorPower.png", 2, swapped(ZelvikArt::lampStrip(40))});
-    captions.push_back(captionAt("Rhythm", 364, 574, -18));
-    captions.push_back(captionAt("Lead", 533, 574, -18));
+    captions.push_back(captionAt("Rhythm", 364, 574, -18, true));
+    captions.push_back(captionAt("Lead", 533, 574, -18, true));
     entries.push_back({"ButtonPower.png", 2, reshaped(ZelvikArt::kickButtonStrip(80), 2, 80, 120)});
     captions.push_back(captionAt("Power", 1384, 602, 46));
     entries.push_back({"IndicatorInput.png", 1, litLamp(40)});
@@ -353,8 +424,11 @@ std::vector<Entry> amp1Entries()
     captions.push_back(captionAt("Low", 272, 602, 30));
     captions.push_back(captionAt("Input", 244, 602, 52));
 
+    // The inputs with the two channels' preamp, the shared tone stack and the output, framed apart.
+    const std::vector<Section> sections{
+        {{182.0f, 528.0f, 446.0f, 150.0f}}, {{632.0f, 528.0f, 252.0f, 150.0f}}, {{888.0f, 528.0f, 336.0f, 150.0f}}};
     // The two input jacks, drawn into the plate where the panel's invisible click areas lie.
-    juce::Image plate = amplifierPlate("Amp 1", captions);
+    juce::Image plate = amplifierPlate("Amp 1", sections, captions);
     {
         juce::Graphics g(plate);
         for (const int x : {216, 272}) {
@@ -366,8 +440,11 @@ std::vector<Entry> amp1Entries()
             g.fillEllipse(jack.reduced(0.3f * jack.getWidth()));
         }
     }
+    std::vector<PlateKnob> pictured;
+    for (const Control& knob : knobs)
+        pictured.push_back({static_cast<float>(knob.x), static_cast<float>(knob.y), knobFramePx * 2.0f / 3.0f});
     entries.push_back({"Background.png", 1, plate});
-    return entries;
+    return {entries, withKnobs(plate, pictured, plateScale)};
 }
 
 // The pedal and effect panels: knob strips of 128 frames drawn at 1.5 times the size they appear at, buttons and
@@ -382,12 +459,6 @@ constexpr int eqKnobPx = 96;
 constexpr int syncWidth = 80;
 constexpr int syncHeight = 48;
 
-// A caption under a control centred at (x, y) of the 533 x 533 design space, `below` design pixels lower.
-ZelvikArt::Caption captionUnder(const char* text, float x, float y, float below)
-{
-    return {text, {x * panelArtScale, (y + below) * panelArtScale}, 14.0f};
-}
-
 struct PanelCaption
 {
     const char* text;
@@ -396,21 +467,52 @@ struct PanelCaption
     float below;
 };
 
-std::vector<Entry> panelEntries(const juce::String& modelName, const std::vector<PanelCaption>& captions,
-                                bool standardKnob)
+// Where a unit's enclosure parts sit, in its 533 x 533 design space.
+struct Enclosure
 {
-    std::vector<ZelvikArt::Caption> drawn;
+    // A stompbox's body is narrower than its 400-unit column, so that neighbouring pedals stand apart; an effect's
+    // fills its 533-unit column.
+    bool stompbox;
+    juce::Point<float> footswitch;
+    float footswitchRadius;
+    juce::Point<float> lamp;
+};
+
+// A stompbox's name sits between its knobs and its footswitch; an effect's, below its lowest controls.
+constexpr float stompboxNameY = 328.0f;
+constexpr float effectNameY = 485.0f;
+
+ModelArt panelEntries(const juce::String& modelName, const Enclosure& enclosure,
+                      const std::vector<PanelCaption>& captions, bool standardKnob)
+{
+    ZelvikFaceplateArt::PedalDesign design;
+    design.modelName = modelName;
+    design.body = enclosure.stompbox ? juce::Rectangle<float>(72.0f, 16.0f, 389.0f, 500.0f)
+                                     : juce::Rectangle<float>(20.0f, 16.0f, 493.0f, 500.0f);
+    design.nameY = enclosure.stompbox ? stompboxNameY : effectNameY;
+    design.footswitch = enclosure.footswitch;
+    design.footswitchRadius = enclosure.footswitchRadius;
+    design.lamp = enclosure.lamp;
     for (const PanelCaption& caption : captions)
-        drawn.push_back(captionUnder(caption.text, caption.x, caption.y, caption.below));
+        design.labels.push_back({caption.text, {caption.x, caption.y + caption.below}});
     std::vector<Entry> entries;
     if (standardKnob)
         entries.push_back({"Knob.png", panelKnobFrames, ZelvikArt::knobStrip(panelKnobFrames, panelKnobPx)});
     entries.push_back({"ButtonFootswitch.png", 2, ZelvikArt::kickButtonStrip(footswitchPx)});
     entries.push_back({"IndicatorPower.png", 2, ZelvikArt::lampStrip(lampPx)});
-    entries.push_back(
-        {"Background.png", 1,
-         ZelvikArt::background(panelBackgroundPx, panelBackgroundPx, ZelvikStyle::slate(), modelName, drawn)});
-    return entries;
+    entries.push_back({"Background.png", 1, ZelvikFaceplateArt::pedal(design, panelArtScale)});
+    // The picture's knobs stand where the captions say: a caption 58 units below a control names a knob of 96
+    // units, one 46 or 48 below a knob of 72, one 40 below a knob of 60; the others name buttons.
+    std::vector<PlateKnob> pictured;
+    for (const PanelCaption& caption : captions) {
+        const float diameter = caption.below >= 58.0f   ? 96.0f
+                               : caption.below >= 46.0f ? 72.0f
+                               : caption.below >= 40.0f ? 60.0f
+                                                        : 0.0f;
+        if (diameter > 0.0f)
+            pictured.push_back({caption.x, caption.y, diameter});
+    }
+    return {entries, withKnobs(entries.back().image, pictured, panelArtScale)};
 }
 
 // A knob strip whose rim and whole pointer are drawn in `accent`, over the standard knob's geometry.
@@ -455,10 +557,10 @@ juce::Image syncButtonStrip()
 }
 
 // Captions sit below knobs of 96 design pixels (58) or of 72 (46).
-std::vector<Entry> pedalEntries(const juce::String& archiveName)
+ModelArt pedalEntries(const juce::String& archiveName)
 {
     if (archiveName == "Basic Compressor")
-        return panelEntries(archiveName,
+        return panelEntries(archiveName, {true, {266.0f, 404.0f}, 36.0f, {266.0f, 88.0f}},
                             {{"Threshold", 201, 121, 58},
                              {"Ratio", 332, 121, 58},
                              {"Makeup", 266, 176, 46},
@@ -466,37 +568,38 @@ std::vector<Entry> pedalEntries(const juce::String& archiveName)
                              {"Release", 332, 232, 58}},
                             true);
     if (archiveName == "Sovrelle")
-        return panelEntries(archiveName, {{"Up", 328, 132, 58}, {"Down", 204, 132, 58}, {"Dry", 267, 229, 58}}, true);
+        return panelEntries(archiveName, {true, {267.0f, 404.0f}, 36.0f, {269.0f, 88.0f}},
+                            {{"Up", 328, 132, 58}, {"Down", 204, 132, 58}, {"Dry", 267, 229, 58}}, true);
     if (archiveName == "Grelvane")
         return panelEntries(
-            archiveName,
+            archiveName, {true, {269.0f, 404.0f}, 36.0f, {269.0f, 88.0f}},
             {{"Drive", 333, 120, 58}, {"Level", 201, 120, 58}, {"HPF", 201, 231, 58}, {"LPF", 333, 231, 58}}, true);
     if (archiveName == "Ostrovel")
-        return panelEntries(archiveName,
+        return panelEntries(archiveName, {true, {267.0f, 404.0f}, 36.0f, {267.0f, 99.0f}},
                             {{"Overdrive", 204, 132, 58}, {"Balance", 328, 132, 58}, {"Tone", 267, 229, 58}}, true);
     return {};
 }
 
-std::vector<Entry> effectEntries(const juce::String& archiveName)
+ModelArt effectEntries(const juce::String& archiveName)
 {
     if (archiveName == "Digital Delay") {
-        std::vector<Entry> entries = panelEntries(archiveName,
-                                                  {{"Wet", 107, 143, 58},
-                                                   {"Dry", 214, 143, 58},
-                                                   {"Feedback", 323, 143, 58},
-                                                   {"Depth", 104, 292, 58},
-                                                   {"Rate", 214, 292, 58},
-                                                   {"HPF", 324, 292, 58},
-                                                   {"LPF", 435, 292, 58},
-                                                   {"Ping Pong", 96, 381, 26},
-                                                   {"Tap", 378, 378, 46},
-                                                   {"Sync", 440, 381, 26}},
-                                                  true);
-        entries.push_back({"ButtonSync.png", 2, syncButtonStrip()});
-        return entries;
+        ModelArt art = panelEntries(archiveName, {false, {158.0f, 378.0f}, 26.0f, {266.0f, 323.0f}},
+                                    {{"Wet", 107, 143, 58},
+                                     {"Dry", 214, 143, 58},
+                                     {"Feedback", 323, 143, 58},
+                                     {"Depth", 104, 292, 58},
+                                     {"Rate", 214, 292, 58},
+                                     {"HPF", 324, 292, 58},
+                                     {"LPF", 435, 292, 58},
+                                     {"Ping Pong", 96, 381, 26},
+                                     {"Tap", 378, 378, 46},
+                                     {"Sync", 440, 381, 26}},
+                                    true);
+        art.entries.push_back({"ButtonSync.png", 2, syncButtonStrip()});
+        return art;
     }
     if (archiveName == "Digital Reverb")
-        return panelEntries(archiveName,
+        return panelEntries(archiveName, {false, {266.0f, 396.0f}, 36.0f, {266.0f, 283.0f}},
                             {{"Wet", 107, 143, 58},
                              {"Dry", 214, 143, 58},
                              {"Pre Delay", 323, 143, 58},
@@ -507,30 +610,30 @@ std::vector<Entry> effectEntries(const juce::String& archiveName)
                              {"LPF", 435, 249, 58}},
                             true);
     if (archiveName == "Parametric Eq") {
-        std::vector<Entry> entries = panelEntries(archiveName,
-                                                  {{"HPF", 73, 142, 46},
-                                                   {"Low Freq", 73, 246, 46},
-                                                   {"Low Gain", 73, 350, 48},
-                                                   {"Freq 1", 170, 142, 46},
-                                                   {"Q 1", 170, 246, 40},
-                                                   {"Gain 1", 170, 350, 48},
-                                                   {"Freq 2", 266, 142, 46},
-                                                   {"Q 2", 266, 246, 40},
-                                                   {"Gain 2", 266, 350, 48},
-                                                   {"Freq 3", 363, 142, 46},
-                                                   {"Q 3", 363, 246, 40},
-                                                   {"Gain 3", 363, 350, 48},
-                                                   {"High Freq", 460, 246, 46},
-                                                   {"High Gain", 460, 350, 48},
-                                                   {"LPF", 460, 142, 46}},
-                                                  false);
-        entries.push_back(
+        ModelArt art = panelEntries(archiveName, {false, {460.0f, 427.0f}, 16.0f, {420.0f, 427.0f}},
+                                    {{"HPF", 73, 142, 46},
+                                     {"Low Freq", 73, 246, 46},
+                                     {"Low Gain", 73, 350, 48},
+                                     {"Freq 1", 170, 142, 46},
+                                     {"Q 1", 170, 246, 40},
+                                     {"Gain 1", 170, 350, 48},
+                                     {"Freq 2", 266, 142, 46},
+                                     {"Q 2", 266, 246, 40},
+                                     {"Gain 2", 266, 350, 48},
+                                     {"Freq 3", 363, 142, 46},
+                                     {"Q 3", 363, 246, 40},
+                                     {"Gain 3", 363, 350, 48},
+                                     {"High Freq", 460, 246, 46},
+                                     {"High Gain", 460, 350, 48},
+                                     {"LPF", 460, 142, 46}},
+                                    false);
+        art.entries.push_back(
             {"KnobRed.png", panelKnobFrames, accentKnobStrip(panelKnobFrames, eqKnobPx, juce::Colour(0xFFE0524Fu))});
-        entries.push_back(
+        art.entries.push_back(
             {"KnobCyan.png", panelKnobFrames, accentKnobStrip(panelKnobFrames, eqKnobPx, juce::Colour(0xFF3FBFD0u))});
-        entries.push_back(
+        art.entries.push_back(
             {"KnobViolet.png", panelKnobFrames, accentKnobStrip(panelKnobFrames, eqKnobPx, juce::Colour(0xFF9A7FE0u))});
-        return entries;
+        return art;
     }
     return pedalEntries(archiveName);
 }
@@ -539,7 +642,7 @@ std::vector<Entry> effectEntries(const juce::String& archiveName)
 
 namespace {
 
-std::vector<Entry> modelEntries(const juce::String& archiveName)
+ModelArt modelEntries(const juce::String& archiveName)
 {
     if (archiveName == "Amp 3")
         return amp3Entries();
@@ -550,9 +653,33 @@ std::vector<Entry> modelEntries(const juce::String& archiveName)
     return effectEntries(archiveName);
 }
 
-// The model selector's picture of every model: its name plate.
+// The model selector's picture of every model: its front plate in small. The list shows the picture at two thirds of
+// its size in a row of 1500 x 180 design pixels and writes the name and the description from 382 design pixels on.
 constexpr int selectorWidth = 810;
 constexpr int selectorHeight = 270;
+constexpr int selectorPictureWidth = 560;
+
+// The bounds of the pixels of `image` that are not clear.
+juce::Rectangle<int> drawnBounds(const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    int left = image.getWidth(), top = image.getHeight(), right = 0, bottom = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour(x, y).getAlpha() > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    return right > left ? juce::Rectangle<int>(left, top, right - left, bottom - top) : image.getBounds();
+}
+
+juce::Image selectorPicture(const juce::Image& pictured)
+{
+    return ZelvikFaceplateArt::selectorTile(pictured, drawnBounds(pictured), selectorWidth, selectorHeight,
+                                            selectorPictureWidth);
+}
 
 } // namespace
 
@@ -560,10 +687,10 @@ std::vector<Entry> entriesFor(const juce::String& archiveName)
 {
     if (archiveName == "Commons")
         return commonsEntries();
-    std::vector<Entry> entries = modelEntries(archiveName);
-    if (!entries.empty())
-        entries.push_back({"Selector.png", 1, ZelvikArt::namePlate(selectorWidth, selectorHeight, archiveName)});
-    return entries;
+    ModelArt art = modelEntries(archiveName);
+    if (!art.entries.empty())
+        art.entries.push_back({"Selector.png", 1, selectorPicture(art.pictured)});
+    return art.entries;
 }
 
 juce::Image logoImage()
@@ -588,14 +715,28 @@ bool writePng(const juce::Image& image, const juce::File& file)
 
 } // namespace
 
-bool writeArchive(const juce::String& archiveName, const juce::File& folder)
+juce::String captionRecordLine(const juce::String& archiveName, const ZelvikArt::CaptionRecord& record)
+{
+    return archiveName + "\t" + record.text.replaceCharacter('\n', ' ') + "\t" + juce::String(record.designHeight, 2) +
+           "\t" + record.colour.toString() + "\t" + record.background.toString();
+}
+
+bool writeArchive(const juce::String& archiveName, const juce::File& folder, const juce::File& captionRecord)
 {
     if (!folder.createDirectory())
         return false;
-    for (const Entry& entry : entriesFor(archiveName))
+    std::vector<Entry> entries;
+    juce::StringArray lines{"archive\ttext\tdesign height\tcolour\tbackground"};
+    {
+        const ZelvikArt::CaptionLog log;
+        entries = entriesFor(archiveName);
+        for (const ZelvikArt::CaptionRecord& record : log.records)
+            lines.add(captionRecordLine(archiveName, record));
+    }
+    for (const Entry& entry : entries)
         if (!writePng(entry.image, folder.getChildFile(entry.fileName)))
             return false;
-    return true;
+    return captionRecord == juce::File() || captionRecord.replaceWithText(lines.joinIntoString("\n") + "\n");
 }
 
 bool writeLogo(const juce::File& file)

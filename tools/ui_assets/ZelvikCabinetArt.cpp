@@ -1,5 +1,6 @@
 #include "tools/ui_assets/ZelvikCabinetArt.h"
 
+#include "tools/ui_assets/ZelvikArt.h"
 #include "ui/style/ZelvikStyle.h"
 
 #include <cmath>
@@ -64,14 +65,15 @@ juce::Image backdrop()
     juce::Image image = newImage(pictureWidth, pictureHeight);
     juce::Graphics g(image);
     g.fillAll(ZelvikStyle::charcoal());
-    // One plate per cabinet half, leaving a gutter in the middle under the balance slider's row.
+    // One plate per cabinet half, leaving a gutter in the middle under the balance slider's row; the plates end above
+    // the footer's controls, whose highest (the meters) start 775 design pixels down.
     const float margin = 36.0f;
     const float gutter = 18.0f;
     const float half = static_cast<float>(pictureWidth) / 2.0f;
+    const float plateBottom = 1.5f * 768.0f;
     for (const juce::Rectangle<float> plate :
-         {juce::Rectangle<float>(margin, 180.0f, half - margin - gutter, static_cast<float>(pictureHeight) - 240.0f),
-          juce::Rectangle<float>(half + gutter, 180.0f, half - margin - gutter,
-                                 static_cast<float>(pictureHeight) - 240.0f)}) {
+         {juce::Rectangle<float>(margin, 180.0f, half - margin - gutter, plateBottom - 180.0f),
+          juce::Rectangle<float>(half + gutter, 180.0f, half - margin - gutter, plateBottom - 180.0f)}) {
         g.setColour(ZelvikStyle::slate().withAlpha(0.55f));
         g.fillRoundedRectangle(plate, 18.0f);
         g.setColour(ZelvikStyle::grey().withAlpha(0.5f));
@@ -88,18 +90,16 @@ juce::Image backdrop()
         g.drawLine(x - discRadius, discY, x + discRadius, discY, 1.0f);
         g.drawLine(x, discY - discRadius, x, discY + discRadius, 1.0f);
     }
-    // Captions under the knobs of both sides (design centres of the panel, times 1.5), in the house captions' grey.
+    // Captions under the knobs of both sides (design centres of the panel, times 1.5), white on the backdrop.
     constexpr float toPixels = 1.5f;
     const char* const knobCaptions[] = {"DISTANCE", "ANGLE", "HIGH PASS", "LOW PASS", "RESONANCE"};
-    g.setColour(ZelvikStyle::grey());
-    g.setFont(ZelvikStyle::fontOn(ZelvikStyle::interBold(), 10.0f * toPixels));
     for (int knob = 0; knob < 5; ++knob)
         for (const float x : {202.0f, 1401.0f}) {
             const float y = static_cast<float>(309 + 80 * knob + 40);
-            g.drawText(
-                knobCaptions[knob],
-                juce::Rectangle<float>(90.0f * toPixels, 12.0f * toPixels).withCentre({x * toPixels, y * toPixels}),
-                juce::Justification::centred, false);
+            ZelvikArt::drawCaption(
+                g, image, knobCaptions[knob],
+                juce::Rectangle<float>(110.0f * toPixels, 16.0f * toPixels).withCentre({x * toPixels, y * toPixels}),
+                12.5f * toPixels, toPixels, ZelvikStyle::white());
         }
     return image;
 }

@@ -1,7 +1,7 @@
 // The build-time art generator: writes the generated members of one resource archive, or the logo compiled into
 // the program, as PNG files. It draws on software images only and needs no display.
 //
-//   vantor_ui_assets --archive <archive name> <folder>
+//   vantor_ui_assets --archive <archive name> <folder> [<caption record file>]
 //   vantor_ui_assets --logo <file.png>
 
 #include "tools/ui_assets/ZelvikArtArchives.h"
@@ -15,10 +15,11 @@ int main(int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juce;
     const juce::String mode = argc > 1 ? juce::String::fromUTF8(argv[1]) : juce::String();
 
-    if (mode == "--archive" && argc == 4) {
-        const juce::File folder =
-            juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[3]));
-        if (ZelvikArtArchives::writeArchive(juce::String::fromUTF8(argv[2]), folder))
+    if (mode == "--archive" && (argc == 4 || argc == 5)) {
+        const juce::File here = juce::File::getCurrentWorkingDirectory();
+        const juce::File folder = here.getChildFile(juce::String::fromUTF8(argv[3]));
+        const juce::File record = argc == 5 ? here.getChildFile(juce::String::fromUTF8(argv[4])) : juce::File();
+        if (ZelvikArtArchives::writeArchive(juce::String::fromUTF8(argv[2]), folder, record))
             return 0;
         std::cerr << "vantor_ui_assets: cannot write into " << folder.getFullPathName() << "\n";
         return 1;
@@ -30,6 +31,6 @@ int main(int argc, char* argv[])
         std::cerr << "vantor_ui_assets: cannot write " << file.getFullPathName() << "\n";
         return 1;
     }
-    std::cerr << "usage: vantor_ui_assets --archive <archive name> <folder> | --logo <file.png>\n";
+    std::cerr << "usage: vantor_ui_assets --archive <archive name> <folder> [<caption record>] | --logo <file.png>\n";
     return 2;
 }

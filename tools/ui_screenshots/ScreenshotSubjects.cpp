@@ -566,7 +566,8 @@ struct SlotModel
 
 std::unique_ptr<juce::Component> moduleViewWindow(ZelvikAudioApplication& application, int view,
                                                   std::vector<SlotModel> models,
-                                                  std::function<void(ZelvikAudioApplicationEditor&)> arrange = {})
+                                                  std::function<void(ZelvikAudioApplicationEditor&)> arrange = {},
+                                                  double scale = 1.0)
 {
     for (const SlotModel& placed : models) {
         if (placed.model < 0)
@@ -574,7 +575,7 @@ std::unique_ptr<juce::Component> moduleViewWindow(ZelvikAudioApplication& applic
         else
             application.controller.setSlotModel(placed.model, placed.slot);
     }
-    application.setSessionMetadata(Vantor::String("GUIScalingFactor"), Vantor::Variant(1.0));
+    application.setSessionMetadata(Vantor::String("GUIScalingFactor"), Vantor::Variant(scale));
     std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
     auto* main = dynamic_cast<ZelvikAudioApplicationEditor*>(editor.get());
     if (main == nullptr)
@@ -611,6 +612,14 @@ Subject amplifierViewSubject(const juce::String& name, ZelvikAudioApplication& a
 {
     return {name, [&application, model](float) {
                 return moduleViewWindow(application, 1, {{Zelvik::Slot::Amplifier, model}});
+            }};
+}
+
+Subject viewAtScale(const juce::String& name, ZelvikAudioApplication& application, int view,
+                    std::vector<SlotModel> models, double scale)
+{
+    return {name, [&application, view, models, scale](float) {
+                return moduleViewWindow(application, view, models, {}, scale);
             }};
 }
 
@@ -700,6 +709,7 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
             {"Meters", [](float) { return std::make_unique<MetersScene>(); }},
             {"MainWindow", [&application](float) { return mainWindow(application, 1.0); }},
             {"MainWindowDefaultSize", [&application](float) { return mainWindow(application, 0.75); }},
+            {"MainWindowHalfSize", [&application](float) { return mainWindow(application, 0.5); }},
             panelSubject("Amp3Panel", ZelvikModule::createAmp3, "Amp 3", 1600, 900),
             panelSubject("Amp3PanelSmall", ZelvikModule::createAmp3, "Amp 3", 800, 450),
             panelSubject("Amp2Panel", ZelvikModule::createAmp2, "Amp 2", 1600, 900),
@@ -720,6 +730,17 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
             amplifierViewSubject("AmplifierViewAmp2", application, Zelvik::Model::Amp2),
             amplifierViewSubject("AmplifierViewAmp3", application, Zelvik::Model::Amp3),
             {"StompboxesView", [&application](float) { return moduleViewWindow(application, 0, fourPedals); }},
+            // Every view at the default and at the smallest window size.
+            viewAtScale("StompboxesViewDefaultSize", application, 0, fourPedals, 0.75),
+            viewAtScale("StompboxesViewHalfSize", application, 0, fourPedals, 0.5),
+            viewAtScale("AmplifierViewAmp2DefaultSize", application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}},
+                        0.75),
+            viewAtScale("AmplifierViewAmp2HalfSize", application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}},
+                        0.5),
+            viewAtScale("CabinetViewDefaultSize", application, 2, {}, 0.75),
+            viewAtScale("CabinetViewHalfSize", application, 2, {}, 0.5),
+            viewAtScale("EffectsViewDefaultSize", application, 3, threeEffects, 0.75),
+            viewAtScale("EffectsViewHalfSize", application, 3, threeEffects, 0.5),
             {"EffectsView", [&application](float) { return moduleViewWindow(application, 3, threeEffects); }},
             {"ModelSelectorAmplifier",
              [&application](float) {

@@ -99,26 +99,25 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryRow{"IconClose.png", 1, 56, 56}, EntryRow{"IconPrev.png", 1, 56, 56},
                       EntryRow{"IconNext.png", 1, 56, 56}, EntryRow{"IconWarning.png", 1, 56, 56},
                       EntryRow{"IconInfo.png", 1, 56, 56}, EntryRow{"BackgroundFade.png", 1, 2400, 1350},
-                      EntryRow{"Background.png", 1, 2400, 1350}, EntryRow{"Logo.png", 1, 420, 140},
-                      EntryRow{"IconResize.png", 1, 56, 56}, EntryRow{"IconRefreshYellow.png", 1, 56, 56},
-                      EntryRow{"ButtonLock.png", 2, 56, 56}, EntryRow{"IconGear.png", 1, 56, 56},
-                      EntryRow{"ButtonTunerModule.png", 2, 180, 120}, EntryRow{"ButtonStompModule.png", 2, 180, 120},
-                      EntryRow{"ButtonAmpModule.png", 2, 180, 120}, EntryRow{"ButtonCabModule.png", 2, 180, 120},
-                      EntryRow{"ButtonFxModule.png", 2, 180, 120},
+                      EntryRow{"Background.png", 1, 2400, 1350}, EntryRow{"Logo.png", 1, 100, 31},
+                      EntryRow{"IconResize.png", 1, 56, 56}, EntryRow{"IconSwap.png", 1, 56, 56},
+                      EntryRow{"IconRefreshYellow.png", 1, 56, 56}, EntryRow{"ButtonLock.png", 2, 56, 56},
+                      EntryRow{"IconGear.png", 1, 56, 56}, EntryRow{"ButtonTunerModule.png", 2, 180, 120},
+                      EntryRow{"ButtonStompModule.png", 2, 180, 120}, EntryRow{"ButtonAmpModule.png", 2, 180, 120},
+                      EntryRow{"ButtonCabModule.png", 2, 180, 120}, EntryRow{"ButtonFxModule.png", 2, 180, 120},
                       EntryRow{"ButtonMidiSettingsModule.png", 2, 180, 120}, EntryRow{"TunerView.png", 1, 1500, 497},
                       EntryRow{"ButtonMute.png", 2, 84, 84}, EntryRow{"KnobTuner.png", 111, 120, 120},
-                      EntryRow{"CabinetView.png", 1, 2400, 1350},
-                      EntryRow{"CabBritLeft.png", 1, 2400, 1350}, EntryRow{"CabBritRight.png", 1, 2400, 1350},
-                      EntryRow{"CabCali2000Left.png", 1, 2400, 1350}, EntryRow{"CabCali2000Right.png", 1, 2400, 1350},
-                      EntryRow{"CabCali2001Left.png", 1, 2400, 1350}, EntryRow{"CabCali2001Right.png", 1, 2400, 1350},
-                      EntryRow{"KnobMicrophone.png", 45, 128, 128}),
+                      EntryRow{"CabinetView.png", 1, 2400, 1350}, EntryRow{"CabBritLeft.png", 1, 2400, 1350},
+                      EntryRow{"CabBritRight.png", 1, 2400, 1350}, EntryRow{"CabCali2000Left.png", 1, 2400, 1350},
+                      EntryRow{"CabCali2000Right.png", 1, 2400, 1350}, EntryRow{"CabCali2001Left.png", 1, 2400, 1350},
+                      EntryRow{"CabCali2001Right.png", 1, 2400, 1350}, EntryRow{"KnobMicrophone.png", 45, 128, 128}),
     [](const ::testing::TestParamInfo<EntryRow>& info) {
         return juce::String(info.param.fileName).upToFirstOccurrenceOf(".", false, false).toStdString();
     });
 
 TEST(ZelvikArtTest, CommonsHoldsExactlyTheTable)
 {
-    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 33u);
+    EXPECT_EQ(ZelvikArtArchives::entriesFor("Commons").size(), 34u);
     EXPECT_TRUE(ZelvikArtArchives::entriesFor("No Such Archive").empty());
 }
 
@@ -322,3 +321,24 @@ TEST(ZelvikArtTest, SyncButtonIsLitInItsFirstFrame)
 }
 
 } // namespace
+
+// The archive the build wrote carries every generated member of "Commons" (the swap buttons' icon among them), each
+// decoding to the generated picture's size.
+TEST(ZelvikArtTest, BuiltCommonsArchiveCarriesEveryGeneratedMember)
+{
+    const juce::File archive = juce::File(VANTOR_BUILT_ARCHIVES).getChildFile("Commons.rsc");
+    ASSERT_TRUE(archive.existsAsFile()) << archive.getFullPathName();
+    juce::ZipFile zip(archive);
+    const std::vector<ZelvikArtArchives::Entry> entries = ZelvikArtArchives::entriesFor("Commons");
+    bool swapIcon = false;
+    for (const ZelvikArtArchives::Entry& entry : entries) {
+        const int index = zip.getIndexOfFileName(entry.fileName);
+        ASSERT_GE(index, 0) << entry.fileName;
+        std::unique_ptr<juce::InputStream> stream(zip.createStreamForEntry(index));
+        ASSERT_NE(stream, nullptr) << entry.fileName;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(*stream);
+        EXPECT_EQ(image.getBounds(), entry.image.getBounds()) << entry.fileName;
+        swapIcon = swapIcon || entry.fileName == "IconSwap.png";
+    }
+    EXPECT_TRUE(swapIcon);
+}

@@ -160,7 +160,12 @@ TEST_F(MainEditorTest, ScalesFontsAndKeepsTheCornerAndTheLogoInPixels)
 {
     ZelvikAudioApplicationEditor& window = openEditor();
     const juce::Rectangle<int> logoBounds = window.logo.getBounds();
-    EXPECT_EQ(logoBounds, juce::Rectangle<int>(0, 0, 240, 80));
+    // The logo's size is its picture's divided by 1.75, truncated: 57 x 17 for the 100 x 31 picture of "Commons".
+    const juce::Image picture = window.logo.getImage();
+    ASSERT_TRUE(picture.isValid());
+    EXPECT_EQ(logoBounds, juce::Rectangle<int>(0, 0, static_cast<int>(picture.getWidth() / 1.75),
+                                               static_cast<int>(picture.getHeight() / 1.75)));
+    EXPECT_EQ(logoBounds, juce::Rectangle<int>(0, 0, 57, 17));
     EXPECT_EQ(window.versionLabel.getText(), "v1.0.4 x86_64");
     for (const double scale : {1.0, 0.5, 0.75}) {
         window.setSize(static_cast<int>(1600 * scale), static_cast<int>(900 * scale));

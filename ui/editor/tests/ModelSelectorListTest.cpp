@@ -288,14 +288,14 @@ TEST_F(ModelSelectorListTest, RowPictureBrightensUnderTheMouseOverAGreyBottomLin
     ASSERT_EQ(picture.getWidth(), 810);
     ASSERT_EQ(picture.getHeight(), 270);
     // The picture fills the row's height from the left edge: 810 x 270 becomes 540 x 180. A point inside a flat part
-    // of the plate, away from its edge and its text.
-    const juce::Colour source = picture.getPixelAt(60, 45);
+    // of the plate (the control panel left of the damping switch), away from its edges, knobs and text.
+    const juce::Colour source = picture.getPixelAt(93, 171);
     ASSERT_EQ(source.getAlpha(), 255);
     const juce::Colour base = ZelvikLookAndFeelImpl::getPaletteCharcoal();
 
     const auto shown = [&](float alpha) {
         const juce::Image snapshot = item.createComponentSnapshot(item.getLocalBounds(), false);
-        return std::make_pair(snapshot.getPixelAt(40, 30), base.interpolatedWith(source, alpha));
+        return std::make_pair(snapshot.getPixelAt(62, 114), base.interpolatedWith(source, alpha));
     };
     const auto expectClose = [](juce::Colour actual, juce::Colour expected) {
         EXPECT_NEAR(actual.getRed(), expected.getRed(), 2);
