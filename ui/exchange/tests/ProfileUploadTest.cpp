@@ -1,5 +1,5 @@
-#include "services/exchange/ui/UserProfileEditor.h"
-#include "services/exchange/ui/tests/ServiceFlowTestSupport.h"
+#include "ui/exchange/UserProfileEditor.h"
+#include "ui/exchange/tests/ServiceFlowTestSupport.h"
 
 #include <memory>
 #include <string>
