@@ -100,8 +100,8 @@ int main(int argc, char* argv[])
     }
     const juce::File output =
         juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(folder->c_str()));
-    const juce::File home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("vantor_ui_screenshots_home", "", false);
+    // A random name, so that two runs side by side never share (and delete) one home.
+    const juce::File home = juce::File::createTempFile("-vantor_ui_screenshots_home");
     if (!useBuildArchives(home)) {
         std::cerr << "vantor_ui_screenshots: cannot prepare " << home.getFullPathName() << "\n";
         return 1;

@@ -23,7 +23,7 @@ int distinctColours(const juce::Image& image, int limit)
 TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
 {
     const juce::File folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("screenshots", "", false);
+        juce::File::createTempFile("-screenshots"); // a random name: runs side by side never share it
     const juce::String command =
         juce::String("\"") + VANTOR_SCREENSHOT_TOOL + "\" --output \"" + folder.getFullPathName() + "\"";
     ASSERT_EQ(std::system(command.toRawUTF8()), 0);
@@ -115,8 +115,7 @@ class ScreenshotCommandLineTest : public ::testing::TestWithParam<CommandLineRow
 TEST_P(ScreenshotCommandLineTest, AnswersWithTheUsageAndWritesNothing)
 {
     const CommandLineRow& row = GetParam();
-    const juce::File work =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("screenshot-cli", "", false);
+    const juce::File work = juce::File::createTempFile("-screenshot-cli");
     ASSERT_TRUE(work.createDirectory());
     const juce::File out = work.getChildFile("stdout.txt");
     const juce::File err = work.getChildFile("stderr.txt");
