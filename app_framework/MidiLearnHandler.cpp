@@ -281,7 +281,11 @@ Result MidiLearnHandler::writeGlobalBindings(const File& file, const String& fai
 
 Result MidiLearnHandler::saveGlobalBindings()
 {
-    return writeGlobalBindings(globalBindingsFile, String("Error writing file: ") + globalBindingsFile.getPath());
+    const String failure = String("Error writing file: ") + globalBindingsFile.getPath();
+    // The first global binding of a new installation finds no folder yet.
+    if (globalBindingsFile.getParentDirectory().createDirectory().failed())
+        return Result::failure(failure);
+    return writeGlobalBindings(globalBindingsFile, failure);
 }
 
 Result MidiLearnHandler::exportGlobalBindings(const File& file)

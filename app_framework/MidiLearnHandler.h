@@ -148,8 +148,8 @@ public:
     /** Writes the program tables into `program`'s metadata entry of the handler's key (marking the program modified
         when the value differs); false, storing nothing, when the program has no such entry. */
     bool storeProgramBindings(Program& program);
-    /** Writes the global tables to the global bindings file, replacing it safely. "Error writing file: " + path on
-        failure. */
+    /** Writes the global tables to the global bindings file, replacing it safely and first creating its folder
+        when missing. "Error writing file: " + path on failure. */
     Result saveGlobalBindings();
     /** Writes the global tables to `file`. On failure "Error writing file: " + path + a hint to check permissions
         and drive space. */

@@ -6,6 +6,9 @@
 #include "core/Array.h"
 #include "core/DirectoryIterator.h"
 
+#include <filesystem>
+#include <string>
+
 namespace Vantor {
 
 ProgramBankFolder::ProgramBankFolder(const File& bankFolder, const String& fileExtension)
@@ -99,6 +102,50 @@ bool ProgramBankFolder::containsEntryIgnoringCase(const String& fileName) const
             return true;
     }
     return false;
+}
+
+bool ProgramBankFolder::isBankFileTemporaryName(const String& fileName) const
+{
+    // "." + bank file name + "." + 16 hex digits + ".tmp", as the file writer makes them (lower-case digits only).
+    constexpr std::size_t numDigits = 16;
+    const std::string name = fileName.toStdString();
+    const std::string bankExtension = extension.toStdString();
+    const std::string tail = ".tmp";
+    const std::size_t fixed = 1 + bankExtension.size() + 1 + numDigits + tail.size();
+    if (name.size() <= fixed || name.front() != '.' || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::size_t digitsAt = name.size() - tail.size() - numDigits;
+    for (std::size_t i = digitsAt; i < digitsAt + numDigits; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    if (name[digitsAt - 1] != '.')
+        return false;
+    const std::string bankFileName = name.substr(1, digitsAt - 2);
+    return bankFileName.size() > bankExtension.size() &&
+           bankFileName.compare(bankFileName.size() - bankExtension.size(), bankExtension.size(), bankExtension) == 0;
+}
+
+int ProgramBankFolder::removeAbandonedTemporaries(std::chrono::seconds minimumAge) const
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator entries(fs::path(folder.getPath().toStdString()), error);
+    if (error)
+        return 0;
+    const fs::file_time_type latest = fs::file_time_type::clock::now() - minimumAge;
+    int numRemoved = 0;
+    for (const fs::directory_entry& entry : entries) {
+        // Not followed through links: only a regular file of that name can be a temporary the writer made.
+        if (!entry.is_regular_file(error) || entry.is_symlink(error) ||
+            !isBankFileTemporaryName(String(entry.path().filename().string())))
+            continue;
+        const fs::file_time_type modified = fs::last_write_time(entry.path(), error);
+        if (error || modified > latest)
+            continue;
+        if (fs::remove(entry.path(), error) && !error)
+            ++numRemoved;
+    }
+    return numRemoved;
 }
 
 // Ignoring case, since the file systems of the product's main platform do.

@@ -4,7 +4,9 @@
 #include "app_framework/Program.h"
 #include "core/File.h"
 #include "core/Result.h"
+
 #include "core/String.h"
+#include <chrono>
 
 #include <vector>
 
@@ -74,6 +76,16 @@ public:
     /** Whether the folder holds an entry (file or folder) whose name equals `fileName` ignoring case, as the file
         systems of the product's main platform compare names. Allocates. */
     bool containsEntryIgnoringCase(const String& fileName) const;
+
+    /** Whether `fileName` is named as the file writer names the temporary file of a save of a bank file: a dot, the
+        bank file's name (a bank name followed by the extension), a dot, 16 lower-case hexadecimal digits and ".tmp". */
+    bool isBankFileTemporaryName(const String& fileName) const;
+
+    /** Removes the temporary files that interrupted saves of bank files left in the folder: regular files named as
+        isBankFileTemporaryName accepts and last modified at least `minimumAge` ago. Bank files are shared by every
+        instance on the machine, so a younger temporary may be another instance's save in progress and stays; every
+        other entry is left alone. Answers the number removed. Allocates. */
+    int removeAbandonedTemporaries(std::chrono::seconds minimumAge) const;
 
 private:
     const Failure* findFailure(const File& file) const;

@@ -2,8 +2,11 @@
 #
 #   - no file of the product (product/ and product/chain/, their tests aside) includes a ui/ header: the product is
 #     handed its panels, editor and look-and-feel by the assembly layer (assembly/);
+#   - no file of the services (services/, their tests included) includes a ui/ header: the service windows live in
+#     ui/exchange/ and are handed to the service managers by the assembly layer;
 #   - the link graph of the project's libraries has no cycle;
-#   - vantor_product and vantor_product_chain reach no vantor_ui_* library through it.
+#   - vantor_product, vantor_product_chain and the vantor_services_* libraries reach no vantor_ui_* library through
+#     it.
 #
 # Included from the top-level CMakeLists.txt, vantor_write_link_graph() writes the graph of the configured targets
 # to a file and vantor_check_layers() fails the configuration on a broken rule. Run as a script,
@@ -12,12 +15,13 @@
 
 cmake_policy(VERSION 3.22)
 
-# The "file: text" of every include of a ui/ header in the product's own sources below `root`.
-function(vantor_find_product_ui_includes out root)
-    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${root} ${root}/product/*.h ${root}/product/*.cpp)
+# The "file: text" of every include of a ui/ header in the sources below `root`/`folder`, those in tests/ folders
+# skipped when `skip_tests` is set.
+function(vantor_find_ui_includes out root folder skip_tests)
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${root} ${root}/${folder}/*.h ${root}/${folder}/*.cpp)
     set(found)
     foreach(file IN LISTS files)
-        if(file MATCHES "(^|/)tests/")
+        if(skip_tests AND file MATCHES "(^|/)tests/")
             continue()
         endif()
         file(STRINGS ${root}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/")
@@ -48,7 +52,8 @@ function(vantor_reached_from out start edges)
     set(${out} "${reached}" PARENT_SCOPE)
 endfunction()
 
-# The problems of one link graph: every library that reaches itself, and every ui library a product library reaches.
+# The problems of one link graph: every library that reaches itself, and every ui library that a product or services
+# library reaches.
 function(vantor_find_link_problems out edges)
     set(nodes)
     foreach(edge IN LISTS edges)
@@ -62,7 +67,7 @@ function(vantor_find_link_problems out edges)
         if(node IN_LIST reached)
             list(APPEND problems "link cycle through ${node}")
         endif()
-        if(node STREQUAL "vantor_product" OR node STREQUAL "vantor_product_chain")
+        if(node STREQUAL "vantor_product" OR node STREQUAL "vantor_product_chain" OR node MATCHES "^vantor_services_")
             foreach(target IN LISTS reached)
                 if(target MATCHES "^vantor_ui")
                     list(APPEND problems "${node} links ${target}")
@@ -111,10 +116,14 @@ endfunction()
 
 # The broken rules of the tree at `root` with the graph in `graph_file`, one text each.
 function(vantor_layer_problems out root graph_file)
-    vantor_find_product_ui_includes(includes ${root})
     set(problems)
+    vantor_find_ui_includes(includes ${root} product TRUE)
     foreach(include IN LISTS includes)
         list(APPEND problems "product includes a ui header: ${include}")
+    endforeach()
+    vantor_find_ui_includes(includes ${root} services FALSE)
+    foreach(include IN LISTS includes)
+        list(APPEND problems "services include a ui header: ${include}")
     endforeach()
     file(STRINGS ${graph_file} edges)
     vantor_find_link_problems(links "${edges}")

@@ -1,7 +1,8 @@
 # The test of the layering check (VantorLayers.cmake), run as
 #   cmake -DVANTOR_SOURCE=<repository> -DVANTOR_LINK_GRAPH=<graph file> -DSCRATCH=<folder> -P VantorLayersTest.cmake
-# The real tree and graph must pass; a scratch copy of the product with one ui/ include added, and copies of the
-# graph with a cycle or a ui library below the product, must each fail with their own message.
+# The real tree and graph must pass; scratch copies of the product and of the services with one ui/ include added,
+# and copies of the graph with a cycle or a ui library below the product or the services, must each fail with their
+# own message.
 
 cmake_policy(VERSION 3.22)
 set(check ${CMAKE_CURRENT_LIST_DIR}/VantorLayers.cmake)
@@ -46,13 +47,30 @@ expect_check("a ui include in the product" ${SCRATCH}/tree ${VANTOR_LINK_GRAPH}
 file(WRITE ${SCRATCH}/tree/product/chain/Probe.h "#  include <ui/editor/ZelvikAudioApplicationEditor.h>\n")
 expect_check("a ui include in the chain" ${SCRATCH}/tree ${VANTOR_LINK_GRAPH} "product/chain/Probe.h")
 
-# The graph with one more edge: a cycle, and a ui library linked below the product.
+# A scratch copy of the services with one ui/ include, in a library or in a test.
+file(REMOVE_RECURSE ${SCRATCH}/tree)
+file(MAKE_DIRECTORY ${SCRATCH}/tree)
+file(COPY ${VANTOR_SOURCE}/services DESTINATION ${SCRATCH}/tree)
+expect_check("the services copy unchanged" ${SCRATCH}/tree ${VANTOR_LINK_GRAPH} "")
+file(READ ${SCRATCH}/tree/services/exchange/juce/MirrexManager.cpp text)
+file(WRITE ${SCRATCH}/tree/services/exchange/juce/MirrexManager.cpp "#include \"ui/exchange/RegisterWindow.h\"\n${text}")
+expect_check("a ui include in the services" ${SCRATCH}/tree ${VANTOR_LINK_GRAPH}
+             "services include a ui header: services/exchange/juce/MirrexManager.cpp")
+file(WRITE ${SCRATCH}/tree/services/exchange/juce/MirrexManager.cpp "${text}")
+file(APPEND ${SCRATCH}/tree/services/local/tests/Probe.cpp "\n  #  include <ui/toolkit/ZelvikLookAndFeel.h>\n")
+expect_check("a ui include in a services test" ${SCRATCH}/tree ${VANTOR_LINK_GRAPH}
+             "services include a ui header: services/local/tests/Probe.cpp")
+
+# The graph with one more edge: a cycle, and a ui library linked below the product or the services.
 file(READ ${VANTOR_LINK_GRAPH} graph)
 file(WRITE ${SCRATCH}/cycle.txt "${graph}vantor_core>vantor_product_chain\n")
 expect_check("a link cycle" ${VANTOR_SOURCE} ${SCRATCH}/cycle.txt "link cycle through vantor_core")
 file(WRITE ${SCRATCH}/ui.txt "${graph}vantor_product_chain>vantor_ui_style\n")
 expect_check("a ui library below the product" ${VANTOR_SOURCE} ${SCRATCH}/ui.txt
              "vantor_product_chain links vantor_ui_style")
+file(WRITE ${SCRATCH}/services-ui.txt "${graph}vantor_services_exchange_juce>vantor_ui_exchange\n")
+expect_check("a ui library below the services" ${VANTOR_SOURCE} ${SCRATCH}/services-ui.txt
+             "vantor_services_exchange_juce links vantor_ui_exchange")
 # The graph must be the configured one, not an empty file that passes anything.
 string(FIND "${graph}" "vantor_product_chain>vantor_cabinet" at)
 if(at EQUAL -1)

@@ -195,6 +195,8 @@ int AudioApplication::loadProgramBanks(const File& folder, const String& extensi
 {
     // Kept, so that the files this load could not read are never written over later.
     bankFolder = std::make_unique<ProgramBankFolder>(folder, extension);
+    // A save that was killed half-way leaves its complete temporary behind; ten minutes is far beyond any save.
+    bankFolder->removeAbandonedTemporaries(std::chrono::minutes(10));
     withdrawLiveProgram();
     const int numLoaded = bankFolder->loadProgramBanks(aggregator, defaultProgram, descriptor, *persistenceManager,
                                                        compatibilityHandler.get());

@@ -280,7 +280,8 @@ public:
     {}
 
     /** Loads every bank file of `folder` whose extension is exactly `extension` (folders first, then names ignoring
-        case), each sorted and added without being made current. Answers the number of banks added. */
+        case), each sorted and added without being made current, after removing the temporaries of bank saves that
+        were interrupted more than ten minutes ago. Answers the number of banks added. */
     int loadProgramBanks(const File& folder, const String& extension, const Program& defaultProgram);
     /** The folder of the last loadProgramBanks, with the files it could not load (which its saves refuse to write
         over); null before the first load. Message thread, after waitForProgramBanks. */

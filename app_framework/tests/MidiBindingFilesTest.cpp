@@ -125,6 +125,23 @@ TEST_F(MidiBindingFilesTest, WriteFailuresCarryTheirMessages)
     EXPECT_EQ(saved.getMessage().toStdString(), "Error writing file: " + unwritable.getPath().toStdString());
 }
 
+// A new installation has no folder for the global file yet: every global change that saves makes it.
+TEST_F(MidiBindingFilesTest, AGlobalChangeCreatesTheMissingFolderOfTheGlobalFile)
+{
+    const std::string nested = folder.child("Orvane/Mirelune/Oskevar/GlobalMidiBindings.zvmb");
+    MidiLearnHandler fresh(makeReferenceProgram(), fileAt(nested), "MIDI Bindings");
+    ASSERT_FALSE(fileAt(nested).getParentDirectory().exists());
+    learnNow(fresh, makeBinding(global, 3), CC, 11);
+    EXPECT_EQ(readText(nested),
+              R"({ "CC" : [ { "11" : "Gain 3", "Min" : 0, "Max" : 1.000000, "Data" : null, "Tap" : false } ] })");
+
+    ASSERT_TRUE(fileAt(nested).deleteFile().wasOk());
+    ASSERT_TRUE(fileAt(nested).getParentDirectory().deleteFile().wasOk());
+    const Result saved = fresh.saveGlobalBindings();
+    EXPECT_TRUE(saved.wasOk()) << saved.getMessage().toStdString();
+    EXPECT_TRUE(fileAt(nested).existsAsFile());
+}
+
 TEST_F(MidiBindingFilesTest, SavingReplacesTheWholeOldFile)
 {
     writeText(globalFile, std::string(R"({ "CC" : [  ] })") + std::string(100, ' ') + "trailing garbage");

@@ -3,9 +3,12 @@
 #include "BankTestSupport.h"
 #include "app_framework/JSONProgramBankPersistenceManager.h"
 #include "app_framework/ProgramBankAggregator.h"
+#include "core/FileSystemPlatform.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <filesystem>
 #include <fstream>
@@ -150,6 +153,87 @@ TEST_F(ProgramBankFolderTest, BankFileNamesStayInsideTheFolder)
         EXPECT_EQ(file.getPath().toStdString(), temp.child(std::string(name) + ".bank")) << name;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 0);
+}
+
+// Temporaries of interrupted saves ------------------------------------------------------------------------------
+
+struct TemporaryRow
+{
+    const char* name;
+    bool directory;
+    int ageMinutes;
+    bool named;
+    bool removed;
+};
+
+// Test output names a row by its name.
+void PrintTo(const TemporaryRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class AbandonedTemporaryTest : public ProgramBankFolderTest, public ::testing::WithParamInterface<TemporaryRow>
+{};
+
+// Only what the writer itself would have named, for a bank file, and that is old enough to be nobody's save in
+// progress goes; a name that differs in any part, a folder, or a young temporary stays.
+TEST_P(AbandonedTemporaryTest, RemovesOnlyOldTemporariesOfBankFileSaves)
+{
+    const TemporaryRow& row = GetParam();
+    const std::string path = temp.child(row.name);
+    if (row.directory)
+        ASSERT_TRUE(std::filesystem::create_directory(path));
+    else
+        std::ofstream(path) << "{ \"complete\" : true }";
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::minutes(row.ageMinutes));
+    EXPECT_EQ(folder.isBankFileTemporaryName(String(row.name)), row.named) << row.name;
+
+    EXPECT_EQ(folder.removeAbandonedTemporaries(std::chrono::minutes(10)), row.removed ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(path), !row.removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AbandonedTemporaryTest,
+                         ::testing::Values(TemporaryRow{".Live.bank.0123456789abcdef.tmp", false, 11, true, true},
+                                           TemporaryRow{".Live Set.bank.fedcba9876543210.tmp", false, 600, true, true},
+                                           TemporaryRow{"..hidden.bank.0123456789abcdef.tmp", false, 11, true, true},
+                                           TemporaryRow{".Live.bank.0123456789abcdef.tmp", false, 9, true, false},
+                                           TemporaryRow{".Live.bank.0123456789abcdef.tmp", true, 60, true, false},
+                                           TemporaryRow{"Live.bank.0123456789abcdef.tmp", false, 60, false, false},
+                                           TemporaryRow{".Live.bank.0123456789ABCDEF.tmp", false, 60, false, false},
+                                           TemporaryRow{".Live.bank.0123456789abcde.tmp", false, 60, false, false},
+                                           TemporaryRow{".Live.bank.0123456789abcdefa.tmp", false, 60, false, false},
+                                           TemporaryRow{".Live.bank.0123456789abcdeg.tmp", false, 60, false, false},
+                                           TemporaryRow{".Live.bank.0123456789abcdef.tmp~", false, 60, false, false},
+                                           TemporaryRow{".Live.bank-0123456789abcdef.tmp", false, 60, false, false},
+                                           TemporaryRow{".Live.BANK.0123456789abcdef.tmp", false, 60, false, false},
+                                           TemporaryRow{".Live.json.0123456789abcdef.tmp", false, 60, false, false},
+                                           TemporaryRow{"..bank.0123456789abcdef.tmp", false, 60, false, false},
+                                           TemporaryRow{".Live.bank", false, 60, false, false},
+                                           TemporaryRow{"Live.bank", false, 60, false, false}),
+                         [](const ::testing::TestParamInfo<TemporaryRow>& info) {
+                             return "Row" + std::to_string(info.index);
+                         });
+
+// The name the real writer gives a temporary is one the folder recognises, and banks and other files beside it stay.
+TEST_F(ProgramBankFolderTest, TheWritersOwnTemporaryIsRecognisedAndOnlyItGoes)
+{
+    writeBank("Live.bank", "Live", {"One"});
+    std::ofstream(temp.child("notes.txt")) << "mine";
+    platform::FileHandle handle = platform::invalidFileHandle;
+    std::string temporary;
+    ASSERT_EQ(platform::createTemporarySibling(temp.child("Live.bank").c_str(), handle, temporary), 0);
+    ASSERT_EQ(platform::closeFile(handle), 0);
+    EXPECT_TRUE(folder.isBankFileTemporaryName(String(std::filesystem::path(temporary).filename().string())))
+        << temporary;
+
+    EXPECT_EQ(folder.removeAbandonedTemporaries(std::chrono::minutes(10)), 0) << "a fresh temporary stays";
+    for (const std::string& path : {temp.child("Live.bank"), temp.child("notes.txt"), temporary})
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(folder.removeAbandonedTemporaries(std::chrono::minutes(10)), 1);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_TRUE(std::filesystem::exists(temp.child("Live.bank")));
+    EXPECT_TRUE(std::filesystem::exists(temp.child("notes.txt")));
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "product/Model.h"
 #include "product/ZelvikModule.h"
 #include "product/ZelvikModuleTable.h"
+#include "testing/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,19 +71,25 @@ inline std::set<std::string> storedParameterNames(const Vantor::ProgrammableComp
     return names;
 }
 
-/** JUCE's message manager for the panels, and the model registry's module table (which a product processor hands in
-    itself), for the whole test executable. */
+/** JUCE's message manager for the panels and editors, on a display prepared for desktop windows, and the model
+    registry's module table (which a product processor hands in itself), for the whole test executable. */
 class JuceEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
+        display = std::make_unique<Vantor::testing::VirtualDisplay>();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         Zelvik::Model::setModuleTable(ZelvikProductAssembly::moduleTable());
     }
-    void TearDown() override { juce.reset(); }
+    void TearDown() override
+    {
+        juce.reset();
+        display.reset();
+    }
 
 private:
+    std::unique_ptr<Vantor::testing::VirtualDisplay> display;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 

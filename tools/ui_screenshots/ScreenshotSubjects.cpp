@@ -2,14 +2,14 @@
 
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "product/ZelvikAudioApplication.h"
-#include "product/ZelvikModule.h"
 #include "product/ZelvikMirrexImpl.h"
+#include "product/ZelvikModule.h"
 #include "product/ZelvikModulePanel.h"
-#include "services/exchange/ui/UserProfileEditor.h"
-#include "services/exchange/ui/ZelvikMirrexWindows.h"
 #include "ui/editor/ModelSelectorComponent.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/editor/ZelvikVersionChecker.h"
+#include "ui/exchange/UserProfileEditor.h"
+#include "ui/exchange/ZelvikMirrexWindows.h"
 #include "ui/panels/CabinetComponent.h"
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
@@ -750,7 +750,8 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
                                              showSelector(main.amplifierView.modelSelector);
                                          });
              }},
-            {"ModelSelectorStompbox", [&application](float) {
+            {"ModelSelectorStompbox",
+             [&application](float) {
                  return moduleViewWindow(application, 0, fourPedals, [](ZelvikAudioApplicationEditor& main) {
                      main.stompboxesView.modelClicked(1);
                      showSelector(main.stompboxesView.modelSelector);

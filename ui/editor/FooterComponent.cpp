@@ -2,7 +2,6 @@
 
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikMetadataKeys.h"
-#include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/toolkit/ZelvikImages.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
@@ -77,7 +76,6 @@ FooterComponent::FooterComponent(ZelvikAudioApplication& owner, const juce::Stri
       inputLevelValueLabel(nullptr), outputLevelValueLabel(nullptr), gateThresholdValueLabel(nullptr),
       inputLevelListener(owner), tunerPopup(owner), tunerMini(owner), midiSettingsPopup(owner), application(owner)
 {
-    midiLearnAlert.setAlwaysOnTop(true);
     setInterceptsMouseClicks(false, true);
 
     FilmStripToggleButton* const filmStripButtons[] = {&tunerButton,   &stompsButton,  &amplifierButton,
@@ -151,7 +149,6 @@ FooterComponent::FooterComponent(ZelvikAudioApplication& owner, const juce::Stri
     addChildComponent(tunerPopup);
     addChildComponent(tunerMini);
     addChildComponent(midiSettingsPopup);
-    addChildComponent(midiLearnAlert);
 
     inputLevelListenerButton.setSize(24, 24);
 
@@ -172,7 +169,7 @@ FooterComponent::~FooterComponent()
 {
     // The prompt ends only after the footer has gone, when JUCE runs the callbacks of deleted modal components,
     // possibly after the processor too: disarm the learn now, while the application surely exists.
-    if (midiLearnAlert.isCurrentlyModal(false))
+    if (midiLearnAlert != nullptr && midiLearnAlert->isCurrentlyModal(false))
         application.cancelMidiLearn();
 }
 
@@ -256,9 +253,9 @@ void FooterComponent::buttonClicked(juce::Button* button)
     for (int view = 0; view < 4; ++view) {
         if (button != sectionButton(view))
             continue;
-        auto* editor = dynamic_cast<ZelvikAudioApplicationEditor*>(getParentComponent());
-        if (editor != nullptr && editor->activeView != view) {
-            editor->setActiveView(view);
+        auto* host = dynamic_cast<Host*>(getParentComponent());
+        if (host != nullptr && host->getActiveView() != view) {
+            host->setActiveView(view);
             repaint();
             return;
         }
@@ -293,11 +290,11 @@ void FooterComponent::toggleMiniTuner()
 
 void FooterComponent::onIdle()
 {
-    const auto* editor = dynamic_cast<const ZelvikAudioApplicationEditor*>(getParentComponent());
+    const auto* host = dynamic_cast<const Host*>(getParentComponent());
     for (int view = 0; view < 4; ++view) {
         FilmStripToggleButton* button = sectionButton(view);
         button->setAlpha(hostValue(firstSectionParameter + view) >= 0.5f ? 1.0f : 0.4f);
-        button->setToggleState(editor != nullptr && editor->activeView == view, juce::dontSendNotification);
+        button->setToggleState(host != nullptr && host->getActiveView() == view, juce::dontSendNotification);
     }
 
     inputLevelKnob.setValue(knobPositionOf(application.getSessionMetadata(inputLevelKey())),
@@ -344,27 +341,33 @@ void FooterComponent::updateMidiLearnPrompt()
 {
     const Vantor::MidiLearnHandler* handler = application.getMidiLearnHandler();
     const bool learning = handler != nullptr && handler->isLearning();
-    const bool foremost = juce::Component::getCurrentlyModalComponent(0) == &midiLearnAlert;
+    const bool foremost =
+        midiLearnAlert != nullptr && juce::Component::getCurrentlyModalComponent(0) == midiLearnAlert.get();
     if (!learning) {
         if (foremost)
-            midiLearnAlert.exitModalState(0);
+            midiLearnAlert->exitModalState(0);
         return;
     }
-    if (foremost || midiLearnAlert.isVisible())
+    if (foremost || (midiLearnAlert != nullptr && midiLearnAlert->isVisible()))
         return;
+    if (midiLearnAlert == nullptr) {
+        midiLearnAlert = std::make_unique<MidiLearnAlertWindow>();
+        midiLearnAlert->setAlwaysOnTop(true);
+        addChildComponent(*midiLearnAlert);
+    }
 
     // The callback holds the footer and the popup weakly: with the footer gone (the editor closed while the prompt
     // was up) the destructor has disarmed the learn already and there is nothing left to do.
     juce::Component::SafePointer<FooterComponent> footer(this);
     juce::Component::SafePointer<MidiSettingsComponent> popup(&midiSettingsPopup);
-    midiLearnAlert.setCentrePosition(getLocalBounds().getCentre());
-    midiLearnAlert.enterModalState(true, juce::ModalCallbackFunction::create([footer, popup](int result) {
-                                       if (footer == nullptr)
-                                           return;
-                                       if (result == 0 && popup != nullptr)
-                                           popup->refreshTables();
-                                       footer->application.cancelMidiLearn();
-                                       footer->midiLearnAlert.setVisible(false);
-                                   }),
-                                   false);
+    midiLearnAlert->setCentrePosition(getLocalBounds().getCentre());
+    midiLearnAlert->enterModalState(true, juce::ModalCallbackFunction::create([footer, popup](int result) {
+                                        if (footer == nullptr)
+                                            return;
+                                        if (result == 0 && popup != nullptr)
+                                            popup->refreshTables();
+                                        footer->application.cancelMidiLearn();
+                                        footer->midiLearnAlert->setVisible(false);
+                                    }),
+                                    false);
 }

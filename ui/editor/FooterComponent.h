@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 class ZelvikAudioApplication;
 
 /** The main editor's bottom bar and the owner of its popups.
@@ -31,6 +33,18 @@ class ZelvikAudioApplication;
 class FooterComponent : public Vantor::juce_ext::AudioApplicationEditor
 {
 public:
+    /** What the footer needs of the window it lies in, its parent: which of the four views shows, and switching to
+        another. Without such a parent the section buttons only switch their sections on and off. Message thread. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        /** The view shown: 0 stompboxes, 1 amplifier, 2 cabinet, 3 effects. */
+        virtual int getActiveView() const noexcept = 0;
+        /** Shows `view` (0 to 3) instead. */
+        virtual void setActiveView(int view) = 0;
+    };
+
     /** The design size. */
     static constexpr int designWidth = 1600;
     static constexpr int designHeight = 900;
@@ -89,7 +103,9 @@ public:
     TunerComponent tunerPopup;
     TunerMiniComponent tunerMini;
     MidiSettingsComponent midiSettingsPopup;
-    MidiLearnAlertWindow midiLearnAlert;
+    /** The MIDI-learn prompt, built by the first idle pass that finds a learn armed and kept from then on: an alert
+        goes on the desktop from its constructor, so an editor that never learns puts no window there. */
+    std::unique_ptr<MidiLearnAlertWindow> midiLearnAlert;
 
 private:
     FilmStripToggleButton* sectionButton(int view) noexcept;

@@ -6,6 +6,7 @@
 #include "app_framework/juce/JuceConversions.h"
 #include "dsp/TapTempo.h"
 #include "product/ZelvikAudioApplication.h"
+#include "ui/toolkit/ComboBoxPendingChange.h"
 #include "ui/toolkit/ZelvikImages.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
@@ -35,14 +36,6 @@ Vantor::TapTempo& tapTracker()
 {
     static Vantor::TapTempo tracker(3, 3000, minimumTempo, maximumTempo);
     return tracker;
-}
-
-/** Whether the combo box still has a change notification queued. JUCE keeps that queue as a private base; the
-    C-style cast is the one way to ask it. */
-bool hasPendingChange(juce::ComboBox& comboBox)
-{
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast)
-    return ((juce::AsyncUpdater*)&comboBox)->isUpdatePending();
 }
 
 /** A tempo text that is one decimal number and nothing else (leading blanks allowed), read in the classic locale;

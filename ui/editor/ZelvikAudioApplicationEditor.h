@@ -50,7 +50,8 @@ class ProgramBank;
 */
 class ZelvikAudioApplicationEditor : public Vantor::juce_ext::AudioApplicationEditor,
                                      public ZelvikMainEditorMarker,
-                                     public Vantor::MessageBroadcaster
+                                     public Vantor::MessageBroadcaster,
+                                     public FooterComponent::Host
 {
 public:
     /** The broadcast message types. */
@@ -96,7 +97,9 @@ public:
 
     /** Shows view 0 (stompboxes), 1 (amplifier), 2 (cabinet) or 3 (effects) and stores its name as "ActiveView";
         any other value shows nothing and stores "Amp". */
-    void setActiveView(int view);
+    void setActiveView(int view) override;
+    /** activeView, for the footer. */
+    int getActiveView() const noexcept override { return activeView; }
 
     /** Reloads the slot modules of every view, repaints the footer and shows the current preset's name. */
     void refreshAllViews();
@@ -282,7 +285,6 @@ public:
 
     /** The "Error" box for a preset name that another instance has stored meanwhile; no follow-up. */
     void showPresetNameClash(const juce::String& name);
-
 
     // Saving presets and the preset dialogs --------------------------------------------------------------------------
     //

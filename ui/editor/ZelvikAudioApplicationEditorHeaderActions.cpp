@@ -28,6 +28,10 @@ void ZelvikAudioApplicationEditor::buttonClicked(juce::Button* button)
         setRoutingLocked(routingLockButton.getToggleState());
     else if (button == &updateAvailableButton)
         updatedVersionView.setVisible(!updatedVersionView.isVisible());
+    else if (button == &undoButton)
+        application.getUndoRedoHandler().undo();
+    else if (button == &redoButton)
+        application.getUndoRedoHandler().redo();
 }
 
 void ZelvikAudioApplicationEditor::routingSelectorChanged()

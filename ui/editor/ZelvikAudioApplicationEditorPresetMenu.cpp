@@ -6,6 +6,7 @@
 #include "app_framework/juce/JuceConversions.h"
 #include "product/ZelvikAudioApplication.h"
 #include "ui/toolkit/AlertHelper.h"
+#include "ui/toolkit/ComboBoxPendingChange.h"
 
 #include <utility>
 
@@ -16,14 +17,6 @@ constexpr int presetsPerColumn = 20;
 /** The direct preset ids reach bank index 98 and preset index 998; beyond them the ids would mean other entries. */
 constexpr int directBanks = 99;
 constexpr int directPresets = 999;
-
-/** Whether the combo box still has a change notification queued. JUCE keeps that queue as a private base; the
-    C-style cast is the one way to ask it. */
-bool hasPendingChange(juce::ComboBox& comboBox)
-{
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast)
-    return ((juce::AsyncUpdater*)&comboBox)->isUpdatePending();
-}
 
 /** The modal callback of a question: "Yes" (1) runs onProceed, every other answer onCancel. */
 class QuestionCallback : public juce::ModalComponentManager::Callback

@@ -2,6 +2,7 @@
 
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikMetadataKeys.h"
+#include "ui/toolkit/ComboBoxPendingChange.h"
 #include "ui/toolkit/ZelvikImages.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 
@@ -162,6 +163,10 @@ void InputLevelListenerComponent::onIdle()
         const double newLevel = errorDb >= 12.0 ? 1.0 : errorDb <= -12.0 ? 0.0 : (errorDb + 12.0) / 24.0;
         application.setSessionMetadata(inputLevelKey(), Vantor::Variant(newLevel));
     }
+
+    // The selector shows the pickup type in use, unless a choice of the user is still on its way to comboBoxChanged.
+    if (!hasPendingChange(pickupSelector))
+        pickupSelector.setSelectedId(pickupType, juce::dontSendNotification);
 }
 
 void InputLevelListenerComponent::onVisibilityChanged()

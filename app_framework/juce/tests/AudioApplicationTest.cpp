@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -120,6 +121,29 @@ TEST(AudioApplicationRegistrationTest, AsyncRegistrationStartsFromTheDefaultBank
     ProgramBank* oskevar = application.getProgramBankAggregator().getProgramBank(0);
     EXPECT_EQ(oskevar->getProgram(0)->getName().toStdString(), "Alpha") << "loaded banks are sorted";
     EXPECT_EQ(oskevar->getNumPrograms(), 2) << "storing the current program again adds none";
+}
+
+// A bank save killed half-way leaves its complete temporary behind: the next start removes it once it is old enough
+// not to be the save of another instance running now, and loads the banks as ever.
+TEST(AudioApplicationRegistrationTest, RegistrationRemovesOnlyOldTemporariesOfBankSaves)
+{
+    TempFolder folder;
+    writeBank(folder, "Oskevar.bank", "Oskevar", {"Alpha"});
+    const std::string old = folder.child(".Oskevar.bank.00000000deadbeef.tmp");
+    const std::string young = folder.child(".Oskevar.bank.00000000feedface.tmp");
+    for (const std::string& path : {old, young})
+        std::filesystem::copy_file(folder.child("Oskevar.bank"), path);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(old, now - std::chrono::minutes(11));
+    std::filesystem::last_write_time(young, now - std::chrono::minutes(2));
+
+    TestApplication application(File(), false);
+    application.registerProgramBanksAsync(File(String(folder.path().string())), ".bank", "Oskevar",
+                                          makeDefaultProgram(), true);
+    application.waitForProgramBanks();
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(young));
+    EXPECT_EQ(bankNames(application), (std::vector<std::string>{"Oskevar"}));
 }
 
 TEST(AudioApplicationRegistrationTest, AsyncRegistrationOfAMissingFolderKeepsTheDefaultBank)

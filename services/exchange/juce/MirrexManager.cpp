@@ -261,7 +261,7 @@ void MirrexManager::openRegisterWindow(juce::Component& component, std::function
     registerWindow.reset();
 
     registerAlertWindow = windows->createFormWindow({}, {}, component);
-    registerWindow = windows->createRegisterWindow();
+    registerWindow = windows->createRegisterPanel();
     registerWindow->setSize(350, 340);
     component.addComponentListener(this);
     registerAlertWindow->addCustomComponent(registerWindow.get());
@@ -301,7 +301,7 @@ void MirrexManager::showRegisterModal(juce::Component&, std::function<void()> ca
             closeWindows(*manager, weakHost);
             return;
         }
-        const juce::String name = manager->registerWindow->usernameEditor.getText();
+        const juce::String name = manager->registerWindow->getTypedUsername();
         manager->registerAlertWindow->setVisible(false);
         if (name.isEmpty()) {
             manager->windows->showOneButtonAlert(weakHost, "Error", "Please enter user name", reshow);

@@ -5,7 +5,6 @@
 #include "services/exchange/juce/MirrexPluginInterface.h"
 #include "services/exchange/juce/MirrexWindows.h"
 #include "services/exchange/juce/ProfileImageCache.h"
-#include "services/exchange/juce/RegisterWindow.h"
 #include "services/local/IPluginProcReportHandler.h"
 
 #include <juce_events/juce_events.h>
@@ -110,7 +109,7 @@ public:
     juce::TextEditor* getFolderUploadContent() const noexcept { return folderUploadContent.get(); }
     /** The open sign-up window and its panel (null when none is open). */
     juce::AlertWindow* getRegisterAlertWindow() const noexcept { return registerAlertWindow.get(); }
-    RegisterWindow* getRegisterWindow() const noexcept { return registerWindow.get(); }
+    MirrexWindows::RegisterPanel* getRegisterWindow() const noexcept { return registerWindow.get(); }
 
     using ProgramPtr = std::shared_ptr<MirrexPluginInterface::ProgramInterface>;
     using RequestPtr = std::shared_ptr<MirrexClient::PostPresetRequest>;
@@ -160,7 +159,7 @@ private:
     std::unique_ptr<juce::AlertWindow> folderUploadAlertWindow;
     std::unique_ptr<juce::TextEditor> folderUploadContent;
     std::unique_ptr<juce::AlertWindow> registerAlertWindow;
-    std::unique_ptr<RegisterWindow> registerWindow;
+    std::unique_ptr<MirrexWindows::RegisterPanel> registerWindow;
     std::shared_ptr<IPluginProcReportHandler> reportHandler;
     std::shared_ptr<AutoLoginManager> autoLoginManager;
     const MirrexWindows* windows;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "services/exchange/juce/MirrexClient.h"
-#include "services/exchange/juce/RegisterWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,8 +58,17 @@ public:
     virtual std::unique_ptr<juce::AlertWindow> createFormWindow(const juce::String& title, const juce::String& message,
                                                                 juce::Component& parent) const = 0;
 
+    /** The registration panel as the manager handles it: the custom component of a form window, whose modal state
+        it ends with 1 (save) or 0 (cancel), and where the user types a user name. */
+    class RegisterPanel : public juce::Component
+    {
+    public:
+        /** The user name as typed. */
+        virtual juce::String getTypedUsername() const = 0;
+    };
+
     /** A new registration panel on the product's typefaces. */
-    virtual std::unique_ptr<RegisterWindow> createRegisterWindow() const = 0;
+    virtual std::unique_ptr<RegisterPanel> createRegisterPanel() const = 0;
 
     /** The sign-up flow's profile panel, as the manager handles it. */
     class ProfileEditor

@@ -335,14 +335,39 @@ protected:
 
     int globalRows() { return footer().midiSettingsPopup.globalTable.getNumRows(); }
 
+    MidiLearnAlertWindow& prompt()
+    {
+        if (footer().midiLearnAlert == nullptr)
+            throw std::runtime_error("no prompt was built");
+        return *footer().midiLearnAlert;
+    }
+
     juce::Button& cancelButton()
     {
-        for (juce::Component* child : footer().midiLearnAlert.getChildren())
+        for (juce::Component* child : prompt().getChildren())
             if (auto* button = dynamic_cast<juce::TextButton*>(child); button && button->getButtonText() == "Cancel")
                 return *button;
         throw std::runtime_error("the prompt has no Cancel button");
     }
 };
+
+// An alert goes on the desktop from its constructor; on a display without a window manager that ends a plug-in
+// host's process. The prompt therefore exists only from the first learn on, inside the footer.
+TEST_F(FooterPromptTest, ThePromptIsBuiltByTheFirstLearnAndStaysOffTheDesktop)
+{
+    const int onDesktop = juce::Desktop::getInstance().getNumComponents();
+    showEditor();
+    idle(2);
+    EXPECT_EQ(footer().midiLearnAlert, nullptr);
+    armFromGateKnob();
+    idle();
+    ASSERT_NE(footer().midiLearnAlert, nullptr);
+    EXPECT_EQ(prompt().getParentComponent(), &footer());
+    EXPECT_FALSE(prompt().isOnDesktop());
+    EXPECT_TRUE(prompt().isAlwaysOnTop());
+    EXPECT_EQ(prompt().getName(), "MIDI Learn");
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), onDesktop + 1) << "only the editor itself";
+}
 
 TEST_F(FooterPromptTest, ArmingALearnShowsThePromptOnce)
 {
@@ -350,8 +375,8 @@ TEST_F(FooterPromptTest, ArmingALearnShowsThePromptOnce)
     const int modalBefore = juce::ModalComponentManager::getInstance()->getNumModalComponents();
     armFromGateKnob();
     idle(4);
-    EXPECT_TRUE(footer().midiLearnAlert.isCurrentlyModal());
-    EXPECT_TRUE(footer().midiLearnAlert.isShowing());
+    EXPECT_TRUE(prompt().isCurrentlyModal());
+    EXPECT_TRUE(prompt().isShowing());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), modalBefore + 1);
 }
 
@@ -361,12 +386,11 @@ TEST_F(FooterPromptTest, ACcCompletesTheLearnAndTheTablesShowIt)
     armFromGateKnob();
     idle();
     int result = -1;
-    juce::ModalComponentManager::getInstance()->attachCallback(&footer().midiLearnAlert,
-                                                               ToolkitTesting::recordResult(result));
+    juce::ModalComponentManager::getInstance()->attachCallback(&prompt(), ToolkitTesting::recordResult(result));
     controlChange(7);
     idle();
-    EXPECT_FALSE(footer().midiLearnAlert.isCurrentlyModal());
-    ASSERT_TRUE(ToolkitTesting::pumpUntil([this] { return !footer().midiLearnAlert.isVisible(); }));
+    EXPECT_FALSE(prompt().isCurrentlyModal());
+    ASSERT_TRUE(ToolkitTesting::pumpUntil([this] { return !prompt().isVisible(); }));
     EXPECT_EQ(result, 0);
     ASSERT_EQ(globalRows(), 1);
     const auto& row = footer().midiSettingsPopup.globalTable.getEntries()[0];
@@ -381,20 +405,18 @@ TEST_F(FooterPromptTest, CancelOrEscapeEndsTheLearnAndLeavesTheTables)
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
         armFromGateKnob();
         idle();
-        ASSERT_TRUE(footer().midiLearnAlert.isCurrentlyModal());
+        ASSERT_TRUE(prompt().isCurrentlyModal());
         int result = -1;
-        juce::ModalComponentManager::getInstance()->attachCallback(&footer().midiLearnAlert,
-                                                                   ToolkitTesting::recordResult(result));
+        juce::ModalComponentManager::getInstance()->attachCallback(&prompt(), ToolkitTesting::recordResult(result));
         if (escape)
-            static_cast<juce::Component&>(footer().midiLearnAlert)
-                .keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            static_cast<juce::Component&>(prompt()).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         else
             cancelButton().triggerClick();
-        ASSERT_TRUE(ToolkitTesting::pumpUntil([&] { return !footer().midiLearnAlert.isVisible(); }));
+        ASSERT_TRUE(ToolkitTesting::pumpUntil([&] { return !prompt().isVisible(); }));
         EXPECT_EQ(result, 1);
         EXPECT_FALSE(application->isMidiLearning());
         EXPECT_EQ(globalRows(), 0);
-        EXPECT_FALSE(footer().midiLearnAlert.isCurrentlyModal());
+        EXPECT_FALSE(prompt().isCurrentlyModal());
     }
 }
 
@@ -403,7 +425,7 @@ TEST_F(FooterPromptTest, ClosingTheEditorWhileArmedCancelsTheLearnAndNothingElse
     showEditor();
     armFromGateKnob();
     idle();
-    ASSERT_TRUE(footer().midiLearnAlert.isCurrentlyModal());
+    ASSERT_TRUE(prompt().isCurrentlyModal());
     editor.reset();
     ToolkitTesting::deliverPendingMessages(50);
     EXPECT_FALSE(application->isMidiLearning());

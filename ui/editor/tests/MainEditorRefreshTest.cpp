@@ -113,6 +113,32 @@ TEST_F(MainEditorTest, UndoAndRedoFollowTheUndoHandlerButAreNotShown)
     EXPECT_EQ(window.redoButton.getParentComponent(), nullptr);
 }
 
+// The two buttons are not in the window, but the editor's click callback knows them: a later window that shows them
+// needs only to add them and listen.
+TEST_F(MainEditorTest, TheUndoAndRedoButtonsStepTheUndoHistory)
+{
+    ZelvikAudioApplicationEditor& window = openEditor();
+    application->getUndoRedoHandler().clear();
+    window.buttonClicked(&window.undoButton);
+    window.buttonClicked(&window.redoButton);
+    const double initial = programValue("Preset BPM").toDouble();
+    ASSERT_NE(initial, 100.0);
+    setProgramValue("Preset BPM", Vantor::Variant(100.0));
+    setProgramValue("Preset BPM", Vantor::Variant(140.0));
+
+    const struct
+    {
+        juce::Button* button;
+        double tempo;
+    } steps[] = {{&window.undoButton, 100.0}, {&window.undoButton, initial}, {&window.undoButton, initial},
+                 {&window.redoButton, 100.0}, {&window.redoButton, 140.0},   {&window.redoButton, 140.0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button->getButtonText() + " to " + juce::String(step.tempo));
+        window.buttonClicked(step.button);
+        EXPECT_EQ(programValue("Preset BPM").toDouble(), step.tempo);
+    }
+}
+
 // Resize button -------------------------------------------------------------------------------------------------------
 
 TEST_F(MainEditorTest, TheResizeButtonCyclesThroughTheThreeScales)

@@ -353,4 +353,18 @@ TEST_F(MainEditorTest, TheControllerForgetsTheEditorItWasGiven)
     EXPECT_EQ(application->controller.getEditor(), nullptr);
 }
 
+// A host shows the editor where it likes, and a window put on the desktop before that breaks hosts whose display has
+// no window manager: building the editor, its views, footer and popups, and refreshing it, adds nothing there.
+TEST_F(MainEditorTest, BuildingAndRefreshingTheEditorPutsNoWindowOnTheDesktop)
+{
+    const int onDesktop = juce::Desktop::getInstance().getNumComponents();
+    for (int round = 0; round < 2; ++round) {
+        openEditor();
+        EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), onDesktop) << round;
+        editor->onIdle();
+        editor->onIdle();
+        EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), onDesktop) << round;
+    }
+}
+
 } // namespace

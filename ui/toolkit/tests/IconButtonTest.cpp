@@ -6,22 +6,24 @@
 
 namespace {
 
-// Counts its paints, so a repaint request shows once the message loop has run.
-struct CountingIconButton : IconButton
+// Counts the repaint requests of the component it is installed on: JUCE hands every request of a visible component
+// to its cached image first, synchronously, so nothing depends on when a window system delivers the paint.
+struct RepaintRequestCounter : juce::CachedComponentImage
 {
-    CountingIconButton() : IconButton("") {}
-    void paint(juce::Graphics& g) override
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
     {
-        ++paints;
-        IconButton::paint(g);
+        ++requests;
+        return true;
     }
-    int paints = 0;
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++requests;
+        return true;
+    }
+    void releaseResources() override {}
+    int requests = 0;
 };
-
-void settle()
-{
-    ToolkitTesting::deliverPendingMessages(150);
-}
 
 juce::Image solid(int width, int height, juce::Colour colour)
 {
@@ -63,18 +65,17 @@ TEST(IconButtonTest, NegativeScaleIgnored)
 
 TEST(IconButtonTest, OnlyValidScaleRequestsRepaint)
 {
-    CountingIconButton button;
+    IconButton button("");
     button.setBounds(0, 0, 50, 50);
-    button.addToDesktop(0);
     button.setVisible(true);
-    settle();
-    const int before = button.paints;
+    auto* counter = new RepaintRequestCounter;
+    button.setCachedComponentImage(counter);
+    const int before = counter->requests;
     button.setIconScale(-1.0f);
-    settle();
-    EXPECT_EQ(button.paints, before);
+    EXPECT_EQ(counter->requests, before);
     button.setIconScale(0.5f);
-    settle();
-    EXPECT_GT(button.paints, before);
+    EXPECT_EQ(counter->requests, before + 1);
+    button.setCachedComponentImage(nullptr);
 }
 
 TEST(IconButtonTest, NullIconPaintsOnlyButton)

@@ -1,5 +1,5 @@
-#include "assembly/ZelvikProductAssembly.h"
 #include "ui/toolkit/InputLevelListenerComponent.h"
+#include "assembly/ZelvikProductAssembly.h"
 
 #include "product/ZelvikMetadataKeys.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
@@ -158,6 +158,26 @@ TEST_F(InputLevelListenerComponentTest, OnlyANewMaximumOrAPickupChangeMovesTheLe
     sendBlock(0.9f);
     popup->onIdle();
     EXPECT_NEAR(storedLevel(), expectedLevel(2.0, 0.9), 1e-6);
+}
+
+// A selection that bypassed the popup (made without notification) is put back to the type in use; one whose
+// notification is still queued survives the refresh and becomes the type in use when it is delivered.
+TEST_F(InputLevelListenerComponentTest, TheRefreshShowsThePickupTypeInUseUnlessAChoiceIsOnItsWay)
+{
+    popup->setVisible(true);
+    popup->pickupSelector.setSelectedId(InputLevelListenerComponent::highOutput, juce::dontSendNotification);
+    popup->onIdle();
+    EXPECT_EQ(popup->pickupSelector.getSelectedId(), InputLevelListenerComponent::mediumOutput);
+    EXPECT_EQ(popup->getPickupType(), InputLevelListenerComponent::mediumOutput);
+
+    popup->pickupSelector.setSelectedId(InputLevelListenerComponent::lowOutput, juce::sendNotificationAsync);
+    popup->onIdle();
+    EXPECT_EQ(popup->pickupSelector.getSelectedId(), InputLevelListenerComponent::lowOutput);
+    ASSERT_TRUE(
+        ToolkitTesting::pumpUntil([this] { return popup->getPickupType() == InputLevelListenerComponent::lowOutput; }));
+    EXPECT_EQ(popup->getPickupType(), InputLevelListenerComponent::lowOutput);
+    popup->onIdle();
+    EXPECT_EQ(popup->pickupSelector.getSelectedId(), InputLevelListenerComponent::lowOutput);
 }
 
 TEST_F(InputLevelListenerComponentTest, NoSignalOrAHiddenPopupNeverChangesTheLevel)

@@ -1,5 +1,5 @@
-#include "services/exchange/ui/UserImageHelper.h"
-#include "services/exchange/ui/tests/ProfileTestSupport.h"
+#include "ui/exchange/UserImageHelper.h"
+#include "ui/exchange/tests/ProfileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/exchange/juce/MirrexWindows.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The panel in which a user who reaches the preset-sharing service for the first time chooses a user name: a title,
@@ -10,7 +12,7 @@
     owner reads the typed name from usernameEditor. The texts use the product's Inter typefaces, handed in by the
     owner. Message thread only; constructing allocates.
 */
-class RegisterWindow : public juce::Component
+class RegisterWindow : public MirrexWindows::RegisterPanel
 {
 public:
     /** Builds the children with `boldTypeface` for the texts and `mediumTypeface` for the name field (null: JUCE's
@@ -23,6 +25,8 @@ public:
 
     /** Lays the children out for the current size (designed for 350 x 340) and sets their fonts. */
     void resized() override;
+    /** The text of usernameEditor. */
+    juce::String getTypedUsername() const override;
 
     juce::Label titleLabel;
     juce::Label subtitleLabel;

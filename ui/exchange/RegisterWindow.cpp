@@ -1,4 +1,4 @@
-#include "services/exchange/juce/RegisterWindow.h"
+#include "ui/exchange/RegisterWindow.h"
 
 namespace {
 
@@ -46,6 +46,11 @@ void RegisterWindow::finish(int result)
 {
     if (juce::Component* parent = getParentComponent())
         parent->exitModalState(result);
+}
+
+juce::String RegisterWindow::getTypedUsername() const
+{
+    return usernameEditor.getText();
 }
 
 void RegisterWindow::resized()

@@ -1,7 +1,7 @@
 #include "services/exchange/juce/tests/ProfileImageTestSupport.h"
-#include "services/exchange/ui/UserProfileEditor.h"
-#include "services/exchange/ui/tests/ServiceFlowTestSupport.h"
 #include "testing/TempFolder.h"
+#include "ui/exchange/UserProfileEditor.h"
+#include "ui/exchange/tests/ServiceFlowTestSupport.h"
 
 #include <memory>
 #include <optional>
@@ -54,11 +54,15 @@ protected:
         return manager->getRegisterAlertWindow() != nullptr && manager->getRegisterAlertWindow()->isCurrentlyModal();
     }
 
+    /** The manager's open registration panel as the product draws it, or null. */
+    RegisterWindow* registerPanel() const { return dynamic_cast<RegisterWindow*>(manager->getRegisterWindow()); }
+
     /** Types `name` into the register window and presses "Save username". */
     void submit(const juce::String& name)
     {
-        manager->getRegisterWindow()->usernameEditor.setText(name);
-        manager->getRegisterWindow()->saveButton.triggerClick();
+        ASSERT_NE(registerPanel(), nullptr);
+        registerPanel()->usernameEditor.setText(name);
+        registerPanel()->saveButton.triggerClick();
     }
 
     /** The shown alert holding the profile panel, or null. */
@@ -95,7 +99,8 @@ protected:
 TEST_F(SignUpFlowTest, EmptyNameAsksForOneAndBringsTheSameWindowBack)
 {
     ASSERT_TRUE(startSignUp());
-    RegisterWindow* panel = manager->getRegisterWindow();
+    RegisterWindow* panel = registerPanel();
+    ASSERT_NE(panel, nullptr);
 
     submit("");
     ASSERT_TRUE(pumpUntil([this] { return shownAlert(*editor, "Error") != nullptr; }));
@@ -104,7 +109,7 @@ TEST_F(SignUpFlowTest, EmptyNameAsksForOneAndBringsTheSameWindowBack)
     ASSERT_TRUE(pressButton(*shownAlert(*editor, "Error"), "OK"));
 
     ASSERT_TRUE(pumpUntil([this] { return registerShown(); }));
-    EXPECT_EQ(manager->getRegisterWindow(), panel);
+    EXPECT_EQ(registerPanel(), panel);
     EXPECT_EQ(requestsTo("/v1/register"), 0);
     EXPECT_EQ(callbacks, 0);
 }
@@ -137,7 +142,9 @@ TEST_P(SignUpRejectionTest, ShowsTheServiceTextAndReturnsOnlyForNameProblems)
 
     if (row.windowReturns) {
         ASSERT_TRUE(registerShown());
-        EXPECT_EQ(manager->getRegisterWindow()->usernameEditor.getText(), row.typed);
+        ASSERT_NE(registerPanel(), nullptr);
+        EXPECT_EQ(registerPanel()->usernameEditor.getText(), row.typed);
+        EXPECT_EQ(registerPanel()->getTypedUsername(), row.typed);
     } else {
         EXPECT_EQ(manager->getRegisterAlertWindow(), nullptr);
         EXPECT_EQ(manager->getRegisterWindow(), nullptr);

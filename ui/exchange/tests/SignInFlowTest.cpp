@@ -1,5 +1,5 @@
 #include "services/exchange/MirrexClock.h"
-#include "services/exchange/ui/tests/ServiceFlowTestSupport.h"
+#include "ui/exchange/tests/ServiceFlowTestSupport.h"
 
 #include <atomic>
 

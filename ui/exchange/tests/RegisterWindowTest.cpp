@@ -1,4 +1,4 @@
-#include "services/exchange/ui/ZelvikMirrexWindows.h"
+#include "ui/exchange/ZelvikMirrexWindows.h"
 #include "ui/toolkit/ZelvikLookAndFeelImpl.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "services/exchange/ui/UserProfileEditor.h"
-#include "services/exchange/ui/ZelvikMirrexWindows.h"
+#include "ui/exchange/UserProfileEditor.h"
+#include "ui/exchange/ZelvikMirrexWindows.h"
 
 #include "ui/toolkit/AlertHelper.h"
 #include "ui/toolkit/PopupAlertsLookAndFeel.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/exchange/juce/MirrexWindows.h"
+#include "ui/exchange/RegisterWindow.h"
 
 /** The service flows' windows as the product draws them: the toolkit's alerts and busy windows on the shared alert
     look-and-feel, attached inside the product's main editor, and the registration panel on the Inter typefaces.
@@ -22,7 +23,9 @@ public:
     void launchProgressWindow(std::unique_ptr<PendingProgress> window) const override;
     std::unique_ptr<juce::AlertWindow> createFormWindow(const juce::String& title, const juce::String& message,
                                                         juce::Component& parent) const override;
-    std::unique_ptr<RegisterWindow> createRegisterWindow() const override;
+    std::unique_ptr<RegisterPanel> createRegisterPanel() const override;
+    /** The registration panel as this product draws it, on the Inter typefaces. */
+    std::unique_ptr<RegisterWindow> createRegisterWindow() const;
     void showWarningAlert(juce::Component* parent, const juce::String& title, const juce::String& message,
                           const juce::String& buttonText) const override;
     std::unique_ptr<ProfileEditor> createProfileEditor(MirrexUserInfo info, MirrexManager& manager) const override;

@@ -1,4 +1,4 @@
-#include "services/exchange/ui/tests/ServiceFlowTestSupport.h"
+#include "ui/exchange/tests/ServiceFlowTestSupport.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "services/exchange/ui/UserImageHelper.h"
+#include "ui/exchange/UserImageHelper.h"
 
 #include <chrono>
 #include <thread>

@@ -6,10 +6,10 @@
 #include "services/exchange/juce/MirrexSession.h"
 #include "services/exchange/juce/SyncConfigManager.h"
 #include "services/exchange/juce/tests/AutoLoginTestSupport.h"
-#include "services/exchange/ui/ZelvikMirrexWindows.h"
 #include "testing/exchange/FakeAccountSignIn.h"
 #include "testing/exchange/MirrexTestServer.h"
 #include "ui/editor/tests/MainEditorTestSupport.h"
+#include "ui/exchange/ZelvikMirrexWindows.h"
 #include "ui/toolkit/PopupAlertsLookAndFeel.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 

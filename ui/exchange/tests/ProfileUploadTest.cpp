@@ -1,5 +1,5 @@
-#include "services/exchange/ui/UserProfileEditor.h"
-#include "services/exchange/ui/tests/ServiceFlowTestSupport.h"
+#include "ui/exchange/UserProfileEditor.h"
+#include "ui/exchange/tests/ServiceFlowTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -44,8 +44,8 @@ protected:
     {
         juce::Image picture(juce::Image::RGB, width, height, true);
         picture.clear(picture.getBounds(), juce::Colours::orange);
-        const juce::File file = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                    .getNonexistentChildFile("profile-picture", ".png");
+        // A random name: a fixed one would be shared by test programs running side by side.
+        const juce::File file = juce::File::createTempFile("-profile-picture.png");
         juce::FileOutputStream out(file);
         juce::PNGImageFormat().writeImageToStream(picture, out);
         files.push_back(file);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/exchange/juce/MirrexClient.h"
-#include "services/exchange/ui/UserImageHelper.h"
+#include "ui/exchange/UserImageHelper.h"
 #include "ui/toolkit/TessaryLookAndFeel.h"
 #include "ui/toolkit/TessaryUserProfileLookAndFeel.h"
 

@@ -1,4 +1,4 @@
-#include "services/exchange/ui/UserProfileEditor.h"
+#include "ui/exchange/UserProfileEditor.h"
 
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "services/exchange/juce/ProfileImageCache.h"

@@ -1,4 +1,4 @@
-#include "services/exchange/ui/ZelvikMirrexWindows.h"
+#include "ui/exchange/ZelvikMirrexWindows.h"
 #include "ui/toolkit/PopupAlertsLookAndFeel.h"
 #include "ui/toolkit/TessaryLookAndFeel.h"
 #include "ui/toolkit/TessaryUserProfileLookAndFeel.h"

@@ -1,4 +1,4 @@
-#include "services/exchange/ui/ZelvikMirrexWindows.h"
+#include "ui/exchange/ZelvikMirrexWindows.h"
 
 #include "app_framework/juce/AudioApplicationEditor.h"
 #include "ui/toolkit/AlertHelper.h"
@@ -128,11 +128,16 @@ std::unique_ptr<RegisterWindow> ZelvikMirrexWindows::createRegisterWindow() cons
                                             ZelvikLookAndFeelImpl::getInterMediumTypeface());
 }
 
+std::unique_ptr<MirrexWindows::RegisterPanel> ZelvikMirrexWindows::createRegisterPanel() const
+{
+    return createRegisterWindow();
+}
+
 void ZelvikMirrexWindows::showWarningAlert(juce::Component* parent, const juce::String& title,
                                            const juce::String& message, const juce::String& buttonText) const
 {
     auto hold = std::make_shared<PopupAlertsLookAndFeel::Usage>();
     PopupAlertsLookAndFeel* lookAndFeel = &hold->get();
-    AlertHelper::showOneButtonAlert(static_cast<int>(juce::MessageBoxIconType::WarningIcon), title, message,
-                                    buttonText, parent, new AlertEnd({}, hold), lookAndFeel, false, extraAlertHeight);
+    AlertHelper::showOneButtonAlert(static_cast<int>(juce::MessageBoxIconType::WarningIcon), title, message, buttonText,
+                                    parent, new AlertEnd({}, hold), lookAndFeel, false, extraAlertHeight);
 }
