@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -45,9 +46,13 @@ int main(int argc, char* argv[])
 {
     const juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile(
         argc > 1 ? juce::String::fromUTF8(argv[1]) : juce::String("ui-screenshots"));
-    const juce::File home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("vantor_ui_screenshots_home", "", false);
-    if (!useBuildArchives(home)) {
+    // Made by mkdtemp, so that two runs at the same time never share (and remove) one home.
+    std::string pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                              .getChildFile("vantor_ui_screenshots_home-XXXXXX")
+                              .getFullPathName()
+                              .toStdString();
+    const juce::File home(juce::String::fromUTF8(::mkdtemp(pattern.data()) != nullptr ? pattern.c_str() : ""));
+    if (home == juce::File() || !useBuildArchives(home)) {
         std::cerr << "vantor_ui_screenshots: cannot prepare " << home.getFullPathName() << "\n";
         return 1;
     }

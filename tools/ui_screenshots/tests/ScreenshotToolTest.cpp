@@ -1,3 +1,5 @@
+#include "testing/TempFolder.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -18,8 +20,9 @@ int distinctColours(const juce::Image& image, int limit)
 
 TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
 {
-    const juce::File folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("screenshots", "", false);
+    // A folder of the test's own: another run of this test may photograph into the temporary folder at the same time.
+    const Vantor::testing::TempFolder scratch;
+    const juce::File folder = juce::File(juce::String(scratch.child("screenshots")));
     const juce::String command =
         juce::String("\"") + VANTOR_SCREENSHOT_TOOL + "\" \"" + folder.getFullPathName() + "\"";
     ASSERT_EQ(std::system(command.toRawUTF8()), 0);
@@ -59,7 +62,6 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
             EXPECT_GE(distinctColours(image, 64), 64) << row.name;
         }
     }
-    folder.deleteRecursively();
 }
 
 } // namespace
