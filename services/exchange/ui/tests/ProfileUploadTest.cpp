@@ -1,5 +1,6 @@
 #include "services/exchange/ui/UserProfileEditor.h"
 #include "services/exchange/ui/tests/ServiceFlowTestSupport.h"
+#include "testing/TempFolder.h"
 
 #include <memory>
 #include <string>
@@ -25,8 +26,6 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        for (const juce::File& file : files)
-            file.deleteFile();
         ServiceFlowTest::TearDown();
     }
 
@@ -44,11 +43,10 @@ protected:
     {
         juce::Image picture(juce::Image::RGB, width, height, true);
         picture.clear(picture.getBounds(), juce::Colours::orange);
-        const juce::File file = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                    .getNonexistentChildFile("profile-picture", ".png");
+        const juce::File file =
+            juce::File(juce::String(pictures.path().string())).getNonexistentChildFile("profile-picture", ".png");
         juce::FileOutputStream out(file);
         juce::PNGImageFormat().writeImageToStream(picture, out);
-        files.push_back(file);
         return file;
     }
 
@@ -59,7 +57,8 @@ protected:
     }
 
     std::unique_ptr<UserProfileEditor> panel;
-    std::vector<juce::File> files;
+    // The test's own folder: another run of these tests may write its pictures at the same time.
+    Vantor::testing::TempFolder pictures;
 };
 
 TEST_F(ProfileUploadTest, SaveWithoutAChangeSendsNothingAndShowsNoWindow)
