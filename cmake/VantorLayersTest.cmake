@@ -30,6 +30,10 @@ function(expect_check name source graph expected)
     endif()
 endfunction()
 
+# A folder of this run's own under the given one: a second test suite on the same build tree may run this at the
+# same time.
+string(RANDOM LENGTH 16 run)
+set(SCRATCH ${SCRATCH}/${run})
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/tree)
 

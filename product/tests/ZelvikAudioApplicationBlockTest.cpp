@@ -441,6 +441,9 @@ TEST(ZelvikBlockLengthTest, PiecesFollowTheLastPreparationAlsoWhenItIsSmaller)
     auto application = makeApplication(2, 2, Mode::Stereo, 1024);
     application->prepareToPlay(sampleRate, 64);
     auto reference = makeApplication(2, 2, Mode::Stereo, 64);
+    // Both with their cabinets built: otherwise each output depends on how far the rebuild worker has got.
+    settleCabinets(*application);
+    settleCabinets(*reference);
     const std::vector<float> signal = pluckedSignal(1024, 23);
     juce::AudioBuffer<float> buffer = makeBuffer(2, signal, signal);
     juce::AudioBuffer<float> expected = makeBuffer(2, signal, signal);

@@ -12,6 +12,7 @@ test starts is stopped again by its process id. --work keeps what one case leave
 """
 
 import argparse
+import fcntl
 import hashlib
 import os
 import random
@@ -28,6 +29,8 @@ import numpy
 APPLICATION = "Orvane Mirelune - Oskevar"
 JACK_RATE = 48000
 SINE_HZ = 220.0
+# Each test suite runs one case at a time (they share a test lock), so this allows a few suites on one build tree.
+JACK_SERVER_NAMES_PER_TREE = 4
 PLAY_SECONDS = 3.0
 # The part of a recording analysed for its spectrum: after the sine's onset has settled.
 SETTLE_SECONDS = 0.5
@@ -105,6 +108,8 @@ class Run:
 
     def __init__(self, args):
         self.args = args
+        self.jack_name_lock = None
+        jack_server = self.claim_jack_server_name()
         self.scratch = tempfile.mkdtemp(prefix="vantor-standalone-")
         self.home = os.path.join(self.scratch, "home")
         self.settings = os.path.join(self.home, ".config", APPLICATION, APPLICATION + ".settings")
@@ -114,10 +119,7 @@ class Run:
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "MIRELUNE_HOME": self.home,
-            # A server of its own name, so that other servers on the machine are neither used nor disturbed. The
-            # name is the same for every run of one build tree: JACK keeps a few server slots machine-wide, and a
-            # server that died without cleaning up leaves its slot to the next server of the same name only.
-            "JACK_DEFAULT_SERVER": "vantor-standalone-" + hashlib.sha1(os.path.abspath(args.work).encode()).hexdigest()[:10],
+            "JACK_DEFAULT_SERVER": jack_server,
             "JACK_NO_AUDIO_RESERVATION": "1",
             "JACK_NO_START_SERVER": "1",
         })
@@ -128,6 +130,25 @@ class Run:
             if name.endswith(".rsc"):
                 shutil.copy(os.path.join(args.archives, name), resources)
         os.makedirs(os.path.dirname(self.settings))
+
+    def claim_jack_server_name(self):
+        """A server name of its own, so that other servers on the machine are neither used nor disturbed.
+
+        The names come from a few fixed ones per build tree: JACK keeps a few server slots machine-wide, and a server
+        that died without cleaning up leaves its slot to the next server of the same name only. A second test suite
+        on the same tree runs its cases at the same time, so each name is held by a lock on a file in --work while a
+        case uses it; the lock goes with the process, however it ends, and the name is free for the next case."""
+        base = "vantor-standalone-" + hashlib.sha1(os.path.abspath(self.args.work).encode()).hexdigest()[:10]
+        for slot in range(JACK_SERVER_NAMES_PER_TREE):
+            lock = open(os.path.join(self.args.work, f"jack-server-{slot}.lock"), "w")
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                lock.close()
+                continue
+            self.jack_name_lock = lock
+            return f"{base}-{slot}"
+        raise Failure(f"all {JACK_SERVER_NAMES_PER_TREE} JACK server names of this build tree are in use")
 
     def close(self):
         # In reverse order of starting, each asked to end first: a server killed outright leaves its shared
@@ -141,6 +162,8 @@ class Run:
                     process.kill()
                     process.wait()
         shutil.rmtree(self.scratch, ignore_errors=True)
+        if self.jack_name_lock is not None:
+            self.jack_name_lock.close()
 
     def log(self, name):
         return os.path.join(self.scratch, name + ".log")
@@ -272,8 +295,12 @@ def case_play_through(run):
     check(share >= MIN_RESIDUAL_SHARE, "the output is a copy of the input")
     check(max(output_levels[1:]) >= output_levels[0] - 40.0, "the output carries no 2nd or 3rd harmonic")
     check(max(input_levels[1:]) < input_levels[0] - 100.0, "the input sine is not pure")
-    with open(os.path.join(run.args.work, "unmuted_fundamental_db"), "w") as f:
+    # Written whole under a name of its own and then renamed, so that the muted run of a second test suite on the
+    # same build tree never reads it half written.
+    fd, written = tempfile.mkstemp(dir=run.args.work, prefix=".unmuted_fundamental_db.")
+    with os.fdopen(fd, "w") as f:
         f.write(f"{output_levels[0]}\n")
+    os.replace(written, os.path.join(run.args.work, "unmuted_fundamental_db"))
 
     run.quit_program(program)
     values = read_settings(run.settings)

@@ -1,5 +1,9 @@
 # Runs the archive step on two placeholder members of one name and expects it to fail, then on a placeholder and a
 # generated member of one name and expects one member of that name, the generated one.
+# A folder of this run's own under the given one: a second test suite on the same build tree may run this at the
+# same time.
+string(RANDOM LENGTH 16 run)
+set(WORK ${WORK}/${run})
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/a ${WORK}/b ${WORK}/generated)
 file(WRITE ${WORK}/a/Knob.png "first")
@@ -25,3 +29,5 @@ file(READ ${WORK}/out/Knob.png content)
 if(NOT content STREQUAL "generated")
     message(FATAL_ERROR "the archive holds the placeholder, not the generated member")
 endif()
+
+file(REMOVE_RECURSE ${WORK})
