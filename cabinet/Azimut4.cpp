@@ -62,6 +62,30 @@ void Azimut4::setIRHandler(const IRHandler* handler) noexcept
     (&running == cores[0] ? *cores[1] : *cores[0]).setIRHandler(handler);
 }
 
+void Azimut4::settle()
+{
+    fader.settle();
+    for (Core* core : cores) {
+        core->takeHandedOverHandler();
+        core->getRadial().runPendingRebuild();
+    }
+}
+
+bool Azimut4::isSettled() const noexcept
+{
+    const IRHandler* handler = lastHandler.load(std::memory_order_relaxed);
+    bool settled = !fader.isFading() && !fader.isWaitingToFade();
+    for (const Core* core : cores)
+        settled = settled && core->isResponseCurrent() && core->getCurrentHandler() == handler;
+    return settled;
+}
+
+void Azimut4::setRebuildsInline(bool inlineRebuilds) noexcept
+{
+    for (Core* core : cores)
+        core->getRadial().setBuildsInline(inlineRebuilds);
+}
+
 void Azimut4::setParameterRange(int index, const ParameterRange<float>& range)
 {
     // The crossfader only passes normalised values on, so its own copy of the range is left as it is.

@@ -75,6 +75,20 @@ public:
         waits for the audio thread; allocates nothing. One writer thread. */
     void setIRHandler(const IRHandler* handler) noexcept;
 
+    /** Makes the cabinet ready for a first block: ends any microphone fade, gives both cores the newest microphone
+        position and the handler last handed over, and builds their responses on the calling thread. While the audio
+        thread does not process (after preparation); locks and allocates. */
+    void settle();
+
+    /** Whether the next block sounds the handler last handed over with every response built, and no microphone fade
+        waits or runs. While the audio thread does not process. */
+    bool isSettled() const noexcept;
+
+    /** Offline rendering (true): every response rebuild runs at once on the thread that needs it, the audio thread
+        included, so that each block sounds the responses its changes ask for whatever the timing; real time
+        (false): rebuilds go to the rebuild worker. Any thread. */
+    void setRebuildsInline(bool inlineRebuilds) noexcept;
+
     /** The handler last handed over. Any thread. */
     const IRHandler* getIRHandler() const noexcept { return lastHandler.load(std::memory_order_relaxed); }
 

@@ -197,6 +197,11 @@ public:
         thread. */
     uint64_t getRequestCount() const noexcept { return requestedGeneration.load(std::memory_order_relaxed); }
 
+    /** With `inlineBuilds`, every later request is built at once on the thread that posts it (the audio thread too,
+        which then locks and allocates: for offline rendering only, where a block may wait for its response);
+        without, requests go to the rebuild worker. Any thread. */
+    void setBuildsInline(bool inlineBuilds) noexcept { buildsInline.store(inlineBuilds, std::memory_order_relaxed); }
+
     /** Builds a pending request at once on the calling thread (after a build the worker may have in progress for
         this processor) and answers whether one was pending; afterwards isResponseCurrent holds until the next
         request. For tests and benchmarks that need exact block timing. Locks and allocates; never on the audio
@@ -306,6 +311,7 @@ private:
     std::atomic<float> userDelayMs{0.0f};
     std::atomic<uint64_t> requestedGeneration{0};
     std::atomic<uint64_t> publishedGeneration{0};
+    std::atomic<bool> buildsInline{false};
 
     // Building thread only (the worker, or runPendingRebuild), under the registration's build lock.
     Request building;
