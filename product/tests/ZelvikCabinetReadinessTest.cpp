@@ -149,4 +149,62 @@ TEST(ZelvikCabinetReadinessTest, TheDefaultProgramsLevelSpreadsByAtMostSixDecibe
     EXPECT_EXIT(std::_Exit(everyCabinetPlaysAtAboutOneLevel()), ::testing::ExitedWithCode(0), "");
 }
 
+std::vector<double> tone(double hz, double amplitude, int length)
+{
+    std::vector<double> x(static_cast<size_t>(length));
+    for (int n = 0; n < length; ++n)
+        x[static_cast<size_t>(n)] = amplitude * std::sin(2.0 * M_PI * hz * n / rate);
+    return x;
+}
+
+// Power of the left output (every other block of `blockSize` samples in `output`) at hz over its last second.
+double powerAt(const std::vector<float>& output, double hz)
+{
+    const size_t blocks = output.size() / (2 * blockSize);
+    const size_t first = blocks - static_cast<size_t>(rate) / blockSize;
+    double re = 0.0, im = 0.0;
+    size_t n = 0;
+    for (size_t b = first; b < blocks; ++b) {
+        for (int i = 0; i < blockSize; ++i, ++n) {
+            const double y = output[2 * b * blockSize + static_cast<size_t>(i)];
+            re += y * std::cos(2.0 * M_PI * hz * static_cast<double>(n) / rate);
+            im -= y * std::sin(2.0 * M_PI * hz * static_cast<double>(n) / rate);
+        }
+    }
+    return (re * re + im * im) / static_cast<double>(n * n);
+}
+
+// The default program on a 1008 Hz tone at 0.1 of full scale: every harmonic and every alias of it falls on a multiple
+// of 48 Hz, the harmonics on multiples of 1008 Hz. Alias-to-signal is the power on the other multiples against the
+// power on the harmonics. Also the small-signal level at 100 Hz against the mean of 500 to 3000 Hz (1e-4 of full
+// scale, below the amplifier's distortion).
+int defaultProgramKeepsItsAliasesLow()
+{
+    useBuiltInCabinets();
+    auto application = preparedApplication(true);
+    const std::vector<float> loud = render(*application, tone(1008.0, 0.1, static_cast<int>(2.0 * rate)));
+    double harmonics = 0.0, aliases = 0.0;
+    for (int k = 1; k * 48 < 24000; ++k)
+        (k % 21 == 0 ? harmonics : aliases) += powerAt(loud, 48.0 * k);
+    const double aliasToSignalDb = 10.0 * std::log10(aliases / harmonics);
+
+    auto levelAt = [&](double hz) {
+        application->reset();
+        return 10.0 * std::log10(powerAt(render(*application, tone(hz, 1e-4, static_cast<int>(2.0 * rate))), hz));
+    };
+    double band = 0.0;
+    int bandPoints = 0;
+    for (double hz = 500.0; hz <= 3000.0; hz *= std::pow(2.0, 1.0 / 6.0), ++bandPoints)
+        band += levelAt(hz);
+    const double at100Hz = levelAt(100.0) - band / bandPoints;
+    std::fprintf(stderr, "alias-to-signal %.1f dB, 100 Hz %.1f dB\n", aliasToSignalDb, at100Hz);
+    return aliasToSignalDb <= -40.0 && at100Hz <= 10.0 ? 0 : 1;
+}
+
+TEST(ZelvikCabinetReadinessTest, TheDefaultProgramKeepsItsAliasesAndItsBassDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(defaultProgramKeepsItsAliasesLow()), ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

@@ -104,15 +104,19 @@ Spectrum smoothed(const std::vector<double>& power, size_t size, double sampleRa
         const size_t last = std::min(static_cast<size_t>(std::floor(f * half / binHz)), power.size() - 1);
         double sum = 0.0;
         size_t count = 0;
-        for (size_t k = first; k <= last; ++k, ++count)
-            sum += power[k];
-        if (count == 0) {
-            // A band narrower than a bin: the power between the two nearest bins.
-            const double position = f / binHz;
-            const size_t below = std::min(static_cast<size_t>(position), power.size() - 2);
-            const double t = position - static_cast<double>(below);
-            sum = power[below] + t * (power[below + 1] - power[below]);
-            count = 1;
+        if (last >= first + 8) {
+            for (size_t k = first; k <= last; ++k, ++count)
+                sum += power[k];
+        } else {
+            // A band of few bins: the power interpolated between bins at evenly spread points of the band, so that
+            // the level does not step from bin to bin.
+            for (int j = 0; j < 16; ++j, ++count) {
+                const double hz = f / half * std::pow(half * half, (j + 0.5) / 16.0);
+                const double position = hz / binHz;
+                const size_t below = std::min(static_cast<size_t>(position), power.size() - 2);
+                const double t = position - static_cast<double>(below);
+                sum += power[below] + t * (power[below + 1] - power[below]);
+            }
         }
         s.hz.push_back(f);
         s.db.push_back(10.0 * std::log10(std::max(sum / static_cast<double>(count), 1e-30)));
