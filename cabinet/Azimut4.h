@@ -27,7 +27,7 @@ namespace Vantor {
     Parameters (25, the same in each core): "Status", "X", "Y", "Z", "W", "Resonance", "HPF", three peaks of
     "Peak n Status", "Peak n Freq", "Peak n Gain", "Peak n Q", "LPF", "Delay", "Phase", "Level", "Panning", "Late
     Reflections". Latency 0; processing in place allowed; nothing on the audio thread allocates (moves, cabinet
-    changes and resets included).
+    changes and resets included) unless rebuilds run inline for offline rendering (setRebuildsInline).
 
     Threads: blocks and resets on the audio thread; setIRHandler from the thread that applies program metadata (one
     writer); parameter values from any one control thread besides the audio thread; rate, block size and ranges

@@ -24,7 +24,8 @@ namespace Vantor {
     runs in an owned IRCabinetProcessor together with a pre-delay (the owner's user delay plus, when the grid asks for
     it, the sound's travel time over the microphone distance) and an input gain from the grid's gain laws.
 
-    Rebuilds never run on the audio thread. updatePosition, applyIRHandler, setUserDelay, a rate or block-size change
+    In real time, rebuilds never run on the audio thread (offline, setBuildsInline makes every request build at once
+    on the thread that posts it). updatePosition, applyIRHandler, setUserDelay, a rate or block-size change
     and construction only compute indices and weights, count a new request and wake the process's
     CabinetRebuildWorker, which blends, resamples and builds the convolver, and hands it to the audio thread together
     with its pre-delay and input gain, so that all three change at the same block. The worker is the only thread
@@ -170,7 +171,7 @@ public:
     float w = 0.0f;
 
     /** Maps padX, padY, z and w to grid indices and weights for the current handler and posts a rebuild. Owner's
-        thread; wait-free, allocates nothing. */
+        thread; wait-free and allocation-free unless builds run inline (setBuildsInline). */
     void updatePosition() noexcept;
 
     /** Makes handler current: nothing when it already is; otherwise takes its render settings (cleared for a handler
