@@ -73,11 +73,10 @@ void Azimut4::settle()
 
 bool Azimut4::isSettled() const noexcept
 {
-    const IRHandler* handler = lastHandler.load(std::memory_order_relaxed);
-    bool settled = !fader.isFading() && !fader.isWaitingToFade();
-    for (const Core* core : cores)
-        settled = settled && core->isResponseCurrent() && core->getCurrentHandler() == handler;
-    return settled;
+    // Only the running core is heard; the idle one takes a new handler when it is next woken for a move.
+    const Core& running = static_cast<const Core&>(fader.getCurrent());
+    return !fader.isFading() && !fader.isWaitingToFade() && running.isResponseCurrent() &&
+           running.getCurrentHandler() == lastHandler.load(std::memory_order_relaxed);
 }
 
 void Azimut4::setRebuildsInline(bool inlineRebuilds) noexcept

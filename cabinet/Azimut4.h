@@ -80,8 +80,9 @@ public:
         thread does not process (after preparation); locks and allocates. */
     void settle();
 
-    /** Whether the next block sounds the handler last handed over with every response built, and no microphone fade
-        waits or runs. While the audio thread does not process. */
+    /** Whether the next block sounds the handler last handed over with its response built: no microphone fade waits
+        or runs, and the running core builds from that handler with its response in force. While the audio thread
+        does not process. */
     bool isSettled() const noexcept;
 
     /** Offline rendering (true): every response rebuild runs at once on the thread that needs it, the audio thread

@@ -423,6 +423,39 @@ TEST_F(ChainTest, WithoutAnAmplifierBalanceAndModelChangesReachTheNextAmplifierP
 
 // --- cabinet stage and section states -----------------------------------------------------------------------------
 
+// Preparation builds what the metadata handed over; offline, a later cabinet change and a microphone move are built
+// within the block that takes them, with no help from the rebuild worker's timing.
+TEST_F(ChainTest, PreparationSettlesTheCabinetsAndOfflineRebuildsCompleteWithinTheirBlock)
+{
+    ASSERT_TRUE(chain.setMetadata(Vantor::String("Cab1Model"), Vantor::Variant(Vantor::String("Cab A"))).wasOk());
+    chain.setParameterValue(ZelvikSignalChain::cabinet1FirstIndex, 0.8f);
+    chain.setBlockSize(blockSize);
+    for (int channel = 0; channel < 2; ++channel) {
+        EXPECT_TRUE(chain.getCabinetProcessor(1, channel).isSettled()) << channel;
+        EXPECT_EQ(chain.getCabinetProcessor(1, channel).getIRHandler(), library.a.irHandler.get());
+    }
+
+    chain.setRebuildsInline(true);
+    ASSERT_TRUE(chain.setMetadata(Vantor::String("Cab1Model"), Vantor::Variant(Vantor::String("Cab B"))).wasOk());
+    std::vector<double> in(blockSize, 0.1), outL(blockSize), outR(blockSize);
+    chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_TRUE(chain.getCabinetProcessor(1, channel).isSettled()) << channel;
+
+    // A move: the block that takes it wakes the idle core, whose response is then already built, so the fade runs
+    // from the next block on and ends after its 200 ms.
+    chain.setParameterValue(ZelvikSignalChain::cabinet1FirstIndex, 0.2f);
+    chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
+    EXPECT_TRUE(chain.getCabinetProcessor(1, 0).isWaitingToFade());
+    chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
+    EXPECT_TRUE(chain.getCabinetProcessor(1, 0).isFading());
+    const int fadeBlocks = (chain.getCabinetProcessor(1, 0).getCrossfadeLength() + blockSize - 1) / blockSize;
+    for (int b = 0; b < fadeBlocks + 1; ++b)
+        chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_TRUE(chain.getCabinetProcessor(1, channel).isSettled()) << channel;
+}
+
 struct SectionCase
 {
     float value;
