@@ -1,7 +1,5 @@
 #include "product/chain/ZelvikSignalChain.h"
 
-#include "cabinet/CabinetRebuildWorker.h"
-
 #include "product/chain/tests/ChainProbes.h"
 #include "testing/AllocationCounter.h"
 
@@ -50,14 +48,15 @@ std::vector<double> sine(int n, double frequency, double rate, double amplitude 
 }
 
 // Cabinet controls at which the transparent cabinets keep the level: microphone centred and closest, no resonance,
-// the filters at the ends of their ranges, phase upright, level 0 dB. Set before the first block, so no microphone
-// move fades.
+// the filters at the ends of their ranges, phase upright, level 0 dB. Preparing again settles them, so the microphone
+// stands there from the first block without a fade, whatever the rebuild worker's timing.
 void neutralCabinets(ZelvikSignalChain& chain)
 {
     const float neutral[9] = {0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f};
     for (const int first : {ZelvikSignalChain::cabinet1FirstIndex, ZelvikSignalChain::cabinet2FirstIndex})
         for (int k = 0; k < 9; ++k)
             chain.setParameterValue(first + k, neutral[k]);
+    chain.setBlockSize(chain.getBlockSize());
 }
 
 double rms(const double* samples, int n)
@@ -648,9 +647,6 @@ TEST_F(ChainTest, ABlockLongerThanThePreparedSizeRunsInPiecesOfThatSize)
     pieces.setBlockSize(blockSize);
     neutralCabinets(chain);
     neutralCabinets(pieces);
-    // The cabinets build their responses on a worker; both chains must sound the same ones from the first sample,
-    // whatever the worker's timing on a loaded machine.
-    Vantor::CabinetRebuildWorker::buildAllPendingNow();
     const std::vector<double> in = sine(3 * blockSize + 17, 440.0, 44100.0);
     std::vector<double> whole(in.size()), split(in.size());
     chain.processMonoDouble(in.data(), whole.data(), static_cast<int32_t>(in.size()));
