@@ -62,6 +62,29 @@ void Azimut4::setIRHandler(const IRHandler* handler) noexcept
     (&running == cores[0] ? *cores[1] : *cores[0]).setIRHandler(handler);
 }
 
+void Azimut4::settle()
+{
+    fader.settle();
+    for (Core* core : cores) {
+        core->takeHandedOverHandler();
+        core->getRadial().runPendingRebuild();
+    }
+}
+
+bool Azimut4::isSettled() const noexcept
+{
+    // Only the running core is heard; the idle one takes a new handler when it is next woken for a move.
+    const Core& running = static_cast<const Core&>(fader.getCurrent());
+    return !fader.isFading() && !fader.isWaitingToFade() && running.isResponseCurrent() &&
+           running.getCurrentHandler() == lastHandler.load(std::memory_order_relaxed);
+}
+
+void Azimut4::setRebuildsInline(bool inlineRebuilds) noexcept
+{
+    for (Core* core : cores)
+        core->getRadial().setBuildsInline(inlineRebuilds);
+}
+
 void Azimut4::setParameterRange(int index, const ParameterRange<float>& range)
 {
     // The crossfader only passes normalised values on, so its own copy of the range is left as it is.

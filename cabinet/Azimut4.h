@@ -27,7 +27,7 @@ namespace Vantor {
     Parameters (25, the same in each core): "Status", "X", "Y", "Z", "W", "Resonance", "HPF", three peaks of
     "Peak n Status", "Peak n Freq", "Peak n Gain", "Peak n Q", "LPF", "Delay", "Phase", "Level", "Panning", "Late
     Reflections". Latency 0; processing in place allowed; nothing on the audio thread allocates (moves, cabinet
-    changes and resets included).
+    changes and resets included) unless rebuilds run inline for offline rendering (setRebuildsInline).
 
     Threads: blocks and resets on the audio thread; setIRHandler from the thread that applies program metadata (one
     writer); parameter values from any one control thread besides the audio thread; rate, block size and ranges
@@ -74,6 +74,21 @@ public:
     /** Hands a new handler to both cores (running core first); each takes it when it next runs. Never blocks, never
         waits for the audio thread; allocates nothing. One writer thread. */
     void setIRHandler(const IRHandler* handler) noexcept;
+
+    /** Makes the cabinet ready for a first block: ends any microphone fade, gives both cores the newest microphone
+        position and the handler last handed over, and builds their responses on the calling thread. While the audio
+        thread does not process (after preparation); locks and allocates. */
+    void settle();
+
+    /** Whether the next block sounds the handler last handed over with its response built: no microphone fade waits
+        or runs, and the running core builds from that handler with its response in force. While the audio thread
+        does not process. */
+    bool isSettled() const noexcept;
+
+    /** Offline rendering (true): every response rebuild runs at once on the thread that needs it, the audio thread
+        included, so that each block sounds the responses its changes ask for whatever the timing; real time
+        (false): rebuilds go to the rebuild worker. Any thread. */
+    void setRebuildsInline(bool inlineRebuilds) noexcept;
 
     /** The handler last handed over. Any thread. */
     const IRHandler* getIRHandler() const noexcept { return lastHandler.load(std::memory_order_relaxed); }

@@ -47,6 +47,9 @@ public:
     /** Whether the radial cabinet's response matches its newest request. Any thread. */
     bool isResponseCurrent() const noexcept { return radial.isResponseCurrent(); }
 
+    /** The handler the radial cabinet builds from (one waiting in the mailbox is not counted). */
+    const IRHandler* getCurrentHandler() const noexcept { return radial.getCurrentHandler(); }
+
     /** The radial cabinet and the late reflections, for inspection and tests. */
     RadialIR4DCabinetProcessor& getRadial() noexcept { return radial; }
     VelvetNoiseReverbProcessor<float>& getLateReflections() noexcept { return lateReflections; }

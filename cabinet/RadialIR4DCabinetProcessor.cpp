@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <exception>
 
 namespace Vantor {
 
@@ -243,6 +244,14 @@ bool RadialIR4DCabinetProcessor::runPendingRebuild()
 void RadialIR4DCabinetProcessor::postRequest() noexcept
 {
     requestedGeneration.fetch_add(1, std::memory_order_acq_rel);
+    if (buildsInline.load(std::memory_order_relaxed)) {
+        try {
+            registration->runPendingNow();
+            return;
+        } catch (const std::exception&) {
+            // Out of memory: the worker tries again; the old response keeps sounding meanwhile.
+        }
+    }
     registration->wake();
 }
 

@@ -24,7 +24,8 @@ namespace Vantor {
     runs in an owned IRCabinetProcessor together with a pre-delay (the owner's user delay plus, when the grid asks for
     it, the sound's travel time over the microphone distance) and an input gain from the grid's gain laws.
 
-    Rebuilds never run on the audio thread. updatePosition, applyIRHandler, setUserDelay, a rate or block-size change
+    In real time, rebuilds never run on the audio thread (offline, setBuildsInline makes every request build at once
+    on the thread that posts it). updatePosition, applyIRHandler, setUserDelay, a rate or block-size change
     and construction only compute indices and weights, count a new request and wake the process's
     CabinetRebuildWorker, which blends, resamples and builds the convolver, and hands it to the audio thread together
     with its pre-delay and input gain, so that all three change at the same block. The worker is the only thread
@@ -170,7 +171,7 @@ public:
     float w = 0.0f;
 
     /** Maps padX, padY, z and w to grid indices and weights for the current handler and posts a rebuild. Owner's
-        thread; wait-free, allocates nothing. */
+        thread; wait-free and allocation-free unless builds run inline (setBuildsInline). */
     void updatePosition() noexcept;
 
     /** Makes handler current: nothing when it already is; otherwise takes its render settings (cleared for a handler
@@ -196,6 +197,11 @@ public:
     /** How many rebuild requests this processor has posted since construction (the first build counts). Any
         thread. */
     uint64_t getRequestCount() const noexcept { return requestedGeneration.load(std::memory_order_relaxed); }
+
+    /** With `inlineBuilds`, every later request is built at once on the thread that posts it (the audio thread too,
+        which then locks and allocates: for offline rendering only, where a block may wait for its response);
+        without, requests go to the rebuild worker. Any thread. */
+    void setBuildsInline(bool inlineBuilds) noexcept { buildsInline.store(inlineBuilds, std::memory_order_relaxed); }
 
     /** Builds a pending request at once on the calling thread (after a build the worker may have in progress for
         this processor) and answers whether one was pending; afterwards isResponseCurrent holds until the next
@@ -306,6 +312,7 @@ private:
     std::atomic<float> userDelayMs{0.0f};
     std::atomic<uint64_t> requestedGeneration{0};
     std::atomic<uint64_t> publishedGeneration{0};
+    std::atomic<bool> buildsInline{false};
 
     // Building thread only (the worker, or runPendingRebuild), under the registration's build lock.
     Request building;

@@ -210,6 +210,23 @@ void Crossfader::pickUpChanges() noexcept
         getIdle().copyBuffersFrom(getCurrent());
 }
 
+void Crossfader::settle() noexcept
+{
+    ParameterChange change;
+    for (Registered& r : parameterChanges) {
+        // While a fade waits or runs, the idle copy holds the newest values; otherwise the copy heard does.
+        float value = phase == Phase::starting || phase == Phase::fading ? getIdle().getParameterValue(r.index)
+                                                                         : getCurrent().getParameterValue(r.index);
+        if (r.changes->take(change))
+            value = change.value;
+        for (Inner* copy : {&getCurrent(), &getIdle()})
+            if (copy->getParameterValue(r.index) != value)
+                copy->setParameterValue(r.index, value);
+    }
+    phase = Phase::idle;
+    position = 0;
+}
+
 void Crossfader::advancePhase() noexcept
 {
     if (phase == Phase::settling && isCopyReady(getIdle()))

@@ -62,6 +62,11 @@ public:
     bool isFading() const noexcept { return phase == Phase::fading; }
     /** Whether a picked-up change waits for the idle copy to be ready before its fade starts. */
     bool isWaitingToFade() const noexcept { return phase == Phase::starting; }
+
+    /** Ends any fade and gives both copies the newest value of every crossfaded parameter at once, without a fade:
+        what the copies need before a first block. Only while the audio thread does not process; allocates
+        nothing. */
+    void settle() noexcept;
     int32_t getLength() const noexcept { return length; }
 
     /** The current copy's layout support. */

@@ -78,6 +78,8 @@ void ZelvikAudioApplication::processAudioBlock(juce::AudioBuffer<float>& buffer,
     const int numOutputs = getTotalNumOutputChannels();
 
     services.reportBlock(buffer);
+    // A host rendering offline waits for each block, so the cabinets rebuild within the block that needs it.
+    audioProcessor.setRebuildsInline(isNonRealtime());
     if (!midiMessages.isEmpty())
         handleBlockMidi(midiMessages);
     followHostTempo();

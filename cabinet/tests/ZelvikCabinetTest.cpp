@@ -2,6 +2,7 @@
 #include "core/File.h"
 #include "core/HeapBlock.h"
 #include "core/ZipFile.h"
+#include "tools/cabinets/CabinetModel.h"
 #include "tools/cabinets/CabinetPackageGenerator.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -563,7 +565,9 @@ TEST(CabinetPackageGeneratorTest, TwoRunsWriteByteIdenticalFiles)
     fs::remove_all(second);
 }
 
-TEST(CabinetPackageGeneratorTest, EveryCellDiffersAndPeaksNearHalf)
+// Responses are level-matched in the mid band (the gain laws, not the cells, set the level; the floor reflection
+// adds up to about 1 dB at this package's farthest 2 m) and stay inside the stored sample range.
+TEST(CabinetPackageGeneratorTest, EveryCellDiffersAndHasTheMidBandLevel)
 {
     const auto package = Vantor::cabinets::generatePackage(GeneratedPackages::settings);
     std::map<std::string, std::string> byDigest;
@@ -571,7 +575,16 @@ TEST(CabinetPackageGeneratorTest, EveryCellDiffersAndPeaksNearHalf)
         float peak = 0.0f;
         for (float v : cell.samples)
             peak = std::max(peak, std::fabs(v));
-        EXPECT_NEAR(peak, 0.5f, 1e-6f) << cell.entryName;
+        EXPECT_LT(peak, 1.0f) << cell.entryName;
+        std::vector<std::complex<double>> spectrum(65536);
+        std::copy(cell.samples.begin(), cell.samples.end(), spectrum.begin());
+        Vantor::cabinets::transform(spectrum, false);
+        const double binHz = GeneratedPackages::settings.sampleRate / static_cast<double>(spectrum.size());
+        double power = 0.0;
+        int bins = 0;
+        for (size_t k = static_cast<size_t>(std::ceil(500.0 / binHz)); k * binHz <= 3000.0; ++k, ++bins)
+            power += std::norm(spectrum[k]);
+        EXPECT_NEAR(10.0 * std::log10(power / bins), 9.54, 1.5) << cell.entryName;
         const std::string d = Vantor::cabinets::digest(cell.samples.data(), cell.samples.size());
         auto [it, inserted] = byDigest.emplace(d, cell.entryName);
         // Only the centre's angles share one entry.

@@ -472,6 +472,7 @@ void ZelvikSignalChain::setSampleRate(float rate)
     // The base stores the rate before it prepares the stages; neither may happen under a running block.
     SuspendScope suspended(*this);
     Processor::setSampleRate(rate);
+    settleCabinets();
 }
 
 void ZelvikSignalChain::setBlockSize(int32_t size)
@@ -481,6 +482,19 @@ void ZelvikSignalChain::setBlockSize(int32_t size)
     // The kernels read the block size to split blocks, so it changes together with the stages' buffers.
     SuspendScope suspended(*this);
     Processor::setBlockSize(size);
+    settleCabinets();
+}
+
+void ZelvikSignalChain::settleCabinets()
+{
+    for (Vantor::Azimut4* cabinet : {&cabinet1Left, &cabinet1Right, &cabinet2Left, &cabinet2Right})
+        cabinet->settle();
+}
+
+void ZelvikSignalChain::setRebuildsInline(bool inlineRebuilds) noexcept
+{
+    for (Vantor::Azimut4* cabinet : {&cabinet1Left, &cabinet1Right, &cabinet2Left, &cabinet2Right})
+        cabinet->setRebuildsInline(inlineRebuilds);
 }
 
 void ZelvikSignalChain::prepareSampleRate(float rate)

@@ -113,12 +113,19 @@ public:
     void updateSpeakerLoad() noexcept;
 
     /** A rate that is not finite or not above 0 is ignored (the previous rate stays); otherwise as the base, with
-        the chain suspended. Message thread, not while the host processes; allocates. */
+        the chain suspended. The cabinets are then settled: their microphones at the newest position without a fade,
+        the cabinets last handed over taken and every response built, so the next block already sounds them.
+        Message thread, not while the host processes; allocates. */
     void setSampleRate(float rate) override;
 
-    /** A size of 0 or less is ignored; otherwise as the base, with the chain suspended. Message thread, not while
-        the host processes; allocates. */
+    /** A size of 0 or less is ignored; otherwise as the base, with the chain suspended, and the cabinets settled as
+        after a rate. Message thread, not while the host processes; allocates. */
     void setBlockSize(int32_t size) override;
+
+    /** Offline rendering (true): every cabinet response rebuild completes on the audio thread before the block that
+        needs it, so two renders are sample-identical whatever the machine's timing; real time (false, the default):
+        rebuilds run on the rebuild worker. Any thread, also the audio thread at a block start; allocates nothing. */
+    void setRebuildsInline(bool inlineRebuilds) noexcept;
 
     /** Latency of the left or mono path in samples: pre graph left, oversampler, cabinet merger left and post graph
         mono, summed in single precision. The same in every layout. */
@@ -204,6 +211,7 @@ private:
     void applyCabinetModel(int cabinet, const Vantor::Variant& value);
     void applyCabinetType(int cabinet, const Vantor::Variant& value);
     void resetStages() noexcept;
+    void settleCabinets();
     Graph& graph(GraphIndex index) noexcept;
     static void silence(double* output, int32_t numSamples) noexcept;
 

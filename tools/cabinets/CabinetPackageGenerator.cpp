@@ -1,5 +1,7 @@
 #include "tools/cabinets/CabinetPackageGenerator.h"
 
+#include "tools/cabinets/CabinetModel.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,23 +14,6 @@
 
 namespace Vantor::cabinets {
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
-constexpr double speedOfSound = 343.1;
-
-// splitmix64: a small, fully specified generator, so the noise is the same on every machine and run.
-struct Random
-{
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-};
 
 uint64_t fnv1a(const void* data, size_t size, uint64_t hash = 0xCBF29CE484222325ull)
 {
@@ -59,64 +44,17 @@ void putTag(Bytes& out, const char* tag)
         out.push_back(static_cast<unsigned char>(tag[i]));
 }
 
-// The response of one placement: an onset after the travel time, a low resonance, cone peaks, a roll-off that
-// steepens towards the rim and with rotation, a reflection comb that grows with distance and a decaying noise tail.
+// The response of one placement, from the physical model the package's name selects (CabinetModel.h).
 std::vector<double> synthesise(const PackageSettings& s, int32_t circle, int32_t angle, int32_t distance,
                                int32_t rotation)
 {
-    const int32_t key[4] = {circle, angle, distance, rotation};
-    Random random{fnv1a(key, sizeof(key), fnv1a(s.name.data(), s.name.size()))};
-    const double rate = s.sampleRate;
-    const double radius = static_cast<double>(circle) / std::max(1, s.numCircles - 1);
-    const double depth = static_cast<double>(distance) / std::max(1, s.numDistances - 1);
-    const double turn = static_cast<double>(rotation) / std::max(1, s.numRotations - 1);
-    const double metres = s.zMinMetres + (s.zMaxMetres - s.zMinMetres) * depth;
-    const size_t n = static_cast<size_t>(std::max(1, s.length));
-
-    const double onset = std::min(metres / speedOfSound * rate, 0.25 * static_cast<double>(n));
-    struct Mode
-    {
-        double hz, amplitude, decaySeconds;
-    };
-    std::vector<Mode> modes = {{80.0 + 40.0 * random.uniform(), 0.4 + 0.2 * random.uniform(), 0.02}};
-    const int peaks = 2 + static_cast<int>(random.next() % 2);
-    for (int k = 0; k < peaks; ++k)
-        modes.push_back({1500.0 + 3500.0 * (k + random.uniform()) / peaks, 0.2 + 0.3 * random.uniform(),
-                         0.0015 + 0.002 * random.uniform()});
-
-    std::vector<double> h(n, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        const double t = (static_cast<double>(i) - onset) / rate;
-        if (t < 0.0)
-            continue;
-        double v = i == static_cast<size_t>(std::ceil(onset)) ? 1.0 : 0.0;
-        for (const Mode& m : modes)
-            v += m.amplitude * std::exp(-t / m.decaySeconds) * std::sin(2.0 * pi * m.hz * t);
-        v += 0.03 * (2.0 * random.uniform() - 1.0) * std::exp(-t / 0.03);
-        h[i] = v;
-    }
-
-    const double cutoffHz = 5000.0 * (1.0 - 0.25 * radius - 0.15 * turn) * (0.97 + 0.06 * random.uniform());
-    const int poles = 2 + static_cast<int>(std::lround(3.0 * radius + 2.0 * turn));
-    const double a = std::exp(-2.0 * pi * std::min(cutoffHz, 0.45 * rate) / rate);
-    for (int p = 0; p < poles; ++p) {
-        double y = 0.0;
-        for (double& v : h)
-            v = y = (1.0 - a) * v + a * y;
-    }
-
-    const double combGain = 0.05 + 0.25 * depth;
-    const size_t combDelay = static_cast<size_t>(std::lround(rate * (0.0008 + 0.0012 * depth)));
-    for (size_t i = n; i-- > combDelay;)
-        h[i] += combGain * h[i - combDelay];
-
-    double peak = 0.0;
-    for (double v : h)
-        peak = std::max(peak, std::fabs(v));
-    if (peak > 0.0)
-        for (double& v : h)
-            v *= 0.5 / peak;
-    return h;
+    Placement placement;
+    placement.radius = static_cast<double>(circle) / std::max(1, s.numCircles - 1);
+    placement.side = angle % 2;
+    placement.depth = static_cast<double>(distance) / std::max(1, s.numDistances - 1);
+    placement.metres = s.zMinMetres + (s.zMaxMetres - s.zMinMetres) * placement.depth;
+    placement.rotation = static_cast<double>(rotation) / std::max(1, s.numRotations - 1);
+    return modelResponse(cabinetModelFor(s.name), placement, std::max(1, s.length), s.sampleRate);
 }
 
 // What the reader decodes from a stored sample.
@@ -352,6 +290,19 @@ Package generatePackage(const PackageSettings& s)
                             " " + std::to_string(cell.samples.size()) + " " +
                             digest(cell.samples.data(), cell.samples.size()) + "\n";
     return package;
+}
+
+PackageSettings builtInSettings(const std::string& name)
+{
+    const CabinetModel model = cabinetModelFor(name);
+    PackageSettings settings;
+    settings.name = name;
+    settings.zMinMetres = model.nearMetres;
+    settings.zMaxMetres = model.farMetres;
+    settings.rGainLawDb = model.radiusLawDb;
+    settings.zGainLawDb = model.distanceLawDb;
+    settings.wGainLawDb = model.rotationLawDb;
+    return settings;
 }
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-/** Deterministic synthetic cabinet packages: a zip archive holding "Config.json" and one speaker-like impulse response
-    per microphone placement, named "P_Ddd_ALcc_Wrr.wav", plus a manifest of per-cell digests and, on request,
-    malformed variants that each break one rule a package must keep.
+/** Deterministic synthetic cabinet packages: a zip archive holding "Config.json" and one impulse response per
+    microphone placement, from the physical cabinet model of CabinetModel.h, named "P_Ddd_ALcc_Wrr.wav", plus a manifest
+   of per-cell digests and, on request, malformed variants that each break one rule a package must keep.
 
     Every response is derived from its grid indices and the package name only; the archive is written by hand with
     fixed timestamps and entry order, so two runs give byte-identical files. Runs on any thread; allocates.
@@ -112,6 +112,10 @@ Bytes writeZip(const std::vector<ZipMember>& members);
 
 /** The package of the settings. */
 Package generatePackage(const PackageSettings& settings);
+
+/** The settings of a shipped cabinet: the defaults with the microphone distances and level laws of the model that
+    `name` selects (CabinetModel.h). */
+PackageSettings builtInSettings(const std::string& name);
 
 /** The malformed variants of the settings' package, each breaking one rule once: all of them, or only the one
     named `only`. */

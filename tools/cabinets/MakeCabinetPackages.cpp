@@ -1,6 +1,7 @@
 // Writes synthetic cabinet packages with their manifests, and optionally their malformed variants:
 //   make_cabinet_packages <folder> [--name N] [--nc N] [--na N] [--nd N] [--nr N] [--ns N] [--sr HZ] [--float]
-//                         [--load R0,R1,...,L3] [--render sdd,zmin,zmax,rgl,zgl,wgl] [--malformed]
+//                         [--load R0,R1,...,L3] [--render sdd,zmin,zmax,rgl,zgl,wgl] [--builtin] [--malformed]
+// --builtin takes the microphone distances and level laws of the shipped cabinet the name selects (before --render).
 // Without --sr it writes the 48000 Hz package and its 44100 Hz variant ("<name> 44100").
 #include "tools/cabinets/CabinetPackageGenerator.h"
 
@@ -28,11 +29,11 @@ bool parseList(const char* text, std::vector<double>& values)
 
 int usage(const char* program)
 {
-    std::fprintf(
-        stderr,
-        "usage: %s <folder> [--name N] [--nc N] [--na N] [--nd N] [--nr N] [--ns N] [--sr HZ] [--float]\n"
-        "       [--load R0,R1,R2,R3,R4,RP,RX,C1,L1,L2,L3] [--render sdd,zmin,zmax,rgl,zgl,wgl] [--malformed]\n",
-        program);
+    std::fprintf(stderr,
+                 "usage: %s <folder> [--name N] [--nc N] [--na N] [--nd N] [--nr N] [--ns N] [--sr HZ] [--float]\n"
+                 "       [--load R0,R1,R2,R3,R4,RP,RX,C1,L1,L2,L3] [--render sdd,zmin,zmax,rgl,zgl,wgl] [--builtin]\n"
+                 "       [--malformed]\n",
+                 program);
     return 2;
 }
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     Vantor::cabinets::PackageSettings settings;
     bool malformed = false;
     bool rateGiven = false;
+    bool builtIn = false;
+    bool renderGiven = false;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--float") {
@@ -53,6 +56,10 @@ int main(int argc, char** argv)
         }
         if (option == "--malformed") {
             malformed = true;
+            continue;
+        }
+        if (option == "--builtin") {
+            builtIn = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -83,6 +90,7 @@ int main(int argc, char** argv)
             std::vector<double> values;
             if (!parseList(value, values) || values.size() != 6)
                 return usage(argv[0]);
+            renderGiven = true;
             settings.distanceDelay = values[0] != 0.0;
             settings.zMinMetres = values[1];
             settings.zMaxMetres = values[2];
@@ -92,6 +100,14 @@ int main(int argc, char** argv)
         } else {
             return usage(argv[0]);
         }
+    }
+    if (builtIn && !renderGiven) {
+        const Vantor::cabinets::PackageSettings shipped = Vantor::cabinets::builtInSettings(settings.name);
+        settings.zMinMetres = shipped.zMinMetres;
+        settings.zMaxMetres = shipped.zMaxMetres;
+        settings.rGainLawDb = shipped.rGainLawDb;
+        settings.zGainLawDb = shipped.zGainLawDb;
+        settings.wGainLawDb = shipped.wGainLawDb;
     }
     if (settings.numCircles < 1 || settings.numAngles < 1 || settings.numDistances < 1 || settings.numRotations < 1 ||
         settings.length < 1 ||

@@ -1,7 +1,5 @@
 #include "product/chain/ZelvikSignalChain.h"
 
-#include "cabinet/CabinetRebuildWorker.h"
-
 #include "product/chain/tests/ChainProbes.h"
 #include "testing/AllocationCounter.h"
 
@@ -50,14 +48,15 @@ std::vector<double> sine(int n, double frequency, double rate, double amplitude 
 }
 
 // Cabinet controls at which the transparent cabinets keep the level: microphone centred and closest, no resonance,
-// the filters at the ends of their ranges, phase upright, level 0 dB. Set before the first block, so no microphone
-// move fades.
+// the filters at the ends of their ranges, phase upright, level 0 dB. Preparing again settles them, so the microphone
+// stands there from the first block without a fade, whatever the rebuild worker's timing.
 void neutralCabinets(ZelvikSignalChain& chain)
 {
     const float neutral[9] = {0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f};
     for (const int first : {ZelvikSignalChain::cabinet1FirstIndex, ZelvikSignalChain::cabinet2FirstIndex})
         for (int k = 0; k < 9; ++k)
             chain.setParameterValue(first + k, neutral[k]);
+    chain.setBlockSize(chain.getBlockSize());
 }
 
 double rms(const double* samples, int n)
@@ -423,6 +422,39 @@ TEST_F(ChainTest, WithoutAnAmplifierBalanceAndModelChangesReachTheNextAmplifierP
 
 // --- cabinet stage and section states -----------------------------------------------------------------------------
 
+// Preparation builds what the metadata handed over; offline, a later cabinet change and a microphone move are built
+// within the block that takes them, with no help from the rebuild worker's timing.
+TEST_F(ChainTest, PreparationSettlesTheCabinetsAndOfflineRebuildsCompleteWithinTheirBlock)
+{
+    ASSERT_TRUE(chain.setMetadata(Vantor::String("Cab1Model"), Vantor::Variant(Vantor::String("Cab A"))).wasOk());
+    chain.setParameterValue(ZelvikSignalChain::cabinet1FirstIndex, 0.8f);
+    chain.setBlockSize(blockSize);
+    for (int channel = 0; channel < 2; ++channel) {
+        EXPECT_TRUE(chain.getCabinetProcessor(1, channel).isSettled()) << channel;
+        EXPECT_EQ(chain.getCabinetProcessor(1, channel).getIRHandler(), library.a.irHandler.get());
+    }
+
+    chain.setRebuildsInline(true);
+    ASSERT_TRUE(chain.setMetadata(Vantor::String("Cab1Model"), Vantor::Variant(Vantor::String("Cab B"))).wasOk());
+    std::vector<double> in(blockSize, 0.1), outL(blockSize), outR(blockSize);
+    chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_TRUE(chain.getCabinetProcessor(1, channel).isSettled()) << channel;
+
+    // A move: the block that takes it wakes the idle core, whose response is then already built, so the fade runs
+    // from the next block on and ends after its 200 ms.
+    chain.setParameterValue(ZelvikSignalChain::cabinet1FirstIndex, 0.2f);
+    chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
+    EXPECT_TRUE(chain.getCabinetProcessor(1, 0).isWaitingToFade());
+    chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
+    EXPECT_TRUE(chain.getCabinetProcessor(1, 0).isFading());
+    const int fadeBlocks = (chain.getCabinetProcessor(1, 0).getCrossfadeLength() + blockSize - 1) / blockSize;
+    for (int b = 0; b < fadeBlocks + 1; ++b)
+        chain.processStereoDouble(in.data(), in.data(), outL.data(), outR.data(), blockSize);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_TRUE(chain.getCabinetProcessor(1, channel).isSettled()) << channel;
+}
+
 struct SectionCase
 {
     float value;
@@ -615,9 +647,6 @@ TEST_F(ChainTest, ABlockLongerThanThePreparedSizeRunsInPiecesOfThatSize)
     pieces.setBlockSize(blockSize);
     neutralCabinets(chain);
     neutralCabinets(pieces);
-    // The cabinets build their responses on a worker; both chains must sound the same ones from the first sample,
-    // whatever the worker's timing on a loaded machine.
-    Vantor::CabinetRebuildWorker::buildAllPendingNow();
     const std::vector<double> in = sine(3 * blockSize + 17, 440.0, 44100.0);
     std::vector<double> whole(in.size()), split(in.size());
     chain.processMonoDouble(in.data(), whole.data(), static_cast<int32_t>(in.size()));
