@@ -584,7 +584,7 @@ TEST(CabinetPackageGeneratorTest, EveryCellDiffersAndHasTheMidBandLevel)
         int bins = 0;
         for (size_t k = static_cast<size_t>(std::ceil(500.0 / binHz)); k * binHz <= 3000.0; ++k, ++bins)
             power += std::norm(spectrum[k]);
-        EXPECT_NEAR(10.0 * std::log10(power / bins), -6.02, 1.5) << cell.entryName;
+        EXPECT_NEAR(10.0 * std::log10(power / bins), 9.54, 1.5) << cell.entryName;
         const std::string d = Vantor::cabinets::digest(cell.samples.data(), cell.samples.size());
         auto [it, inserted] = byDigest.emplace(d, cell.entryName);
         // Only the centre's angles share one entry.

@@ -10,9 +10,10 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double speedOfSound = 343.1;
 
-// Mid-band level of every response: a mean gain of -6 dB (power averaged) from 500 to 3000 Hz keeps the strongest
-// response's first samples well inside the 24-bit range while a guitar through it stays near its input level.
-constexpr double builtInMidBandGain = 0.5;
+// The level a close-miked response is matched to: its mean gain (power averaged) from 500 to 3000 Hz, +9.5 dB. That
+// is as loud as the stored 24-bit samples allow with room to spare: the strongest built-in response then peaks at
+// about -1.8 dBFS. A guitar through the default program then peaks near -10 dBFS, well short of full scale.
+constexpr double builtInMidBandGain = 3.0;
 
 uint64_t hashOf(const std::string& text)
 {
