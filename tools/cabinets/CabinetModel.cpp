@@ -12,8 +12,7 @@ constexpr double speedOfSound = 343.1;
 
 // The level a close-miked response is matched to: its mean gain (power averaged) from 500 to 3000 Hz, +9.5 dB. That
 // is as loud as the stored 24-bit samples allow with room to spare: the strongest built-in response then peaks at
-// about -1.8 dBFS. The default program on a plucked guitar peaking at -14 dBFS then peaks near -10 dBFS, so a hotter
-// pickup still has headroom before full scale.
+// about -1.8 dBFS. A guitar through the default program then peaks near -10 dBFS, well short of full scale.
 constexpr double builtInMidBandGain = 3.0;
 
 uint64_t hashOf(const std::string& text)
