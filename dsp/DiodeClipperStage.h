@@ -64,7 +64,8 @@ private:
     bool solveOutputCounted(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     bool solveOutputLimited(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     template <bool inlinePair>
-    bool solveFullSteps(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
+    [[gnu::always_inline]] inline bool solveFullSteps(double vc, double x, double& v, std::uint32_t& steps,
+                                                      bool poisoned) const noexcept;
     template <bool inlinePair>
     bool solveLimitedSteps(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     [[gnu::always_inline]] inline void diodeCurrent(double x, double v, double& current,
