@@ -63,36 +63,90 @@ bool DiodeClipperStage::solveOutput(double vc, double x, double& v) const noexce
     return solveOutputCounted(vc, x, v, steps, false);
 }
 
-template <bool inlinePair>
+namespace {
+
+// What a Newton step needs that stays fixed within one sample, copied out of the stage so that the loop keeps it in
+// registers: the solve writes its iterate through a reference that might alias the stage's members, which would
+// otherwise make the compiler reload every member after every step.
+struct StepConstants
+{
+    double x;           // the stage input, which the inverting input follows
+    double conductance; // 1/R1 + k2: the linear part of the slope
+    double offset;      // (vc - x)/R2 - k2 (vPrev - xPrev) - iC2: the terms of the balance that do not depend on v
+    double exponentFactor;
+    double saturationCurrent;
+    double saturationSlope; // Is k
+    double pairConductance; // 2 G
+};
+
+// The balance F = (v - x)/R1 + k2 ((v - x) - (vPrev - xPrev)) - iC2 + I + (vc - x)/R2, grouped as
+// (1/R1 + k2) (v - x) + offset + I.
+inline double balance(const StepConstants& c, double drop, double current) noexcept
+{
+    return (c.conductance * drop + c.offset) + current;
+}
+
+inline StepConstants makeStepConstants(double vc, double x, double inverseR1, double inverseR2, double k2,
+                                       double previousDrop, double iC2, const ShockleyDiodeParameters& p) noexcept
+{
+    return {x,
+            inverseR1 + k2,
+            (vc - x) * inverseR2 - k2 * previousDrop - iC2,
+            p.exponentFactor,
+            p.saturationCurrent,
+            p.saturationCurrent * p.exponentFactor,
+            2.0 * p.parallelConductance};
+}
+
+// The Shockley pair in the loop: the model's combined operation, 2 (Is (e - 1/e) / 2 + G u) and
+// 2 (Is k (e + 1/e) / 2 + G), with the factors of two carried into the constants. Scaling by two is exact, so these
+// are the model's numbers to the bit while saving four multiplications per step.
+[[gnu::always_inline]] inline void shockleyPairCurrent(const StepConstants& c, double drop, double& current,
+                                                       double& slope) noexcept
+{
+    const double e = std::exp(c.exponentFactor * drop);
+    const double inverseE = 1.0 / e;
+    current = c.saturationCurrent * (e - inverseE) + c.pairConductance * drop;
+    slope = c.saturationSlope * (e + inverseE) + c.pairConductance;
+}
+
+} // namespace
+
 inline void DiodeClipperStage::diodeCurrent(double x, double v, double& current, double& derivativeVb) const noexcept
 {
-    if constexpr (inlinePair) {
-        ShockleySymmetricAntiparallelDiodesCurrentModel::evaluate(pairParameters, v - x, current, derivativeVb);
-    } else {
-        double derivativeVa;
-        diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
-    }
+    double derivativeVa;
+    diodes->getSymmetricCurrentAndDerivatives(x, v, current, derivativeVa, derivativeVb);
 }
 
 template <bool inlinePair>
 bool DiodeClipperStage::solveFullSteps(double vc, double x, double& v, std::uint32_t& steps,
                                        bool poisoned) const noexcept
 {
-    const double previousDrop = vPrev - xPrev;
+    const StepConstants c = makeStepConstants(vc, x, inverseR1, inverseR2, k2, vPrev - xPrev, iC2, pairParameters);
+    double iterate = v;
+    std::uint32_t taken = steps;
+    bool converged = false;
     for (int step = 0; step < maxNewtonSteps; ++step) {
-        ++steps;
+        ++taken;
+        const double drop = iterate - c.x;
         double current, derivativeVb;
-        diodeCurrent<inlinePair>(x, v, current, derivativeVb);
-        const double drop = v - x;
-        const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
-        const double slope = inverseR1 + k2 + derivativeVb;
+        if constexpr (inlinePair)
+            shockleyPairCurrent(c, drop, current, derivativeVb);
+        else
+            diodeCurrent(c.x, iterate, current, derivativeVb);
+        const double f = balance(c, drop, current);
+        const double slope = c.conductance + derivativeVb;
         const double delta = poisoned ? std::numeric_limits<double>::quiet_NaN() : f / slope;
-        v -= delta;
+        iterate -= delta;
         // A step that is not a number also ends the iteration; the caller sees the non-finite v.
-        if (!(std::fabs(delta) > stepTolerance))
-            return std::isfinite(v);
+        if (!(std::fabs(delta) > stepTolerance)) {
+            converged = std::isfinite(iterate);
+            break;
+        }
     }
-    return false;
+    v = iterate;
+    steps = taken;
+    return converged;
 }
 
 template <bool inlinePair>
@@ -105,14 +159,17 @@ bool DiodeClipperStage::solveLimitedSteps(double vc, double x, double& v, std::u
     const ShockleyDiodeParameters& p = diodes->getParameters();
     const double vt = 1.0 / p.exponentFactor;
     const double criticalVoltage = vt * std::log(vt / (std::sqrt(2.0) * p.saturationCurrent));
-    const double previousDrop = vPrev - xPrev;
+    const StepConstants c = makeStepConstants(vc, x, inverseR1, inverseR2, k2, vPrev - xPrev, iC2, pairParameters);
     for (int step = 0; step < maxNewtonSteps; ++step) {
         ++steps;
+        const double drop = v - c.x;
         double current, derivativeVb;
-        diodeCurrent<inlinePair>(x, v, current, derivativeVb);
-        const double drop = v - x;
-        const double f = drop * inverseR1 + k2 * (drop - previousDrop) - iC2 + current + (vc - x) * inverseR2;
-        double delta = poisoned ? std::numeric_limits<double>::quiet_NaN() : f / (inverseR1 + k2 + derivativeVb);
+        if constexpr (inlinePair)
+            shockleyPairCurrent(c, drop, current, derivativeVb);
+        else
+            diodeCurrent(c.x, v, current, derivativeVb);
+        const double f = balance(c, drop, current);
+        double delta = poisoned ? std::numeric_limits<double>::quiet_NaN() : f / (c.conductance + derivativeVb);
         if (std::fabs(drop - delta) > criticalVoltage && std::fabs(delta) > 2.0 * vt)
             delta = std::copysign(vt * std::log(1.0 + std::fabs(delta) / vt), delta);
         v -= delta;
@@ -148,8 +205,10 @@ double DiodeClipperStage::processSample(double x) noexcept
     double v = start;
     const bool poisoned = faultPending.load(std::memory_order_relaxed) && faultPending.exchange(false);
     std::uint32_t steps = 0;
-    const bool solved =
-        solveOutputCounted(vc, x, v, steps, poisoned) || solveOutputLimited(vc, x, v = start, steps, poisoned);
+    // The common first pass is expanded here rather than called, so that the usual sample makes no call but exp.
+    const bool firstPass = shockleyPair ? solveFullSteps<true>(vc, x, v, steps, poisoned)
+                                        : solveFullSteps<false>(vc, x, v, steps, poisoned);
+    const bool solved = firstPass || solveOutputLimited(vc, x, v = start, steps, poisoned);
     statistics.record(steps, solved, !solved);
     if (!solved) {
         failedSolves.store(failedSolves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);

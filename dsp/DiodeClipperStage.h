@@ -64,11 +64,12 @@ private:
     bool solveOutputCounted(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     bool solveOutputLimited(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     template <bool inlinePair>
-    bool solveFullSteps(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
+    [[gnu::always_inline]] inline bool solveFullSteps(double vc, double x, double& v, std::uint32_t& steps,
+                                                      bool poisoned) const noexcept;
     template <bool inlinePair>
     bool solveLimitedSteps(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
-    template <bool inlinePair>
-    [[gnu::always_inline]] inline void diodeCurrent(double x, double v, double& current, double& derivativeVb) const noexcept;
+    [[gnu::always_inline]] inline void diodeCurrent(double x, double v, double& current,
+                                                    double& derivativeVb) const noexcept;
 
     const AntiparallelDiodesCurrentModel* diodes = nullptr;
     // The product's clippers use the Shockley pair; for it the Newton loop evaluates the diodes inline (the same

@@ -145,13 +145,14 @@ void Grelvane::resetState() noexcept
 void Grelvane::processMono(const double* input, double* output, int32_t numSamples) noexcept
 {
     for (int32_t i = 0; i < numSamples; ++i) {
-        double v = inputBuffer.processSample(input[i] * inputGain.load(std::memory_order_relaxed));
-        v = dcBlocker.process(v);
-        v = clipper.processSample(v);
-        v = toneFilter->processSample(v);
-        v = outputBuffer.processSample(v + biasVoltage);
-        output[i] = bell.processSample(v);
+        const double v = inputBuffer.processSample(input[i] * inputGain.load(std::memory_order_relaxed));
+        output[i] = clipper.processSample(dcBlocker.process(v));
     }
+    // The tone network runs over the block in its section loops (the same arithmetic per sample); a changed tone
+    // setting is taken at the block's start.
+    toneFilter->processBlock(output, output, numSamples);
+    for (int32_t i = 0; i < numSamples; ++i)
+        output[i] = bell.processSample(outputBuffer.processSample(output[i] + biasVoltage));
 }
 
 } // namespace Vantor

@@ -102,10 +102,12 @@ void Ostrovel::processMono(const double* input, double* output, int32_t numSampl
         clipperResistance = resistance;
         clipper.setResistance(resistance);
     }
-    for (int32_t i = 0; i < numSamples; ++i) {
-        const double filtered = inputBuffer.processSample(input[i]);
-        output[i] = toneFilter->processSample(clipper.processSample(filtered));
-    }
+    for (int32_t i = 0; i < numSamples; ++i)
+        output[i] = clipper.processSample(inputBuffer.processSample(input[i]));
+    // The tone network runs over the block in its section loops: the same arithmetic per sample as one sample at a
+    // time, without a pass through every section's bookkeeping per sample. A changed tone or level setting is
+    // taken at the block's start.
+    toneFilter->processBlock(output, output, numSamples);
 }
 
 } // namespace Vantor
