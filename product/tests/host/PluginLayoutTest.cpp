@@ -23,34 +23,6 @@ namespace {
 constexpr double rateHz = 48000.0;
 constexpr int blockSize = 256;
 
-// Set before the bundle is first loaded: the plug-in resolves its folders once per process.
-class LayoutTestHome : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        home = juce::File::createTempFile("layout-home");
-        ASSERT_TRUE(home.createDirectory().wasOk());
-        const juce::File resources = home.getChildFile(".local/share/Orvane/Mirelune/Oskevar/Resources");
-        ASSERT_TRUE(resources.createDirectory().wasOk());
-        const juce::File archive = juce::File(VANTOR_TEST_RESOURCE_ARCHIVES).getChildFile("Amp 1.rsc");
-        ASSERT_TRUE(archive.existsAsFile()) << archive.getFullPathName();
-        ASSERT_TRUE(archive.copyFileTo(resources.getChildFile("Amp 1.rsc")));
-        ::setenv("MIRELUNE_HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        ::unsetenv("MIRELUNE_HOME");
-        home.deleteRecursively();
-    }
-
-private:
-    juce::File home;
-};
-
-[[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new LayoutTestHome);
-
 using Set = juce::AudioChannelSet;
 
 /** One request of a host: the sets of the main input and output buses, and whether the plug-in must take it. */
