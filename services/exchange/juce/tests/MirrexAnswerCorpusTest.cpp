@@ -14,22 +14,13 @@
 #include <string>
 #include <vector>
 
+using Vantor::testing::CannedTransport;
 using Vantor::testing::makeMirrexTestConfig;
 using Vantor::testing::MirrexAnswerCall;
 using Vantor::testing::MirrexAnswerInput;
 using Vantor::testing::MirrexTestServer;
 
 namespace {
-
-class CannedTransport final : public MirrexHttpTransport
-{
-public:
-    explicit CannedTransport(MirrexHttpResponse answer) : answer(std::move(answer)) {}
-    MirrexHttpResponse perform(const MirrexHttpRequest&) override { return answer; }
-
-private:
-    MirrexHttpResponse answer;
-};
 
 // The answer fuzz target's corpus, and the folders named in VANTOR_MIRREX_ANSWER_CORPUS (separated by ":"), such as
 // the corpus a long fuzzing run grew.

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Vantor::testing {
 
@@ -32,6 +33,17 @@ inline MirrexClient makeMirrexTestClient(const std::string& baseUrl, const std::
     settings.caFile = caFile;
     return MirrexClient(config, std::make_shared<MirrexCurlTransport>(settings));
 }
+
+/** Hands every request the one answer it was given, bytes as they are: no network, no cap. */
+class CannedTransport final : public MirrexHttpTransport
+{
+public:
+    explicit CannedTransport(MirrexHttpResponse answer) : answer(std::move(answer)) {}
+    MirrexHttpResponse perform(const MirrexHttpRequest&) override { return answer; }
+
+private:
+    MirrexHttpResponse answer;
+};
 
 /** A test server with the account "account-token" (user "user-7", service user "player1"), both sessions signed in
     with tokens minted for "user-7" and a client of the server; the sessions are cleared before and after. */

@@ -9,22 +9,12 @@
 #include <ostream>
 #include <string>
 
+using Vantor::testing::CannedTransport;
 using Vantor::testing::makeMirrexTestClient;
 using Vantor::testing::makeMirrexTestConfig;
 using Vantor::testing::MirrexTestServer;
 
 namespace {
-
-/** Hands every request the one answer it was given, bytes as they are: no network, no cap. */
-class CannedTransport final : public MirrexHttpTransport
-{
-public:
-    explicit CannedTransport(MirrexHttpResponse answer) : answer(std::move(answer)) {}
-    MirrexHttpResponse perform(const MirrexHttpRequest&) override { return answer; }
-
-private:
-    MirrexHttpResponse answer;
-};
 
 enum class Call
 {
