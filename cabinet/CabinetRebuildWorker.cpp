@@ -129,6 +129,10 @@ void CabinetRebuildWorker::serveOnePass()
         const std::lock_guard<std::mutex> build(slot.building);
         Client* client = slot.client;
         lock.unlock();
+        // A build on the client's own thread (runPendingNow) may have served the request while this pass waited for
+        // the slot; building again would only repeat it.
+        if (!client->hasPendingRebuild())
+            continue;
         try {
             client->buildPending();
         } catch (const std::exception&) {
