@@ -1,6 +1,7 @@
 #include "services/exchange/MirrexAnswer.h"
 #include "services/exchange/MirrexCurlTransport.h"
 #include "services/local/ConfigNamespace.h"
+#include "testing/exchange/MirrexTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,6 @@ std::string repeated(const std::string& piece, int count)
     for (int i = 0; i < count; ++i)
         text += piece;
     return text;
-}
-
-// Unpadded URL-safe Base64, as a token carries its payload.
-std::string base64Url(const std::string& bytes)
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t count = std::min<size_t>(3, bytes.size() - i);
-        uint32_t group = 0;
-        for (size_t j = 0; j < 3; ++j)
-            group = group << 8 | (j < count ? static_cast<unsigned char>(bytes[i + j]) : 0u);
-        for (size_t j = 0; j < count + 1; ++j)
-            text += alphabet[(group >> (18 - 6 * j)) & 63];
-    }
-    return text;
-}
-
-std::string tokenWithPayload(const std::string& payload)
-{
-    return "eyJhbGciOiJIUzI1NiJ9." + base64Url(payload) + ".c2ln";
 }
 
 std::string syncAnswerWithStamp(const std::string& stamp)
@@ -109,7 +89,7 @@ TEST_P(MirrexHostileAnswerTest, FailsClearlyAndStoresNothing)
         break;
     }
     case Entry::tokenPayload: {
-        const std::string token = tokenWithPayload(input);
+        const std::string token = Vantor::testing::MirrexTestServer::encodeToken(input);
         const std::optional<nlohmann::ordered_json> payload = decodeMirrexTokenPayload(token);
         EXPECT_FALSE(payload && mirrexExpiryMsOf(*payload));
         EXPECT_FALSE(isMirrexTokenValidFor(token, 0));
@@ -208,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The sound inputs beside the hostile ones: the checks refuse exactly what they must.
 TEST(MirrexAnswerTest, SoundAnswersAreReadWhole)
 {
-    const std::string token = tokenWithPayload(R"({"sub":"user-7","exp":1900000000})");
+    const std::string token = Vantor::testing::MirrexTestServer::encodeToken(R"({"sub":"user-7","exp":1900000000})");
     MirrexHttpResponse response;
     response.headers.emplace("Authorization", "Bearer " + token);
     response.body = R"({"username":"spieler-ü","anon":false})";
