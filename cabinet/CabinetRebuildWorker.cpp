@@ -144,11 +144,16 @@ void CabinetRebuildWorker::serveOnePass()
 
 void CabinetRebuildWorker::run()
 {
-    while (!exiting.load(std::memory_order_acquire) && !thread.threadShouldExit()) {
-        const uint32_t seen = wakeCount.load(std::memory_order_acquire);
-        serveOnePass();
-        // Returns at once when a wake came during the pass, so no request waits for the next one.
+    // Sleeps until the first wake: every request comes with one, and a pass that no request asked for would only
+    // race a build the client makes on its own thread.
+    uint32_t seen = 0;
+    for (;;) {
+        // Returns at once when a wake came during the last pass, so no request waits for the next one.
         wakeCount.wait(seen, std::memory_order_acquire);
+        if (exiting.load(std::memory_order_acquire) || thread.threadShouldExit())
+            return;
+        seen = wakeCount.load(std::memory_order_acquire);
+        serveOnePass();
     }
 }
 

@@ -17,9 +17,9 @@ namespace Vantor {
     Each client (a radial cabinet processor) registers once and keeps a request slot here for its whole life. A
     client that needs a new response records what to build on its own side, counts a new request and calls wake,
     which never blocks: at most one futex wake of the sleeping worker, no lock. The worker then asks every
-    registered client whether it has a pending request and lets it build on the worker thread. Builds of one client
-    never overlap: the worker and runPendingNow (the test hook) both build under the slot's build lock, which only
-    non-audio threads take.
+    registered client whether it has a pending request and lets it build on the worker thread; it makes no pass
+    that no wake asked for. Builds of one client never overlap: the worker and runPendingNow (the test hook) both
+    build under the slot's build lock, which only non-audio threads take.
 
     The worker exists while a registration exists: the first registration creates it and starts its thread, the last
     one to go stops it. Registering, unregistering and runPendingNow lock and may wait; never on the audio thread.

@@ -315,13 +315,12 @@ def case_play_through(run):
 LOADED_PERIOD = 128
 LOADED_SECONDS = 20.0
 # A block whose peak is this many times the median block peak is not the processed sine: the amplifier's output of a
-# steady sine has a steady peak, and the raw input raised by the input gain stands out at about twice its level.
+# steady sine has a steady peak, and the raw input raised by the input gain stands out at more than four times the
+# median. After a cycle the program missed, the server has dropped a block of its input, and the amplifier and the
+# cabinets ring on that jump: under heavy load such blocks peak at up to about twice the median.
 MAX_PEAK_RATIO = 3.0
-# After a cycle the program missed, the server has dropped a block of its input: the amplifier and the cabinets ring
-# on that jump for a while, so the blocks that follow are left out of the peak comparison.
-RING_BLOCKS = int(0.1 * JACK_RATE) // LOADED_PERIOD
-# The least number of steady blocks (about 1.3 s of sound) that the comparison needs.
-MIN_STEADY_BLOCKS = 500
+# The least number of the program's own blocks (about 1.3 s of sound) that the comparison needs.
+MIN_OWN_BLOCKS = 500
 # The load runs at a lower priority than the server and the clients, so that the program misses some cycles without
 # the machine missing nearly all of them.
 LOAD_NICE = 10
@@ -369,22 +368,21 @@ def case_loaded_blocks(run):
     peaks = numpy.max(numpy.abs(shaped), axis=1)
     # A missed cycle leaves the program's previous block in its port, which the loop client records again.
     repeated = [b for b in range(1, blocks) if numpy.any(shaped[b]) and numpy.array_equal(shaped[b], shaped[b - 1])]
-    steady = numpy.ones(blocks, dtype=bool)
-    # The first blocks carry the path's latency and the sine's onset.
-    steady[:int(SETTLE_SECONDS * JACK_RATE) // LOADED_PERIOD] = False
-    for b in repeated:
-        steady[b:b + 1 + RING_BLOCKS] = False
-    median = float(numpy.median(peaks[steady])) if numpy.any(steady) else 0.0
-    loud = [b for b in numpy.flatnonzero(steady) if peaks[b] > MAX_PEAK_RATIO * median]
+    # The first blocks carry the path's latency and the sine's onset; every later one is compared, the blocks
+    # around a missed cycle too.
+    compared = numpy.zeros(blocks, dtype=bool)
+    compared[int(SETTLE_SECONDS * JACK_RATE) // LOADED_PERIOD:] = True
+    median = float(numpy.median(peaks[compared]))
+    loud = [b for b in numpy.flatnonzero(compared) if peaks[b] > MAX_PEAK_RATIO * median]
+    own = int(numpy.sum(compared)) - sum(1 for b in repeated if compared[b])
     with open(run.log("jackd"), errors="replace") as f:
         log = f.read()
     print(f"{blocks} blocks of {LOADED_PERIOD} under load; the server reported "
           f"{log.count('client = Mirelune was not finished')} late cycles of the program and "
           f"{log.count('client = vantor_loop was not finished')} of the loop client; {len(repeated)} blocks recorded "
-          f"twice; {int(numpy.sum(steady))} steady blocks with median peak {median:.4f} and largest "
-          f"{float(numpy.max(peaks[steady])) if numpy.any(steady) else 0.0:.4f}; {len(loud)} above {MAX_PEAK_RATIO} x "
-          f"the median")
-    check(numpy.sum(steady) >= MIN_STEADY_BLOCKS, "too few steady blocks to compare: the program missed most cycles")
+          f"twice; {int(numpy.sum(compared))} blocks compared with median peak {median:.4f} and largest "
+          f"{float(numpy.max(peaks[compared])):.4f}; {len(loud)} above {MAX_PEAK_RATIO} x the median")
+    check(own >= MIN_OWN_BLOCKS, "too few blocks of the program's own to compare: it missed most cycles")
     check(median > 0.01, f"the median block peak is {median:.4f}: the program gave no sound")
     if loud:
         raise Failure(f"{len(loud)} blocks peak above {MAX_PEAK_RATIO} x the median, the first at "

@@ -100,9 +100,12 @@ class Display:
                                      ctypes.byref(child))
         return x.value, y.value, attributes.width, attributes.height
 
-    def click(self, x, y):
+    def move(self, x, y):
         self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
         self.x.XFlush(self.display)
+
+    def click(self, x, y):
+        self.move(x, y)
         time.sleep(0.2)
         for pressed in (1, 0):
             self.xtst.XTestFakeButtonEvent(self.display, 1, pressed, 0)
@@ -303,6 +306,34 @@ def case_dialog_closed(run, display):
 MUTE_BOX = (188, 51)
 
 
+def untick_mute_box(display, window, dialog):
+    """Unticks the dialog's mute box and waits for the bar to go. The click is repeated only while the box shows no
+    change, since a busy machine may not have the dialog taking clicks yet; a click after the box has changed would
+    tick it again while the window is still being resized."""
+    dx, dy, _, _ = display.geometry(dialog)
+    x, y = dx + MUTE_BOX[0], dy + MUTE_BOX[1]
+    box = (x - 12, y - 12, 24, 24)
+    # The box's look under the pointer, so that a hover highlight is not taken for the click.
+    display.move(x, y)
+    time.sleep(0.5)
+    before = display.capture(*box)
+
+    def bar_gone():
+        try:
+            return Layout(display, window).bar == 0
+        except Failure:
+            return False  # caught in the middle of its resize
+
+    for attempt in range(3):
+        display.click(x, y)
+        try:
+            wait_for(lambda: bar_gone() or differing_share(display.capture(*box), before) > 0, 5.0, "")
+            break
+        except Failure:
+            check(attempt < 2, "the mute box did not take a click")
+    wait_for(bar_gone, 30.0, "unticking the mute box left the bar")
+
+
 def case_mute_bar_gone(run, display):
     """The input unmuted in the settings dialog: the bar above the editor goes and the window shrinks to the
     editor."""
@@ -310,14 +341,7 @@ def case_mute_bar_gone(run, display):
     layout = Layout(display, window)
     check(layout.bar, "the input is not muted at the start, so no bar shows")
     dialog = open_settings(run, display, layout)
-    dx, dy, _, _ = display.geometry(dialog)
-    for attempt in range(3):
-        display.click(dx + MUTE_BOX[0], dy + MUTE_BOX[1])
-        try:
-            wait_for(lambda: Layout(display, window).bar == 0, 5.0, "")
-            break
-        except Failure:
-            check(attempt < 2, "unticking the mute box left the bar")
+    untick_mute_box(display, window, dialog)
     close_settings(run, display, dialog)
     compare_with_repaint(run, display, window, Layout(display, window).editor, "mute_bar_gone")
     check(program.poll() is None, "the program ended")
