@@ -350,6 +350,14 @@ def stop_load(run):
 
 
 def case_loaded_blocks(run):
+    # Two suites on one build tree would otherwise run this case at the same time, and the two loads together keep
+    # the program from opening its JACK client at all: the cases take turns.
+    with open(os.path.join(run.args.work, "loaded-blocks.lock"), "w") as turn:
+        fcntl.flock(turn, fcntl.LOCK_EX)
+        play_loaded_blocks(run)
+
+
+def play_loaded_blocks(run):
     run.seed(settings_text({"shouldMuteInput": "0"}, {"audioSetup": JACK_SETUP}))
     run.start_jack(period=LOADED_PERIOD)
     program = run.start_program(ports=True)
