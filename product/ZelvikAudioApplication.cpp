@@ -8,9 +8,12 @@
 #include "product/ZelvikMetadataKeys.h"
 #include "product/ZelvikMirrexImpl.h"
 
+#include <pluginterfaces/vst/ivsthostapplication.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -56,10 +59,11 @@ const char* const ZelvikAudioApplication::senderName = "ZelvikAudioApplication";
 ZelvikAudioApplication::ZelvikAudioApplication(const ZelvikAssembly& assembly)
     : Vantor::juce_ext::AudioApplication(&properties()),
       lookAndFeel(assembly.holdLookAndFeel != nullptr ? assembly.holdLookAndFeel() : nullptr),
-      editorFactory(assembly.createEditor), serviceWindows(assembly.serviceWindows), tuner(Vantor::String("Guitar Tuner"), 44100.0f),
-      leftGate(Vantor::String("Noise Gate"), 44100.0f), rightGate(Vantor::String("Noise Gate"), 44100.0f),
-      controller(handedToRegistry(assembly.modules)), audioProcessor(&ZelvikCabinetManager::getInstance(), 44100.0f),
-      services(*this), mirrexManager(std::make_unique<ZelvikMirrexImpl>(*this)), handover(*this)
+      editorFactory(assembly.createEditor), serviceWindows(assembly.serviceWindows),
+      tuner(Vantor::String("Guitar Tuner"), 44100.0f), leftGate(Vantor::String("Noise Gate"), 44100.0f),
+      rightGate(Vantor::String("Noise Gate"), 44100.0f), controller(handedToRegistry(assembly.modules)),
+      audioProcessor(&ZelvikCabinetManager::getInstance(), 44100.0f), services(*this),
+      mirrexManager(std::make_unique<ZelvikMirrexImpl>(*this)), handover(*this)
 {
     setProgramBackwardCompatibilityHandler(std::make_unique<ZelvikBackwardCompatibilityHandler>());
 
@@ -144,8 +148,34 @@ void ZelvikAudioApplication::dispatchPendingAnnouncements()
 
 bool ZelvikAudioApplication::isBusesLayoutSupported(const BusesLayout& layout) const
 {
-    const auto usable = [](const juce::AudioChannelSet& set) { return set.size() == 1 || set.size() == 2; };
-    return usable(layout.getMainInputChannelSet()) && usable(layout.getMainOutputChannelSet());
+    const int inputs = layout.getMainInputChannelSet().size();
+    const int outputs = layout.getMainOutputChannelSet().size();
+    // Refused, the one-channel arrangement leaves the buses on two channels, which is what such a host gives: the
+    // track on the first input, silence on the second.
+    if (isWholeBusHost())
+        return inputs == 2 && outputs == 2;
+    const auto usable = [](int channels) { return channels == 1 || channels == 2; };
+    return usable(inputs) && usable(outputs);
+}
+
+void ZelvikAudioApplication::setIHostApplication(Steinberg::FUnknown* host)
+{
+    if (host == nullptr)
+        return;
+    Steinberg::Vst::IHostApplication* application = nullptr;
+    if (host->queryInterface(Steinberg::Vst::IHostApplication_iid, reinterpret_cast<void**>(&application)) !=
+            Steinberg::kResultOk ||
+        application == nullptr)
+        return;
+    Steinberg::Vst::String128 name{};
+    const bool named = application->getName(name) == Steinberg::kResultOk;
+    application->release();
+    if (!named)
+        return;
+    name[std::size(name) - 1] = 0;
+    const juce::String hostName(
+        juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name)));
+    wholeBusHost.store(hostName.startsWithIgnoreCase("Ardour"), std::memory_order_relaxed);
 }
 
 // Editor ---------------------------------------------------------------------------------------------------------

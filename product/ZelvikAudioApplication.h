@@ -13,6 +13,7 @@
 #include "product/ZelvikServices.h"
 #include "services/exchange/juce/MirrexManager.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -39,7 +40,8 @@
 */
 class ZelvikAudioApplication : public Vantor::juce_ext::AudioApplication,
                                public Vantor::ConcurrentMessageBroadcaster,
-                               public MirrexPluginInterface::PluginProcessorInterface
+                               public MirrexPluginInterface::PluginProcessorInterface,
+                               public juce::VST3ClientExtensions
 {
 public:
     /** The application's message numbers (MessageBroadcaster::Message::type). */
@@ -109,8 +111,17 @@ public:
     /** Whether the block body can process the layout: a main input of one or two channels and a main output of one
         or two channels (the channel types do not matter: one channel is the guitar, two are left and right). A
         layout without input or without output, or with more than two channels on either, is refused rather than
-        accepted and then played as silence. Any thread; allocates nothing. */
+        accepted and then played as silence. For a host that hands over whole buses (isWholeBusHost()) only two
+        channels in and two out. Any thread; allocates nothing. */
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    /** Asks the VST3 host its name. A host named "Ardour" gives a plug-in every channel its bus had when the
+        plug-in was loaded, whatever arrangement it set since: on a mono track it sets one channel and hands over
+        two, and JUCE's wrapper then processes silence instead of the track. Such a host is kept on two channels.
+        Message thread (the controller's connection); allocates. */
+    void setIHostApplication(Steinberg::FUnknown* host) override;
+    /** Whether the VST3 host hands over whole buses, so that only the two-channel layouts are granted. Any thread;
+        allocates nothing. */
+    bool isWholeBusHost() const noexcept { return wholeBusHost.load(std::memory_order_relaxed); }
     /** How long the output rings on after the input stops: the longest settle time of the delays and reverbs in the
         effect slots that are switched on ("Status" at 0.5 or more), in seconds; 0 when none is. Follows the current
         program and those parameters at every call. Any thread; allocates nothing. */
@@ -212,6 +223,8 @@ private:
     /** Before services, which hands it to its manager. */
     const MirrexWindows* serviceWindows;
     std::atomic<bool> destroying{false};
+    /** Set by setIHostApplication, read wherever the host asks for a layout. */
+    std::atomic<bool> wholeBusHost{false};
 
 public:
     /** Linear input gain, 2.0 ("InputLevel" 0.5). */
