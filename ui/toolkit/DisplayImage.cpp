@@ -9,6 +9,10 @@
 #include <map>
 #include <tuple>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 int channelsOf(juce::Image::PixelFormat format) noexcept
@@ -94,6 +98,17 @@ juce::Image resampleFrames(const juce::Image& source, int numFrames, int frameWi
 
 using Key = std::tuple<const juce::ImagePixelData*, int, int, int>;
 
+/** A copy is made from the whole decoded picture, which is freed at once; glibc keeps such freed blocks in its heap
+    (its mmap threshold grows with the first large block freed), so without this the process would stay as large as
+    if it had kept every picture it copied. The free pages go back after each copy, so that a paint that makes
+    several copies never holds more than one decoded picture at a time. */
+void returnFreedPages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 struct DisplayImage::Copy
@@ -150,6 +165,7 @@ juce::Image DisplayImage::get(const juce::Image& source, int numFrames, int fram
     // The copy this holder had goes first, so that a window changing size never holds both sizes.
     held.reset();
     juce::Image pixels = resampleFrames(source, numFrames, frameWidth, frameHeight);
+    returnFreedPages();
     if (!pixels.isValid())
         return {};
     auto made = std::make_shared<const Copy>(key, source, std::move(pixels));
