@@ -8,6 +8,8 @@ home folder holding every archive of --archives (the build's built-in Resources 
 reports VmRSS and VmHWM from /proc after the window has settled on the default program, then after each view a
 user opens first has been shown (stompboxes, effects, cabinet, back to the amplifier), then after the window has
 been taken through its sizes with the resize button. With --captures, a PNG of the window is written at each step.
+A JACK client maps the server's shared port memory (about 100 MB with the server's default port count, locked and
+counted in its VmRSS); the report shows it apart as shared memory.
 """
 
 import argparse
@@ -18,13 +20,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "standalone", "tests"))
 from standalone_process_test import Run  # noqa: E402
-from standalone_window_manager_test import (Display, Layout, start_display, start_under_window_manager,  # noqa: E402
-                                            write_png)
+from standalone_window_manager_test import Display, start_display, start_under_window_manager, write_png  # noqa
 
 # The module buttons in the footer and the resize button in the header, in design pixels of the 1600 x 900 editor.
 VIEW_BUTTONS = {"tuner": (480, 828), "stompboxes": (640, 828), "amplifier": (800, 828), "cabinet": (960, 828),
                 "effects": (1120, 828), "midi": (1280, 828)}
 RESIZE_BUTTON = (36, 54)
+TUNER_CLOSE_BUTTON = (1276, 310)
 
 
 def memory_of(pid):
@@ -50,6 +52,8 @@ def main():
     parser.add_argument("--archives", required=True)
     parser.add_argument("--captures")
     parser.add_argument("--settle", type=float, default=5.0)
+    parser.add_argument("--no-jack", action="store_true",
+                        help="no JACK server: the program opens its window without an audio device")
     parser.add_argument("--smaps", help="a copy of the program's /proc/PID/smaps at the end is written here")
     args = parser.parse_args()
     args.work = os.path.join(os.path.dirname(os.path.abspath(args.program)), "memory_run_work")
@@ -64,26 +68,42 @@ def main():
     display = None
     try:
         display = Display(start_display(run))
-        run.start_jack()
+        if not args.no_jack:
+            run.start_jack()
         program, window = start_under_window_manager(run)
 
         def settle_and_report(step):
             time.sleep(args.settle)
             report(step, program.pid)
             if args.captures:
-                layout = Layout(display, window)
-                write_png(os.path.join(args.captures, step.replace(" ", "_") + ".png"), display.capture(*layout.editor))
+                x, y, width, height = display.geometry(window)
+                write_png(os.path.join(args.captures, step.replace(" ", "_") + ".png"),
+                          display.capture(x, y, width, height))
+
+        scale = [0.75]
 
         def click_design(point):
-            layout = Layout(display, window)
-            x, y, width, _ = layout.editor
-            scale = width / 1600.0
-            display.click(x + int(point[0] * scale), y + int(point[1] * scale))
+            # Where the editor is now: the window manager may move a window that grows past the screen's edge. Above
+            # the editor are the window's frame and title bar and, with the input muted, the bar that says so.
+            x, y, width, height = display.geometry(window)
+            editor_width, editor_height = int(1600 * scale[0]), int(900 * scale[0])
+            border = (width - editor_width) // 2
+            extra = height - editor_height - 2 * border
+            left, top = x + border, y + border + extra
+            display.click(left + int(point[0] * scale[0]), top + int(point[1] * scale[0]))
 
         settle_and_report("window open")
-        for view in ("stompboxes", "effects", "cabinet", "tuner", "amplifier"):
+        for view in ("stompboxes", "effects", "cabinet", "amplifier", "tuner"):
             click_design(VIEW_BUTTONS[view])
             settle_and_report(f"{view} shown")
+        # The tuner is a panel over the window; it closes with its close button, at its top right.
+        click_design(TUNER_CLOSE_BUTTON)
+        settle_and_report("tuner closed")
+        # The resize button steps the window through its sizes: 1600 x 900, 800 x 450, back to 1200 x 675.
+        for next_scale in (1.0, 0.5, 0.75):
+            click_design(RESIZE_BUTTON)
+            scale[0] = next_scale
+            settle_and_report(f"at {int(1600 * next_scale)} x {int(900 * next_scale)}")
         if args.smaps:
             with open(f"/proc/{program.pid}/smaps") as f, open(args.smaps, "w") as out:
                 out.write(f.read())
