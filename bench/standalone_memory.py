@@ -14,12 +14,13 @@ counted in its VmRSS); the report shows it apart as shared memory.
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "standalone", "tests"))
-from standalone_process_test import Run  # noqa: E402
+from standalone_process_test import Run, check  # noqa: E402
 from standalone_window_manager_test import Display, start_display, start_under_window_manager, write_png  # noqa
 
 # The module buttons in the footer and the resize button in the header, in design pixels of the 1600 x 900 editor.
@@ -54,6 +55,8 @@ def main():
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--no-jack", action="store_true",
                         help="no JACK server: the program opens its window without an audio device")
+    parser.add_argument("--jack-port-max", type=int,
+                        help="the JACK server's port count (jackd -p), which sets the size of its shared memory")
     parser.add_argument("--smaps", help="a copy of the program's /proc/PID/smaps at the end is written here")
     args = parser.parse_args()
     args.work = os.path.join(os.path.dirname(os.path.abspath(args.program)), "memory_run_work")
@@ -68,7 +71,11 @@ def main():
     display = None
     try:
         display = Display(start_display(run))
-        if not args.no_jack:
+        if args.jack_port_max:
+            run.start("jackd", ["jackd", "--no-realtime", "-p", str(args.jack_port_max), "-t", "5000", "-n",
+                                run.env["JACK_DEFAULT_SERVER"], "-d", "dummy", "-r", "48000", "-p", "256"])
+            check(subprocess.run(["jack_wait", "-w", "-t", "10"], env=run.env).returncode == 0, "no JACK server")
+        elif not args.no_jack:
             run.start_jack()
         program, window = start_under_window_manager(run)
 
