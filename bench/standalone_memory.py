@@ -77,7 +77,10 @@ def main():
             check(subprocess.run(["jack_wait", "-w", "-t", "10"], env=run.env).returncode == 0, "no JACK server")
         elif not args.no_jack:
             run.start_jack()
+        started = time.monotonic()
         program, window = start_under_window_manager(run)
+        # start_under_window_manager waits a second once the window shows.
+        print(f"window shown {time.monotonic() - started - 1.0:.2f} s after the start", flush=True)
 
         def settle_and_report(step):
             time.sleep(args.settle)
