@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Measures the resident memory of the built standalone program with its window open, as a user meets it.
 
-    standalone_memory.py --program EXE --archives DIR [--captures DIR] [--settle S]
+    standalone_memory.py --program EXE --archives DIR [--captures DIR] [--settle S] [--smaps FILE]
+                         [--no-jack | --jack-port-max N]
 
 The program runs on a virtual X server of its own under openbox, on a JACK server of the dummy driver, with a scratch
 home folder holding every archive of --archives (the build's built-in Resources folder: every model's art). It
 reports VmRSS and VmHWM from /proc after the window has settled on the default program, then after each view a
-user opens first has been shown (stompboxes, effects, cabinet, back to the amplifier), then after the window has
-been taken through its sizes with the resize button. With --captures, a PNG of the window is written at each step.
-A JACK client maps the server's shared port memory (about 100 MB with the server's default port count, locked and
-counted in its VmRSS); the report shows it apart as shared memory.
+user opens first has been shown (stompboxes, effects, cabinet, back to the amplifier, the tuner and closing it), then
+after the window has been taken through its sizes with the resize button. With --captures, a PNG of the window is
+written at each step. Every JACK client maps and locks the server's shared graph memory (about 100 MB here; a bare
+client such as jack_showtime shows the same), which counts in its VmRSS: the report shows it apart as shared memory.
 """
 
 import argparse
@@ -54,7 +55,7 @@ def main():
     parser.add_argument("--captures")
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--no-jack", action="store_true",
-                        help="no JACK server: the program opens its window without an audio device")
+                        help="no JACK server is started for the program")
     parser.add_argument("--jack-port-max", type=int,
                         help="the JACK server's port count (jackd -p), which sets the size of its shared memory")
     parser.add_argument("--smaps", help="a copy of the program's /proc/PID/smaps at the end is written here")
