@@ -76,18 +76,32 @@ public:
         decoded().getPixelData()->initialiseBitmapData(bitmap, x, y, mode);
     }
 
+    /** The kept pixels once they have been decoded; otherwise a fresh decode that nothing keeps. */
+    juce::Image decodedOrOnce()
+    {
+        if (isDecoded.load(std::memory_order_acquire))
+            return decoded();
+        return decode();
+    }
+
 private:
+    juce::Image decode() const
+    {
+        juce::Image image = juce::ImageFileFormat::loadFrom(bytes.data(), static_cast<size_t>(bytes.size()));
+        // The size and format are promised by the header: pixels that do not keep the promise are not used.
+        if (image.isValid() && image.getFormat() != pixelFormat)
+            image = image.convertedToFormat(pixelFormat);
+        if (!image.isValid() || image.getWidth() != width || image.getHeight() != height)
+            image = juce::Image(pixelFormat, width, height, true, juce::SoftwareImageType());
+        return image;
+    }
+
     juce::Image& decoded()
     {
         std::call_once(once, [this] {
-            juce::Image image = juce::ImageFileFormat::loadFrom(bytes.data(), static_cast<size_t>(bytes.size()));
-            // The size and format are promised by the header: pixels that do not keep the promise are not used.
-            if (image.isValid() && image.getFormat() != pixelFormat)
-                image = image.convertedToFormat(pixelFormat);
-            if (!image.isValid() || image.getWidth() != width || image.getHeight() != height)
-                image = juce::Image(pixelFormat, width, height, true, juce::SoftwareImageType());
-            pixels = image;
+            pixels = decode();
             decodeCount.fetch_add(1, std::memory_order_relaxed);
+            isDecoded.store(true, std::memory_order_release);
         });
         return pixels;
     }
@@ -95,6 +109,7 @@ private:
     const Vantor::HeapBlock<unsigned char>& bytes;
     std::atomic<int>& decodeCount;
     std::once_flag once;
+    std::atomic<bool> isDecoded{false};
     juce::Image pixels;
 };
 
@@ -174,6 +189,13 @@ juce::Image ZelvikResourceLoader::loadImage(const Vantor::File& folder, const Va
         return folder.getSafeChildFile(archiveName + "." + PluginProperties::getInstance().getResourceFileExtension());
     });
     return imageOf(archive, entryName);
+}
+
+juce::Image ZelvikResourceLoader::getPixelsForOneUse(const juce::Image& image)
+{
+    if (auto* deferred = dynamic_cast<DeferredPixelData*>(image.getPixelData()))
+        return deferred->decodedOrOnce();
+    return image;
 }
 
 int ZelvikResourceLoader::getNumArchivesOpened()

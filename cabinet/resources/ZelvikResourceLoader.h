@@ -79,6 +79,12 @@ public:
     juce::Image loadImage(const Vantor::File& folder, const Vantor::String& archiveName,
                           const Vantor::String& entryName);
 
+    /** The pixels of `image` for a caller that reads them once and keeps only what it makes of them (a copy at
+        the size a window draws it at): for a picture of this loader whose pixels have not been decoded yet, a fresh
+        decode that the picture does not keep, so that it still holds its compressed bytes alone; any other image
+        itself. Any thread but the audio thread; a fresh decode allocates the whole picture for the caller. */
+    static juce::Image getPixelsForOneUse(const juce::Image& image);
+
     /** How many archive names have been opened (or found missing) so far, which is how often an archive file was
         looked for. Any thread. */
     int getNumArchivesOpened();

@@ -77,8 +77,8 @@ void ModelSelectorComponent::onIdle()
 void ModelSelectorComponent::paint(juce::Graphics& g)
 {
     g.fillAll(ZelvikLookAndFeelImpl::getPaletteCharcoal());
-    g.drawImage(getCommonsImage("BackgroundFade.png"), getLocalBounds().toFloat(),
-                juce::RectanglePlacement::stretchToFit, false);
+    drawAtDisplaySize(g, fadeCopy, getCommonsImage("BackgroundFade.png"), getLocalBounds().toFloat(),
+                      juce::RectanglePlacement::stretchToFit);
 }
 
 void ModelSelectorComponent::close()

@@ -4,6 +4,7 @@
 #include "product/Slot.h"
 #include "ui/editor/ModelSelectorTableItem.h"
 #include "ui/editor/ModelSelectorTableListBox.h"
+#include "ui/toolkit/DisplayImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -64,4 +65,5 @@ public:
     juce::Label noResultsLabel;
     juce::Label disclaimerLabel;
     ModelSelectorTableListBox tableListBox;
+    DisplayImage fadeCopy;
 };

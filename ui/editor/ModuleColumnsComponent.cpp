@@ -148,8 +148,8 @@ void ModuleColumnsComponent::onIdle()
 
 void ModuleColumnsComponent::paint(juce::Graphics& g)
 {
-    g.drawImage(getCommonsImage("BackgroundFade.png"), getLocalBounds().toFloat(),
-                juce::RectanglePlacement::stretchToFit, false);
+    drawAtDisplaySize(g, fadeCopy, getCommonsImage("BackgroundFade.png"), getLocalBounds().toFloat(),
+                      juce::RectanglePlacement::stretchToFit);
 }
 
 void ModuleColumnsComponent::setViewport(juce::Viewport* newViewport)

@@ -4,6 +4,7 @@
 #include "product/Slot.h"
 #include "ui/editor/ModelSelectorComponent.h"
 #include "ui/panels/ModuleEditorContainer.h"
+#include "ui/toolkit/DisplayImage.h"
 #include "ui/toolkit/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -104,4 +105,5 @@ private:
     juce::Viewport* viewport = nullptr;
     int32_t pendingSwapSlot = -1;
     int numRefreshes = 0;
+    DisplayImage fadeCopy;
 };

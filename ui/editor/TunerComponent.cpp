@@ -170,9 +170,8 @@ void TunerComponent::setMute(float value)
 
 void TunerComponent::paint(juce::Graphics& g)
 {
-    const juce::Image backdrop = getCommonsImage("TunerView.png");
-    if (backdrop.isValid())
-        g.drawImage(backdrop, 0, 0, getWidth(), getHeight(), 0, 0, backdrop.getWidth(), backdrop.getHeight(), false);
+    drawAtDisplaySize(g, backdropCopy, getCommonsImage("TunerView.png"), getLocalBounds().toFloat(),
+                      juce::RectanglePlacement::stretchToFit);
 }
 
 void TunerComponent::resizeContent()

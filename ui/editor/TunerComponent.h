@@ -71,6 +71,8 @@ private:
     void showReference();
     double readSensitivity() const;
     void setMute(float value);
+
+    DisplayImage backdropCopy;
 };
 
 /** The small tuner laid over the footer's tuner button: the note over a thin deviation meter. It takes no clicks,

@@ -267,9 +267,8 @@ void ZelvikAudioApplicationEditor::applyStoredScale()
 
 void ZelvikAudioApplicationEditor::paint(juce::Graphics& g)
 {
-    const juce::Image background = getCommonsImage("Background.png");
-    if (background.isValid())
-        g.drawImage(background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight());
+    drawAtDisplaySize(g, backgroundCopy, getCommonsImage("Background.png"), getLocalBounds().toFloat(),
+                      juce::RectanglePlacement::stretchToFit);
 }
 
 void ZelvikAudioApplicationEditor::resizeContent()

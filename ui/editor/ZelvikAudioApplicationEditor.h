@@ -370,4 +370,6 @@ private:
     void prepareRoutingPopup();
     void showCurrentPresetName();
     bool showsTempo() const;
+
+    DisplayImage backgroundCopy;
 };

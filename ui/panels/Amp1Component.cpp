@@ -91,8 +91,8 @@ Amp1Component::~Amp1Component() = default;
 void Amp1Component::paint(juce::Graphics& g)
 {
     const juce::Rectangle<float> area = getLocalBounds().toFloat();
-    g.drawImage(art("Background.png"), area, juce::RectanglePlacement::stretchToFit);
-    g.drawImage(getCommonsImage("BackgroundFade.png"), area, juce::RectanglePlacement::stretchToFit);
+    drawAtDisplaySize(g, backgroundCopy, art("Background.png"), area, juce::RectanglePlacement::stretchToFit);
+    drawAtDisplaySize(g, fadeCopy, getCommonsImage("BackgroundFade.png"), area, juce::RectanglePlacement::stretchToFit);
 }
 
 void Amp1Component::resizeContent()

@@ -75,8 +75,8 @@ Amp2Component::~Amp2Component() = default;
 void Amp2Component::paint(juce::Graphics& g)
 {
     const juce::Rectangle<float> area = getLocalBounds().toFloat();
-    g.drawImage(art("Background.png"), area, juce::RectanglePlacement::stretchToFit);
-    g.drawImage(getCommonsImage("BackgroundFade.png"), area, juce::RectanglePlacement::stretchToFit);
+    drawAtDisplaySize(g, backgroundCopy, art("Background.png"), area, juce::RectanglePlacement::stretchToFit);
+    drawAtDisplaySize(g, fadeCopy, getCommonsImage("BackgroundFade.png"), area, juce::RectanglePlacement::stretchToFit);
 }
 
 void Amp2Component::resizeContent()

@@ -92,8 +92,8 @@ Amp3Component::~Amp3Component() = default;
 void Amp3Component::paint(juce::Graphics& g)
 {
     const juce::Rectangle<float> area = getLocalBounds().toFloat();
-    g.drawImage(art("Background.png"), area, juce::RectanglePlacement::stretchToFit);
-    g.drawImage(getCommonsImage("BackgroundFade.png"), area, juce::RectanglePlacement::stretchToFit);
+    drawAtDisplaySize(g, backgroundCopy, art("Background.png"), area, juce::RectanglePlacement::stretchToFit);
+    drawAtDisplaySize(g, fadeCopy, getCommonsImage("BackgroundFade.png"), area, juce::RectanglePlacement::stretchToFit);
 }
 
 void Amp3Component::resizeContent()

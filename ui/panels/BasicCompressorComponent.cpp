@@ -28,7 +28,7 @@ BasicCompressorComponent::~BasicCompressorComponent() = default;
 
 void BasicCompressorComponent::paint(juce::Graphics& g)
 {
-    PanelParts::paintBackground(g, *this, model);
+    PanelParts::paintBackground(g, *this, model, backgroundCopy);
 }
 
 void BasicCompressorComponent::resizeContent()

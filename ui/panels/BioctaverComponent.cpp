@@ -26,7 +26,7 @@ BioctaverComponent::~BioctaverComponent() = default;
 
 void BioctaverComponent::paint(juce::Graphics& g)
 {
-    PanelParts::paintBackground(g, *this, model);
+    PanelParts::paintBackground(g, *this, model, backgroundCopy);
 }
 
 void BioctaverComponent::resizeContent()

@@ -521,23 +521,21 @@ CabinetComponent::CabinetPicture CabinetComponent::cabinetPictureOf(int cabinet)
 void CabinetComponent::paint(juce::Graphics& g)
 {
     const juce::Rectangle<float> bounds = getLocalBounds().toFloat();
-    const juce::Image backdrop = getCommonsImage("CabinetView.png");
-    if (backdrop.isValid())
-        g.drawImage(backdrop, bounds, juce::RectanglePlacement::centred, false);
+    drawAtDisplaySize(g, backdropCopy, getCommonsImage("CabinetView.png"), bounds, juce::RectanglePlacement::centred);
     for (int cabinet = 0; cabinet < 2; ++cabinet) {
+        DisplayImage& copy = cabinetCopies[static_cast<std::size_t>(cabinet)];
         const CabinetPicture picture = cabinetPictureOf(cabinet);
-        if (picture.fileName.isEmpty())
+        const juce::Image image = picture.fileName.isEmpty() ? juce::Image() : getCommonsImage(picture.fileName);
+        if (!image.isValid()) {
+            copy.release();
             continue;
-        const juce::Image image = getCommonsImage(picture.fileName);
-        if (!image.isValid())
-            continue;
+        }
         g.setOpacity(picture.alpha);
-        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, false);
+        drawAtDisplaySize(g, copy, image, bounds, juce::RectanglePlacement::stretchToFit);
         g.setOpacity(1.0f);
     }
-    const juce::Image fade = getCommonsImage("BackgroundFade.png");
-    if (fade.isValid())
-        g.drawImage(fade, bounds, juce::RectanglePlacement::stretchToFit, false);
+    drawAtDisplaySize(g, fadeCopy, getCommonsImage("BackgroundFade.png"), bounds,
+                      juce::RectanglePlacement::stretchToFit);
 }
 
 void CabinetComponent::placeSide(int cabinet)

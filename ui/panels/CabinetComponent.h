@@ -199,4 +199,7 @@ private:
 
     ZelvikAudioApplication& application;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    DisplayImage backdropCopy;
+    std::array<DisplayImage, 2> cabinetCopies;
+    DisplayImage fadeCopy;
 };

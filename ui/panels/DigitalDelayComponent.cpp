@@ -128,7 +128,7 @@ void DigitalDelayComponent::onTap()
 
 void DigitalDelayComponent::paint(juce::Graphics& g)
 {
-    PanelParts::paintBackground(g, *this, model);
+    PanelParts::paintBackground(g, *this, model, backgroundCopy);
 }
 
 void DigitalDelayComponent::resizeContent()

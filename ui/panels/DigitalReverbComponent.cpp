@@ -32,7 +32,7 @@ DigitalReverbComponent::~DigitalReverbComponent() = default;
 
 void DigitalReverbComponent::paint(juce::Graphics& g)
 {
-    PanelParts::paintBackground(g, *this, model);
+    PanelParts::paintBackground(g, *this, model, backgroundCopy);
 }
 
 void DigitalReverbComponent::resizeContent()

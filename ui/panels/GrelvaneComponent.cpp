@@ -27,7 +27,7 @@ GrelvaneComponent::~GrelvaneComponent() = default;
 
 void GrelvaneComponent::paint(juce::Graphics& g)
 {
-    PanelParts::paintBackground(g, *this, model);
+    PanelParts::paintBackground(g, *this, model, backgroundCopy);
 }
 
 void GrelvaneComponent::resizeContent()

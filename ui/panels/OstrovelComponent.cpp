@@ -26,7 +26,7 @@ OstrovelComponent::~OstrovelComponent() = default;
 
 void OstrovelComponent::paint(juce::Graphics& g)
 {
-    PanelParts::paintBackground(g, *this, model);
+    PanelParts::paintBackground(g, *this, model, backgroundCopy);
 }
 
 void OstrovelComponent::resizeContent()

@@ -32,11 +32,10 @@ void placeKnob(Vantor::juce_ext::ComponentResizeHelper& helper, FilmStripKnob& k
     helper.setScaledCentrePosition(label, place.labelX, place.labelY);
 }
 
-void paintBackground(juce::Graphics& g, const juce::Component& panel, Zelvik::Model::Value model)
+void paintBackground(juce::Graphics& g, const juce::Component& panel, Zelvik::Model::Value model, DisplayImage& holder)
 {
-    const juce::Image background = getModelImage("Background.png", model);
-    if (background.isValid())
-        g.drawImage(background, panel.getLocalBounds().toFloat(), juce::RectanglePlacement::centred, false);
+    drawAtDisplaySize(g, holder, getModelImage("Background.png", model), panel.getLocalBounds().toFloat(),
+                      juce::RectanglePlacement::centred);
 }
 
 } // namespace PanelParts

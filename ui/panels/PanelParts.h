@@ -134,7 +134,8 @@ void layOutPedal(Vantor::juce_ext::ComponentResizeHelper& helper, std::array<Fil
     placeScaled(helper, powerLamp, 0.5f, buttons.lampX, buttons.lampY);
 }
 
-/** Draws the model's "Background.png" into the panel, proportions kept, fitted and centred. */
-void paintBackground(juce::Graphics& g, const juce::Component& panel, Zelvik::Model::Value model);
+/** Draws the model's "Background.png" into the panel, proportions kept, fitted and centred, through `holder`'s copy
+    at the device pixels it covers (drawAtDisplaySize). */
+void paintBackground(juce::Graphics& g, const juce::Component& panel, Zelvik::Model::Value model, DisplayImage& holder);
 
 } // namespace PanelParts

@@ -42,7 +42,7 @@ ParametricEqComponent::~ParametricEqComponent() = default;
 
 void ParametricEqComponent::paint(juce::Graphics& g)
 {
-    PanelParts::paintBackground(g, *this, model);
+    PanelParts::paintBackground(g, *this, model, backgroundCopy);
 }
 
 void ParametricEqComponent::resizeContent()

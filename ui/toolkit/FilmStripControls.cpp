@@ -7,17 +7,38 @@
 
 namespace {
 
-/** Frame `area` of `filmStrip`, resampled to the component size over the scales and drawn centred. */
+/** Frame `index` of `filmStrip` at the component size over the scales, drawn centred. A frame that covers fewer
+    device pixels than it has comes from `holder`'s copy of the strip at exactly those pixels; a larger one is
+    resampled from the strip itself. */
 void drawResampledFrame(juce::Graphics& g, const juce::Component& component, const juce::Image& filmStrip,
-                        const juce::Rectangle<int>& area, float scaleX, float scaleY)
+                        DisplayImage& holder, const FilmStripGeometry& geometry, int index, float scaleX, float scaleY)
 {
     const int width = static_cast<int>(static_cast<float>(component.getWidth()) / scaleX);
     const int height = static_cast<int>(static_cast<float>(component.getHeight()) / scaleY);
     if (width <= 0 || height <= 0)
         return;
-    const juce::Image frame =
-        filmStrip.getClippedImage(area).rescaled(width, height, juce::Graphics::mediumResamplingQuality);
-    g.drawImageAt(frame, (component.getWidth() - width) / 2, (component.getHeight() - height) / 2);
+    const int x = (component.getWidth() - width) / 2;
+    const int y = (component.getHeight() - height) / 2;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int deviceWidth = devicePixelsOf(static_cast<float>(width), scale);
+    const int deviceHeight = devicePixelsOf(static_cast<float>(height), scale);
+    if (deviceWidth < geometry.frameWidth && deviceHeight < geometry.frameHeight) {
+        const juce::Image strip = holder.get(filmStrip, geometry.numFrames, deviceWidth, deviceHeight);
+        if (!strip.isValid())
+            return;
+        const juce::Graphics::ScopedSaveState state(g);
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed(
+            strip.getClippedImage({0, index * deviceHeight, deviceWidth, deviceHeight}),
+            juce::AffineTransform::scale(static_cast<float>(width) / static_cast<float>(deviceWidth),
+                                         static_cast<float>(height) / static_cast<float>(deviceHeight))
+                .translated(static_cast<float>(x), static_cast<float>(y)));
+        return;
+    }
+    holder.release();
+    const juce::Image frame = filmStrip.getClippedImage(geometry.frameArea(index))
+                                  .rescaled(width, height, juce::Graphics::mediumResamplingQuality);
+    g.drawImageAt(frame, x, y);
 }
 
 void fillBackground(juce::Graphics& g, const juce::Component& component, juce::Colour colour, float cornerSize)
@@ -72,7 +93,7 @@ void FilmStripKnob::drawFrame(juce::Graphics& g, int index)
 {
     if (!geometry.isDrawable())
         return;
-    drawResampledFrame(g, *this, filmStrip, geometry.frameArea(index), frameScaleX, frameScaleY);
+    drawResampledFrame(g, *this, filmStrip, displayStrip, geometry, index, frameScaleX, frameScaleY);
 }
 
 void FilmStripKnob::paint(juce::Graphics& g)
@@ -133,7 +154,7 @@ void FilmStripToggleButton::paintButton(juce::Graphics& g, bool highlighted, boo
     if (!geometry.isDrawable())
         return;
     const bool shown = showPressedState ? (down != reversed) : (getToggleState() != reversed);
-    drawResampledFrame(g, *this, filmStrip, geometry.frameArea(shown ? 1 : 0), frameScaleX, frameScaleY);
+    drawResampledFrame(g, *this, filmStrip, displayStrip, geometry, shown ? 1 : 0, frameScaleX, frameScaleY);
 }
 
 void FilmStripToggleButton::mouseDown(const juce::MouseEvent& event)

@@ -2,6 +2,7 @@
 
 #include "app_framework/ParameterTextToValueMapper.h"
 #include "ui/toolkit/ConfigurableControl.h"
+#include "ui/toolkit/DisplayImage.h"
 #include "ui/toolkit/MidiAwareControls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,8 +33,10 @@ struct FilmStripGeometry
 
 /** A rotary knob drawn from a film strip of N frames: the value 0 to 1 picks one frame (the last at the maximum),
     reversed when asked, and quantised to the centres of numSteps steps when numSteps is above 0. The frame is
-    resampled to the component size divided by the frame scales and drawn centred. Its size is one frame. Message
-    thread only; a paint resamples one frame.
+    resampled to the component size divided by the frame scales and drawn centred; where that covers fewer device
+    pixels than a frame has, from a shared copy of the strip at those pixels (DisplayImage), which the knob holds
+    until it is drawn at another size. Its size is one frame. Message thread only; a paint resamples one frame, or
+    the whole strip when its drawn size changes.
 */
 class FilmStripKnob : public SliderMidiAware
 {
@@ -61,6 +64,7 @@ protected:
 private:
     juce::Image filmStrip;
     FilmStripGeometry geometry;
+    DisplayImage displayStrip;
     bool reversed;
 };
 
@@ -117,6 +121,7 @@ public:
 private:
     juce::Image filmStrip;
     FilmStripGeometry geometry;
+    DisplayImage displayStrip;
     bool reversed;
     float wheelThreshold = 1.0f;
     float wheelAccumulator = 0.0f;

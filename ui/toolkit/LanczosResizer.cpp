@@ -255,13 +255,17 @@ void LanczosResizer::run(const uint8_t* source, int srcW, int srcH, uint8_t* des
 
     const int extendedHeight = rows.leftMargin + srcH + rows.rightMargin;
     const std::size_t rowLength = static_cast<std::size_t>(C * (columns.leftMargin + srcW + columns.rightMargin));
-    AlignedFloats intermediate(static_cast<std::size_t>(dstH) * rowLength + 16);
     AlignedFloats columnBuffer(static_cast<std::size_t>(std::max(C * extendedHeight, dstW * C)) + 16);
     float* const column = columnBuffer.get();
 
-    // Batches of rows keep the gathered columns, the source and the intermediate image within a few megabytes.
+    // Batches of rows keep the gathered columns, the source and the intermediate image within a few megabytes; each
+    // batch is filtered across before the next is filtered down, so that only one batch of intermediate rows exists
+    // at a time (a whole window-sized picture's would be tens of megabytes).
     const double bytes = static_cast<double>(srcH) * srcW * C + static_cast<double>(dstH) * rowLength * 4.0 + 1.0;
-    const int batch = std::max(16, static_cast<int>(dstH * 5500000.0 / bytes));
+    const int batch = std::min(dstH, std::max(16, static_cast<int>(dstH * 5500000.0 / bytes)));
+    AlignedFloats intermediate(static_cast<std::size_t>(batch) * rowLength + 16);
+    const int total = dstW * C;
+    const int whole = total - total % 4;
 
     for (int i0 = 0; i0 < dstH; i0 += batch) {
         const int i1 = std::min(dstH, i0 + batch) - 1;
@@ -291,54 +295,52 @@ void LanczosResizer::run(const uint8_t* source, int srcW, int srcH, uint8_t* des
                 const float* in = column + (rows.first[static_cast<std::size_t>(i)] - firstRow) * C;
                 float sum[C];
                 dot<C>(weights, in, rowTaps, sum);
-                float* out = intermediate.get() + static_cast<std::size_t>(i) * rowLength +
+                float* out = intermediate.get() + static_cast<std::size_t>(i - i0) * rowLength +
                              static_cast<std::size_t>(C * (columns.leftMargin + x));
                 for (int c = 0; c < C; ++c)
                     out[c] = sum[c];
             }
         }
-    }
 
-    const int total = dstW * C;
-    const int whole = total - total % 4;
-    for (int i = 0; i < dstH; ++i) {
-        float* row = intermediate.get() + static_cast<std::size_t>(i) * rowLength;
-        const float* firstPixel = row + C * columns.leftMargin;
-        const float* lastPixel = row + C * (columns.leftMargin + srcW - 1);
-        for (int m = 0; m < columns.leftMargin; ++m)
-            for (int c = 0; c < C; ++c)
-                row[m * C + c] = firstPixel[c];
-        for (int m = 0; m < columns.rightMargin; ++m)
-            for (int c = 0; c < C; ++c)
-                row[(columns.leftMargin + srcW + m) * C + c] = lastPixel[c];
+        for (int i = i0; i <= i1; ++i) {
+            float* row = intermediate.get() + static_cast<std::size_t>(i - i0) * rowLength;
+            const float* firstPixel = row + C * columns.leftMargin;
+            const float* lastPixel = row + C * (columns.leftMargin + srcW - 1);
+            for (int m = 0; m < columns.leftMargin; ++m)
+                for (int c = 0; c < C; ++c)
+                    row[m * C + c] = firstPixel[c];
+            for (int m = 0; m < columns.rightMargin; ++m)
+                for (int c = 0; c < C; ++c)
+                    row[(columns.leftMargin + srcW + m) * C + c] = lastPixel[c];
 
-        for (int j = 0; j < dstW; ++j) {
-            const float* weights = columns.filters[static_cast<std::size_t>(j)];
-            const float* in = row + columns.first[static_cast<std::size_t>(j)] * C;
-            float sum[C];
-            dot<C>(weights, in, columnTaps, sum);
-            for (int c = 0; c < C; ++c)
-                column[j * C + c] = sum[c];
-        }
+            for (int j = 0; j < dstW; ++j) {
+                const float* weights = columns.filters[static_cast<std::size_t>(j)];
+                const float* in = row + columns.first[static_cast<std::size_t>(j)] * C;
+                float sum[C];
+                dot<C>(weights, in, columnTaps, sum);
+                for (int c = 0; c < C; ++c)
+                    column[j * C + c] = sum[c];
+            }
 
-        uint8_t* out = destination + static_cast<std::size_t>(i) * static_cast<std::size_t>(total);
+            uint8_t* out = destination + static_cast<std::size_t>(i) * static_cast<std::size_t>(total);
 #if VANTOR_LANCZOS_SSE
-        // The processor's default rounding, to nearest with halves to even, four values at a time.
-        const __m128 low = _mm_setzero_ps();
-        const __m128 high = _mm_set1_ps(255.0f);
-        for (int v = 0; v < whole; v += 4) {
-            const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(column + v), low), high);
-            const __m128i ints = _mm_cvtps_epi32(clamped);
-            const __m128i shorts = _mm_packs_epi32(ints, ints);
-            const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts));
-            std::memcpy(out + v, &packed, 4);
-        }
+            // The processor's default rounding, to nearest with halves to even, four values at a time.
+            const __m128 low = _mm_setzero_ps();
+            const __m128 high = _mm_set1_ps(255.0f);
+            for (int v = 0; v < whole; v += 4) {
+                const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(column + v), low), high);
+                const __m128i ints = _mm_cvtps_epi32(clamped);
+                const __m128i shorts = _mm_packs_epi32(ints, ints);
+                const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts));
+                std::memcpy(out + v, &packed, 4);
+            }
 #else
-        for (int v = 0; v < whole; ++v)
-            out[v] = static_cast<uint8_t>(std::nearbyint(std::clamp(column[v], 0.0f, 255.0f)));
+            for (int v = 0; v < whole; ++v)
+                out[v] = static_cast<uint8_t>(std::nearbyint(std::clamp(column[v], 0.0f, 255.0f)));
 #endif
-        // The last values that do not fill four lanes are rounded halves up, as a scalar conversion does.
-        for (int v = whole; v < total; ++v)
-            out[v] = column[v] < 0.5f ? 0 : static_cast<uint8_t>(std::min(255.0f, std::trunc(column[v] + 0.5f)));
+            // The last values that do not fill four lanes are rounded halves up, as a scalar conversion does.
+            for (int v = whole; v < total; ++v)
+                out[v] = column[v] < 0.5f ? 0 : static_cast<uint8_t>(std::min(255.0f, std::trunc(column[v] + 0.5f)));
+        }
     }
 }

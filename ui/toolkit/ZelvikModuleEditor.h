@@ -6,6 +6,7 @@
 #include "core/HashMap.h"
 #include "core/MessageBroadcaster.h"
 #include "product/ZelvikModulePanel.h"
+#include "ui/toolkit/DisplayImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -73,6 +74,11 @@ public:
     int getSliderBinding(juce::Slider* slider) const;
     /** The index `button` is bound to, or -1. */
     int getButtonBinding(juce::Button* button) const;
+
+protected:
+    /** The panel's background picture and the fade drawn over it, held at the size they were last drawn at. */
+    DisplayImage backgroundCopy;
+    DisplayImage fadeCopy;
 
 private:
     void announceParameter(int index, float value);

@@ -251,6 +251,45 @@ TEST_F(ResourceLoaderTest, PixelsAreDecodedOnlyWhenFirstReadAndThenShared)
     }
 }
 
+TEST_F(ResourceLoaderTest, PixelsForOneUseLeaveThePictureHoldingItsBytesAlone)
+{
+    const std::string name = archiveName("OneUse");
+    const juce::Colour colour = juce::Colours::orange.withAlpha(0.75f);
+    write(name, {{"Strip.png", pngOfFormat(juce::Image::ARGB, 6, 30, colour)}});
+    const juce::Image image = load(name, "Strip.png");
+    ASSERT_TRUE(image.isValid());
+    const int decodedBefore = loader.getNumImagesDecoded();
+
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const juce::Image pixels = ZelvikResourceLoader::getPixelsForOneUse(image);
+        ASSERT_TRUE(pixels.isValid());
+        EXPECT_EQ(pixels.getBounds(), image.getBounds());
+        EXPECT_EQ(pixels.getFormat(), juce::Image::ARGB);
+        EXPECT_NE(pixels.getPixelData(), image.getPixelData());
+        const juce::Colour read = pixels.getPixelAt(5, 29);
+        EXPECT_NEAR(read.getAlpha(), colour.getAlpha(), 1);
+        EXPECT_NEAR(read.getRed(), colour.getRed(), 3);
+        EXPECT_NEAR(read.getGreen(), colour.getGreen(), 3);
+        EXPECT_EQ(loader.getNumImagesDecoded(), decodedBefore) << "the picture itself keeps no pixels";
+    }
+
+    // Once something has drawn the picture itself, its kept pixels are handed out instead of a second decode.
+    juce::Image target(juce::Image::ARGB, 6, 30, true);
+    {
+        juce::Graphics g(target);
+        g.drawImageAt(image, 0, 0);
+    }
+    EXPECT_EQ(loader.getNumImagesDecoded(), decodedBefore + 1);
+    const juce::Image kept = ZelvikResourceLoader::getPixelsForOneUse(image);
+    EXPECT_EQ(kept.getPixelData(), ZelvikResourceLoader::getPixelsForOneUse(image).getPixelData());
+    EXPECT_EQ(loader.getNumImagesDecoded(), decodedBefore + 1);
+
+    // Any other image is its own pixels.
+    const juce::Image plain(juce::Image::RGB, 3, 3, true);
+    EXPECT_EQ(ZelvikResourceLoader::getPixelsForOneUse(plain).getPixelData(), plain.getPixelData());
+}
+
 TEST_F(ResourceLoaderTest, ManyThreadsAskAtOnce)
 {
     constexpr int numArchives = 3;

@@ -1,11 +1,15 @@
 #include "ui/panels/Amp1Component.h"
 
 #include "ui/panels/tests/AmpPanelTestSupport.h"
+#include "ui/toolkit/DisplayImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -241,3 +245,33 @@ TEST_F(Amp1ComponentTest, LeadIndicatorLearnsTheLeadChannelThroughTheController)
 }
 
 } // namespace
+
+TEST_F(Amp1ComponentTest, ArtIsHeldAtTheShownSizeAndAWindowSizeChangeLetsGoOfThePreviousSize)
+{
+    const auto holds = [](int width, int height) {
+        const std::vector<std::pair<int, int>> sizes = DisplayImage::getSizesHeld();
+        return std::find(sizes.begin(), sizes.end(), std::make_pair(width, height)) != sizes.end();
+    };
+    const auto largestHeldWidth = [] {
+        int largest = 0;
+        for (const auto& size : DisplayImage::getSizesHeld())
+            largest = std::max(largest, size.first);
+        return largest;
+    };
+    constexpr int knobFrames = 111;
+
+    // The default window, 0.75 of the design on a display of scale 1: the 2400 x 1350 background and fade at the
+    // panel's pixels, the 108-pixel knob strips at the 54 pixels each knob covers.
+    layOut(1200, 675);
+    panel->createComponentSnapshot(panel->getLocalBounds());
+    EXPECT_TRUE(holds(1200, 675));
+    EXPECT_TRUE(holds(54, 54 * knobFrames));
+    EXPECT_EQ(largestHeldWidth(), 1200) << "no picture is held at its art's own size";
+
+    layOut(1600, 900);
+    panel->createComponentSnapshot(panel->getLocalBounds());
+    EXPECT_TRUE(holds(1600, 900));
+    EXPECT_TRUE(holds(72, 72 * knobFrames));
+    EXPECT_FALSE(holds(1200, 675)) << "the background of the previous size is let go";
+    EXPECT_FALSE(holds(54, 54 * knobFrames)) << "so are the knob strips of the previous size";
+}
