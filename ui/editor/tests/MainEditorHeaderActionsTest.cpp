@@ -165,27 +165,28 @@ TEST_F(HeaderActionsTest, ASlowServiceLeavesTheEditorWorkingAndTheButtonShowsOnT
 {
     server.setLatestVersion("2", "1.0.5");
     MirrexTestFault fault;
-    fault.delay = std::chrono::milliseconds(2000);
+    fault.holdUntilReleased = true;
     server.setFault(MirrexTestServer::versionPath("2"), fault);
 
     ZelvikAudioApplicationEditor& window = openShownEditor();
     window.setVersionChecker(makeChecker("https://dl.test/linux/", false));
+    // The server holds the answer until the editor's timer has ticked on with the request on its way, however slowly
+    // a loaded machine ticks (30 ms ticks; under load a few a second): a timer held up by the request never gets there.
+    ASSERT_TRUE(pumpUntil([&] { return server.waitUntilHeld(1, std::chrono::milliseconds(0)); }));
     const uint64_t ticksBefore = window.getTickCount();
     bool shownEarly = false;
-    pumpUntil(
+    const bool ticked = pumpUntil(
         [&] {
-            // Read the checker first: an idle step that runs between two predicate calls may already show the
-            // button for an answer that arrived meanwhile, which is not early.
-            const bool finished = checker->isCheckFinished();
-            shownEarly = shownEarly || (!finished && window.updateAvailableButton.isVisible());
-            return finished;
+            shownEarly = shownEarly || window.updateAvailableButton.isVisible();
+            return window.getTickCount() >= ticksBefore + 2;
         },
-        8000);
-    ASSERT_TRUE(checker->isCheckFinished());
+        9000);
+    EXPECT_TRUE(ticked) << "the editor's timer stood still while the version check waited for its answer";
+    EXPECT_FALSE(checker->isCheckFinished());
     EXPECT_FALSE(shownEarly);
-    // The timer kept ticking while the answer was on its way (30 ms ticks over 2 s; a loaded machine gets fewer).
-    EXPECT_GT(window.getTickCount(), ticksBefore + 5);
 
+    server.releaseHeldRequests();
+    ASSERT_TRUE(pumpUntil([&] { return checker->isCheckFinished(); }, 8000));
     window.refresh(true);
     EXPECT_TRUE(window.updateAvailableButton.isVisible());
 }
