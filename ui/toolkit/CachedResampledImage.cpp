@@ -8,20 +8,6 @@
 
 namespace {
 
-int channelsOf(juce::Image::PixelFormat format) noexcept
-{
-    switch (format) {
-    case juce::Image::ARGB:
-        return 4;
-    case juce::Image::RGB:
-        return 3;
-    case juce::Image::SingleChannel:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 /** Copies `count` pixels of `channels` bytes between rows whose pixels lie `fromStride` and `toStride` bytes
     apart. */
 void copyRow(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int count, int channels)
@@ -36,9 +22,23 @@ void copyRow(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int
 
 } // namespace
 
+int resampledChannelsOf(juce::Image::PixelFormat format) noexcept
+{
+    switch (format) {
+    case juce::Image::ARGB:
+        return 4;
+    case juce::Image::RGB:
+        return 3;
+    case juce::Image::SingleChannel:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 juce::Image resampleImage(const juce::Image& source, int width, int height)
 {
-    const int channels = channelsOf(source.getFormat());
+    const int channels = resampledChannelsOf(source.getFormat());
     if (channels == 0 || !source.isValid() || width < 1 || height < 1)
         return {};
 

@@ -12,6 +12,10 @@
     its buffers and the resizer for this call only. */
 juce::Image resampleImage(const juce::Image& source, int width, int height);
 
+/** The bytes per pixel LanczosResizer filters for `format`: 4 (ARGB), 3 (RGB) or 1 (single channel); 0 for a format
+    it cannot filter. */
+int resampledChannelsOf(juce::Image::PixelFormat format) noexcept;
+
 /** One picture and its copies resampled to other pixel sizes, each size filtered once and then kept for the
     holder's life; drawing paints the picture at the display's physical pixel density, filtered once at exactly the
     device pixels it covers.

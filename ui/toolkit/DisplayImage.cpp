@@ -1,6 +1,7 @@
 #include "ui/toolkit/DisplayImage.h"
 
 #include "cabinet/resources/ZelvikResourceLoader.h"
+#include "ui/toolkit/CachedResampledImage.h"
 #include "ui/toolkit/LanczosResizer.h"
 
 #include <algorithm>
@@ -14,20 +15,6 @@
 #endif
 
 namespace {
-
-int channelsOf(juce::Image::PixelFormat format) noexcept
-{
-    switch (format) {
-    case juce::Image::ARGB:
-        return 4;
-    case juce::Image::RGB:
-        return 3;
-    case juce::Image::SingleChannel:
-        return 1;
-    default:
-        return 0;
-    }
-}
 
 /** `rows` rows of `width` pixels starting at row `top` of `data`, packed: a pointer into the bitmap itself when its
     rows are already packed, otherwise into `scratch`. */
@@ -62,7 +49,7 @@ void clampToAlpha(juce::Image::BitmapData& data, int top, int rows, int width)
 
 juce::Image resampleFrames(const juce::Image& source, int numFrames, int frameWidth, int frameHeight)
 {
-    const int channels = channelsOf(source.getFormat());
+    const int channels = resampledChannelsOf(source.getFormat());
     const juce::Image pixels = ZelvikResourceLoader::getPixelsForOneUse(source);
     const int sourceWidth = pixels.getWidth();
     const int sourceFrameHeight = pixels.getHeight() / numFrames;
@@ -149,7 +136,7 @@ DisplayImage& DisplayImage::operator=(DisplayImage&&) noexcept = default;
 juce::Image DisplayImage::get(const juce::Image& source, int numFrames, int frameWidth, int frameHeight)
 {
     if (!source.isValid() || numFrames < 1 || frameWidth < 1 || frameHeight < 1 ||
-        channelsOf(source.getFormat()) == 0) {
+        resampledChannelsOf(source.getFormat()) == 0) {
         held.reset();
         return {};
     }
