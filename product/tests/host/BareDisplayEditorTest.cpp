@@ -8,6 +8,7 @@
 // handler, so the host's question and the plug-in's building of its editor must raise no X error at all.
 
 #include "app_framework/juce/tests/EditorTestSupport.h"
+#include "product/tests/host/BundleInstance.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,12 +38,8 @@ TEST(BareDisplayEditorTest, AHostAsksForTheEditorThenOpensAndClosesItTwice)
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, juce::File(VANTOR_VST3_BUNDLE).getFullPathName());
-    ASSERT_EQ(found.size(), 1);
     juce::String error;
-    std::unique_ptr<juce::AudioPluginInstance> instance =
-        format.createInstanceFromDescription(*found[0], rateHz, blockSize, error);
+    std::unique_ptr<juce::AudioPluginInstance> instance = createBundleInstance(format, rateHz, blockSize, error);
     ASSERT_NE(instance, nullptr) << error;
     instance->enableAllBuses();
     instance->prepareToPlay(rateHz, blockSize);

@@ -5,6 +5,8 @@
 // play a guitar through, so those requests are left out here.)
 
 #include "bench/SyntheticGuitar.h"
+#include "product/tests/host/BundleInstance.h"
+#include "product/tests/host/Vst3Module.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,8 +17,6 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/vstspeaker.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -82,11 +82,8 @@ protected:
 
     void SetUp() override
     {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, juce::File(VANTOR_VST3_BUNDLE).getFullPathName());
-        ASSERT_EQ(found.size(), 1);
         juce::String error;
-        instance = format.createInstanceFromDescription(*found[0], rateHz, blockSize, error);
+        instance = createBundleInstance(format, rateHz, blockSize, error);
         ASSERT_NE(instance, nullptr) << error;
     }
 
@@ -295,8 +292,7 @@ protected:
     static constexpr int busChannels = 2;
 
     NamedHostApplication hostApplication{"Ardour"};
-    void* module = nullptr;
-    bool entered = false;
+    std::unique_ptr<Vst3Module> module;
     Steinberg::IPluginFactory* factory = nullptr;
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
@@ -307,17 +303,9 @@ protected:
 
     void SetUp() override
     {
-        const juce::File binary = juce::File(VANTOR_VST3_BUNDLE).getChildFile("Contents/x86_64-linux/Mirelune.so");
-        module = dlopen(binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(module, nullptr) << dlerror();
-        auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(module, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<Steinberg::IPluginFactory* (*)()>(dlsym(module, "GetPluginFactory"));
-        ASSERT_NE(entry, nullptr);
-        ASSERT_NE(getFactory, nullptr);
-        ASSERT_TRUE(entry(module));
-        entered = true;
-        factory = getFactory();
-        ASSERT_NE(factory, nullptr);
+        module = std::make_unique<Vst3Module>();
+        factory = module->getFactory();
+        ASSERT_NE(factory, nullptr) << module->getError();
 
         Steinberg::PClassInfo info;
         Steinberg::int32 index = 0;
@@ -370,13 +358,7 @@ protected:
             component->terminate();
             component->release();
         }
-        if (factory != nullptr)
-            factory->release();
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()>(dlsym(module, "ModuleExit")))
-                exit();
-        if (module != nullptr)
-            dlclose(module);
+        module.reset();
     }
 
     /** The bus activation and the arrangements, in the host's order; the plug-in's answers are its own affair. */

@@ -4,6 +4,7 @@
 
 #include "app_framework/juce/tests/EditorTestSupport.h"
 #include "bench/SyntheticGuitar.h"
+#include "product/tests/host/BundleInstance.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,11 +29,8 @@ protected:
 
     void SetUp() override
     {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, juce::File(VANTOR_VST3_BUNDLE).getFullPathName());
-        ASSERT_EQ(found.size(), 1);
         juce::String error;
-        instance = format.createInstanceFromDescription(*found[0], rateHz, blockSize, error);
+        instance = createBundleInstance(format, rateHz, blockSize, error);
         ASSERT_NE(instance, nullptr) << error;
         instance->enableAllBuses();
         instance->prepareToPlay(rateHz, blockSize);

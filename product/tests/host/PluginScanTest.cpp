@@ -1,12 +1,13 @@
 // Loads the built VST3 bundle the way a host does and checks what a host scan reports about it.
 
+#include "product/tests/host/Vst3Module.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,34 +91,12 @@ class PluginFactoryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const juce::File binary = juce::File(VANTOR_VST3_BUNDLE).getChildFile("Contents/x86_64-linux/Mirelune.so");
-        module = dlopen(binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(module, nullptr) << dlerror();
-        using Entry = bool (*)(void*);
-        using GetFactory = Steinberg::IPluginFactory* (*)();
-        auto entry = reinterpret_cast<Entry>(dlsym(module, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<GetFactory>(dlsym(module, "GetPluginFactory"));
-        ASSERT_NE(entry, nullptr);
-        ASSERT_NE(getFactory, nullptr);
-        ASSERT_TRUE(entry(module));
-        entered = true;
-        factory = getFactory();
-        ASSERT_NE(factory, nullptr);
+        module = std::make_unique<Vst3Module>();
+        factory = module->getFactory();
+        ASSERT_NE(factory, nullptr) << module->getError();
     }
 
-    void TearDown() override
-    {
-        if (factory != nullptr)
-            factory->release();
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()>(dlsym(module, "ModuleExit")))
-                exit();
-        if (module != nullptr)
-            dlclose(module);
-    }
-
-    void* module = nullptr;
-    bool entered = false;
+    std::unique_ptr<Vst3Module> module;
     Steinberg::IPluginFactory* factory = nullptr;
 };
 
