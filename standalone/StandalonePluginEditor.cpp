@@ -15,6 +15,8 @@ constexpr float buttonWidth = 92.0f;
 constexpr float buttonHeight = 24.0f;
 constexpr float buttonCentreX = 66.0f;
 constexpr float buttonCentreY = 20.0f;
+/** The gap between the editor's logo and "I/O SETUP", at a window width of 1600 pixels. */
+constexpr float logoGap = 8.0f;
 
 } // namespace
 
@@ -70,9 +72,23 @@ void StandalonePluginEditor::resized()
 
     const float scale = static_cast<float>(getWidth()) / designWidth;
     const int titleBarHeight = getTitleBarHeight();
-    ioSetupButton.setSize(static_cast<int>(buttonWidth * scale), static_cast<int>(buttonHeight * scale));
+    const int width = static_cast<int>(buttonWidth * scale);
+    ioSetupButton.setSize(width, static_cast<int>(buttonHeight * scale));
     ioSetupButton.setCentrePosition(static_cast<int>(buttonCentreX * scale),
                                     static_cast<int>(buttonCentreY * scale + static_cast<float>(titleBarHeight)));
+
+    // The editor's logo sits in its top-left corner at a fixed size, so at every width the corner position would
+    // cover part of it: the button then moves right, past the logo.
+    MainContentComponent* content = getMainContent();
+    juce::AudioProcessorEditor* editor = content != nullptr ? content->getEditor() : nullptr;
+    juce::Component* logo =
+        editor != nullptr ? editor->findChildWithID(MainContentComponent::logoComponentId) : nullptr;
+    if (logo != nullptr && logo->isVisible()) {
+        const juce::Rectangle<int> logoArea = getLocalArea(logo, logo->getLocalBounds());
+        if (logoArea.intersects(ioSetupButton.getBounds()))
+            ioSetupButton.setTopLeftPosition(logoArea.getRight() + juce::jmax(2, static_cast<int>(logoGap * scale)),
+                                             ioSetupButton.getY());
+    }
 }
 
 void StandalonePluginEditor::closeButtonPressed()
@@ -130,15 +146,28 @@ void StandalonePluginEditor::MainContentComponent::updateNotification()
     notification.setVisible(showNotification);
     if (ioSetupButton != nullptr)
         ioSetupButton->setVisible(!showNotification);
+    fitToEditor();
+}
+
+int StandalonePluginEditor::MainContentComponent::getNotificationHeight() const noexcept
+{
+    if (editor == nullptr)
+        return notificationHeight;
+    return juce::jmax(1, static_cast<int>(static_cast<float>(notificationHeight) *
+                                          static_cast<float>(editor->getWidth()) / designWidth));
+}
+
+void StandalonePluginEditor::MainContentComponent::fitToEditor()
+{
     if (editor != nullptr)
-        setSize(editor->getWidth(), editor->getHeight() + (showNotification ? notificationHeight : 0));
+        setSize(editor->getWidth(), editor->getHeight() + (showNotification ? getNotificationHeight() : 0));
 }
 
 void StandalonePluginEditor::MainContentComponent::resized()
 {
     juce::Rectangle<int> area = getLocalBounds();
     if (showNotification)
-        notification.setBounds(area.removeFromTop(notificationHeight));
+        notification.setBounds(area.removeFromTop(getNotificationHeight()));
     if (editor != nullptr)
         editor->setBounds(area);
 }
@@ -159,7 +188,7 @@ void StandalonePluginEditor::MainContentComponent::componentMovedOrResized(juce:
                                                                            bool wasResized)
 {
     if (wasResized && &component == editor.get())
-        setSize(editor->getWidth(), editor->getHeight() + (showNotification ? notificationHeight : 0));
+        fitToEditor();
 }
 
 // Notification bar ----------------------------------------------------------------------------------------------
@@ -190,7 +219,13 @@ void StandalonePluginEditor::MainContentComponent::NotificationArea::paint(juce:
 
 void StandalonePluginEditor::MainContentComponent::NotificationArea::resized()
 {
-    juce::Rectangle<int> area = getLocalBounds().reduced(3);
-    settingsButton.setBounds(area.removeFromRight(120));
+    // 3 pixels of margin, a 120-pixel button and 15-pixel text in a bar of 30 pixels; the same proportions in a
+    // smaller one.
+    const float scale = static_cast<float>(getHeight()) / static_cast<float>(notificationHeight);
+    juce::Rectangle<int> area = getLocalBounds().reduced(juce::jmax(1, static_cast<int>(3.0f * scale)));
+    settingsButton.setBounds(area.removeFromRight(static_cast<int>(120.0f * scale)));
     label.setBounds(area);
+    label.setFont(label.getFont().withHeight(15.0f * scale));
+    label.setBorderSize(juce::BorderSize<int>(0, juce::jmax(1, static_cast<int>(5.0f * scale)), 0,
+                                              juce::jmax(1, static_cast<int>(5.0f * scale))));
 }

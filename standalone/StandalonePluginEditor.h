@@ -24,8 +24,11 @@ public:
                                  public juce::ComponentListener
     {
     public:
-        /** The height of the notification bar in pixels. */
+        /** The height of the notification bar in pixels beside an editor 1600 pixels wide; it scales with the
+            editor's width, like everything in the editor. */
         static constexpr int notificationHeight = 30;
+        /** The component ID of the editor's child that the "I/O SETUP" button keeps clear of. */
+        static constexpr const char* logoComponentId = "logo";
 
         /** The bar saying that the input is muted, with a button to the settings dialog. */
         class NotificationArea : public juce::Component
@@ -35,6 +38,7 @@ public:
             explicit NotificationArea(juce::Button::Listener* settingsButtonListener);
 
             void paint(juce::Graphics& g) override;
+            /** The margin, the button's width and both fonts follow the bar's height. */
             void resized() override;
 
             juce::Label& getLabel() noexcept { return label; }
@@ -62,9 +66,12 @@ public:
         NotificationArea& getNotificationArea() noexcept { return notification; }
         juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
         bool isNotificationShown() const noexcept { return showNotification; }
+        /** The bar's height for the editor's current width: 30 pixels at 1600, truncated after scaling. */
+        int getNotificationHeight() const noexcept;
 
     private:
         void updateNotification();
+        void fitToEditor();
 
         StandalonePluginEditor& owner;
         NotificationArea notification;
@@ -79,6 +86,8 @@ public:
                            const juce::Array<StandalonePluginHolder::PluginInOuts>& channels);
     ~StandalonePluginEditor() override;
 
+    /** Places "I/O SETUP" near the top-left corner, scaled with the width, and to the right of the editor's logo
+        where the corner position would cover it. */
     void resized() override;
     /** Asks the running application to quit, as the system would. */
     void closeButtonPressed() override;

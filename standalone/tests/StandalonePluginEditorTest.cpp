@@ -57,6 +57,7 @@ struct ButtonLayoutCase
     int height;
     int centreX;
     int centreYBelowTitleBar;
+    int gapToLogo;
 };
 
 class StandalonePluginEditorButtonTest : public StandalonePluginEditorTest,
@@ -69,7 +70,13 @@ TEST_P(StandalonePluginEditorButtonTest, IoSetupButtonScalesWithTheWindowWidth)
 {
     settings->setValue("shouldMuteInput", false);
     const std::unique_ptr<StandalonePluginEditor> window = makeWindow();
+    // This home has no art, so the editor's logo is empty: it gets the size that the shared art's logo gives it,
+    // 57 x 17 pixels in the editor's corner.
+    juce::Component* logo = window->getMainContent()->getEditor()->findChildWithID("logo");
+    ASSERT_NE(logo, nullptr);
+    logo->setBounds(0, 0, 57, 17);
     window->setSize(GetParam().windowWidth, window->getHeight());
+    window->resized();
     ASSERT_EQ(window->getWidth(), GetParam().windowWidth);
 
     const juce::TextButton& button = window->getIoSetupButton();
@@ -77,13 +84,21 @@ TEST_P(StandalonePluginEditorButtonTest, IoSetupButtonScalesWithTheWindowWidth)
     EXPECT_TRUE(button.isVisible());
     EXPECT_EQ(button.getWidth(), GetParam().width);
     EXPECT_EQ(button.getHeight(), GetParam().height);
-    EXPECT_EQ(button.getBounds().getCentreX(), GetParam().centreX);
     EXPECT_EQ(button.getBounds().getCentreY(), GetParam().centreYBelowTitleBar + window->getTitleBarHeight());
+
+    // The corner position would cover part of the editor's logo: the button sits just right of it instead.
+    const juce::Rectangle<int> logoArea = window->getLocalArea(logo, logo->getLocalBounds());
+    ASSERT_FALSE(logoArea.isEmpty());
+    EXPECT_FALSE(logoArea.intersects(button.getBounds()))
+        << logoArea.toString() << " " << button.getBounds().toString();
+    EXPECT_EQ(button.getX(), logoArea.getRight() + GetParam().gapToLogo);
+    EXPECT_GT(button.getBounds().getCentreX(), GetParam().centreX);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, StandalonePluginEditorButtonTest,
-                         ::testing::Values(ButtonLayoutCase{"Design", 1600, 92, 24, 66, 20},
-                                           ButtonLayoutCase{"Half", 800, 46, 12, 33, 10}),
+                         ::testing::Values(ButtonLayoutCase{"Design", 1600, 92, 24, 66, 20, 8},
+                                           ButtonLayoutCase{"Default", 1200, 69, 18, 49, 15, 6},
+                                           ButtonLayoutCase{"Half", 800, 46, 12, 33, 10, 4}),
                          [](const ::testing::TestParamInfo<ButtonLayoutCase>& info) { return info.param.name; });
 
 TEST_F(StandalonePluginEditorTest, NotificationBarFollowsTheMuteSetting)
@@ -98,9 +113,13 @@ TEST_F(StandalonePluginEditorTest, NotificationBarFollowsTheMuteSetting)
     EXPECT_EQ(bar.getLabel().getText(), "Audio input is muted to avoid feedback loop");
     EXPECT_EQ(bar.getSettingsButton().getButtonText(), "Audio/MIDI Settings");
     EXPECT_FALSE(window->getIoSetupButton().isVisible());
-    EXPECT_EQ(content->getHeight(), content->getEditor()->getHeight() + 30);
+    // 30 pixels beside an editor 1600 wide; the window opens at 1200.
+    ASSERT_EQ(content->getEditor()->getWidth(), 1200);
+    const int barHeight = content->getNotificationHeight();
+    EXPECT_EQ(barHeight, 22);
+    EXPECT_EQ(content->getHeight(), content->getEditor()->getHeight() + barHeight);
     EXPECT_EQ(content->getWidth(), content->getEditor()->getWidth());
-    EXPECT_EQ(bar.getBounds(), juce::Rectangle<int>(0, 0, content->getWidth(), 30));
+    EXPECT_EQ(bar.getBounds(), juce::Rectangle<int>(0, 0, content->getWidth(), barHeight));
 
     window->getPluginHolder()->getShouldMuteInput() = false;
     ASSERT_TRUE(StandaloneTesting::pumpMessagesUntil([&] { return !bar.isVisible(); }, 2000.0));
@@ -110,7 +129,37 @@ TEST_F(StandalonePluginEditorTest, NotificationBarFollowsTheMuteSetting)
     window->getPluginHolder()->getShouldMuteInput() = true;
     ASSERT_TRUE(StandaloneTesting::pumpMessagesUntil([&] { return bar.isVisible(); }, 2000.0));
     EXPECT_FALSE(window->getIoSetupButton().isVisible());
-    EXPECT_EQ(content->getHeight(), content->getEditor()->getHeight() + 30);
+    EXPECT_EQ(content->getHeight(), content->getEditor()->getHeight() + barHeight);
+}
+
+// The bar and its text follow the editor's size, as everything in the editor does.
+TEST_F(StandalonePluginEditorTest, NotificationBarScalesWithTheEditor)
+{
+    const std::unique_ptr<StandalonePluginEditor> window = makeWindow();
+    StandalonePluginEditor::MainContentComponent* content = window->getMainContent();
+    ASSERT_NE(content, nullptr);
+    juce::AudioProcessorEditor& editor = *content->getEditor();
+    auto& bar = content->getNotificationArea();
+    const struct
+    {
+        int width;
+        int barHeight;
+    } sizes[] = {{800, 15}, {1200, 22}, {1600, 30}};
+    float previousFont = 0.0f;
+    for (const auto& size : sizes) {
+        editor.setSize(size.width, size.width * 9 / 16);
+        ASSERT_EQ(editor.getWidth(), size.width);
+        EXPECT_EQ(bar.getHeight(), size.barHeight) << size.width;
+        EXPECT_EQ(content->getHeight(), editor.getHeight() + size.barHeight) << size.width;
+        const juce::Rectangle<int> button = bar.getSettingsButton().getBounds();
+        EXPECT_TRUE(bar.getLocalBounds().contains(button)) << size.width;
+        EXPECT_EQ(button.getWidth(), 120 * size.barHeight / 30) << size.width;
+        const float font = bar.getLabel().getFont().getHeight();
+        EXPECT_LE(font, bar.getLabel().getHeight()) << size.width;
+        EXPECT_GT(font, previousFont) << size.width;
+        previousFont = font;
+    }
+    EXPECT_FLOAT_EQ(previousFont, 15.0f);
 }
 
 TEST_F(StandalonePluginEditorTest, NotificationBarPaintsItsTwoColours)

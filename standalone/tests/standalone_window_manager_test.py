@@ -32,7 +32,13 @@ from standalone_process_test import APPLICATION, Failure, Run, check  # noqa: E4
 EDITOR_WIDTH = 1200
 EDITOR_HEIGHT = 675
 DIALOG_TITLE = "Audio/MIDI Settings"
-NOTIFICATION_BAR = 30
+# The muted-input bar is 30 pixels high beside an editor 1600 wide and scales with it; so does its settings button
+# (120 pixels wide, 3 pixels from the bar's edge at that width).
+NOTIFICATION_BAR = 30 * EDITOR_WIDTH // 1600
+BAR_BUTTON_WIDTH = 120 * NOTIFICATION_BAR // 30
+BAR_MARGIN = max(1, 3 * NOTIFICATION_BAR // 30)
+# The editor's logo, a fixed 57 pixels wide in its top-left corner, which "I/O SETUP" keeps clear of.
+LOGO_WIDTH = 57
 # Pixels that may differ between two captures: the level meters and the tuner move with the input's noise floor.
 MAX_DIFFERING_SHARE = 0.002
 
@@ -228,9 +234,10 @@ class Layout:
     """Where the main window's parts are on the screen now.
 
     The window draws a thin border round its content and its own title bar above it. With the input muted against
-    a feedback loop (the default where one is possible) a 30-pixel bar above the editor says so and carries the
-    settings button at its right end, and "I/O SETUP" is hidden; otherwise "I/O SETUP" is centred at (66 s, 20 s + t)
-    of the window for the scale s = window width / 1600 and the title bar's height t."""
+    a feedback loop (the default where one is possible) a bar above the editor says so and carries the settings
+    button at its right end, and "I/O SETUP" is hidden; otherwise "I/O SETUP", 92 s by 24 s, sits just right of the
+    editor's logo (8 s away) with its centre at 20 s + t for the scale s = window width / 1600 and the title bar's
+    height t."""
 
     def __init__(self, display, window):
         x, y, width, height = display.geometry(window)
@@ -242,10 +249,12 @@ class Layout:
         top = y + border + title_bar
         self.editor = (x + border, top + self.bar, EDITOR_WIDTH, EDITOR_HEIGHT)
         if self.bar:
-            self.settings_button = (x + border + EDITOR_WIDTH - 3 - 60, top + NOTIFICATION_BAR // 2)
+            self.settings_button = (x + border + EDITOR_WIDTH - BAR_MARGIN - BAR_BUTTON_WIDTH // 2,
+                                    top + NOTIFICATION_BAR // 2)
         else:
             scale = width / 1600.0
-            self.settings_button = (x + int(66 * scale), y + border + int(20 * scale + title_bar))
+            left = border + LOGO_WIDTH + max(2, int(8 * scale))
+            self.settings_button = (x + left + int(92 * scale) // 2, y + border + int(20 * scale + title_bar))
 
 
 def open_settings(run, display, layout):

@@ -402,19 +402,6 @@ private:
     std::vector<std::unique_ptr<VectorSimpleTunerMeterV2>> tuners;
 };
 
-// The main window as the processor makes it, on the program it holds, at the stored scale `scale`, after one idle
-// step so the top bar shows what the application holds.
-std::unique_ptr<juce::Component> mainWindow(ZelvikAudioApplication& application, double scale)
-{
-    application.setSessionMetadata(Vantor::String("GUIScalingFactor"), Vantor::Variant(scale));
-    std::unique_ptr<juce::AudioProcessorEditor> editor(application.createEditor());
-    if (auto* main = dynamic_cast<ZelvikAudioApplicationEditor*>(editor.get())) {
-        main->stopTimer();
-        main->onIdle();
-    }
-    return editor;
-}
-
 // A module's panel as its factory builds it, its controls showing the processors' reference values, at one size.
 class PanelPhotograph : public juce::Component
 {
@@ -608,6 +595,13 @@ const std::vector<SlotModel> threeEffects{{Zelvik::Slot::Effect1, Zelvik::Model:
                                           {Zelvik::Slot::Effect2, Zelvik::Model::DigitalDelay},
                                           {Zelvik::Slot::Effect3, Zelvik::Model::DigitalReverb}};
 
+// The main window as the processor makes it, on the program it holds (the default program on a fresh home), at the
+// stored scale `scale`, with its views and panels brought up to date as the program's first idle steps do.
+std::unique_ptr<juce::Component> mainWindow(ZelvikAudioApplication& application, double scale)
+{
+    return moduleViewWindow(application, 1, {}, {}, scale);
+}
+
 Subject amplifierViewSubject(const juce::String& name, ZelvikAudioApplication& application, int32_t model)
 {
     return {name, [&application, model](float) {
@@ -630,6 +624,37 @@ void showSelector(ModelSelectorComponent& selector)
     selector.setVisible(true);
     selector.toFront(false);
     selector.refresh(true);
+}
+
+// The stompbox view at `scale` with its selector open for column 2, as its model button opens it.
+Subject stompboxSelectorAtScale(const juce::String& name, ZelvikAudioApplication& application, double scale)
+{
+    return {name, [&application, scale](float) {
+                return moduleViewWindow(
+                    application, 0, fourPedals,
+                    [](ZelvikAudioApplicationEditor& main) {
+                        main.stompboxesView.modelClicked(1);
+                        showSelector(main.stompboxesView.modelSelector);
+                    },
+                    scale);
+            }};
+}
+
+// The stompbox view at the default size with column 2's swap button clicked and column 3 empty: the pending
+// column's and the other columns' swap colours.
+std::unique_ptr<juce::Component> swapPendingWindow(ZelvikAudioApplication& application)
+{
+    return moduleViewWindow(
+        application, 0,
+        {{Zelvik::Slot::Stompbox1, Zelvik::Model::BasicCompressor},
+         {Zelvik::Slot::Stompbox2, Zelvik::Model::Grelvane},
+         {Zelvik::Slot::Stompbox3, -1},
+         {Zelvik::Slot::Stompbox4, Zelvik::Model::Sovrelle}},
+        [](ZelvikAudioApplicationEditor& main) {
+            main.stompboxesView.swapClicked(1);
+            main.stompboxesView.onIdle();
+        },
+        0.75);
 }
 
 // The cabinet panel after its first refresh and idle step: both cabinets internal on two built-in cabinet names, or
@@ -750,13 +775,10 @@ static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
                                              showSelector(main.amplifierView.modelSelector);
                                          });
              }},
-            {"ModelSelectorStompbox",
-             [&application](float) {
-                 return moduleViewWindow(application, 0, fourPedals, [](ZelvikAudioApplicationEditor& main) {
-                     main.stompboxesView.modelClicked(1);
-                     showSelector(main.stompboxesView.modelSelector);
-                 });
-             }},
+            stompboxSelectorAtScale("ModelSelectorStompbox", application, 1.0),
+            stompboxSelectorAtScale("ModelSelectorStompboxDefaultSize", application, 0.75),
+            stompboxSelectorAtScale("ModelSelectorStompboxHalfSize", application, 0.5),
+            {"StompboxesViewSwapPending", [&application](float) { return swapPendingWindow(application); }},
             {"CabinetPanel",
              [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, false); }},
             {"CabinetPanelExternal",

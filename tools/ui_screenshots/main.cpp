@@ -67,6 +67,13 @@ juce::File toJuce(const Vantor::File& file)
     return juce::File(juce::String::fromUTF8(file.getPath().toStdString().c_str()));
 }
 
+// Never called: with an application factory set, the processor takes the process for the standalone program and
+// installs the standalone play head, so the top bar shows the tempo controls as the program does.
+juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
+
 // A home folder of its own whose Resources folder holds this build's archives, so the tool sees neither the user's
 // files nor installed archives.
 bool useBuildArchives(const juce::File& home)
@@ -111,6 +118,7 @@ int main(int argc, char* argv[])
     {
         const Vantor::testing::VirtualDisplay display;
         const juce::ScopedJuceInitialiser_GUI gui;
+        juce::JUCEApplicationBase::createInstance = &noApplication;
         ZelvikAudioApplication application(ZelvikProductAssembly::get());
         written = ScreenshotSubjects::writeAll(output, application);
     }

@@ -69,6 +69,13 @@ void ModelSelectorComponent::resizeContent()
         tableListBox.getHeader().setColumnWidth(id, static_cast<int>(scale * width));
 }
 
+void ModelSelectorComponent::visibilityChanged()
+{
+    Vantor::juce_ext::AudioApplicationEditor::visibilityChanged();
+    if (isVisible())
+        tableListBox.updateContent();
+}
+
 void ModelSelectorComponent::onIdle()
 {
     noResultsLabel.setVisible(tableListBox.getNumRows() == 0);

@@ -47,6 +47,8 @@ public:
     /** Shows the no-results text exactly while the list has no rows. */
     void onIdle() override;
 
+    /** On showing, the rows are built anew, so the slot's current model is the one marked as chosen. */
+    void visibilityChanged() override;
     /** Charcoal under the shared fade. */
     void paint(juce::Graphics& g) override;
     /** A click outside the panel while it is modal closes it. */

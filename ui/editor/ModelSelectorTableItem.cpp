@@ -36,7 +36,8 @@ juce::Colour ModelSelectorTableItem::getHoverTextColour()
 
 void ModelSelectorTableItem::paint(juce::Graphics& g)
 {
-    g.fillAll(ZelvikLookAndFeelImpl::getPaletteCharcoal());
+    // The chosen row stands out on slate, lit and with a white bar, its texts in full white.
+    g.fillAll(chosen ? ZelvikLookAndFeelImpl::getPaletteSlate() : ZelvikLookAndFeelImpl::getPaletteCharcoal());
 
     const Zelvik::Model::Descriptor* descriptor = Zelvik::Model::getDescriptor(model);
     juce::Image picture =
@@ -46,13 +47,34 @@ void ModelSelectorTableItem::paint(juce::Graphics& g)
         picture = picture.createCopy();
         if (picture.getFormat() != juce::Image::ARGB)
             picture = picture.convertedToFormat(juce::Image::ARGB);
-        picture.multiplyAllAlphas(hovered ? 1.0f : restingAlpha);
+        picture.multiplyAllAlphas(hovered || chosen ? 1.0f : restingAlpha);
         g.drawImage(picture, getLocalBounds().toFloat(),
                     juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop);
     }
 
+    if (chosen) {
+        g.setColour(ZelvikLookAndFeelImpl::getPaletteWhite());
+        g.fillRect(0, 0, juce::jmax(2, getHeight() / 30), getHeight());
+    }
+
     g.setColour(ZelvikLookAndFeelImpl::getPaletteGrey());
     g.drawHorizontalLine(getHeight() - 1, 0.0f, static_cast<float>(getWidth()));
+}
+
+void ModelSelectorTableItem::setChosen(bool isChosen)
+{
+    if (chosen == isChosen)
+        return;
+    chosen = isChosen;
+    updateLabelColours();
+    repaint();
+}
+
+void ModelSelectorTableItem::updateLabelColours()
+{
+    const juce::Colour text = hovered ? getHoverTextColour() : ZelvikLookAndFeelImpl::getPaletteWhite();
+    for (juce::Label* label : {&nameLabel, &descriptionLabel})
+        label->setColour(juce::Label::textColourId, text);
 }
 
 void ModelSelectorTableItem::resized()
@@ -66,16 +88,14 @@ void ModelSelectorTableItem::resized()
 void ModelSelectorTableItem::mouseEnter(const juce::MouseEvent&)
 {
     hovered = true;
-    for (juce::Label* label : {&nameLabel, &descriptionLabel})
-        label->setColour(juce::Label::textColourId, getHoverTextColour());
+    updateLabelColours();
     repaint();
 }
 
 void ModelSelectorTableItem::mouseExit(const juce::MouseEvent&)
 {
     hovered = false;
-    for (juce::Label* label : {&nameLabel, &descriptionLabel})
-        label->setColour(juce::Label::textColourId, ZelvikLookAndFeelImpl::getPaletteWhite());
+    updateLabelColours();
     repaint();
 }
 

@@ -9,7 +9,9 @@
 
 /** One cell of the model selector's list: the model's picture ("Selector.png" of its resource archive, through the
     model's descriptor), its name and its description over a charcoal row with a grey bottom line. Hovering lights
-    the picture and tints the texts; a press anywhere on the row asks the owner to place the model.
+    the picture and tints the texts; a press anywhere on the row asks the owner to place the model. The row of the
+    model that the slot holds now is marked as chosen: on slate instead of charcoal, its picture lit, a white bar
+    along its left edge.
 
     Design size 1500 x 180, scaled by the row's height / 180. The table that asked for it owns and deletes it.
     Message thread only.
@@ -45,6 +47,9 @@ public:
     Zelvik::Model::Value getModel() const noexcept { return model; }
     /** Whether the mouse is over the row, as the last enter or exit said. */
     bool isHovered() const noexcept { return hovered; }
+    /** Marks the row as the slot's current model, or not. */
+    void setChosen(bool isChosen);
+    bool isChosen() const noexcept { return chosen; }
 
     juce::Label nameLabel;
     juce::Label descriptionLabel;
@@ -55,5 +60,8 @@ private:
     int32_t columnId;
     Zelvik::Model::Value model;
     Vantor::juce_ext::ComponentResizeHelper resizeHelper;
+    void updateLabelColours();
+
     bool hovered = false;
+    bool chosen = false;
 };

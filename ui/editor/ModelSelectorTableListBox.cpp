@@ -3,6 +3,7 @@
 #include "core/Array.h"
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikController.h"
+#include "product/ZelvikModule.h"
 #include "ui/editor/ModelSelectorTableItem.h"
 
 namespace {
@@ -134,7 +135,10 @@ juce::Component* ModelSelectorTableListBox::refreshComponentForCell(int rowNumbe
     const int model = getEntryModel(entryOf(rowNumber, columnId));
     if (model < 0)
         return nullptr;
-    return new ModelSelectorTableItem(*this, rowNumber, columnId, static_cast<Zelvik::Model::Value>(model));
+    auto* item = new ModelSelectorTableItem(*this, rowNumber, columnId, static_cast<Zelvik::Model::Value>(model));
+    const ZelvikModule::Instance* current = application.controller.getSlotInstance(slot);
+    item->setChosen(current != nullptr && current->getModel() == model);
+    return item;
 }
 
 void ModelSelectorTableListBox::cellClicked(int rowNumber, int columnId, const juce::MouseEvent&)

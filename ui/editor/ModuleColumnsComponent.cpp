@@ -40,8 +40,18 @@ ModuleColumnsComponent::ModuleColumnsComponent(ZelvikAudioApplication& applicati
         remove->setSize(36, 36);
         remove->setTitle("Remove Slot " + number + " Model");
         remove->onClick = [this, column] { removeClicked(column); };
+
+        addAndMakeVisible(*model);
+        addAndMakeVisible(*swap);
+        addAndMakeVisible(*remove);
     }
+    // Smaller than its own design size, at the same proportions: the selector opens between the top bar and the
+    // footer, which lie over the view, so that its title row and its last row stay in sight and in reach.
+    modelSelector.setSize(selectorDesignHeight * ModelSelectorComponent::columnDesignWidth /
+                              ModelSelectorComponent::designHeight,
+                          selectorDesignHeight);
     modelSelector.addChangeListener(this);
+    // Added last, so that it opens in front of the slot controls.
     addChildComponent(modelSelector);
     initialiseResizeHelper(designWidth, designHeight);
 }
@@ -106,6 +116,23 @@ void ModuleColumnsComponent::resizeContent()
         helper->setChildCentrePosition(*swapButtons[index], x - 126, 140);
         helper->setChildCentrePosition(*removeButtons[index], x + 126, 140);
     }
+    if (modelSelector.isVisible())
+        placeModelSelector();
+}
+
+void ModuleColumnsComponent::placeModelSelector()
+{
+    ResizeHelper* helper = getResizeHelper();
+    if (helper == nullptr)
+        return;
+    int x = designWidth / 2;
+    if (viewport != nullptr) {
+        // The middle of the part of the view that the viewport shows, in design units.
+        const juce::Rectangle<int> visible = viewport->getViewArea();
+        const double scale = helper->getScaleFactor();
+        x = scale > 0.0 ? static_cast<int>((visible.getX() + visible.getWidth() / 2) / scale) : x;
+    }
+    helper->setChildCentrePosition(modelSelector, x, selectorCentreY);
 }
 
 void ModuleColumnsComponent::updateSlotControls(int column)
@@ -184,14 +211,7 @@ void ModuleColumnsComponent::removeClicked(int column)
 
 void ModuleColumnsComponent::modelClicked(int column)
 {
-    if (viewport != nullptr) {
-        if (ResizeHelper* helper = getResizeHelper()) {
-            const juce::Rectangle<int> visible = viewport->getViewArea();
-            const double scale = helper->getScaleFactor();
-            const int x = scale > 0.0 ? static_cast<int>((visible.getX() + visible.getWidth() / 2) / scale) : 0;
-            helper->setChildCentrePosition(modelSelector, x, designHeight / 2 + viewport->getScrollBarThickness());
-        }
-    }
+    placeModelSelector();
     modelSelector.setVisible(true);
     modelSelector.setSlot(getColumnSlot(column));
     modelSelector.enterModalState(true, nullptr, false);

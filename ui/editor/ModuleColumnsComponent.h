@@ -23,10 +23,11 @@ class ZelvikModulePanel;
     and detaches them, never deleting one. Each idle pass while the view is showing brings every shown panel up to
     date with its parameters; refresh re-reads the slots.
 
-    Every column also has a model button, a swap button and a remove button, laid out and kept up to date on each
-    idle pass but not added to the view, so they are never on screen; their click handlers (a pending swap, then
-    the controller's gap-filling move; emptying the slot; the model selector for the column's slot, with the
-    viewport's scrolling locked while it is open) are reachable from code only.
+    Above each column sit its slot controls, kept up to date on each idle pass: a model button that opens the model
+    selector for the column's slot (the viewport's scrolling locked while it is open), a swap button (a first click
+    marks the column, a second one on another column moves the marked slot there with the controller's gap-filling
+    move) and a remove button that empties the slot. The selector opens between the editor's top bar and its
+    footer, both of which lie over the view.
 
     Message thread only; refresh and construction allocate.
 */
@@ -38,6 +39,10 @@ public:
     static constexpr int designHeight = 900;
     /** The design y of every column's panel centre. */
     static constexpr int panelCentreY = 420;
+    /** The design height of the open model selector and its centre's design y: it keeps clear of the editor's top
+        bar (down to y 72) and its footer (from y 774 on). */
+    static constexpr int selectorDesignHeight = 660;
+    static constexpr int selectorCentreY = 425;
     /** The button colour id of JUCE's text buttons, which the swap buttons are tinted with. */
     static constexpr int swapColourId = 0x1000100;
 
@@ -99,6 +104,8 @@ public:
 
 private:
     void updateSlotControls(int column);
+    /** Centres the selector in the middle of the viewport's visible part, between the top bar and the footer. */
+    void placeModelSelector();
     void detachPanels();
 
     Zelvik::Slot::Value firstSlot;

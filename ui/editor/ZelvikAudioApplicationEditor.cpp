@@ -95,6 +95,8 @@ ZelvikAudioApplicationEditor::ZelvikAudioApplicationEditor(ZelvikAudioApplicatio
 
     const juce::Image logoImage = getCommonsImage("Logo.png");
     logo.setImage(logoImage);
+    // The standalone window finds the logo by this ID and keeps its own button clear of it.
+    logo.setComponentID("logo");
     logo.setSize(static_cast<int>(logoImage.getWidth() / 1.75), static_cast<int>(logoImage.getHeight() / 1.75));
 
     prepareViewport(stompboxesViewport, stompboxesView);

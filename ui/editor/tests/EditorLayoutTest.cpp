@@ -2,10 +2,19 @@
 // control covers another or the logo, no child leaves its parent, no view reaches under the footer, and the top bar's
 // and the footer's buttons work when clicked through the window's own mouse handling.
 
+#include "app_framework/ProgramBank.h"
+#include "assembly/ZelvikProductAssembly.h"
+#include "core/JSON.h"
+#include "product/ZelvikController.h"
+#include "product/ZelvikModule.h"
 #include "ui/editor/FooterComponent.h"
+#include "ui/editor/ModelSelectorTableItem.h"
+#include "ui/editor/ModuleColumnsComponent.h"
+#include "ui/editor/StompboxesComponent.h"
 #include "ui/editor/ZelvikAudioApplicationEditor.h"
 #include "ui/editor/ZelvikLauncher.h"
 #include "ui/editor/tests/BankFileTestSupport.h"
+#include "ui/toolkit/tests/PopupTestSupport.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -218,6 +227,30 @@ protected:
         return controls;
     }
 
+    // The bottom of the top bar's lowest visible control, in the editor's pixels.
+    static int headerBottom(ZelvikAudioApplicationEditor& window)
+    {
+        int bottom = 0;
+        for (juce::Component* child : window.getChildren())
+            if (child->isVisible() && isControl(*child) && child != &window.updatedVersionView &&
+                child->getHeight() < window.getHeight() / 2)
+                bottom = std::max(bottom, child->getBottom());
+        return bottom;
+    }
+
+    // The slot controls of the stompbox and effects views, which lie between the top bar and the panels.
+    static std::vector<juce::Component*> slotControlsOf(ModuleColumnsComponent& view)
+    {
+        std::vector<juce::Component*> controls;
+        for (int column = 0; column < view.getNumColumns(); ++column) {
+            const auto index = static_cast<std::size_t>(column);
+            controls.push_back(view.modelButtons[index].get());
+            controls.push_back(view.swapButtons[index].get());
+            controls.push_back(view.removeButtons[index].get());
+        }
+        return controls;
+    }
+
     // The top of the footer's highest visible control, in the editor's pixels.
     static int footerTop(ZelvikAudioApplicationEditor& window)
     {
@@ -258,6 +291,21 @@ TEST_P(EditorLayoutTest, ViewsShowNoOverlapNoStrayChildAndNothingUnderTheFooter)
             EXPECT_LE(control.area.getBottom(), footerTopPx)
                 << at(view.name) << ": " << control.name << " " << control.area.toString() << " runs under the footer";
     }
+
+    // The slot controls show above every column, below the top bar, and are among the controls checked above.
+    const int headerBottomPx = headerBottom(window);
+    EXPECT_LT(headerBottomPx, window.getHeight() / 4);
+    for (auto [index, view] : {std::pair<int, ModuleColumnsComponent*>{0, &window.stompboxesView},
+                               std::pair<int, ModuleColumnsComponent*>{3, &window.effectsView}}) {
+        window.setActiveView(index);
+        window.onIdle();
+        for (juce::Component* control : slotControlsOf(*view)) {
+            ASSERT_TRUE(control->isShowing()) << at(view->getName().toRawUTF8()) << ": " << describe(*control);
+            const juce::Rectangle<int> area = window.getLocalArea(control, control->getLocalBounds());
+            EXPECT_GE(area.getY(), headerBottomPx) << at(view->getName().toRawUTF8()) << ": " << describe(*control)
+                                                   << " " << area.toString() << " lies under the top bar";
+        }
+    }
 }
 
 // The footer's popups and the model selector, each with the controls it covers left out: a popup is modal.
@@ -280,7 +328,20 @@ TEST_P(EditorLayoutTest, PopupsShowNoOverlapAndNoStrayChild)
              window.setActiveView(1);
              window.amplifierView.modelSelector.setVisible(true);
          }},
+        // As a column's model button opens them.
+        {"stompbox model selector", &window.stompboxesView.modelSelector,
+         [&] {
+             window.setActiveView(0);
+             window.stompboxesView.modelClicked(3);
+         }},
+        {"effects model selector", &window.effectsView.modelSelector,
+         [&] {
+             window.setActiveView(3);
+             window.effectsView.modelClicked(0);
+         }},
     };
+    const int headerBottomPx = headerBottom(window);
+    const int footerTopPx = footerTop(window);
     for (const Popup& popup : popups) {
         popup.open();
         ToolkitTesting::deliverPendingMessages(10);
@@ -294,6 +355,14 @@ TEST_P(EditorLayoutTest, PopupsShowNoOverlapAndNoStrayChild)
         for (const Control& control : controls)
             EXPECT_TRUE(window.getLocalBounds().contains(control.area))
                 << at(popup.name) << ": " << control.name << " " << control.area.toString() << " leaves the window";
+        // A column's selector opens wholly between the top bar and the footer, its title row and last row in sight.
+        if (dynamic_cast<ModuleColumnsComponent*>(popup.component->getParentComponent()) != nullptr) {
+            const juce::Rectangle<int> area = window.getLocalArea(popup.component, popup.component->getLocalBounds());
+            EXPECT_GE(area.getY(), headerBottomPx) << at(popup.name) << " " << area.toString() << " under the top bar";
+            EXPECT_LE(area.getBottom(), footerTopPx) << at(popup.name) << " " << area.toString() << " under the footer";
+            EXPECT_GT(area.getWidth(), window.getWidth() / 2) << at(popup.name);
+        }
+        popup.component->exitModalState(0);
         popup.component->setVisible(false);
     }
 }
@@ -435,6 +504,117 @@ TEST_P(EditorLayoutTest, FooterButtonsDoTheirJobWhenClicked)
         row.popup->exitModalState(0);
         row.popup->setVisible(false);
         ToolkitTesting::deliverPendingMessages(10);
+    }
+}
+
+// The pedal row arranged with the slot controls, every click through the window's peer: the chain plays the new
+// order at once, "Save" stores it, and the processor's state (the host's session) brings it back.
+class SlotControlsClickTest : public BankFileTesting::BankFileTest
+{
+protected:
+    ZelvikController& controller() { return application->controller; }
+    int32_t modelIn(Zelvik::Slot::Value slot)
+    {
+        const ZelvikModule::Instance* instance = controller().getSlotInstance(slot);
+        return instance != nullptr ? instance->getModel() : -1;
+    }
+};
+
+TEST_F(SlotControlsClickTest, RemoveSwapAndChooseReachTheChainTheSavedPresetAndTheSession)
+{
+    using Zelvik::Model;
+    using Zelvik::Slot;
+    restartWith({BankFileTesting::makeBank("Oskevar", {"Row"})});
+    const struct
+    {
+        Slot::Value slot;
+        int32_t model;
+    } row[] = {{Slot::Stompbox1, Model::BasicCompressor},
+               {Slot::Stompbox2, Model::Grelvane},
+               {Slot::Stompbox3, Model::Ostrovel}};
+    for (const auto& placed : row)
+        ASSERT_NE(controller().setSlotModel(placed.model, placed.slot), nullptr);
+    controller().clearSlot(Slot::Stompbox4);
+
+    setSession("GUIScalingFactor", Vantor::Variant(0.75));
+    ZelvikAudioApplicationEditor& window = openEditor();
+    window.addToDesktop(0);
+    window.setVisible(true);
+    window.refreshAllViews();
+    Clicker clicker(window);
+    clicker.clickOn(window.footer.stompsButton);
+    ASSERT_EQ(window.activeView, 0);
+    StompboxesComponent& view = window.stompboxesView;
+    ASSERT_TRUE(view.removeButtons[0]->isShowing());
+
+    clicker.clickOn(*view.removeButtons[0]);
+    EXPECT_EQ(modelIn(Slot::Stompbox1), -1);
+    EXPECT_EQ(view.slotEditors[0], nullptr);
+    EXPECT_EQ(view.modelButtons[0]->getButtonText(), "Select...");
+    EXPECT_FALSE(view.removeButtons[0]->isEnabled());
+
+    clicker.clickOn(*view.swapButtons[1]);
+    EXPECT_EQ(view.getPendingSwapSlot(), 1);
+    clicker.clickOn(*view.swapButtons[2]);
+    EXPECT_EQ(view.getPendingSwapSlot(), -1);
+    EXPECT_EQ(modelIn(Slot::Stompbox2), Model::Ostrovel);
+    EXPECT_EQ(modelIn(Slot::Stompbox3), Model::Grelvane);
+    EXPECT_EQ(view.modelButtons[1]->getButtonText(), "Ostrovel");
+    EXPECT_EQ(view.modelButtons[2]->getButtonText(), "Grelvane");
+
+    clicker.clickOn(*view.modelButtons[0]);
+    ModelSelectorComponent& selector = view.modelSelector;
+    ASSERT_TRUE(selector.isShowing());
+    ASSERT_TRUE(selector.isCurrentlyModal());
+    // A pedal in sight other than the one just removed.
+    ModelSelectorTableItem* chosen = nullptr;
+    for (int r = 0; r < selector.tableListBox.getNumRows() && chosen == nullptr; ++r)
+        if (auto* item = dynamic_cast<ModelSelectorTableItem*>(selector.tableListBox.getCellComponent(1, r));
+            item != nullptr && item->getModel() != Model::BasicCompressor && item->isShowing())
+            chosen = item;
+    ASSERT_NE(chosen, nullptr) << "the stompbox list shows a second pedal";
+    const int32_t chosenModel = chosen->getModel();
+    const Zelvik::Model::Descriptor* descriptor = Zelvik::Model::getDescriptor(chosen->getModel());
+    ASSERT_NE(descriptor, nullptr);
+    const juce::String chosenName = descriptor->name;
+    clicker.clickOn(*chosen);
+    ASSERT_TRUE(ToolkitTesting::pumpUntil([&] { return view.slotEditors[0] != nullptr; }));
+    EXPECT_FALSE(selector.isVisible());
+    EXPECT_EQ(modelIn(Slot::Stompbox1), chosenModel);
+    EXPECT_EQ(view.modelButtons[0]->getButtonText(), chosenName);
+
+    // What the chain processes is what the window shows.
+    for (Slot::Value slot : {Slot::Stompbox1, Slot::Stompbox2, Slot::Stompbox3, Slot::Stompbox4})
+        EXPECT_EQ(application->audioProcessor.getSlotInstance(slot), controller().getSlotInstance(slot)) << slot;
+    EXPECT_EQ(application->audioProcessor.getSlotInstance(Slot::Stompbox4), nullptr);
+
+    const auto entryOf = [](const Vantor::Program& program, const char* key) {
+        return Vantor::JSON::toString(program.getMetadataValue(Vantor::String(key))).toStdString();
+    };
+    const auto programOf = [&](Slot::Value slot) {
+        Vantor::Variant expected(Vantor::Variant::Type::Object);
+        controller().getSlotInstance(slot)->getProcessor(0)->getCurrentProgram().toJSON(expected);
+        return Vantor::JSON::toString(expected).toStdString();
+    };
+    pick(ZelvikAudioApplicationEditor::savePresetId);
+    const std::optional<Vantor::ProgramBank> file = BankFileTesting::readBankFile("Oskevar");
+    ASSERT_TRUE(file.has_value());
+    const Vantor::Program* saved = file->getProgram(file->indexOfProgram(Vantor::String("Row")));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(entryOf(*saved, "Stompbox 1"), programOf(Slot::Stompbox1));
+    EXPECT_EQ(entryOf(*saved, "Stompbox 2"), programOf(Slot::Stompbox2));
+    EXPECT_EQ(entryOf(*saved, "Stompbox 3"), programOf(Slot::Stompbox3));
+    EXPECT_TRUE(saved->getMetadataValue(Vantor::String("Stompbox 4")).isVoid());
+    EXPECT_NE(entryOf(*saved, "Stompbox 1"), entryOf(*saved, "Stompbox 2"));
+
+    juce::MemoryBlock state;
+    application->getStateInformation(state);
+    ZelvikAudioApplication restored(ZelvikProductAssembly::get());
+    restored.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    const int32_t expected[] = {chosenModel, Model::Ostrovel, Model::Grelvane, -1};
+    for (int32_t s = Slot::Stompbox1; s <= Slot::Stompbox4; ++s) {
+        const ZelvikModule::Instance* instance = restored.controller.getSlotInstance(static_cast<Slot::Value>(s));
+        EXPECT_EQ(instance != nullptr ? instance->getModel() : -1, expected[s - Slot::Stompbox1]) << s;
     }
 }
 

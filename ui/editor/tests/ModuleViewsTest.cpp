@@ -274,17 +274,36 @@ TEST_F(ModuleViewsTest, AHiddenViewsPanelsCatchUpOnTheFirstIdlePassAfterItShows)
     EXPECT_NEAR(knob->getValue(), target, 1e-3);
 }
 
-// Hidden slot controls -----------------------------------------------------------------------------------------------
+// Slot controls ------------------------------------------------------------------------------------------------------
 
-TEST_F(ModuleViewsTest, SlotControlsAreBuiltButNeverShown)
+TEST_F(ModuleViewsTest, SlotControlsSitAboveEachColumnInFrontOfThePanelsAndBehindTheSelector)
 {
     StompboxesComponent view(*application, "StompboxesView");
+    view.setSize(800, 450);
+    view.refresh();
     ASSERT_EQ(view.modelButtons.size(), 4u);
+    const int selectorIndex = view.getIndexOfChildComponent(&view.modelSelector);
     for (int i = 0; i < 4; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        EXPECT_EQ(view.modelButtons[index]->getParentComponent(), nullptr);
-        EXPECT_EQ(view.swapButtons[index]->getParentComponent(), nullptr);
-        EXPECT_EQ(view.removeButtons[index]->getParentComponent(), nullptr);
+        // Half the design places at half the size: centres (c, 140), (c - 126, 140) and (c + 126, 140).
+        const int c = (200 + 400 * i) / 2;
+        const struct
+        {
+            juce::Component* control;
+            juce::Rectangle<int> bounds;
+        } expected[] = {{view.modelButtons[index].get(), {c - 50, 61, 100, 18}},
+                        {view.swapButtons[index].get(), {c - 63 - 9, 61, 18, 18}},
+                        {view.removeButtons[index].get(), {c + 63 - 9, 61, 18, 18}}};
+        for (const auto& row : expected) {
+            EXPECT_EQ(row.control->getParentComponent(), &view) << i;
+            EXPECT_TRUE(row.control->isVisible()) << i;
+            EXPECT_EQ(row.control->getBounds(), row.bounds) << i;
+            EXPECT_LT(view.getIndexOfChildComponent(row.control), selectorIndex) << i;
+        }
+        if (view.slotEditors[index] != nullptr) {
+            EXPECT_LT(view.getIndexOfChildComponent(view.slotEditors[index]),
+                      view.getIndexOfChildComponent(view.modelButtons[index].get()));
+        }
         EXPECT_EQ(view.swapButtons[index]->getTitle(), "Swap Slot " + juce::String(i + 1) + " Model");
         EXPECT_EQ(view.removeButtons[index]->getTitle(), "Remove Slot " + juce::String(i + 1) + " Model");
     }
@@ -294,6 +313,7 @@ TEST_F(ModuleViewsTest, SlotControlsAreBuiltButNeverShown)
     EffectsComponent effects(*application, "EffectsView");
     EXPECT_EQ(effects.modelSelector.tableListBox.getSlot(), Slot::Effect1);
     EXPECT_EQ(effects.swapButtons.size(), 3u);
+    EXPECT_EQ(effects.swapButtons[2]->getParentComponent(), &effects);
 }
 
 TEST_F(ModuleViewsTest, ASwapOverAnEmptySlotIsTheControllersGapFillingMoveAndRemoveEmptiesTheSlot)
@@ -326,6 +346,41 @@ TEST_F(ModuleViewsTest, ASwapOverAnEmptySlotIsTheControllersGapFillingMoveAndRem
     EXPECT_EQ(view.slotEditors[1], nullptr);
     EXPECT_EQ(timesChildOf(view, third->getEditor()), 0);
     EXPECT_TRUE(programValue("Stompbox 2").isVoid());
+}
+
+// The slot's current model reads as chosen when the selector opens for it, and no other row does.
+TEST_F(ModuleViewsTest, TheSelectorMarksTheColumnsCurrentModelAsChosen)
+{
+    emptyAll();
+    place(Model::Grelvane, Slot::Stompbox2);
+    StompboxesComponent view(*application, "StompboxesView");
+    view.refresh();
+    Vantor::juce_ext::testing::showOnDesktop(view);
+
+    const auto chosenModels = [&] {
+        std::vector<int32_t> chosen;
+        ModelSelectorTableListBox& list = view.modelSelector.tableListBox;
+        for (int r = 0; r < list.getNumRows(); ++r)
+            if (auto* item = dynamic_cast<ModelSelectorTableItem*>(list.getCellComponent(1, r));
+                item != nullptr && item->isChosen()) {
+                chosen.push_back(item->getModel());
+                // Chosen, not greyed: white text on a lit row.
+                EXPECT_EQ(item->nameLabel.findColour(juce::Label::textColourId),
+                          ZelvikLookAndFeelImpl::getPaletteWhite());
+                const juce::Image row = item->createComponentSnapshot(item->getLocalBounds(), false, 1.0f);
+                EXPECT_EQ(row.getPixelAt(item->getWidth() - 2, item->getHeight() / 2),
+                          ZelvikLookAndFeelImpl::getPaletteSlate());
+            }
+        return chosen;
+    };
+    view.modelClicked(1);
+    view.modelSelector.tableListBox.scrollToEnsureRowIsOnscreen(0);
+    EXPECT_EQ(chosenModels(), std::vector<int32_t>{Model::Grelvane});
+    view.modelSelector.close();
+
+    view.modelClicked(0);
+    EXPECT_TRUE(chosenModels().empty()) << "an empty slot has no chosen model";
+    view.modelSelector.close();
 }
 
 struct SwapColourRow
@@ -403,8 +458,11 @@ TEST_F(ModuleViewsTest, TheColumnSelectorLocksTheViewportUntilItClosesAndHidingT
     const double s = view.getHeight() / 900.0;
     const juce::Rectangle<int> visible = viewport.getViewArea();
     EXPECT_NEAR(view.modelSelector.getBounds().toDouble().getCentreX(), (visible.getX() + visible.getWidth() / 2), 2.0);
-    EXPECT_NEAR(view.modelSelector.getBounds().toDouble().getCentreY(), (450 + viewport.getScrollBarThickness()) * s,
+    // Between the top bar and the footer, at the selector's own proportions.
+    EXPECT_NEAR(view.modelSelector.getBounds().toDouble().getCentreY(), ModuleColumnsComponent::selectorCentreY * s,
                 1.0);
+    EXPECT_NEAR(view.modelSelector.getHeight(), ModuleColumnsComponent::selectorDesignHeight * s, 1.0);
+    EXPECT_NEAR(view.modelSelector.getWidth() * 840.0, view.modelSelector.getHeight() * 1600.0, 840.0 * 2);
 
     auto* item = dynamic_cast<ModelSelectorTableItem*>(view.modelSelector.tableListBox.getCellComponent(1, 1));
     ASSERT_NE(item, nullptr);
