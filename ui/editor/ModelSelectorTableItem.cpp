@@ -36,8 +36,7 @@ juce::Colour ModelSelectorTableItem::getHoverTextColour()
 
 void ModelSelectorTableItem::paint(juce::Graphics& g)
 {
-    // The chosen row stands out on slate, lit and with a white bar, its texts in full white.
-    g.fillAll(chosen ? ZelvikLookAndFeelImpl::getPaletteSlate() : ZelvikLookAndFeelImpl::getPaletteCharcoal());
+    g.fillAll(ZelvikLookAndFeelImpl::getPaletteCharcoal());
 
     const Zelvik::Model::Descriptor* descriptor = Zelvik::Model::getDescriptor(model);
     juce::Image picture =
@@ -52,9 +51,12 @@ void ModelSelectorTableItem::paint(juce::Graphics& g)
                     juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop);
     }
 
+    // The chosen row is framed in white and lit, its texts in full white: it reads as chosen, not as disabled.
     if (chosen) {
+        const int frame = juce::jmax(2, getHeight() / 60);
         g.setColour(ZelvikLookAndFeelImpl::getPaletteWhite());
-        g.fillRect(0, 0, juce::jmax(2, getHeight() / 30), getHeight());
+        g.drawRect(getLocalBounds(), frame);
+        g.fillRect(0, 0, 3 * frame, getHeight());
     }
 
     g.setColour(ZelvikLookAndFeelImpl::getPaletteGrey());

@@ -10,8 +10,8 @@
 /** One cell of the model selector's list: the model's picture ("Selector.png" of its resource archive, through the
     model's descriptor), its name and its description over a charcoal row with a grey bottom line. Hovering lights
     the picture and tints the texts; a press anywhere on the row asks the owner to place the model. The row of the
-    model that the slot holds now is marked as chosen: on slate instead of charcoal, its picture lit, a white bar
-    along its left edge.
+    model that the slot holds now is marked as chosen: framed in white, with a wider white bar on its left edge, and
+    its picture lit.
 
     Design size 1500 x 180, scaled by the row's height / 180. The table that asked for it owns and deletes it.
     Message thread only.

@@ -368,8 +368,8 @@ TEST_F(ModuleViewsTest, TheSelectorMarksTheColumnsCurrentModelAsChosen)
                 EXPECT_EQ(item->nameLabel.findColour(juce::Label::textColourId),
                           ZelvikLookAndFeelImpl::getPaletteWhite());
                 const juce::Image row = item->createComponentSnapshot(item->getLocalBounds(), false, 1.0f);
-                EXPECT_EQ(row.getPixelAt(item->getWidth() - 2, item->getHeight() / 2),
-                          ZelvikLookAndFeelImpl::getPaletteSlate());
+                EXPECT_EQ(row.getPixelAt(item->getWidth() - 1, item->getHeight() / 2),
+                          ZelvikLookAndFeelImpl::getPaletteWhite());
             }
         return chosen;
     };
