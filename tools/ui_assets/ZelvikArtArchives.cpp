@@ -390,6 +390,7 @@ ModelArt amp2Entries()
     entries.push_back({"ButtonPower.png", 2, ZelvikArt::kickButtonStrip(100)});
     entries.push_back({"PowerLED.png", 2, swapped(ZelvikArt::lampStrip(40))});
     captions.push_back(captionAt("Power", 152, 591, 34));
+    captions.push_back(captionAt("On", 202, 591, 22));
     // The ultra row, the crunch row and the clean group, each framed as its channel's section.
     const std::vector<Section> sections{
         {{576.0f, 500.0f, 418.0f, 98.0f}}, {{576.0f, 601.0f, 418.0f, 84.0f}}, {{1022.0f, 538.0f, 316.0f, 104.0f}}};
