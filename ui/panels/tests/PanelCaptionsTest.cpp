@@ -1,12 +1,16 @@
+#include "ui/panels/CabinetComponent.h"
+#include "ui/panels/tests/CabinetPanelTestSupport.h"
 #include "ui/panels/tests/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 using namespace PanelTesting;
+using CabinetTesting::CabinetPanelTest;
 using Zelvik::Model;
 
 namespace {
@@ -67,6 +71,28 @@ bool drawsInside(juce::Component& panel, const ShownControl& control, juce::Rect
     return false;
 }
 
+// No control of `panel` draws inside a caption's box (scaled by `toPanel` from design pixels), and no two captions'
+// boxes meet.
+void expectCaptionsClear(juce::Component& panel, const std::vector<DrawnCaption>& captions, float toPanel)
+{
+    const std::vector<ShownControl> controls = shownControls(panel);
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const juce::Rectangle<float> box = captions[i].box * toPanel;
+        // Whole pixels wholly inside the caption's box.
+        const juce::Rectangle<int> inside(static_cast<int>(std::ceil(box.getX())),
+                                          static_cast<int>(std::ceil(box.getY())),
+                                          static_cast<int>(std::floor(box.getRight()) - std::ceil(box.getX())),
+                                          static_cast<int>(std::floor(box.getBottom()) - std::ceil(box.getY())));
+        for (const ShownControl& control : controls)
+            EXPECT_FALSE(drawsInside(panel, control, inside))
+                << captions[i].text << " " << box.toString() << " is touched by a control at "
+                << control.area.toString();
+        for (std::size_t j = i + 1; j < captions.size(); ++j)
+            EXPECT_FALSE(captions[i].box.intersects(captions[j].box))
+                << captions[i].text << " runs into " << captions[j].text;
+    }
+}
+
 struct CaptionRow
 {
     const char* archive;
@@ -98,22 +124,20 @@ TEST_P(PanelCaptionsTest, NoControlTouchesACaptionAndNoCaptionsRunTogether)
 
     const std::vector<DrawnCaption> captions = captionsOf(row.archive);
     ASSERT_FALSE(captions.empty()) << "no caption record for " << row.archive;
-    const float toPanel = static_cast<float>(height) / static_cast<float>(row.designHeight);
-    const std::vector<ShownControl> controls = shownControls(*panel);
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        const juce::Rectangle<float> box = captions[i].box * toPanel;
-        // Whole pixels wholly inside the caption's box.
-        const juce::Rectangle<int> inside(static_cast<int>(std::ceil(box.getX())),
-                                          static_cast<int>(std::ceil(box.getY())),
-                                          static_cast<int>(std::floor(box.getRight()) - std::ceil(box.getX())),
-                                          static_cast<int>(std::floor(box.getBottom()) - std::ceil(box.getY())));
-        for (const ShownControl& control : controls)
-            EXPECT_FALSE(drawsInside(*panel, control, inside))
-                << captions[i].text << " " << box.toString() << " is touched by a control at "
-                << control.area.toString();
-        for (std::size_t j = i + 1; j < captions.size(); ++j)
-            EXPECT_FALSE(captions[i].box.intersects(captions[j].box))
-                << captions[i].text << " runs into " << captions[j].text;
+    expectCaptionsClear(*panel, captions, static_cast<float>(height) / static_cast<float>(row.designHeight));
+}
+
+// The cabinet panel's knob captions lie on the shared backdrop in "Commons".
+TEST_F(CabinetPanelTest, NoControlTouchesACaptionOfTheBackdrop)
+{
+    build();
+    const std::vector<DrawnCaption> captions = captionsOf("Commons");
+    ASSERT_FALSE(captions.empty()) << "no caption record for Commons";
+    for (const float scale : {0.5f, 0.75f, 1.0f}) {
+        SCOPED_TRACE(scale);
+        panel->setSize(juce::roundToInt(1600.0f * scale), juce::roundToInt(900.0f * scale));
+        panel->refresh();
+        expectCaptionsClear(*panel, captions, static_cast<float>(panel->getHeight()) / 900.0f);
     }
 }
 
