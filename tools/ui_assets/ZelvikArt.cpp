@@ -104,9 +104,10 @@ void drawCaption(juce::Graphics& g, const juce::Image& image, const juce::String
         for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
             // A glyph's bounds are its font's full height, whatever the glyph.
             smallest = std::min(smallest, glyphs.getGlyph(i).getBounds().getHeight());
-        const auto box = glyphs.getBoundingBox(0, -1, true).getSmallestIntegerContainer().expanded(1);
-        currentLog->records.push_back(
-            {text, smallest / pixelsPerDesignPixel, colour, leastContrastingPixel(image, box, colour)});
+        const auto drawn = glyphs.getBoundingBox(0, -1, true);
+        const auto box = drawn.getSmallestIntegerContainer().expanded(1);
+        currentLog->records.push_back({text, smallest / pixelsPerDesignPixel, colour,
+                                       leastContrastingPixel(image, box, colour), drawn / pixelsPerDesignPixel});
     }
     g.setColour(colour);
     glyphs.draw(g);

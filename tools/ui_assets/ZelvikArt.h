@@ -53,6 +53,8 @@ struct CaptionRecord
     juce::Colour colour;
     /** Of the pixels under the caption's box before the text went on, the one of least contrast with `colour`. */
     juce::Colour background;
+    /** The box of the drawn glyphs, in design pixels of the picture, so a check can keep controls off it. */
+    juce::Rectangle<float> box;
 };
 
 /** The WCAG contrast ratio of two opaque colours, 1 to 21. */

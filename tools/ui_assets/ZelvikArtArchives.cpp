@@ -273,6 +273,21 @@ juce::Image withKnobs(const juce::Image& plate, const std::vector<PlateKnob>& kn
     return pictured;
 }
 
+// An input jack drawn into a plate at the design point (x, y).
+void drawJack(juce::Image& plate, int x, int y)
+{
+    juce::Graphics g(plate);
+    const auto jack = juce::Rectangle<float>(plateScale * 28.0f, plateScale * 28.0f)
+                          .withCentre({plateScale * static_cast<float>(x), plateScale * static_cast<float>(y)});
+    g.setColour(ZelvikStyle::grey());
+    g.fillEllipse(jack);
+    g.setColour(juce::Colours::black);
+    g.fillEllipse(jack.reduced(0.3f * jack.getWidth()));
+}
+
+// Where the Amp 3 plate shows its (drawn, not clickable) input jack, left of the channels.
+constexpr int amp3InputX = 470;
+
 ModelArt amp3Entries()
 {
     constexpr int knobFramePx = 100;
@@ -304,23 +319,34 @@ ModelArt amp3Entries()
             {"CH" + number + "Switch.png", states, reshaped(ZelvikArt::switchStrip(states, 72), states, 72, 108)});
         captions.push_back(captionAt("Ch", switchX[channel], 660, 0, true));
         captions.back().text << number;
+        // The mode switch is named at the head of its column, clear of the gain knob beside it.
+        captions.push_back(captionAt("Mode", switchX[channel] - 5, 535, 0));
     }
     for (int channel = 0; channel < 3; ++channel)
         entries.push_back({"CH" + juce::String(channel + 1) + "LED.png", 2, ZelvikArt::lampStrip(48)});
     entries.push_back({"PowerSwitch.png", 2, reshaped(ZelvikArt::kickButtonStrip(80), 2, 80, 120)});
     entries.push_back({"PowerLED.png", 2, ZelvikArt::lampStrip(40)});
     captions.push_back(captionAt("Power", 265, 602, 46));
-    // One framed section per channel: its two rows of knobs, its mode switch and its lamp.
-    std::vector<Section> sections;
-    for (int channel = 0; channel < 3; ++channel)
-        sections.push_back({{1062.0f - static_cast<float>(channelShift[channel]), 524.0f, 236.0f, 156.0f}});
+    captions.push_back(captionAt("On", 324, 602, 28));
+    captions.push_back(captionAt("Input", amp3InputX, 602, 36));
+    // The power switch and its lamp framed as a section of their own, the input jack in another, then one framed
+    // section per channel: its two rows of knobs, its mode switch and its lamp. A channel's frame reaches as far
+    // right as its neighbour allows, round its switch's caption.
+    std::vector<Section> sections{{{196.0f, 524.0f, 176.0f, 156.0f}}, {{408.0f, 524.0f, 124.0f, 156.0f}}};
+    const float channelRight[] = {1310.0f, 1054.0f, 807.0f};
+    for (int channel = 0; channel < 3; ++channel) {
+        const float left = 1058.0f - static_cast<float>(channelShift[channel]);
+        sections.push_back({{left, 524.0f, channelRight[channel] - left, 156.0f}});
+    }
     std::vector<PlateKnob> pictured;
     for (int channel = 0; channel < 3; ++channel)
         for (const Knob& knob : knobs)
             pictured.push_back(
                 {static_cast<float>(knob.x - channelShift[channel]), static_cast<float>(knob.y), 0.5f * knobFramePx});
-    entries.push_back({"Background.png", 1, amplifierPlate("Amp 3", sections, captions)});
-    return {entries, withKnobs(entries.back().image, pictured, plateScale)};
+    juce::Image plate = amplifierPlate("Amp 3", sections, captions);
+    drawJack(plate, amp3InputX, 602);
+    entries.push_back({"Background.png", 1, plate});
+    return {entries, withKnobs(plate, pictured, plateScale)};
 }
 
 ModelArt amp2Entries()
@@ -364,9 +390,10 @@ ModelArt amp2Entries()
     entries.push_back({"ButtonPower.png", 2, ZelvikArt::kickButtonStrip(100)});
     entries.push_back({"PowerLED.png", 2, swapped(ZelvikArt::lampStrip(40))});
     captions.push_back(captionAt("Power", 152, 591, 34));
+    captions.push_back(captionAt("On", 202, 591, 22));
     // The ultra row, the crunch row and the clean group, each framed as its channel's section.
     const std::vector<Section> sections{
-        {{576.0f, 502.0f, 418.0f, 92.0f}}, {{576.0f, 597.0f, 418.0f, 88.0f}}, {{1022.0f, 538.0f, 316.0f, 104.0f}}};
+        {{576.0f, 500.0f, 418.0f, 98.0f}}, {{576.0f, 601.0f, 418.0f, 84.0f}}, {{1022.0f, 538.0f, 316.0f, 104.0f}}};
     std::vector<PlateKnob> pictured;
     for (const Knob& knob : knobs)
         pictured.push_back({static_cast<float>(knob.x), static_cast<float>(knob.y), 0.45f * knobFramePx});
@@ -385,8 +412,8 @@ ModelArt amp1Entries()
         int y;
     };
     const Control knobs[] = {
-        {"RhythmPreGain.png", "Rhythm Gain", 412, 602},
-        {"LeadPreGain.png", "Lead Gain", 584, 602},
+        {"RhythmPreGain.png", "Rhythm\nGain", 412, 602},
+        {"LeadPreGain.png", "Lead\nGain", 584, 602},
         {"Low.png", "Low", 669, 602},
         {"Mid.png", "Mid", 755, 602},
         {"High.png", "High", 841, 602},
@@ -399,9 +426,9 @@ ModelArt amp1Entries()
     std::vector<Label> captions;
     for (const Control& knob : knobs) {
         entries.push_back({knob.file, knobFrames, ZelvikArt::knobStrip(knobFrames, knobFramePx)});
-        // A two-line caption reaches as far below the knob as the others, so its first line sits level with them.
+        // A two-line caption is centred lower, so that its first line sits about level with the others.
         const bool twoLines = juce::String(knob.caption).containsChar('\n');
-        captions.push_back(captionAt(knob.caption, knob.x, knob.y, twoLines ? 53 : 46));
+        captions.push_back(captionAt(knob.caption, knob.x, knob.y, twoLines ? 55 : 46));
     }
     const Control switches[] = {{"ButtonChannel.png", "Channel", 313, 587},
                                 {"ButtonBright.png", "Bright", 472, 587},
@@ -411,8 +438,10 @@ ModelArt amp1Entries()
     captions.push_back(captionAt("Channel", 313, 587, 26));
     captions.push_back(captionAt("Bright", 472, 587, -20));
     captions.push_back(captionAt("Crunch", 472, 614, 20));
-    // Rhythm lights with its second frame, Lead (reversed) and the power indicator (always first) with their first.
-    entries.push_back({"IndicatorRhythm.png", 2, ZelvikArt::lampStrip(40)});
+    // Both channel indicators light with their first frame: the panel shows Rhythm's second frame on the Lead
+    // channel and Lead's (reversed) on the Rhythm channel, so the lamp of the other channel is the dark one. The
+    // power indicator always shows its first frame.
+    entries.push_back({"IndicatorRhythm.png", 2, swapped(ZelvikArt::lampStrip(40))});
     entries.push_back({"IndicatorLead.png", 2, swapped(ZelvikArt::lampStrip(40))});
     entries.push_back({"IndicatorPower.png", 2, swapped(ZelvikArt::lampStrip(40))});
     captions.push_back(captionAt("Rhythm", 364, 574, -18, true));
@@ -423,23 +452,18 @@ ModelArt amp1Entries()
     captions.push_back(captionAt("High", 216, 602, 30));
     captions.push_back(captionAt("Low", 272, 602, 30));
     captions.push_back(captionAt("Input", 244, 602, 52));
+    // The input indicators (one lights, by the input in use) and the power indicator.
+    captions.push_back(captionAt("High", 112, 572, 26));
+    captions.push_back(captionAt("Low", 169, 572, 26));
+    captions.push_back(captionAt("On", 1300, 574, 22));
 
     // The inputs with the two channels' preamp, the shared tone stack and the output, framed apart.
     const std::vector<Section> sections{
-        {{182.0f, 528.0f, 446.0f, 150.0f}}, {{632.0f, 528.0f, 252.0f, 150.0f}}, {{888.0f, 528.0f, 336.0f, 150.0f}}};
+        {{192.0f, 528.0f, 436.0f, 150.0f}}, {{632.0f, 528.0f, 252.0f, 150.0f}}, {{888.0f, 528.0f, 336.0f, 150.0f}}};
     // The two input jacks, drawn into the plate where the panel's invisible click areas lie.
     juce::Image plate = amplifierPlate("Amp 1", sections, captions);
-    {
-        juce::Graphics g(plate);
-        for (const int x : {216, 272}) {
-            const auto jack = juce::Rectangle<float>(plateScale * 28.0f, plateScale * 28.0f)
-                                  .withCentre({plateScale * static_cast<float>(x), plateScale * 602.0f});
-            g.setColour(ZelvikStyle::grey());
-            g.fillEllipse(jack);
-            g.setColour(juce::Colours::black);
-            g.fillEllipse(jack.reduced(0.3f * jack.getWidth()));
-        }
-    }
+    for (const int x : {216, 272})
+        drawJack(plate, x, 602);
     std::vector<PlateKnob> pictured;
     for (const Control& knob : knobs)
         pictured.push_back({static_cast<float>(knob.x), static_cast<float>(knob.y), knobFramePx * 2.0f / 3.0f});
@@ -459,15 +483,37 @@ constexpr int eqKnobPx = 96;
 constexpr int syncWidth = 80;
 constexpr int syncHeight = 48;
 
+// A caption of a control at (x, y) of the 533 x 533 design space, centred `dx` across and `dy` down from the
+// control's centre; `knob` is the drawn diameter of the knob it names, 0 for a button.
 struct PanelCaption
 {
     const char* text;
     float x;
     float y;
-    float below;
+    float dx;
+    float dy;
+    float knob;
 };
 
-// Where a unit's enclosure parts sit, in its 533 x 533 design space.
+// Captions sit just clear of their knobs: 58 units below or 54 above the centre of a knob of 96 units, nearer for
+// the smaller equaliser knobs.
+PanelCaption below(const char* text, float x, float y, float knob = 96.0f, float dy = 58.0f)
+{
+    return {text, x, y, 0.0f, dy, knob};
+}
+
+PanelCaption above(const char* text, float x, float y, float knob = 96.0f)
+{
+    return {text, x, y, 0.0f, -54.0f, knob};
+}
+
+PanelCaption ofButton(const char* text, float x, float y, float dy)
+{
+    return {text, x, y, 0.0f, dy, 0.0f};
+}
+
+// Where a unit's enclosure parts sit, in its 533 x 533 design space. Every unit reads from the top down like a
+// pedal: its knobs with their captions, then the name band, then the footswitch.
 struct Enclosure
 {
     // A stompbox's body is narrower than its 400-unit column, so that neighbouring pedals stand apart; an effect's
@@ -476,11 +522,11 @@ struct Enclosure
     juce::Point<float> footswitch;
     float footswitchRadius;
     juce::Point<float> lamp;
+    float nameY;
 };
 
-// A stompbox's name sits between its knobs and its footswitch; an effect's, below its lowest controls.
+// A stompbox's name sits between its knobs and its footswitch.
 constexpr float stompboxNameY = 328.0f;
-constexpr float effectNameY = 485.0f;
 
 ModelArt panelEntries(const juce::String& modelName, const Enclosure& enclosure,
                       const std::vector<PanelCaption>& captions, bool standardKnob)
@@ -489,29 +535,23 @@ ModelArt panelEntries(const juce::String& modelName, const Enclosure& enclosure,
     design.modelName = modelName;
     design.body = enclosure.stompbox ? juce::Rectangle<float>(72.0f, 16.0f, 389.0f, 500.0f)
                                      : juce::Rectangle<float>(20.0f, 16.0f, 493.0f, 500.0f);
-    design.nameY = enclosure.stompbox ? stompboxNameY : effectNameY;
+    design.nameY = enclosure.nameY;
     design.footswitch = enclosure.footswitch;
     design.footswitchRadius = enclosure.footswitchRadius;
     design.lamp = enclosure.lamp;
     for (const PanelCaption& caption : captions)
-        design.labels.push_back({caption.text, {caption.x, caption.y + caption.below}});
+        design.labels.push_back({caption.text, {caption.x + caption.dx, caption.y + caption.dy}});
     std::vector<Entry> entries;
     if (standardKnob)
         entries.push_back({"Knob.png", panelKnobFrames, ZelvikArt::knobStrip(panelKnobFrames, panelKnobPx)});
     entries.push_back({"ButtonFootswitch.png", 2, ZelvikArt::kickButtonStrip(footswitchPx)});
     entries.push_back({"IndicatorPower.png", 2, ZelvikArt::lampStrip(lampPx)});
     entries.push_back({"Background.png", 1, ZelvikFaceplateArt::pedal(design, panelArtScale)});
-    // The picture's knobs stand where the captions say: a caption 58 units below a control names a knob of 96
-    // units, one 46 or 48 below a knob of 72, one 40 below a knob of 60; the others name buttons.
+    // The picture's knobs stand where the captions say.
     std::vector<PlateKnob> pictured;
-    for (const PanelCaption& caption : captions) {
-        const float diameter = caption.below >= 58.0f   ? 96.0f
-                               : caption.below >= 46.0f ? 72.0f
-                               : caption.below >= 40.0f ? 60.0f
-                                                        : 0.0f;
-        if (diameter > 0.0f)
-            pictured.push_back({caption.x, caption.y, diameter});
-    }
+    for (const PanelCaption& caption : captions)
+        if (caption.knob > 0.0f)
+            pictured.push_back({caption.x, caption.y, caption.knob});
     return {entries, withKnobs(entries.back().image, pictured, panelArtScale)};
 }
 
@@ -556,76 +596,67 @@ juce::Image syncButtonStrip()
     return image;
 }
 
-// Captions sit below knobs of 96 design pixels (58) or of 72 (46).
 ModelArt pedalEntries(const juce::String& archiveName)
 {
     if (archiveName == "Basic Compressor")
-        return panelEntries(archiveName, {true, {266.0f, 404.0f}, 36.0f, {266.0f, 88.0f}},
-                            {{"Threshold", 201, 121, 58},
-                             {"Ratio", 332, 121, 58},
-                             {"Makeup", 266, 176, 46},
-                             {"Attack", 201, 232, 58},
-                             {"Release", 332, 232, 58}},
+        // The small makeup knob sits between the four others, so the upper pair is named above and the makeup knob
+        // at its left, in the clear band between the rows.
+        return panelEntries(archiveName, {true, {266.0f, 404.0f}, 36.0f, {266.0f, 88.0f}, stompboxNameY},
+                            {above("Threshold", 201, 121),
+                             above("Ratio", 332, 121),
+                             {"Makeup", 266, 176, -72.0f, 0.0f, 72.0f},
+                             below("Attack", 201, 232),
+                             below("Release", 332, 232)},
                             true);
     if (archiveName == "Sovrelle")
-        return panelEntries(archiveName, {true, {267.0f, 404.0f}, 36.0f, {269.0f, 88.0f}},
-                            {{"Up", 328, 132, 58}, {"Down", 204, 132, 58}, {"Dry", 267, 229, 58}}, true);
+        return panelEntries(archiveName, {true, {267.0f, 404.0f}, 36.0f, {269.0f, 88.0f}, stompboxNameY},
+                            {below("Up", 328, 132), below("Down", 204, 132), below("Dry", 267, 229)}, true);
     if (archiveName == "Grelvane")
         return panelEntries(
-            archiveName, {true, {269.0f, 404.0f}, 36.0f, {269.0f, 88.0f}},
-            {{"Drive", 333, 120, 58}, {"Level", 201, 120, 58}, {"HPF", 201, 231, 58}, {"LPF", 333, 231, 58}}, true);
+            archiveName, {true, {269.0f, 404.0f}, 36.0f, {269.0f, 88.0f}, stompboxNameY},
+            {below("Drive", 333, 120), below("Level", 201, 120), below("HPF", 201, 231), below("LPF", 333, 231)}, true);
     if (archiveName == "Ostrovel")
-        return panelEntries(archiveName, {true, {267.0f, 404.0f}, 36.0f, {267.0f, 99.0f}},
-                            {{"Overdrive", 204, 132, 58}, {"Balance", 328, 132, 58}, {"Tone", 267, 229, 58}}, true);
+        // The upper pair is named above: below them their long names would reach the tone knob.
+        return panelEntries(archiveName, {true, {267.0f, 404.0f}, 36.0f, {267.0f, 99.0f}, stompboxNameY},
+                            {above("Overdrive", 204, 132), above("Balance", 328, 132), below("Tone", 267, 229)}, true);
     return {};
 }
+
+// The delay's row of switches below its name band: ping-pong, the bypass footswitch, tap and sync.
+constexpr float delaySwitchRowY = 450.0f;
 
 ModelArt effectEntries(const juce::String& archiveName)
 {
     if (archiveName == "Digital Delay") {
-        ModelArt art = panelEntries(archiveName, {false, {158.0f, 378.0f}, 26.0f, {266.0f, 323.0f}},
-                                    {{"Wet", 107, 143, 58},
-                                     {"Dry", 214, 143, 58},
-                                     {"Feedback", 323, 143, 58},
-                                     {"Depth", 104, 292, 58},
-                                     {"Rate", 214, 292, 58},
-                                     {"HPF", 324, 292, 58},
-                                     {"LPF", 435, 292, 58},
-                                     {"Ping Pong", 96, 381, 26},
-                                     {"Tap", 378, 378, 46},
-                                     {"Sync", 440, 381, 26}},
-                                    true);
+        // The time knob's caption sits higher than the others, leaving room for its readout below.
+        ModelArt art = panelEntries(
+            archiveName, {false, {266.0f, delaySwitchRowY}, 26.0f, {266.0f, 323.0f}, 388.0f},
+            {below("Wet", 107, 143), below("Dry", 214, 143), below("Feedback", 323, 143),
+             below("Time", 431, 143, 96.0f, 52.0f), below("Depth", 104, 292), below("Rate", 214, 292),
+             below("HPF", 324, 292), below("LPF", 435, 292), ofButton("Ping Pong", 96, delaySwitchRowY, 26),
+             ofButton("Tap", 380, delaySwitchRowY, 44), ofButton("Sync", 450, delaySwitchRowY, 26)},
+            true);
         art.entries.push_back({"ButtonSync.png", 2, syncButtonStrip()});
         return art;
     }
     if (archiveName == "Digital Reverb")
-        return panelEntries(archiveName, {false, {266.0f, 396.0f}, 36.0f, {266.0f, 283.0f}},
-                            {{"Wet", 107, 143, 58},
-                             {"Dry", 214, 143, 58},
-                             {"Pre Delay", 323, 143, 58},
-                             {"Time", 431, 143, 58},
-                             {"Depth", 107, 249, 58},
-                             {"Rate", 214, 249, 58},
-                             {"HPF", 324, 249, 58},
-                             {"LPF", 435, 249, 58}},
+        return panelEntries(archiveName, {false, {266.0f, 416.0f}, 30.0f, {266.0f, 283.0f}, 340.0f},
+                            {below("Wet", 107, 143, 96.0f, 54.0f), below("Dry", 214, 143, 96.0f, 54.0f),
+                             below("Pre Delay", 323, 143, 96.0f, 54.0f), below("Time", 431, 143, 96.0f, 54.0f),
+                             below("Depth", 107, 249, 96.0f, 54.0f), below("Rate", 214, 249, 96.0f, 54.0f),
+                             below("HPF", 324, 249, 96.0f, 54.0f), below("LPF", 435, 249, 96.0f, 54.0f)},
                             true);
     if (archiveName == "Parametric Eq") {
-        ModelArt art = panelEntries(archiveName, {false, {460.0f, 427.0f}, 16.0f, {420.0f, 427.0f}},
-                                    {{"HPF", 73, 142, 46},
-                                     {"Low Freq", 73, 246, 46},
-                                     {"Low Gain", 73, 350, 48},
-                                     {"Freq 1", 170, 142, 46},
-                                     {"Q 1", 170, 246, 40},
-                                     {"Gain 1", 170, 350, 48},
-                                     {"Freq 2", 266, 142, 46},
-                                     {"Q 2", 266, 246, 40},
-                                     {"Gain 2", 266, 350, 48},
-                                     {"Freq 3", 363, 142, 46},
-                                     {"Q 3", 363, 246, 40},
-                                     {"Gain 3", 363, 350, 48},
-                                     {"High Freq", 460, 246, 46},
-                                     {"High Gain", 460, 350, 48},
-                                     {"LPF", 460, 142, 46}},
+        // Frequency knobs are drawn 72 units wide, gains 77 and Q knobs 64.
+        ModelArt art = panelEntries(archiveName, {false, {266.0f, 482.0f}, 16.0f, {206.0f, 482.0f}, 428.0f},
+                                    {below("HPF", 73, 142, 72.0f, 46.0f), below("Low Freq", 73, 246, 72.0f, 46.0f),
+                                     below("Low Gain", 73, 350, 77.0f, 44.0f), below("Freq 1", 170, 142, 72.0f, 46.0f),
+                                     below("Q 1", 170, 246, 64.0f, 42.0f), below("Gain 1", 170, 350, 77.0f, 44.0f),
+                                     below("Freq 2", 266, 142, 72.0f, 46.0f), below("Q 2", 266, 246, 64.0f, 42.0f),
+                                     below("Gain 2", 266, 350, 77.0f, 44.0f), below("Freq 3", 363, 142, 72.0f, 46.0f),
+                                     below("Q 3", 363, 246, 64.0f, 42.0f), below("Gain 3", 363, 350, 77.0f, 44.0f),
+                                     below("High Freq", 460, 246, 72.0f, 46.0f),
+                                     below("High Gain", 460, 350, 77.0f, 44.0f), below("LPF", 460, 142, 72.0f, 46.0f)},
                                     false);
         art.entries.push_back(
             {"KnobRed.png", panelKnobFrames, accentKnobStrip(panelKnobFrames, eqKnobPx, juce::Colour(0xFFE0524Fu))});
@@ -717,8 +748,11 @@ bool writePng(const juce::Image& image, const juce::File& file)
 
 juce::String captionRecordLine(const juce::String& archiveName, const ZelvikArt::CaptionRecord& record)
 {
+    const juce::Rectangle<float>& box = record.box;
     return archiveName + "\t" + record.text.replaceCharacter('\n', ' ') + "\t" + juce::String(record.designHeight, 2) +
-           "\t" + record.colour.toString() + "\t" + record.background.toString();
+           "\t" + record.colour.toString() + "\t" + record.background.toString() + "\t" + juce::String(box.getX(), 1) +
+           " " + juce::String(box.getY(), 1) + " " + juce::String(box.getWidth(), 1) + " " +
+           juce::String(box.getHeight(), 1);
 }
 
 bool writeArchive(const juce::String& archiveName, const juce::File& folder, const juce::File& captionRecord)
@@ -726,7 +760,7 @@ bool writeArchive(const juce::String& archiveName, const juce::File& folder, con
     if (!folder.createDirectory())
         return false;
     std::vector<Entry> entries;
-    juce::StringArray lines{"archive\ttext\tdesign height\tcolour\tbackground"};
+    juce::StringArray lines{"archive\ttext\tdesign height\tcolour\tbackground\tdesign box"};
     {
         const ZelvikArt::CaptionLog log;
         entries = entriesFor(archiveName);

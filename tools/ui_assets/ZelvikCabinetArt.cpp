@@ -98,8 +98,8 @@ juce::Image backdrop()
             const float y = static_cast<float>(309 + 80 * knob + 40);
             ZelvikArt::drawCaption(
                 g, image, knobCaptions[knob],
-                juce::Rectangle<float>(110.0f * toPixels, 16.0f * toPixels).withCentre({x * toPixels, y * toPixels}),
-                12.5f * toPixels, toPixels, ZelvikStyle::white());
+                juce::Rectangle<float>(130.0f * toPixels, 20.0f * toPixels).withCentre({x * toPixels, y * toPixels}),
+                15.0f * toPixels, toPixels, ZelvikStyle::white());
         }
     return image;
 }
@@ -118,16 +118,10 @@ juce::Image speakerFront(Design design, bool left)
     g.fillPath(baffle);
     drawGrille(g, design, front.reduced(side * 0.03f));
 
-    if (design == Design::brit) {
-        drawSpeaker(g, centre, discRadius * 0.9f);
-    } else if (design == Design::cali2000) {
+    // Every built-in cabinet is a 4x12: four speakers in a square, behind the grille of its design.
+    for (const float dx : {-0.5f, 0.5f})
         for (const float dy : {-0.5f, 0.5f})
-            drawSpeaker(g, centre.translated(0.0f, dy * discRadius), discRadius * 0.46f);
-    } else {
-        for (const float dx : {-0.5f, 0.5f})
-            for (const float dy : {-0.5f, 0.5f})
-                drawSpeaker(g, centre.translated(dx * discRadius, dy * discRadius), discRadius * 0.44f);
-    }
+            drawSpeaker(g, centre.translated(dx * discRadius, dy * discRadius), discRadius * 0.44f);
     g.setColour(ZelvikStyle::grey());
     g.strokePath(baffle, juce::PathStrokeType(4.0f));
     return image;

@@ -8,7 +8,7 @@
 */
 namespace ZelvikCabinetArt {
 
-/** The three cabinet designs: they differ by grille and by speaker count (1, 2 and 4). */
+/** The three cabinet designs, each a 4x12 (four speakers): they differ by grille. */
 enum class Design
 {
     brit,

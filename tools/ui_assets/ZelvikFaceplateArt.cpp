@@ -10,8 +10,8 @@ namespace ZelvikFaceplateArt {
 
 namespace {
 
-// Captions of the controls: 19 art pixels at 1.5 art pixels per design pixel keeps them above 12 design pixels.
-constexpr float captionDesignPx = 13.0f;
+// Captions of the controls: 15 design pixels, 11 pixels at the window's default size of three quarters.
+constexpr float captionDesignPx = 15.0f;
 constexpr float nameDesignPx = 34.0f;
 
 juce::Image newImage(int width, int height)

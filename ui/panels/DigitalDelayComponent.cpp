@@ -15,6 +15,11 @@ constexpr std::array<int, DigitalDelayComponent::numKnobs> bindOrder{1, 0, 2, 3,
 // The tap button writes "Delay Time" over its whole range, 1 to 2000 ms.
 constexpr double delayTimeMaxMs = 2000.0;
 constexpr float syncDimmedAlpha = 0.4f;
+constexpr int switchRowY = 450;
+// The design size of the delay-time and tempo readouts and their text.
+constexpr int readoutWidth = 60;
+constexpr int readoutHeight = 22;
+constexpr float readoutFontHeight = 15.0f;
 
 int divisionOf(double value)
 {
@@ -83,7 +88,7 @@ DigitalDelayComponent::DigitalDelayComponent(Vantor::juce_ext::AudioApplicationE
     for (const std::size_t shared : {delayTempoKnob, delayTimeKnob}) {
         valueLabels[shared].alwaysVisible = true;
         valueLabels[shared].setVisible(true);
-        valueLabels[shared].setSize(54, 20);
+        valueLabels[shared].setSize(readoutWidth, readoutHeight);
     }
 
     MidiLearnTarget tapTarget;
@@ -136,11 +141,20 @@ void DigitalDelayComponent::resizeContent()
     Vantor::juce_ext::ComponentResizeHelper& helper = *getComponentResizeHelper();
     for (std::size_t i = 0; i < numKnobs; ++i)
         PanelParts::placeKnob(helper, knobs[i], valueLabels[i], knobPlaces[i]);
-    PanelParts::placeScaled(helper, footswitch, 0.5f, 158, 378);
-    PanelParts::placeScaled(helper, tapButton, 0.5f, 378, 378);
-    PanelParts::placeScaled(helper, syncButton, 0.5f, 440, 381);
-    PanelParts::placeScaled(helper, pingPongButton, 0.5f, 96, 381);
+    // The switches in one row below the name band, which sits below the knobs, as on the pedals.
+    PanelParts::placeScaled(helper, footswitch, 0.5f, 266, switchRowY);
+    PanelParts::placeScaled(helper, tapButton, 0.5f, 380, switchRowY);
+    PanelParts::placeScaled(helper, syncButton, 0.5f, 450, switchRowY);
+    PanelParts::placeScaled(helper, pingPongButton, 0.5f, 96, switchRowY);
     PanelParts::placeScaled(helper, powerLamp, 0.5f, 266, 323);
+    // The two readouts grow with the panel like the captions drawn round them.
+    const float scale = static_cast<float>(helper.getScaleFactor());
+    for (const std::size_t shared : {delayTempoKnob, delayTimeKnob}) {
+        KnobListeningValueLabel& readout = valueLabels[shared];
+        readout.setSize(juce::roundToInt(readoutWidth * scale), juce::roundToInt(readoutHeight * scale));
+        helper.setScaledFont(readout, readoutFontHeight);
+        helper.setScaledCentrePosition(readout, knobPlaces[shared].labelX, knobPlaces[shared].labelY);
+    }
 }
 
 void DigitalDelayComponent::processorUpdated()

@@ -18,7 +18,8 @@ public:
     /** The knob rows, knob by knob: parameter, scale, centre, label centre and label text. */
     static const std::array<PanelParts::KnobPlace, numKnobs> knobPlaces;
     /** Footswitch and lamp centres. */
-    static constexpr PanelParts::PedalButtons buttonPlaces{266, 396, 266, 283};
+    // The footswitch sits below the name band, which sits below the knobs, as on the pedals.
+    static constexpr PanelParts::PedalButtons buttonPlaces{266, 416, 266, 283};
 
     /** The factories pass no application editor; the controller attaches one later. */
     explicit DigitalReverbComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor);

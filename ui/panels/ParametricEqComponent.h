@@ -17,7 +17,8 @@ public:
     /** The knob rows, knob by knob: parameter, scale, centre, label centre and label text. */
     static const std::array<PanelParts::KnobPlace, numKnobs> knobPlaces;
     /** Footswitch and lamp centres. */
-    static constexpr PanelParts::PedalButtons buttonPlaces{460, 427, 420, 427, 0.35f};
+    // The footswitch and its lamp sit below the name band, which sits below the knob grid, as on the pedals.
+    static constexpr PanelParts::PedalButtons buttonPlaces{266, 482, 206, 482, 0.35f};
 
     /** The factories pass no application editor; the controller attaches one later. */
     explicit ParametricEqComponent(Vantor::juce_ext::AudioApplicationEditor* applicationEditor);

@@ -106,7 +106,7 @@ std::vector<AmpEntryRow> rows()
         all.push_back({"Amp 1", knob, 111, 108, 108});
     for (const char* button : {"ButtonChannel.png", "ButtonBright.png", "ButtonCrunch.png"})
         all.push_back({"Amp 1", button, 2, 54, 32});
-    all.push_back({"Amp 1", "IndicatorRhythm.png", 2, 40, 40, 1});
+    all.push_back({"Amp 1", "IndicatorRhythm.png", 2, 40, 40, 0});
     all.push_back({"Amp 1", "IndicatorLead.png", 2, 40, 40, 0});
     all.push_back({"Amp 1", "IndicatorPower.png", 2, 40, 40, 0});
     all.push_back({"Amp 1", "ButtonPower.png", 2, 80, 120});

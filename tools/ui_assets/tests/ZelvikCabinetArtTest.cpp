@@ -43,6 +43,26 @@ TEST_P(ZelvikCabinetFrontTest, OnlyTheSpeakerFrontAroundItsDiscIsOpaque)
     EXPECT_EQ(clearInside, 0);
 }
 
+// Every built-in cabinet is a 4x12: a speaker's domed cap, lighter than its cone, at the centre of each quarter of
+// the front.
+TEST_P(ZelvikCabinetFrontTest, ShowsFourSpeakers)
+{
+    const juce::Image front = ZelvikCabinetArt::speakerFront(GetParam().design, GetParam().left);
+    const float cx = GetParam().left ? ZelvikCabinetArt::leftDiscX : ZelvikCabinetArt::rightDiscX;
+    const float r = ZelvikCabinetArt::discRadius;
+    const auto brightnessAt = [&front](float x, float y) {
+        return front.getPixelAt(juce::roundToInt(x), juce::roundToInt(y)).getBrightness();
+    };
+    for (const float dx : {-0.5f, 0.5f})
+        for (const float dy : {-0.5f, 0.5f}) {
+            const float x = cx + dx * r;
+            const float y = ZelvikCabinetArt::discY + dy * r;
+            // The cap's highlight lies a little up and left of its centre; the cone a third of a speaker out.
+            EXPECT_GT(brightnessAt(x - 0.03f * r, y - 0.03f * r), brightnessAt(x + 0.15f * r, y) + 0.1f)
+                << "no speaker at " << dx << ", " << dy;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Designs, ZelvikCabinetFrontTest,
                          ::testing::Values(FrontRow{"BritLeft", Design::brit, true},
                                            FrontRow{"BritRight", Design::brit, false},

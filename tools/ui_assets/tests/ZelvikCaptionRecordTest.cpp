@@ -32,8 +32,9 @@ std::ostream& operator<<(std::ostream& out, const Row& row)
 class ZelvikCaptionRecordTest : public ::testing::TestWithParam<Row>
 {};
 
-// The legibility rule: 12 design pixels at least, and 4.5 : 1 against an opaque local background.
-TEST_P(ZelvikCaptionRecordTest, EveryCaptionIsTwelveDesignPixelsHighAndContrastsFourAndAHalfToOne)
+// The legibility rule: 15 design pixels at least (11 pixels in the window's default size), and 4.5 : 1 against an
+// opaque local background.
+TEST_P(ZelvikCaptionRecordTest, EveryCaptionIsFifteenDesignPixelsHighAndContrastsFourAndAHalfToOne)
 {
     const juce::File file = recordOf(GetParam().archive);
     ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
@@ -41,15 +42,15 @@ TEST_P(ZelvikCaptionRecordTest, EveryCaptionIsTwelveDesignPixelsHighAndContrasts
     file.readLines(lines);
     lines.removeEmptyStrings();
     ASSERT_GT(lines.size(), 1) << "no caption recorded";
-    EXPECT_EQ(lines[0], "archive\ttext\tdesign height\tcolour\tbackground");
+    EXPECT_EQ(lines[0], "archive\ttext\tdesign height\tcolour\tbackground\tdesign box");
     for (int i = 1; i < lines.size(); ++i) {
         const juce::StringArray fields = juce::StringArray::fromTokens(lines[i], "\t", "");
-        ASSERT_EQ(fields.size(), 5) << lines[i];
+        ASSERT_EQ(fields.size(), 6) << lines[i];
         EXPECT_EQ(fields[0], juce::String(GetParam().archive));
         const float height = fields[2].getFloatValue();
         const juce::Colour colour = juce::Colour::fromString(fields[3]);
         const juce::Colour background = juce::Colour::fromString(fields[4]);
-        EXPECT_GE(height, 12.0f) << fields[1];
+        EXPECT_GE(height, 15.0f) << fields[1];
         EXPECT_EQ(background.getAlpha(), 255) << fields[1] << " lies on a clear area";
         EXPECT_GE(ZelvikArt::contrastRatio(colour, background), 4.5)
             << fields[1] << " " << fields[3] << " on " << fields[4];

@@ -183,6 +183,39 @@ TEST_F(Amp1ComponentTest, ChannelSwitchTogglesThroughItsBinding)
     EXPECT_FLOAT_EQ(hostValue(Amp1Component::channelIndex), 1.0f);
 }
 
+// Whether `lamp` shows lit as drawn: amber pixels, the lit colour of the art, at its centre.
+bool looksLit(juce::Component& lamp)
+{
+    const juce::Image snapshot = lamp.createComponentSnapshot(lamp.getLocalBounds(), false, 1.0f);
+    int amber = 0;
+    for (int y = 0; y < snapshot.getHeight(); ++y)
+        for (int x = 0; x < snapshot.getWidth(); ++x) {
+            const juce::Colour c = snapshot.getPixelAt(x, y);
+            if (c.getAlpha() > 200 && c.getRed() > 200 && c.getGreen() > 120 && c.getBlue() < 120)
+                ++amber;
+        }
+    return amber > snapshot.getWidth() * snapshot.getHeight() / 10;
+}
+
+// The two channel lamps as the player sees them: exactly the selected channel's is lit, and a click on the channel
+// switch moves the light to the other one.
+TEST_F(Amp1ComponentTest, ExactlyTheSelectedChannelsLampIsLitBeforeAndAfterAChannelClick)
+{
+    layOut(1600, 900);
+    for (const float start : {0.0f, 1.0f}) {
+        setParameter(Amp1Component::channelIndex, start);
+        const bool lead = start >= 0.5f;
+        EXPECT_EQ(looksLit(panel->rhythmIndicator), !lead) << "channel " << start;
+        EXPECT_EQ(looksLit(panel->leadIndicator), lead) << "channel " << start;
+
+        clickLeft(panel->channelSwitch);
+        refresh();
+        EXPECT_FLOAT_EQ(processorValue(0, Amp1Component::channelIndex), lead ? 0.0f : 1.0f);
+        EXPECT_EQ(looksLit(panel->rhythmIndicator), lead) << "after a click from channel " << start;
+        EXPECT_EQ(looksLit(panel->leadIndicator), !lead) << "after a click from channel " << start;
+    }
+}
+
 TEST_F(Amp1ComponentTest, MidiLearnTargets)
 {
     struct Expected

@@ -22,7 +22,7 @@ using Eq = ParametricEqComponent;
 using Reverb = DigitalReverbComponent;
 
 // Knob strips of the delay and reverb have 144-pixel frames, the equaliser's 96; footswitches 144, lamps 40, the
-// delay's sync buttons 80 x 48; labels are 60 x 24 (the delay's time and tempo labels 54 x 20).
+// delay's sync buttons 80 x 48; labels are 60 x 24 (the delay's time and tempo readouts 60 x 22 at design size).
 const std::vector<LayoutRow> layoutRows = {
     {"EqHpf", Model::ParametricEq, knob<Eq>(0), 73, 142, 72, 72},
     {"EqLowShelfFrequency", Model::ParametricEq, knob<Eq>(1), 73, 246, 72, 72},
@@ -39,8 +39,8 @@ const std::vector<LayoutRow> layoutRows = {
     {"EqHighShelfFrequency", Model::ParametricEq, knob<Eq>(12), 460, 246, 72, 72},
     {"EqHighShelfGain", Model::ParametricEq, knob<Eq>(13), 460, 350, 76.8f, 76.8f},
     {"EqLpf", Model::ParametricEq, knob<Eq>(14), 460, 142, 72, 72},
-    {"EqFootswitch", Model::ParametricEq, member(&Eq::footswitch), 460, 427, 50.4f, 50.4f},
-    {"EqLamp", Model::ParametricEq, member(&Eq::powerLamp), 420, 427, 20, 20},
+    {"EqFootswitch", Model::ParametricEq, member(&Eq::footswitch), 266, 482, 50.4f, 50.4f},
+    {"EqLamp", Model::ParametricEq, member(&Eq::powerLamp), 206, 482, 20, 20},
     {"EqLabelHpf", Model::ParametricEq, label<Eq>(0), 73, 78, 60, 24, true},
     {"EqLabelPeak3Gain", Model::ParametricEq, label<Eq>(10), 363, 286, 60, 24, true},
     {"ReverbDry", Model::DigitalReverb, knob<Reverb>(0), 214, 143, 96, 96},
@@ -52,7 +52,7 @@ const std::vector<LayoutRow> layoutRows = {
     {"ReverbHpf", Model::DigitalReverb, knob<Reverb>(6), 324, 249, 96, 96},
     {"ReverbLpf", Model::DigitalReverb, knob<Reverb>(7), 435, 249, 96, 96},
     {"ReverbLamp", Model::DigitalReverb, member(&Reverb::powerLamp), 266, 283, 20, 20},
-    {"ReverbFootswitch", Model::DigitalReverb, member(&Reverb::footswitch), 266, 396, 72, 72},
+    {"ReverbFootswitch", Model::DigitalReverb, member(&Reverb::footswitch), 266, 416, 72, 72},
     {"ReverbLabelWet", Model::DigitalReverb, label<Reverb>(1), 107, 80, 60, 24, true},
     {"ReverbLabelLpf", Model::DigitalReverb, label<Reverb>(7), 434, 186, 60, 24, true},
     {"DelayWet", Model::DigitalDelay, knob<Delay>(0), 107, 143, 96, 96},
@@ -64,14 +64,15 @@ const std::vector<LayoutRow> layoutRows = {
     {"DelayRate", Model::DigitalDelay, knob<Delay>(6), 214, 292, 96, 96},
     {"DelayHpf", Model::DigitalDelay, knob<Delay>(7), 324, 292, 96, 96},
     {"DelayLpf", Model::DigitalDelay, knob<Delay>(8), 435, 292, 96, 96},
-    {"DelayFootswitch", Model::DigitalDelay, member(&Delay::footswitch), 158, 378, 72, 72},
-    {"DelayTap", Model::DigitalDelay, member(&Delay::tapButton), 378, 378, 72, 72},
-    {"DelaySync", Model::DigitalDelay, member(&Delay::syncButton), 440, 381, 40, 24},
-    {"DelayPingPong", Model::DigitalDelay, member(&Delay::pingPongButton), 96, 381, 40, 24},
+    {"DelayFootswitch", Model::DigitalDelay, member(&Delay::footswitch), 266, 450, 72, 72},
+    {"DelayTap", Model::DigitalDelay, member(&Delay::tapButton), 380, 450, 72, 72},
+    {"DelaySync", Model::DigitalDelay, member(&Delay::syncButton), 450, 450, 40, 24},
+    {"DelayPingPong", Model::DigitalDelay, member(&Delay::pingPongButton), 96, 450, 40, 24},
     {"DelayLamp", Model::DigitalDelay, member(&Delay::powerLamp), 266, 323, 20, 20},
     {"DelayLabelWet", Model::DigitalDelay, label<Delay>(0), 107, 80, 60, 24, true},
-    {"DelayLabelTime", Model::DigitalDelay, label<Delay>(3), 435, 220, 54, 20, true},
-    {"DelayLabelTempo", Model::DigitalDelay, label<Delay>(4), 435, 220, 54, 20, true},
+    // The time and tempo readouts scale with the panel, like the captions round them.
+    {"DelayLabelTime", Model::DigitalDelay, label<Delay>(3), 435, 220, 60, 22},
+    {"DelayLabelTempo", Model::DigitalDelay, label<Delay>(4), 435, 220, 60, 22},
     {"DelayLabelLpf", Model::DigitalDelay, label<Delay>(8), 435, 229, 60, 24, true},
 };
 
