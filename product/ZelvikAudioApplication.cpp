@@ -82,13 +82,16 @@ ZelvikAudioApplication::ZelvikAudioApplication(const ZelvikAssembly& assembly)
 
     {
         const Vantor::Program defaultProgram = ZelvikDefaultProgram::build();
-        registerParameters(defaultProgram);
         registerProgramBanks(properties().getProgramBanksFolder(), Vantor::String(".bank"), Vantor::String("Oskevar"),
                              defaultProgram, true);
         setMidiLearnHandler(std::make_unique<Vantor::MidiLearnHandler>(
             defaultProgram, properties().getGlobalMidiBindingsFile(), Vantor::String(Keys::midiBindings)));
         Keys::addSessionDefaults(*this);
         updateProgramBanks();
+        // Registered once the current preset is known: a VST3 controller starts every parameter at its default
+        // and a host may read it before handing any state over, so the defaults are the values the processor
+        // plays from the start, not those of the default program.
+        registerParameters(defaultProgram);
 
         controller.setApplication(this);
         controller.setAudioProcessor(&audioProcessor);

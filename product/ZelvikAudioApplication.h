@@ -86,10 +86,10 @@ public:
     static constexpr int editorTimerIntervalMs = 1000 / 30;
 
     /** Builds everything from `assembly` (its look-and-feel hold first; its module table goes to the model registry
-        and the controller, its editor factory serves createEditor), registers the 193 host parameters, loads the
-        banks synchronously and applies the current program. Runs on the thread of createPluginFilter; allocates,
-        reads the banks folder and the global MIDI bindings file. Throws what Zelvik::Model::setModuleTable throws
-        for a bad table. */
+        and the controller, its editor factory serves createEditor), loads the banks synchronously, registers the
+        193 host parameters with the current program's values as their defaults and applies the current program. Runs on
+       the thread of createPluginFilter; allocates, reads the banks folder and the global MIDI bindings file. Throws
+       what Zelvik::Model::setModuleTable throws for a bad table. */
     explicit ZelvikAudioApplication(const ZelvikAssembly& assembly);
     ~ZelvikAudioApplication() override;
 

@@ -235,8 +235,9 @@ public:
     ZelvikBankFiles bankFiles();
 
     /** Loads the stored content of `memory`'s bank file into `target` (ZelvikBankFiles::readStoredBank): a missing
-        file is first written from `memory`; a file that holds no valid bank leaves `target` as it was. */
-    Vantor::Result readStoredBank(Vantor::ProgramBank& memory, Vantor::ProgramBank& target);
+        file is first written from `memory`'s stored form; a file that holds no valid bank leaves `target` as it
+        was, so a handler starts `target` from ZelvikBankFiles::storedForm. */
+    Vantor::Result readStoredBank(const Vantor::ProgramBank& memory, Vantor::ProgramBank& target);
 
     // Preset menu, preset switching and confirmations, bank dialogs ------------------------------------------------
 

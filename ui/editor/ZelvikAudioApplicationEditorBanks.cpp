@@ -133,7 +133,7 @@ void ZelvikAudioApplicationEditor::answerRenameBank(juce::AlertWindow& dialog, i
 
     // Everything is prepared on copies: the bank in memory changes only once the new file is written and the old
     // one is gone, so a failure keeps its unsaved changes.
-    Vantor::ProgramBank stored(*bank);
+    Vantor::ProgramBank stored = ZelvikBankFiles::storedForm(*bank);
     files.readStoredBank(*bank, stored);
     const Vantor::Program playing(*bank->getCurrentProgram());
     const bool playingModified = bank->getCurrentProgram()->isModified();

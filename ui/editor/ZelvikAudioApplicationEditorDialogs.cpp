@@ -35,8 +35,8 @@ private:
 
 juce::AlertWindow& ZelvikAudioApplicationEditor::showDialog(const DialogContent& content, DialogAnswer answer)
 {
-    alertWindow =
-        std::make_unique<juce::AlertWindow>(content.title, content.message, juce::MessageBoxIconType::QuestionIcon, nullptr);
+    alertWindow = std::make_unique<juce::AlertWindow>(content.title, content.message,
+                                                      juce::MessageBoxIconType::QuestionIcon, nullptr);
     juce::AlertWindow& dialog = *alertWindow;
     if (content.fieldName.isNotEmpty())
         dialog.addTextEditor(content.fieldName, content.initialText, juce::String(), false);
@@ -92,7 +92,8 @@ ZelvikBankFiles ZelvikAudioApplicationEditor::bankFiles()
     return ZelvikBankFiles(application);
 }
 
-Vantor::Result ZelvikAudioApplicationEditor::readStoredBank(Vantor::ProgramBank& memory, Vantor::ProgramBank& target)
+Vantor::Result ZelvikAudioApplicationEditor::readStoredBank(const Vantor::ProgramBank& memory,
+                                                            Vantor::ProgramBank& target)
 {
     return bankFiles().readStoredBank(memory, target);
 }

@@ -21,7 +21,7 @@ const char* const presetField = "PresetName";
 const char* const emptyNameMessage = "Preset name cannot be empty.";
 
 ZelvikAudioApplicationEditor::DialogContent nameDialog(const char* title, const char* message,
-                                                    const juce::String& initialText)
+                                                       const juce::String& initialText)
 {
     return {title, message, presetField, initialText, "OK", "Cancel"};
 }
@@ -67,11 +67,11 @@ void ZelvikAudioApplicationEditor::saveCurrentPreset()
     Vantor::ProgramBank* bank = application.getProgramBankAggregator().getCurrentProgramBank();
     if (bank == nullptr)
         return;
-    Vantor::ProgramBank stored(*bank);
-    const Vantor::Program preset(*stored.getCurrentProgram());
+    const Vantor::Program preset(*bank->getCurrentProgram());
     if (preset.isReadOnly())
         return;
 
+    Vantor::ProgramBank stored = ZelvikBankFiles::storedForm(*bank);
     readStoredBank(*bank, stored);
     Vantor::ProgramBank working = makeWorkingCopy(*bank, stored);
     const int index = working.indexOfProgram(preset.getName());
@@ -140,8 +140,8 @@ void ZelvikAudioApplicationEditor::saveIntoBank(const Vantor::String& name, cons
     }
 
     const bool taken = target->containsProgram(name);
-    Vantor::ProgramBank stored(*target);
     const Vantor::Program copy = Vantor::Program::createUserCopy(name, *current);
+    Vantor::ProgramBank stored = ZelvikBankFiles::storedForm(*target);
     readStoredBank(*target, stored);
     Vantor::ProgramBank working = makeWorkingCopy(*target, stored);
     if (!taken && working.containsProgram(name)) {
@@ -198,8 +198,8 @@ void ZelvikAudioApplicationEditor::createPreset(const Vantor::String& name)
         return;
     }
     const bool taken = bank->containsProgram(name);
-    Vantor::ProgramBank stored(*bank);
-    const Vantor::Program created = Vantor::Program::createUserCopy(name, *stored.getCurrentProgram());
+    const Vantor::Program created = Vantor::Program::createUserCopy(name, *bank->getCurrentProgram());
+    Vantor::ProgramBank stored = ZelvikBankFiles::storedForm(*bank);
     readStoredBank(*bank, stored);
     Vantor::ProgramBank working = makeWorkingCopy(*bank, stored);
     if (!taken && working.containsProgram(name)) {
@@ -263,7 +263,7 @@ void ZelvikAudioApplicationEditor::renameCurrentPreset(const Vantor::String& nam
     Vantor::ProgramBank& bank = *application.getProgramBankAggregator().getCurrentProgramBank();
     const Vantor::Program& preset = *renamed.program;
     const bool taken = bank.containsProgram(name);
-    Vantor::ProgramBank stored(bank);
+    Vantor::ProgramBank stored = ZelvikBankFiles::storedForm(bank);
     readStoredBank(bank, stored);
     Vantor::ProgramBank working = makeWorkingCopy(bank, stored);
 
@@ -280,7 +280,11 @@ void ZelvikAudioApplicationEditor::renameCurrentPreset(const Vantor::String& nam
     if (position >= 0) {
         working.getProgram(position)->setName(name);
     } else {
-        working.addProgram(Vantor::Program::createUserCopy(name, preset), false);
+        // A rename stores no unsaved change: the file gets the preset as it is stored, under the new name, and the
+        // changes stay unsaved in memory.
+        Vantor::Program storedPreset(preset);
+        storedPreset.resetToDefaults(false);
+        working.addProgram(Vantor::Program::createUserCopy(name, storedPreset), false);
         position = working.indexOfProgram(name);
     }
     // After an overwrite the file opens at the renamed preset, which is where this instance stands.
@@ -324,7 +328,7 @@ void ZelvikAudioApplicationEditor::removeCurrentPreset(const CapturedPreset& rem
         return;
     }
     const int position = removed.programIndex;
-    Vantor::ProgramBank stored(*bank);
+    Vantor::ProgramBank stored = ZelvikBankFiles::storedForm(*bank);
     readStoredBank(*bank, stored);
     if (const int storedPosition = stored.indexOfProgram(removed.program->getName()); storedPosition >= 0) {
         Vantor::ProgramBank working = makeWorkingCopy(*bank, stored);

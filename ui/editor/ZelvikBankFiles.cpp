@@ -54,7 +54,19 @@ Vantor::Result ZelvikBankFiles::checkNotDamaged(const Vantor::String& bankName) 
     return named.failed() ? named : folder.checkNotDamaged(file);
 }
 
-Vantor::Result ZelvikBankFiles::readStoredBank(Vantor::ProgramBank& memory, Vantor::ProgramBank& target) const
+Vantor::ProgramBank ZelvikBankFiles::storedForm(const Vantor::ProgramBank& memory)
+{
+    Vantor::ProgramBank stored(memory);
+    // From the back, so that the positions still to visit do not move.
+    for (int index = stored.getNumPrograms() - 1; index >= 0; --index)
+        if (stored.getProgram(index)->isTemporary() && stored.getNumPrograms() > 1)
+            stored.removeProgram(index);
+    for (int index = 0; index < stored.getNumPrograms(); ++index)
+        stored.getProgram(index)->resetToDefaults(false);
+    return stored;
+}
+
+Vantor::Result ZelvikBankFiles::readStoredBank(const Vantor::ProgramBank& memory, Vantor::ProgramBank& target) const
 {
     Vantor::ProgramBankPersistenceManager* manager = application.getProgramBankPersistenceManager();
     if (manager == nullptr)
@@ -65,9 +77,12 @@ Vantor::Result ZelvikBankFiles::readStoredBank(Vantor::ProgramBank& memory, Vant
         return named;
 
     if (!file.exists()) {
+        // The presets as they are playing may hold changes the user has not saved (and may never save): the first
+        // file of a bank gets only what the presets store.
+        Vantor::ProgramBank first = storedForm(memory);
         if (Vantor::ProgramBackwardCompatibilityHandler* handler = application.getProgramBackwardCompatibilityHandler())
-            handler->updateProgramBank(memory);
-        const Vantor::Result written = writeBank(memory);
+            handler->updateProgramBank(first);
+        const Vantor::Result written = writeBank(first);
         if (written.failed())
             return written;
     }

@@ -51,12 +51,19 @@ public:
     /** "OK", or the refusal for the file of `bankName` when the application could not load it. */
     Vantor::Result checkNotDamaged(const Vantor::String& bankName) const;
 
-    /** Loads the stored content of `memory`'s bank file into `target`. A missing file is first written from
-        `memory`, brought to the current version by the application's compatibility handler. The file is loaded
-        into a scratch copy of `target` through the persistence manager's bounded load (without compatibility
-        handler) and copied into `target` only when it loaded, so a file that holds no valid bank leaves `target`
-        as it was. `target` may be `memory` itself. Answers the outcome of the load (or of the first write). */
-    Vantor::Result readStoredBank(Vantor::ProgramBank& memory, Vantor::ProgramBank& target) const;
+    /** A copy of `memory` as its file may hold it: every preset at its stored values and without unsaved-changes
+        mark, and without the temporary presets, which no file holds. Whatever stands in for a bank's file is made
+        from this, so that no change the user did not save is ever written as if saved. Allocates. */
+    static Vantor::ProgramBank storedForm(const Vantor::ProgramBank& memory);
+
+    /** Loads the stored content of `memory`'s bank file into `target`. A missing file is first written from the
+        stored form of `memory` (storedForm), brought to the current version by the application's compatibility
+        handler; `memory` itself stays as it is. The file is loaded into a scratch copy of `target` through the
+        persistence manager's bounded load (without compatibility handler) and copied into `target` only when it
+        loaded, so a file that holds no valid bank leaves `target` as it was: callers that rewrite the file start
+        `target` from storedForm(memory). `target` may be `memory` itself. Answers the outcome of the load (or of
+        the first write). */
+    Vantor::Result readStoredBank(const Vantor::ProgramBank& memory, Vantor::ProgramBank& target) const;
 
     /** Writes `bank` to its file in one step, creating the banks folder when missing. Refuses, writing nothing, a
         name that makes no safe file name and a file the application could not load. */

@@ -491,6 +491,8 @@ TEST_F(PresetEditTest, RenamingATemporaryPresetStoresItAndKeepsItTemporaryInMemo
     Vantor::Program restored = current();
     restored.setName(Vantor::String("Restored"));
     restored.setParameterValue(probe, 0.55f);
+    // As a restored host session holds it: the session's values are the preset's stored ones.
+    restored.storeCurrentAsDefaults();
     ASSERT_TRUE(application->storeProgram(restored).wasOk());
     ASSERT_TRUE(current().isTemporary());
     pick(Editor::renamePresetId);
