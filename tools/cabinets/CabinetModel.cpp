@@ -11,8 +11,8 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double speedOfSound = 343.1;
 
 // The level a close-miked response is matched to: its mean gain (power averaged) from 500 to 3000 Hz, +9.5 dB. That
-// is as loud as the stored 24-bit samples allow with room to spare: the strongest built-in response then peaks at
-// about -1.8 dBFS. A guitar through the default program then peaks near -10 dBFS, well short of full scale.
+// is as loud as the stored 24-bit samples allow with room to spare: with the bass trims the strongest built-in
+// response peaks at about -1.2 dBFS, and a guitar through the default program stays well short of full scale.
 constexpr double builtInMidBandGain = 3.0;
 
 uint64_t hashOf(const std::string& text)
@@ -49,15 +49,15 @@ bool contains(const std::string& text, const char* part)
 // half a period late near c / (4 depth): a dip, deeper the less the box's lining absorbs.
 //
 // The oversized Californian box, open-feeling: a deep shell with a large net volume, so the lowest resonance at a
-// moderate Q, a slow leak, a full low-mid bloom and a deep back-wave dip from its lightly lined walls; its first
-// front-to-back standing wave sits near c / (2 x 0.36 m).
+// moderate Q, the lowest leak corner, a full low-mid bloom near 165 Hz and a deep back-wave dip from its lightly lined
+// walls; its first front-to-back standing wave sits near c / (2 x 0.36 m).
 constexpr BoxModel californianBox2000 = {78.0, 1.0, 35.0, 165.0, 4.0, 1.0, 476.0, 2.0, 238.0, -5.0, 3.0};
 // The later revision of the same shell, tight: a thicker, braced baffle with a centre post takes net volume and
 // stiffens the panels, so the resonance rises and is damped, the stiffer panels radiate less low-mid bloom (a hollow
 // near 220 Hz instead), and the bracing breaks up and damps the standing wave and the back wave.
 constexpr BoxModel californianBox2001 = {104.0, 0.8, 48.0, 220.0, -5.0, 0.9, 520.0, 0.8, 260.0, -2.0, 3.0};
 // The British box: shallower and smaller, so a higher resonance with the highest Q and a tight low end, and its
-// "honk": the low mids pushed up to a peak near 650 Hz by the shallow shell's standing wave near c / (2 x 0.30 m)
+// "honk": the low mids pushed up by about 7 dB near 600 Hz by the shallow shell's standing wave near c / (2 x 0.30 m)
 // and its resonant thin back panel; the back-wave dip sits higher, near c / (4 x 0.30 m).
 constexpr BoxModel britishBox = {108.0, 1.3, 50.0, 600.0, 7.0, 1.6, 572.0, 2.0, 286.0, -4.0, 3.0};
 // An ordinary closed 4x12 for packages that name no cabinet.
@@ -90,17 +90,21 @@ constexpr SpeakerModel genericSpeaker = {
 // of such microphones.
 //
 // The small dynamic cardioid: a high low corner that cancels most of its proximity effect (its plot falls below
-// 200 Hz), flat mids, a presence rise of about 5 dB peaking near 5.5 kHz and a top that ends near 12 kHz.
+// 200 Hz), so the thinnest bass; flat mids, a narrow presence peak of about 6 dB near 5.8 kHz and a top that ends
+// near 12 kHz.
 constexpr MicrophoneModel dynamic57 = {0.5, 160.0, 0.6, 400.0, 0.0, 1.0, 5800.0, 6.5, 2.5, 12000.0, 0.7};
-// The large dynamic cardioid: its heavier, larger diaphragm resonates lower, so a deeper low corner and a broad lift
-// of the low mids near 300 Hz; a broader, milder presence lower down, near 4 kHz; a slightly more open top.
+// The large dynamic cardioid: its heavier, larger diaphragm resonates lower, so a deeper low corner and a lift of
+// about 6 dB in the low mids near 280 Hz, fuller there than the small one; a broader, milder presence lower down,
+// near 2.8 kHz, and a top that ends a little earlier, near 10 kHz.
 constexpr MicrophoneModel dynamic421 = {0.5, 100.0, 0.7, 280.0, 6.0, 0.8, 2800.0, 3.0, 1.2, 10000.0, 0.6};
-// The large-diaphragm condenser (cardioid): wider, flat far away down to 30 Hz, so close up the proximity effect
-// fills its bass; brighter, the diaphragm's broad presence rise from 2 kHz up to about 4 dB near 7 kHz, and a top
-// that reaches 20 kHz.
+// The large-diaphragm condenser (cardioid): wider, flat far away to below 100 Hz (its low corner near 65 Hz is the
+// first step of its bass cut, set for close use), so close up the proximity effect fills its bass; brighter, the
+// light diaphragm's broad presence rise from about 1.5 kHz up to about 6 dB near 6 kHz, and a top that reaches
+// 20 kHz.
 constexpr MicrophoneModel condenser414 = {0.5, 65.0, 0.6, 400.0, 0.0, 1.0, 6000.0, 6.0, 0.4, 20000.0, 0.7};
-// The ribbon (figure-eight): the strongest proximity effect, only partly held back by its resonance low down, so the
-// fullest below 200 Hz; the ribbon's mass rolls its top off gently from about 3 kHz, several dB down by 5 kHz.
+// The ribbon (figure-eight): the strongest proximity effect, held back only below 100 Hz by the ribbon's low
+// resonance, so the fullest below 200 Hz; the ribbon's mass rolls its top off gently from about 2 kHz, 6 dB down at
+// 3.5 kHz and more above, several dB darker than the others above 4 kHz.
 constexpr MicrophoneModel ribbonVR1 = {1.0, 100.0, 0.5, 400.0, 0.0, 1.0, 2000.0, 0.0, 1.0, 3500.0, 0.5};
 
 // The near field of a 12-inch cone is not a point source: close up, the microphone sees a part of the cone about this

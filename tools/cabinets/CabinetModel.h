@@ -11,10 +11,10 @@
     (a second-order high-pass) with the box's low-mid modes and the dip of its back wave, the speaker's cone break-up
     peaks and dips and its mass-controlled fall above them, the darkening away from the dust cap, the microphone's own
     response (its low corner, its body, its presence rise, its top) with the proximity effect of its pressure-gradient
-    part, and its off-axis loss. The
-    response is the minimum-phase filter of that magnitude, to which a floor reflection is added that grows with the
-    microphone distance. Responses are level-matched in the mid band, so that moving the microphone changes the tone
-    and the grid's gain laws change the level.
+    part, and its off-axis loss. The response is the minimum-phase filter of that magnitude, to which a floor
+    reflection is added that grows with the microphone distance. Responses are level-matched in the mid band, so that
+    moving the microphone changes the tone and the grid's gain laws change the level; one trim per package then
+    matches its bass band to the generic cabinet's, so that a guitar sounds about as loud through every cabinet.
 
     A package's name selects the cabinet, speaker and microphone ("4x12 Brit 60 V30 TR - Dyn 57"); a name that names
     none of them gets the generic closed cabinet, speaker and microphone. Pure functions; allocate.
@@ -103,7 +103,7 @@ void transform(std::vector<std::complex<double>>& values, bool inverse);
 double modelMagnitude(const CabinetModel& model, const Placement& placement, double hz);
 
 /** The impulse response of the model at a placement: `length` samples at `sampleRate`, minimum phase, with the
-    floor reflection, its mean power gain from 500 to 3000 Hz set to the built-in level. */
+    floor reflection, its mean power gain from 500 to 3000 Hz set to the built-in level with the model's bass trim. */
 std::vector<double> modelResponse(const CabinetModel& model, const Placement& placement, int32_t length,
                                   double sampleRate);
 
