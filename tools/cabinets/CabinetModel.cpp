@@ -12,7 +12,7 @@ constexpr double speedOfSound = 343.1;
 
 // The level a close-miked response is matched to: its mean gain (power averaged) from 500 to 3000 Hz, +9.5 dB. That
 // is as loud as the stored 24-bit samples allow with room to spare: with the bass trims the strongest built-in
-// response peaks at about -1.2 dBFS, and a guitar through the default program stays well short of full scale.
+// response peaks at about -1.0 dBFS, and a guitar through the default program stays well short of full scale.
 constexpr double builtInMidBandGain = 3.0;
 
 uint64_t hashOf(const std::string& text)
@@ -73,7 +73,7 @@ constexpr BoxModel genericBox = {95.0, 1.15, 45.0, 300.0, 0.0, 1.0, 520.0, 1.0, 
 // a lifted 1.3 kHz, a deep narrow dip near 3.3 kHz between two break-up modes, a second peak near 4.5 kHz, and a top
 // that falls early and hard.
 constexpr SpeakerModel v30Speaker = {
-    1.0, {1300.0, 2500.0, 3300.0, 4500.0, 0.0}, {2.0, 6.0, -9.0, 4.0, 0.0}, {1.2, 1.8, 6.0, 3.0, 1.0}, 5300.0, 5};
+    1.0, {1300.0, 2500.0, 3300.0, 4500.0, 0.0}, {2.0, 5.0, -9.0, 4.0, 0.0}, {1.2, 1.8, 6.0, 3.0, 1.0}, 5200.0, 4};
 // The G12VH type: a heavier, lower-resonance cone with a softer break-up: fuller lower mids near 900 Hz, a dip near
 // 2 kHz where the V30 type peaks, its presence higher up and broader near 3.8 kHz, and a top that reaches a little
 // further.
@@ -294,11 +294,11 @@ std::vector<double> modelResponse(const CabinetModel& model, const Placement& pl
     }
     // A guitar through the amplifier is about as loud through every cabinet when their bass bands match rather than
     // their mid bands: a package with more bass than the generic cabinet is turned down by the difference, one with
-    // less turned up, at most by 3 dB, which the stored samples' headroom allows. One gain for the whole package, so
+    // less turned up, at most by 2.5 dB, which the stored samples' headroom allows. One gain for the whole package, so
     // the grid's gain laws still set the level as the microphone moves.
     const CabinetModel generic = cabinetModelFor(std::string());
     const double trim =
-        std::min(std::sqrt(bassToMidPower(generic) / bassToMidPower(model)), std::pow(10.0, 3.0 / 20.0));
+        std::min(std::sqrt(bassToMidPower(generic) / bassToMidPower(model)), std::pow(10.0, 2.5 / 20.0));
     const double level = trim * builtInMidBandGain / std::sqrt(std::max(bandPower / std::max(bandCount, 1), 1e-30));
 
     // Minimum phase by the folded real cepstrum: a loudspeaker is close to minimum phase, and responses that are
