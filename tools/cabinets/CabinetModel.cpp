@@ -51,7 +51,7 @@ bool contains(const std::string& text, const char* part)
 // The oversized Californian box, open-feeling: a deep shell with a large net volume, so the lowest resonance at a
 // moderate Q, the lowest leak corner, a full low-mid bloom near 165 Hz and a deep back-wave dip from its lightly lined
 // walls; its first front-to-back standing wave sits near c / (2 x 0.36 m).
-constexpr BoxModel californianBox2000 = {78.0, 1.0, 35.0, 165.0, 4.0, 1.0, 476.0, 2.0, 238.0, -5.0, 3.0};
+constexpr BoxModel californianBox2000 = {78.0, 1.0, 38.0, 165.0, 4.0, 1.0, 476.0, 2.0, 238.0, -5.0, 3.0};
 // The later revision of the same shell, tight: a thicker, braced baffle with a centre post takes net volume and
 // stiffens the panels, so the resonance rises and is damped, the stiffer panels radiate less low-mid bloom (a hollow
 // near 220 Hz instead), and the bracing breaks up and damps the standing wave and the back wave.
