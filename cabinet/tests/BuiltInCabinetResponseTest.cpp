@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -36,20 +38,25 @@ protected:
 };
 
 // A close-miked closed 4x12: a resonance bump of a few dB, a steep fall below it, a mid band without deep notches,
-// and a steep fall above 5 to 6 kHz; the figures at the default program's microphone.
+// and a steep fall above 5 to 6 kHz; the figures at the default program's microphone and with the microphone centred
+// and the low-pass open, where the top is brightest.
 TEST_P(BuiltInCabinetResponseTest, SoundsLikeACloseMikedClosedCabinet)
 {
     ASSERT_TRUE(cabinet().status.wasOk()) << cabinet().status.getMessage().toRawUTF8();
     ASSERT_NE(cabinet().irHandler, nullptr);
-    const Figures f = figuresOf(measureImpulseResponse(*cabinet().irHandler, defaultProgramMicrophone()), rate);
-    EXPECT_LE(f.at20Hz, -20.0);
-    EXPECT_LE(f.at40Hz, -10.0);
-    EXPECT_LE(f.lowPeakDb, 10.0) << "at " << f.lowPeakHz << " Hz";
-    EXPECT_GE(f.at100Hz, -12.0);
-    EXPECT_LE(f.at100Hz, 10.0);
-    EXPECT_LE(f.at8kHz, -15.0);
-    EXPECT_LE(f.at12kHz, -25.0);
-    EXPECT_LE(f.deepestNotchDb, 15.0) << "at " << f.deepestNotchHz << " Hz";
+    for (const bool centred : {false, true}) {
+        SCOPED_TRACE(centred ? "centred, low-pass open" : "default program's microphone");
+        const MicrophoneSettings microphone = centred ? MicrophoneSettings{} : defaultProgramMicrophone();
+        const Figures f = figuresOf(measureImpulseResponse(*cabinet().irHandler, microphone), rate);
+        EXPECT_LE(f.at20Hz, -20.0);
+        EXPECT_LE(f.at40Hz, -10.0);
+        EXPECT_LE(f.lowPeakDb, 10.0) << "at " << f.lowPeakHz << " Hz";
+        EXPECT_GE(f.at100Hz, -12.0);
+        EXPECT_LE(f.at100Hz, 10.0);
+        EXPECT_LE(f.at8kHz, -15.0);
+        EXPECT_LE(f.at12kHz, -25.0);
+        EXPECT_LE(f.deepestNotchDb, 15.0) << "at " << f.deepestNotchHz << " Hz";
+    }
 }
 
 // Closer gives more bass (proximity), off axis a darker top.
@@ -105,5 +112,100 @@ TEST(BuiltInCabinetsTest, CabinetsOfAnotherModelOrSpeakerDifferByOneAndAHalfDeci
     // Of the six cabinets, only the two left-right pairs share model and speaker: 15 - 2 pairs per microphone.
     EXPECT_EQ(pairs, 4 * 13);
 }
+
+// The curves the pairwise differences compare, of every built-in cabinet in the library's order.
+const std::vector<Spectrum>& comparisonCurves()
+{
+    static const std::vector<Spectrum> curves = [] {
+        std::vector<Spectrum> c;
+        for (const std::string& name : builtInCabinetNames())
+            c.push_back(builtIn(name).irHandler != nullptr ? comparisonCurve(*builtIn(name).irHandler) : Spectrum{});
+        return c;
+    }();
+    return curves;
+}
+
+const Spectrum& comparisonCurveOf(const std::string& name)
+{
+    const std::vector<std::string> names = builtInCabinetNames();
+    const size_t index = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    static const Spectrum none;
+    return index < names.size() ? comparisonCurves()[index] : none;
+}
+
+// A guitarist choosing among them hears each cabinet, and each microphone on one cabinet, as a different sound.
+TEST(BuiltInCabinetsTest, PairsDifferByThreeDecibelsAndMoreInTheMedian)
+{
+    const std::vector<std::string> names = builtInCabinetNames();
+    for (const std::string& name : names)
+        ASSERT_NE(builtIn(name).irHandler, nullptr) << name;
+    const PairwiseDifferences d = pairwiseDifferences(names, comparisonCurves());
+    ASSERT_EQ(d.all.size(), 24u * 23u / 2u);
+    ASSERT_EQ(d.sameCabinet.size(), 6u * 6u);
+    ASSERT_EQ(d.sameMicrophone.size(), 4u * 15u);
+    EXPECT_GE(median(d.all), 3.5);
+    EXPECT_GE(median(d.sameCabinet), 3.0);
+    EXPECT_GE(median(d.sameMicrophone), 3.0);
+}
+
+// The mean level of a comparison curve over a band.
+double meanDb(const Spectrum& s, double fromHz, double toHz)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (size_t i = 0; i < s.hz.size(); ++i)
+        if (s.hz[i] >= fromHz && s.hz[i] <= toHz) {
+            sum += s.db[i];
+            ++count;
+        }
+    return count > 0 ? sum / count : 0.0;
+}
+
+// One part's character against another's on the same cabinet: the first is louder than the second over the band by
+// at least the margin (relative to their mid bands), or with `anyWay` differs from it by that much (RMS).
+struct Character
+{
+    const char* what;
+    std::string first, second;
+    double fromHz, toHz, marginDb;
+    bool anyWay;
+};
+
+class BuiltInCharacterTest : public ::testing::TestWithParam<Character>
+{};
+
+TEST_P(BuiltInCharacterTest, HoldsAgainstTheOther)
+{
+    const Character& c = GetParam();
+    const Spectrum& a = comparisonCurveOf(c.first);
+    const Spectrum& b = comparisonCurveOf(c.second);
+    ASSERT_FALSE(a.hz.empty()) << c.first;
+    ASSERT_FALSE(b.hz.empty()) << c.second;
+    if (c.anyWay)
+        EXPECT_GE(rmsDifferenceDb(a, b, c.fromHz, c.toHz), c.marginDb) << c.what;
+    else
+        EXPECT_GE(meanDb(a, c.fromHz, c.toHz) - meanDb(b, c.fromHz, c.toHz), c.marginDb) << c.what;
+}
+
+const std::string cabinet1 = "4x12 Cali OS 2000 V30 TL - ";
+INSTANTIATE_TEST_SUITE_P(
+    NamedParts, BuiltInCharacterTest,
+    ::testing::Values(Character{"the ribbon is fuller below 200 Hz", cabinet1 + "Rib VR1", cabinet1 + "Dyn 57", 100.0,
+                                200.0, 4.0, false},
+                      Character{"the ribbon is darker above 4 kHz", cabinet1 + "Dyn 57", cabinet1 + "Rib VR1", 4000.0,
+                                5000.0, 4.0, false},
+                      Character{"the large condenser is wider in the bass", cabinet1 + "Con 414", cabinet1 + "Dyn 57",
+                                100.0, 200.0, 2.0, false},
+                      Character{"the large condenser is brighter at the top", cabinet1 + "Con 414", cabinet1 + "Dyn 57",
+                                7000.0, 9000.0, 1.5, false},
+                      Character{"the large dynamic is fuller in the low mids", cabinet1 + "Dyn 421 II",
+                                cabinet1 + "Dyn 57", 200.0, 500.0, 2.5, false},
+                      Character{"the two speakers differ in the upper mids", "4x12 Brit 60 V30 TR - Dyn 57",
+                                "4x12 Brit 60 G12VH TL - Dyn 57", 1500.0, 4500.0, 3.0, true},
+                      Character{"the open-feeling box has more low end than the tight one", cabinet1 + "Dyn 57",
+                                "4x12 Cali OS 2001 V30 TL - Dyn 57", 100.0, 300.0, 3.0, false},
+                      Character{"the British box honks", "4x12 Brit 60 V30 TR - Dyn 57", cabinet1 + "Dyn 57", 550.0,
+                                750.0, 1.0, false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

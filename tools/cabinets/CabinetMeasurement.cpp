@@ -175,18 +175,53 @@ Figures figuresOf(const std::vector<float>& impulseResponse, double sampleRate)
     return f;
 }
 
-double rmsDifferenceDb(const Spectrum& a, const Spectrum& b)
+double rmsDifferenceDb(const Spectrum& a, const Spectrum& b, double fromHz, double toHz)
 {
     double sum = 0.0;
     int count = 0;
     for (size_t i = 0; i < a.hz.size() && i < b.hz.size(); ++i) {
-        if (a.hz[i] >= 80.0 && a.hz[i] <= 8000.0) {
+        if (a.hz[i] >= fromHz && a.hz[i] <= toHz) {
             const double d = a.db[i] - b.db[i];
             sum += d * d;
             ++count;
         }
     }
     return count > 0 ? std::sqrt(sum / count) : 0.0;
+}
+
+Spectrum comparisonCurve(const RadialIR4DCabinetProcessor::IRHandler& handler)
+{
+    return smoothedResponse(measureImpulseResponse(handler, MicrophoneSettings{}), 48000.0, 1.0 / 6.0);
+}
+
+PairwiseDifferences pairwiseDifferences(const std::vector<std::string>& names, const std::vector<Spectrum>& curves)
+{
+    const auto cabinetOf = [](const std::string& name) { return name.substr(0, name.find(" - ")); };
+    const auto microphoneOf = [](const std::string& name) {
+        const size_t separator = name.find(" - ");
+        return separator == std::string::npos ? std::string() : name.substr(separator + 3);
+    };
+    PairwiseDifferences d;
+    for (size_t a = 0; a < names.size() && a < curves.size(); ++a) {
+        for (size_t b = a + 1; b < names.size() && b < curves.size(); ++b) {
+            const double difference = rmsDifferenceDb(curves[a], curves[b], 100.0, 5000.0);
+            d.all.push_back(difference);
+            if (cabinetOf(names[a]) == cabinetOf(names[b]))
+                d.sameCabinet.push_back(difference);
+            else if (microphoneOf(names[a]) == microphoneOf(names[b]))
+                d.sameMicrophone.push_back(difference);
+        }
+    }
+    return d;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
 std::unique_ptr<ZelvikCabinet> loadCabinetFile(const std::string& path)

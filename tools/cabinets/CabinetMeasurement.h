@@ -14,7 +14,8 @@
 */
 namespace Vantor::cabinets {
 
-/** Cabinet-processor controls (normalised, as the chain's cabinet parameters set them). */
+/** Cabinet-processor controls (normalised, as the chain's cabinet parameters set them); as constructed, the microphone
+    is centred on the speaker, close and on axis, with both filters open. */
 struct MicrophoneSettings
 {
     float x = 0.5f;
@@ -62,8 +63,32 @@ struct Figures
 /** The figures of an impulse response (1/12-octave smoothing, reference as in smoothedResponse). */
 Figures figuresOf(const std::vector<float>& impulseResponse, double sampleRate);
 
-/** Root-mean-square difference in dB of two 1/12-octave responses from 80 Hz to 8 kHz. */
-double rmsDifferenceDb(const Spectrum& a, const Spectrum& b);
+/** Root-mean-square difference in dB of two responses over their points from `fromHz` to `toHz` (80 Hz to 8 kHz
+    unless told). */
+double rmsDifferenceDb(const Spectrum& a, const Spectrum& b, double fromHz = 80.0, double toHz = 8000.0);
+
+/** How far apart the built-in cabinets sound as a guitarist compares them: the microphone centred with the low-pass
+    open, 1/6-octave curves relative to the mid band (smoothedResponse), the RMS difference of two curves from 100 to
+    5000 Hz. Each list holds one value per pair of names. */
+struct PairwiseDifferences
+{
+    /** Every pair. */
+    std::vector<double> all;
+    /** Pairs of one cabinet with two microphones. */
+    std::vector<double> sameCabinet;
+    /** Pairs of one microphone on two cabinets. */
+    std::vector<double> sameMicrophone;
+};
+
+/** The 1/6-octave curve the pairwise differences compare, of a response taken with the microphone centred and the
+    low-pass open. */
+Spectrum comparisonCurve(const RadialIR4DCabinetProcessor::IRHandler& handler);
+
+/** The pairwise differences of the curves of the named cabinets ("<cabinet> - <microphone>", same order). */
+PairwiseDifferences pairwiseDifferences(const std::vector<std::string>& names, const std::vector<Spectrum>& curves);
+
+/** The median of the values (the mean of the middle two of an even count); 0 for none. */
+double median(std::vector<double> values);
 
 /** The cabinet of a cabinet file; its status tells whether it loaded. */
 std::unique_ptr<ZelvikCabinet> loadCabinetFile(const std::string& path);

@@ -8,12 +8,13 @@
 /** The physical model behind the generated cabinet responses: a closed guitar cabinet with one speaker, close-miked.
 
     The magnitude of a placement's response is a product of named parts: the speaker's resonance in its closed box
-    (a second-order high-pass) with the box's low-mid modes, the speaker's cone break-up peaks and its mass-controlled
-    fall above them, the darkening away from the dust cap, the microphone's own response (its low corner, its
-    presence rise, its top) with the proximity effect of its pressure-gradient part, and its off-axis loss. The
-    response is the minimum-phase filter of that magnitude, to which a floor reflection is added that grows with the
-    microphone distance. Responses are level-matched in the mid band, so that moving the microphone changes the tone
-    and the grid's gain laws change the level.
+    (a second-order high-pass) with the box's low-mid modes and the dip of its back wave, the speaker's cone break-up
+    peaks and dips and its mass-controlled fall above them, the darkening away from the dust cap, the microphone's own
+    response (its low corner, its body, its presence rise, its top) with the proximity effect of its pressure-gradient
+    part, and its off-axis loss. The response is the minimum-phase filter of that magnitude, to which a floor
+    reflection is added that grows with the microphone distance. Responses are level-matched in the mid band, so that
+    moving the microphone changes the tone and the grid's gain laws change the level; one trim per package then
+    matches its bass band to the generic cabinet's, so that a guitar sounds about as loud through every cabinet.
 
     A package's name selects the cabinet, speaker and microphone ("4x12 Brit 60 V30 TR - Dyn 57"); a name that names
     none of them gets the generic closed cabinet, speaker and microphone. Pure functions; allocate.
@@ -33,6 +34,9 @@ struct BoxModel
     /** The first front-to-back standing wave, c / (2 depth): frequency (Hz) and how much of it reaches the cone
         (dB). */
     double standingWaveHz, standingWaveDb;
+    /** The back wave that the rear panel returns through the cone: the dip (Hz, dB, Q) where it meets the front
+        wave out of phase. */
+    double backWaveHz, backWaveDb, backWaveQ;
 };
 
 /** The speaker: how its cone breaks up and where its top falls. */
@@ -40,24 +44,26 @@ struct SpeakerModel
 {
     /** Factor on the box resonance: a heavier cone with a softer suspension resonates lower. */
     double resonanceScale;
-    /** Cone break-up: up to four peaks (Hz, dB, Q); a gain of 0 is no peak. */
-    double breakUpHz[4], breakUpDb[4], breakUpQ[4];
+    /** Cone break-up: up to five peaks or dips (Hz, dB, Q); a gain of 0 is none. */
+    double breakUpHz[5], breakUpDb[5], breakUpQ[5];
     /** Above break-up the cone no longer moves as a whole: a Butterworth fall of this order from this corner. */
     double topHz;
     int topOrder;
 };
 
-/** The microphone: a mix of pressure and pressure-gradient pick-up, with its own low corner, presence and top. */
+/** The microphone: a mix of pressure and pressure-gradient pick-up, with its own low corner, body, presence and top. */
 struct MicrophoneModel
 {
     /** Share of the pressure-gradient pick-up: 0 omni, 0.5 cardioid, 1 figure-eight. Sets the proximity effect. */
     double gradient;
     /** The capsule's own low corner, a second-order high-pass (Hz, Q). */
     double lowCornerHz, lowCornerQ;
+    /** A broad rise or fall in the low mids from the diaphragm's own resonance (Hz, dB, Q). */
+    double bodyHz, bodyDb, bodyQ;
     /** A broad presence rise (Hz, dB, Q). */
     double presenceHz, presenceDb, presenceQ;
-    /** The capsule's top: a second-order low-pass (Hz). */
-    double topHz;
+    /** The capsule's top: a second-order low-pass (Hz, Q). */
+    double topHz, topQ;
 };
 
 /** What a package name selects, with the render settings of its grid. */
@@ -97,7 +103,7 @@ void transform(std::vector<std::complex<double>>& values, bool inverse);
 double modelMagnitude(const CabinetModel& model, const Placement& placement, double hz);
 
 /** The impulse response of the model at a placement: `length` samples at `sampleRate`, minimum phase, with the
-    floor reflection, its mean power gain from 500 to 3000 Hz set to the built-in level. */
+    floor reflection, its mean power gain from 500 to 3000 Hz set to the built-in level with the model's bass trim. */
 std::vector<double> modelResponse(const CabinetModel& model, const Placement& placement, int32_t length,
                                   double sampleRate);
 

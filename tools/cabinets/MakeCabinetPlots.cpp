@@ -1,11 +1,14 @@
 // Draws the built-in cabinets' magnitude responses and writes the table of their figures:
 //   make_cabinet_plots <cabinet folder> <output folder> [--table-only]
-// Every response is taken at the default program's microphone (cabinet 1), 48 kHz, smoothed to 1/12 octave and
-// shown relative to its mean level from 500 to 3000 Hz. One plot per cabinet with its four microphones
-// ("cabinet-<n>.png"), one of the six cabinets with the first microphone ("cabinets.png"), and "figures.md".
+// The plots of cabinets are taken at the default program's microphone (cabinet 1), 48 kHz, smoothed to 1/12 octave
+// and shown relative to their mean level from 500 to 3000 Hz: one per cabinet with its four microphones
+// ("cabinet-<n>.png") and one of the six cabinets with the first microphone ("cabinets.png"). "microphones.png" shows
+// the first cabinet with its four microphones as the pairwise differences compare them (microphone centred, low-pass
+// open, 1/6 octave). "figures.md" holds the figures at both microphones and the pairwise differences.
 #include "tools/cabinets/CabinetMeasurement.h"
 #include "tools/cabinets/CabinetPlot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,8 @@ struct Measured
     std::string name;
     Spectrum spectrum;
     Figures figures;
+    Figures centred;
+    Spectrum comparison;
     double zRaisesBassDb = 0.0;
     double angleDarkensDb = 0.0;
 };
@@ -38,6 +43,21 @@ std::string fixed(double value)
     char text[32];
     std::snprintf(text, sizeof(text), "%.1f", value);
     return text;
+}
+
+std::string figureCells(const Figures& f)
+{
+    return fixed(f.at20Hz) + " | " + fixed(f.at40Hz) + " | " + fixed(f.at100Hz) + " | " + fixed(f.lowPeakDb) + " at " +
+           fixed(f.lowPeakHz) + " Hz | " + fixed(f.at8kHz) + " | " + fixed(f.at12kHz) + " | " +
+           fixed(f.deepestNotchDb) + " at " + fixed(f.deepestNotchHz) + " Hz";
+}
+
+std::string pairRow(const char* pairs, const std::vector<double>& values)
+{
+    const double lowest = values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+    const double highest = values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    return std::string("| ") + pairs + " | " + std::to_string(values.size()) + " | " + fixed(median(values)) + " | " +
+           fixed(lowest) + " | " + fixed(highest) + " |\n";
 }
 
 } // namespace
@@ -62,7 +82,12 @@ int main(int argc, char** argv)
         }
         const MicrophoneSettings mic = defaultProgramMicrophone();
         const std::vector<float> response = measureImpulseResponse(*cabinet->irHandler, mic);
-        Measured m{name, smoothedResponse(response, 48000.0, 1.0 / 12.0), figuresOf(response, 48000.0)};
+        Measured m;
+        m.name = name;
+        m.spectrum = smoothedResponse(response, 48000.0, 1.0 / 12.0);
+        m.figures = figuresOf(response, 48000.0);
+        m.centred = figuresOf(measureImpulseResponse(*cabinet->irHandler, MicrophoneSettings{}), 48000.0);
+        m.comparison = comparisonCurve(*cabinet->irHandler);
         MicrophoneSettings far = mic, offAxis = mic;
         far.z = 1.0f;
         offAxis.w = 1.0f;
@@ -75,29 +100,89 @@ int main(int argc, char** argv)
 
     std::string table = "| Cabinet | 20 Hz | 40 Hz | 100 Hz | low peak | 8 kHz | 12 kHz | deepest notch | Z 1 to 0, "
                         "100 Hz | angle 0 to 1, 6 kHz |\n|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const Measured& m : measured)
+        table += "| " + m.name + " | " + figureCells(m.figures) + " | " + fixed(m.zRaisesBassDb) + " | " +
+                 fixed(-m.angleDarkensDb) + " |\n";
+    std::string centredTable = "| Cabinet | 20 Hz | 40 Hz | 100 Hz | low peak | 8 kHz | 12 kHz | deepest notch |\n"
+                               "|---|---|---|---|---|---|---|---|\n";
+    for (const Measured& m : measured)
+        centredTable += "| " + m.name + " | " + figureCells(m.centred) + " |\n";
+
+    std::vector<std::string> names;
+    std::vector<Spectrum> curves;
     for (const Measured& m : measured) {
-        const Figures& f = m.figures;
-        table += "| " + m.name + " | " + fixed(f.at20Hz) + " | " + fixed(f.at40Hz) + " | " + fixed(f.at100Hz) + " | " +
-                 fixed(f.lowPeakDb) + " at " + fixed(f.lowPeakHz) + " Hz | " + fixed(f.at8kHz) + " | " +
-                 fixed(f.at12kHz) + " | " + fixed(f.deepestNotchDb) + " at " + fixed(f.deepestNotchHz) + " Hz | " +
-                 fixed(m.zRaisesBassDb) + " | " + fixed(-m.angleDarkensDb) + " |\n";
+        names.push_back(m.name);
+        curves.push_back(m.comparison);
     }
-    std::ofstream(output / "figures.md") << "Built-in cabinets at the default program's microphone, 48 kHz, 1/12 "
-                                            "octave, dB relative to the mean level from 500 to 3000 Hz.\n\n"
-                                         << table;
-    std::fputs(table.c_str(), stdout);
+    const PairwiseDifferences d = pairwiseDifferences(names, curves);
+    const std::string pairs = "| Pairs | count | median | least | most |\n|---|---|---|---|---|\n" +
+                              pairRow("all pairs", d.all) + pairRow("same cabinet, other microphone", d.sameCabinet) +
+                              pairRow("same microphone, other cabinet", d.sameMicrophone);
+
+    // The mean difference of each pair of microphones over the cabinets, and of each pair of cabinets over the
+    // microphones.
+    const auto partOf = [](const std::string& name, bool microphone) {
+        const size_t separator = name.find(" - ");
+        return microphone ? name.substr(separator + 3) : name.substr(0, separator);
+    };
+    std::string means;
+    for (const bool microphone : {true, false}) {
+        std::vector<std::string> parts;
+        for (const std::string& name : names)
+            if (std::find(parts.begin(), parts.end(), partOf(name, microphone)) == parts.end())
+                parts.push_back(partOf(name, microphone));
+        means += microphone ? "\n| Microphones, mean over the cabinets |" : "\n| Cabinets, mean over the microphones |";
+        for (const std::string& part : parts)
+            means.append(" ").append(part).append(" |");
+        means += "\n|---|";
+        for (size_t k = 0; k < parts.size(); ++k)
+            means += "---|";
+        means += "\n";
+        for (const std::string& row : parts) {
+            means.append("| ").append(row).append(" |");
+            for (const std::string& column : parts) {
+                double sum = 0.0;
+                int count = 0;
+                for (size_t a = 0; a < names.size(); ++a)
+                    for (size_t b = 0; b < names.size(); ++b)
+                        if (partOf(names[a], microphone) == row && partOf(names[b], microphone) == column &&
+                            partOf(names[a], !microphone) == partOf(names[b], !microphone)) {
+                            sum += rmsDifferenceDb(curves[a], curves[b], 100.0, 5000.0);
+                            ++count;
+                        }
+                means.append(" ").append(row == column ? "" : fixed(sum / std::max(count, 1))).append(" |");
+            }
+            means += "\n";
+        }
+    }
+
+    const std::string text =
+        "Built-in cabinets at the default program's microphone, 48 kHz, 1/12 octave, dB relative to the mean level "
+        "from 500 to 3000 Hz.\n\n" +
+        table + "\nThe same with the microphone centred and the low-pass open.\n\n" + centredTable +
+        "\nHow far apart they sound: RMS difference in dB from 100 to 5000 Hz of two cabinets' 1/6-octave curves, "
+        "microphone centred, low-pass open, each relative to its mean level from 500 to 3000 Hz.\n\n" +
+        pairs + means;
+    std::ofstream(output / "figures.md") << text;
+    std::fputs(text.c_str(), stdout);
     if (tableOnly)
         return 0;
 
     std::vector<PlotCurve> cabinets;
     for (size_t first = 0; first < measured.size(); first += 4) {
-        std::vector<PlotCurve> curves;
+        std::vector<PlotCurve> curvesOfCabinet;
         for (size_t k = first; k < first + 4 && k < measured.size(); ++k)
-            curves.push_back({measured[k].name, measured[k].spectrum});
-        cabinets.push_back(curves.front());
+            curvesOfCabinet.push_back({measured[k].name, measured[k].spectrum});
+        cabinets.push_back(curvesOfCabinet.front());
         const std::string file = "cabinet-" + std::to_string(first / 4 + 1) + ".png";
-        if (!writePlot((output / file).string(), curves))
+        if (!writePlot((output / file).string(), curvesOfCabinet))
             return 1;
     }
-    return writePlot((output / "cabinets.png").string(), cabinets) ? 0 : 1;
+    std::vector<PlotCurve> microphones;
+    for (size_t k = 0; k < 4 && k < measured.size(); ++k)
+        microphones.push_back({measured[k].name + " (centred)", measured[k].comparison});
+    return writePlot((output / "cabinets.png").string(), cabinets) &&
+                   writePlot((output / "microphones.png").string(), microphones)
+               ? 0
+               : 1;
 }
