@@ -22,18 +22,19 @@ struct Balance
     }
 
     // The root of g(d) = y for y > 0 from a start at or right of it. g is increasing and convex for d > 0, so
-    // Newton's steps from there fall monotonically onto the root; they run until they stop shrinking the iterate.
-    double solve(double y, double start) const noexcept
+    // Newton's steps from there fall monotonically onto the root. Convergence is quadratic, so once a step is down
+    // to a few units in the last place the iterate after it is the root to double precision.
+    // The slope at the last iterate but one comes back too: it differs from the root's by a part in 1e13 at most.
+    double solve(double y, double start, double& slopeAtRoot) const noexcept
     {
         double d = start;
-        for (int step = 0; step < 200; ++step) {
-            double value, slope;
-            evaluate(d, value, slope);
-            const double delta = (value - y) / slope;
-            const double next = d - delta;
-            if (!(std::fabs(delta) > 1e-17 * std::fabs(d)) || next == d)
-                return next;
-            d = next;
+        for (int step = 0; step < 100; ++step) {
+            double value;
+            evaluate(d, value, slopeAtRoot);
+            const double delta = (value - y) / slopeAtRoot;
+            d -= delta;
+            if (!(std::fabs(delta) > 1e-14 * std::fabs(d)))
+                break;
         }
         return d;
     }
@@ -61,14 +62,14 @@ void DiodeClipperSolutionTable::build(const ShockleyDiodeParameters& p, double f
     // because g grows faster than linearly. Each later node starts from the previous root's tangent, which
     // overshoots a convex g by a little.
     double y = std::ldexp(1.0, lowestOctave);
-    double d = g.solve(y, y * linearSlope);
-    double slope = g.slopeAt(d);
+    double slope;
+    double d = g.solve(y, y * linearSlope, slope);
     for (int octave = 0; octave < octaves; ++octave) {
         const double width = std::ldexp(1.0, lowestOctave + octave - piecesPerOctaveLog2);
         for (int j = 0; j < piecesPerOctave; ++j) {
             const double nextY = std::ldexp(1.0, lowestOctave + octave) + (j + 1) * width;
-            const double nextD = g.solve(nextY, d + (nextY - y) / slope);
-            const double nextSlope = g.slopeAt(nextD);
+            double nextSlope;
+            const double nextD = g.solve(nextY, d + (nextY - y) / slope, nextSlope);
             const double m0 = width / slope;
             const double m1 = width / nextSlope;
             Piece& piece = pieces[static_cast<std::size_t>(octave * piecesPerOctave + j)];

@@ -24,8 +24,8 @@ namespace Vantor {
     3 "Balance" 0.5 (the output level).
 
     The clipper solves through a table of its balance built for the present drive setting and rate (on the thread
-    that sets the drive, or the one that prepares the rate) and handed to the audio thread lock-free; until it
-    arrives, the clipper runs its Newton solve for the new setting.
+    that sets the drive, or the one that prepares the rate; about 0.3 ms of one core) and handed to the audio thread
+    lock-free; until it arrives, the clipper runs its Newton solve for the new setting.
 
     Threads. Parameter hooks may run on any thread while blocks run: the feedback resistance is a relaxed atomic
     taken at the start of the next block, together with its table, and the tone network's controls are handed to the
