@@ -87,9 +87,11 @@ void BM_ReferencePlainCompressorLoop(benchmark::State& state)
 }
 BENCHMARK(BM_ReferencePlainCompressorLoop);
 
-// One iteration is one hop: eight 128-sample stereo blocks, holding exactly one analysis.
+// One iteration is one hop: eight 128-sample stereo blocks, holding exactly one hop of the window. Argument 1: a view
+// reads the result before every block, so each hop runs the detector; 0: nothing reads, so the window is only fed.
 void BM_GuitarTunerHop(benchmark::State& state)
 {
+    const bool read = state.range(0) != 0;
     Vantor::GuitarTuner tuner(Vantor::String("Guitar Tuner"), sampleRate);
     tuner.setBlockSize(blockSize);
     tuner.setChannelLayout(Vantor::ChannelLayout::Stereo);
@@ -103,6 +105,8 @@ void BM_GuitarTunerHop(benchmark::State& state)
             if (position + blockSize > signalLength)
                 position = 0;
             const double* in = signal.data() + position;
+            if (read)
+                benchmark::DoNotOptimize(tuner.getFrequency());
             tuner.processStereoDouble(in, in, outL.data(), outR.data(), blockSize);
             position += blockSize;
         }
@@ -114,7 +118,7 @@ void BM_GuitarTunerHop(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * Vantor::GuitarTuner::hopSize / sampleRate,
                            benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GuitarTunerHop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuitarTunerHop)->ArgName("read")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_ReferenceTwoFFTs8192(benchmark::State& state)
 {

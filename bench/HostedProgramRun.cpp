@@ -10,8 +10,15 @@
 // Options: --seconds N (default 300), --routing mono|stereo, --all-on, --second-instance, --bundle PATH, and
 // --reset-every S, which resets the instance between two blocks every S seconds (outside the timing), as a host
 // does when its transport restarts, so that the first block after a reset is measured too.
+// --signal loud plays the same string at 2 V peak instead of 0.2 V; --peer runs Guitarix's gx_amp LV2 plug-in
+// (through the peer benchmarks' lilv host, when lilv is found) on the same thread, block by block after each of ours
+// on the same input, timed apart, and reports the program's speed as a ratio to gx_amp's; --write-output PATH writes
+// the first output channel of the first 10 s as raw 32-bit floats, for comparing two builds' sound.
 
 #include "bench/SyntheticGuitar.h"
+#if VANTOR_BENCH_LILV
+#include "bench/GuitarixPeer.h"
+#endif
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,6 +49,9 @@ struct Options
     bool allOn = false;
     bool secondInstance = false;
     double resetEverySeconds = 0.0;
+    bool loud = false;
+    bool peer = false;
+    std::string outputPath;
     juce::String bundle = VANTOR_VST3_BUNDLE;
 };
 
@@ -63,10 +73,17 @@ Options parse(int argc, char** argv)
             options.secondInstance = true;
         else if (arg == "--bundle" && hasValue)
             options.bundle = argv[++i];
+        else if (arg == "--signal" && hasValue)
+            options.loud = std::string(argv[++i]) == "loud";
+        else if (arg == "--peer")
+            options.peer = true;
+        else if (arg == "--write-output" && hasValue)
+            options.outputPath = argv[++i];
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds N] [--routing mono|stereo] [--all-on] [--second-instance] "
-                         "[--reset-every SECONDS] [--bundle PATH]\n",
+                         "[--reset-every SECONDS] [--bundle PATH] [--signal plucked|loud] [--peer] "
+                         "[--write-output PATH]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -184,11 +201,45 @@ std::pair<long, long> threadFaults()
     return {usage.ru_minflt, usage.ru_majflt};
 }
 
+/** gx_amp beside the program: run on the same input block right after each of ours, timed apart. */
+struct PeerSide
+{
+#if VANTOR_BENCH_LILV
+    std::unique_ptr<Vantor::bench::GuitarixPeer> peer;
+#endif
+    std::vector<float> output = std::vector<float>(static_cast<size_t>(blockSize));
+    double cpuSeconds = 0.0;
+
+    bool active() const noexcept
+    {
+#if VANTOR_BENCH_LILV
+        return peer != nullptr;
+#else
+        return false;
+#endif
+    }
+
+    void process(const float* input) noexcept
+    {
+#if VANTOR_BENCH_LILV
+        if (peer == nullptr)
+            return;
+        const double before = threadCpuSeconds();
+        peer->process(input, output.data(), blockSize);
+        cpuSeconds += threadCpuSeconds() - before;
+        peer->serviceWorker();
+#else
+        (void)input;
+#endif
+    }
+};
+
 /** Runs blocks `first` to `end` (excluded) on the calling thread, recording each block's CPU time in milliseconds
     and its page faults (a first touch of memory is paid by the block that touches it). */
 void runBlocks(juce::AudioPluginInstance& instance, const std::vector<float>& input, int numChannels, int first,
                int end, std::vector<double>& blockMs, std::vector<int>& blockFaults, double& totalCpuSeconds,
-               std::atomic<int>& done, int resetEveryBlocks = 0)
+               std::atomic<int>& done, int resetEveryBlocks = 0, PeerSide* peer = nullptr,
+               std::vector<float>* recorded = nullptr)
 {
     juce::AudioBuffer<float> buffer(numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -212,6 +263,10 @@ void runBlocks(juce::AudioPluginInstance& instance, const std::vector<float>& in
         const std::pair<long, long> faultsAfter = threadFaults();
         blockFaults[static_cast<size_t>(block)] =
             static_cast<int>(faultsAfter.first - faultsBefore.first + faultsAfter.second - faultsBefore.second);
+        if (peer != nullptr)
+            peer->process(input.data() + position);
+        if (recorded != nullptr && static_cast<size_t>(block + 1) * blockSize <= recorded->size())
+            std::copy_n(buffer.getReadPointer(0), blockSize, recorded->data() + static_cast<size_t>(block) * blockSize);
         position += blockSize;
         done.store(block + 1, std::memory_order_relaxed);
     }
@@ -251,13 +306,32 @@ public:
         printResident("one instance loaded and prepared");
 
         const int length = static_cast<int>(2.0 * rateHz);
-        const std::vector<double> guitar =
-            Vantor::bench::makeGuitarSignal(Vantor::bench::GuitarSignal::plucked, length, rateHz);
+        const std::vector<double> guitar = Vantor::bench::makeGuitarSignal(
+            options.loud ? Vantor::bench::GuitarSignal::hardDriven : Vantor::bench::GuitarSignal::plucked, length,
+            rateHz);
         input.assign(guitar.begin(), guitar.end());
+        if (options.peer) {
+#if VANTOR_BENCH_LILV
+            peer.peer = std::make_unique<Vantor::bench::GuitarixPeer>(
+                "http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX", rateHz, blockSize);
+            if (!peer.peer->isLoaded()) {
+                std::fprintf(stderr, "cannot load gx_amp: %s\n", peer.peer->getError().c_str());
+                return finish(1);
+            }
+#else
+            std::fprintf(stderr, "--peer needs lilv, which this build did not find\n");
+            return finish(1);
+#endif
+        }
+        if (!options.outputPath.empty())
+            recorded.assign(static_cast<size_t>(10.0 * rateHz), 0.0f);
         audio = std::thread([this] { runAudio(); });
     }
 
-    int getStatus() const noexcept { return status; }
+    int getStatus() const noexcept
+    {
+        return status;
+    }
 
 private:
     void runAudio()
@@ -272,11 +346,15 @@ private:
         const int firstPart = std::min(blocks, firstMinuteBlocks);
         double firstCpu = 0.0;
         const int resetEvery = static_cast<int>(options.resetEverySeconds * rateHz / blockSize);
-        runBlocks(*instance, input, numChannels, 0, firstPart, blockMs, blockFaults, firstCpu, done, resetEvery);
+        PeerSide* peerSide = peer.active() ? &peer : nullptr;
+        std::vector<float>* record = recorded.empty() ? nullptr : &recorded;
+        runBlocks(*instance, input, numChannels, 0, firstPart, blockMs, blockFaults, firstCpu, done, resetEvery,
+                  peerSide, record);
         if (firstPart < blocks)
             printResident("after the first minute of audio");
         double restCpu = 0.0;
-        runBlocks(*instance, input, numChannels, firstPart, blocks, blockMs, blockFaults, restCpu, done, resetEvery);
+        runBlocks(*instance, input, numChannels, firstPart, blocks, blockMs, blockFaults, restCpu, done, resetEvery,
+                  peerSide, record);
         totalCpuSeconds = firstCpu + restCpu;
         printResident("at the end of the run");
 
@@ -302,6 +380,19 @@ private:
                     blocks > 2 ? blockMs[2] : 0.0);
         std::printf("speed    %.2fx real time (audio seconds per audio-thread CPU second)\n",
                     audioSeconds / totalCpuSeconds);
+        std::printf("signal   plucked string, %s peak\n", options.loud ? "2 V" : "0.2 V");
+        if (peerSide != nullptr)
+            std::printf("gx_amp   %.2fx real time on the same blocks; ratio to gx_amp %.3f\n",
+                        audioSeconds / peer.cpuSeconds, peer.cpuSeconds / totalCpuSeconds);
+        if (record != nullptr) {
+            std::FILE* file = std::fopen(options.outputPath.c_str(), "wb");
+            const bool written = file != nullptr &&
+                                 std::fwrite(recorded.data(), sizeof(float), recorded.size(), file) == recorded.size();
+            if (file != nullptr)
+                std::fclose(file);
+            std::printf("output   %s %s\n", written ? "written to" : "could not be written to",
+                        options.outputPath.c_str());
+        }
         std::fflush(stdout);
         juce::MessageManager::callAsync([this] { afterRun(); });
     }
@@ -346,6 +437,8 @@ private:
     juce::VST3PluginFormat format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::vector<float> input;
+    std::vector<float> recorded;
+    PeerSide peer;
     std::thread audio;
     int switched = 0;
     int status = 0;

@@ -27,6 +27,7 @@ void DiodeClipperStage::init(const AntiparallelDiodesCurrentModel* diodeModel, d
     c1 = groundedCapacitance;
     c2 = feedbackCapacitance;
     fs = sampleRate;
+    solutionTable = activeTable = nullptr;
     failedSolves.store(0, std::memory_order_relaxed);
     statistics.clear();
     reset();
@@ -44,12 +45,34 @@ void DiodeClipperStage::setResistance(double feedbackResistance) noexcept
 {
     r1 = feedbackResistance;
     inverseR1 = 1.0 / r1;
+    updateActiveTable();
 }
 
 void DiodeClipperStage::setSampleRate(double sampleRate) noexcept
 {
     fs = sampleRate;
     updateConductances();
+    updateActiveTable();
+}
+
+void DiodeClipperStage::setSolutionTable(const DiodeClipperSolutionTable* table) noexcept
+{
+    solutionTable = table;
+    updateActiveTable();
+}
+
+void DiodeClipperStage::updateActiveTable() noexcept
+{
+    const bool matches = solutionTable != nullptr && shockleyPair && solutionTable->isBuilt() &&
+                         solutionTable->getResistance() == r1 && solutionTable->getSampleRate() == fs;
+    activeTable = matches ? solutionTable : nullptr;
+}
+
+void DiodeClipperStage::buildSolutionTable(DiodeClipperSolutionTable& table, double feedbackResistance,
+                                           double sampleRate) const noexcept
+{
+    if (shockleyPair)
+        table.build(pairParameters, feedbackResistance, c2, sampleRate);
 }
 
 void DiodeClipperStage::reset() noexcept
@@ -204,6 +227,23 @@ double DiodeClipperStage::processSample(double x) noexcept
     const double start = 2.0 * vPrev - vPrev2;
     double v = start;
     const bool poisoned = faultPending.load(std::memory_order_relaxed) && faultPending.exchange(false);
+    if (activeTable != nullptr && !poisoned) {
+        // The balance's terms that do not depend on v, as the Newton step groups them; the table answers
+        // (1/R1 + k2) d + I(d) = -offset for the drop d = v - x.
+        const double offset = (vc - x) * inverseR2 - k2 * (vPrev - xPrev) - iC2;
+        double drop;
+        if (activeTable->lookup(-offset, drop)) {
+            const double solved = x + drop;
+            statistics.record(0, true, false);
+            iC2 = k2 * ((solved - x) - (vPrev - xPrev)) - iC2;
+            iC1 = k1 * (vc - vcPrev) - iC1;
+            vPrev2 = vPrev;
+            vcPrev = vc;
+            xPrev = x;
+            vPrev = solved;
+            return solved;
+        }
+    }
     std::uint32_t steps = 0;
     // The common first pass is expanded here rather than called, so that the usual sample makes no call but exp.
     const bool firstPass = shockleyPair ? solveFullSteps<true>(vc, x, v, steps, poisoned)

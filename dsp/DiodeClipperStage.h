@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DiodeClipperSolutionTable.h"
 #include "dsp/DiodeCurrentModel.h"
 #include "dsp/NewtonStatistics.h"
 
@@ -40,6 +41,20 @@ public:
     /** New rate; companion conductances recomputed, state kept. */
     void setSampleRate(double sampleRate) noexcept;
 
+    /** Solves through table (borrowed; nullptr for none) instead of Newton's method while the table was built for
+        the stage's present feedback resistance and rate; otherwise, and for a balance beyond the table, the Newton
+        solve runs as without one. A table lookup counts as a solve of 0 steps. Audio thread; no allocation. */
+    void setSolutionTable(const DiodeClipperSolutionTable* table) noexcept;
+
+    /** Builds into table the solve for feedbackResistance at sampleRate with this stage's diodes and feedback
+        capacitance; only for the Shockley pair (otherwise the table stays unbuilt). Any thread after init; no
+        allocation. */
+    void buildSolutionTable(DiodeClipperSolutionTable& table, double feedbackResistance,
+                            double sampleRate) const noexcept;
+
+    /** True while a table answers the solves. */
+    bool isSolvingByTable() const noexcept { return activeTable != nullptr; }
+
     /** Rest state: all six state values 0. */
     void reset() noexcept;
 
@@ -61,6 +76,7 @@ public:
 
 private:
     void updateConductances() noexcept;
+    void updateActiveTable() noexcept;
     bool solveOutputCounted(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     bool solveOutputLimited(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     template <bool inlinePair>
@@ -87,6 +103,8 @@ private:
     double iC1 = 0.0;
     double vPrev2 = 0.0;
     double k1 = 0.0, k2 = 0.0, g1 = 0.0;
+    const DiodeClipperSolutionTable* solutionTable = nullptr;
+    const DiodeClipperSolutionTable* activeTable = nullptr;
     std::atomic<std::uint32_t> failedSolves{0};
     NewtonStatistics statistics;
     std::atomic<bool> faultPending{false};

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -205,6 +207,98 @@ TEST_F(DiodeClipperStageTest, ProcessingAllocatesNothing)
     for (int i = 0; i < 1000; ++i)
         stage.processSample(std::sin(0.01 * i));
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// The tabulated solve against the Newton solve, on the overdrive pedal's components at its oversampled rates, over
+// the whole drive travel (51 kOhm to 1.051 MOhm) and input levels from a tenth of a millivolt to well past clipping.
+// The outputs must agree to -100 dB of the signal, sample by sample as well as in energy.
+struct TableCase
+{
+    double resistance;
+    double rate;
+};
+
+class DiodeClipperSolutionTableTest : public ::testing::TestWithParam<TableCase>
+{};
+
+TEST_P(DiodeClipperSolutionTableTest, TableSolveMatchesTheNewtonSolve)
+{
+    const TableCase c = GetParam();
+    const ShockleyAntiparallelDiodesCurrentModel pedalDiodes({2.1168127999999996e-8, 17.515068693721172, 1.92e-7});
+    DiodeClipperStage newton, tabulated;
+    newton.init(&pedalDiodes, c.resistance, 4700.0, 4.7e-8, 5.1e-11, c.rate);
+    tabulated.init(&pedalDiodes, c.resistance, 4700.0, 4.7e-8, 5.1e-11, c.rate);
+    auto table = std::make_unique<DiodeClipperSolutionTable>();
+    tabulated.buildSolutionTable(*table, c.resistance, c.rate);
+    tabulated.setSolutionTable(table.get());
+    ASSERT_TRUE(tabulated.isSolvingByTable());
+
+    double worstRatio = 0.0;
+    for (double amplitude : {1e-4, 1e-3, 1e-2, 0.1, 0.5, 2.0, 8.0}) {
+        newton.reset();
+        tabulated.reset();
+        double signal = 0.0, error = 0.0, peak = 0.0, largestError = 0.0;
+        for (int n = 0; n < 20000; ++n) {
+            const double t = n / c.rate;
+            // Two partials and a decaying attack, so that the input crosses zero at many slopes.
+            const double x = amplitude *
+                             (0.7 * std::sin(2 * M_PI * 330.0 * t) + 0.3 * std::sin(2 * M_PI * 2750.0 * t)) *
+                             (1.0 - 0.5 * std::exp(-t * 40.0));
+            const double expected = newton.processSample(x);
+            const double actual = tabulated.processSample(x);
+            signal += expected * expected;
+            error += (actual - expected) * (actual - expected);
+            peak = std::max(peak, std::fabs(expected));
+            largestError = std::max(largestError, std::fabs(actual - expected));
+        }
+        EXPECT_LT(error, 1e-10 * signal) << "amplitude " << amplitude;
+        EXPECT_LT(largestError, 1e-5 * peak) << "amplitude " << amplitude;
+        worstRatio = std::max(worstRatio, error / signal);
+    }
+    EXPECT_EQ(newton.getFailedSolveCount(), 0u);
+    EXPECT_EQ(tabulated.getStatistics().getStepCount(), 0u) << "every sample came from the table";
+    RecordProperty("worst error to signal (dB)", std::to_string(10.0 * std::log10(worstRatio + 1e-300)));
+}
+
+INSTANTIATE_TEST_SUITE_P(DriveTravel, DiodeClipperSolutionTableTest,
+                         ::testing::Values(TableCase{51000.0, 192000.0}, TableCase{100000.0, 192000.0},
+                                           TableCase{204846.0, 192000.0}, TableCase{500000.0, 192000.0},
+                                           TableCase{1051000.0, 192000.0}, TableCase{51000.0, 176400.0},
+                                           TableCase{1051000.0, 176400.0}));
+
+// Every piece of the table, and both signs, against a root solved to double precision; the largest relative error of
+// the drop is far inside what the -100 dB agreement needs.
+TEST(DiodeClipperSolutionTableLookupTest, EveryPieceGivesTheRootOfTheBalance)
+{
+    const ShockleyDiodeParameters p{2.1168127999999996e-8, 17.515068693721172, 1.92e-7};
+    auto table = std::make_unique<DiodeClipperSolutionTable>();
+    for (const double r1 : {51000.0, 1051000.0}) {
+        table->build(p, r1, 5.1e-11, 192000.0);
+        const double a = 1.0 / r1 + 2.0 * 192000.0 * 5.1e-11 + 2.0 * p.parallelConductance;
+        const auto balance = [&](double d) {
+            return p.saturationCurrent * (std::exp(p.exponentFactor * d) - std::exp(-p.exponentFactor * d)) + a * d;
+        };
+        double worst = 0.0;
+        for (double y = std::ldexp(1.0, -44); y < 1.0; y *= 1.0137) {
+            for (const double sign : {1.0, -1.0}) {
+                double d = 0.0;
+                ASSERT_TRUE(table->lookup(sign * y, d));
+                // Bisection on the increasing balance gives the root independently of the table's own Newton.
+                double lo = 0.0, hi = 2.0;
+                for (int i = 0; i < 200; ++i) {
+                    const double mid = 0.5 * (lo + hi);
+                    (balance(mid) < y ? lo : hi) = mid;
+                }
+                worst = std::max(worst, std::fabs(sign * d - lo) / lo);
+            }
+        }
+        EXPECT_LT(worst, 1e-8) << r1;
+        double d = 0.0;
+        EXPECT_TRUE(table->lookup(0.0, d));
+        EXPECT_EQ(d, 0.0);
+        EXPECT_FALSE(table->lookup(1.5, d)) << "beyond the table the caller solves";
+        EXPECT_FALSE(table->lookup(std::numeric_limits<double>::quiet_NaN(), d));
+    }
 }
 
 } // namespace

@@ -50,6 +50,13 @@ void BufferedAccumulator<T, R>::accumulate(const T* samples, int32_t n) noexcept
     }
 }
 
+template <typename T, typename R>
+void BufferedAccumulator<T, R>::analyseLatest() noexcept
+{
+    if (analysisCount.load(std::memory_order_relaxed) > 0)
+        this->process(window.data(), window.getSize());
+}
+
 template class BufferedAccumulator<double, double>;
 
 } // namespace Vantor

@@ -32,6 +32,10 @@ public:
     /** Feeds the samples in pieces of at most one hop, analysing whenever the window is full. */
     void accumulate(const T* samples, int32_t n) noexcept override;
 
+    /** Runs the analysis once on the latest window, outside the hop rhythm and not counted; does nothing before the
+        first full window since construction or reset. Feeding thread. */
+    void analyseLatest() noexcept;
+
     /** The number of analyses since construction or reset. Any thread. */
     int64_t getAnalysisCount() const noexcept { return analysisCount.load(std::memory_order_relaxed); }
 

@@ -78,6 +78,7 @@ Tuner<double>::Location GuitarTuner::locateCurrent() const noexcept
 
 void GuitarTuner::getTuningState(TuningState& out) const noexcept
 {
+    noteRead();
     const Tuner<double>::Location location = locateCurrent();
     out.position = location.position;
     out.frequency = tuner.getFrequency();
@@ -87,6 +88,7 @@ void GuitarTuner::getTuningState(TuningState& out) const noexcept
 
 double GuitarTuner::getSmoothedTuningPosition() noexcept
 {
+    noteRead();
     const double p = locateCurrent().position;
     const double a = smoothingCoefficient.load(std::memory_order_relaxed);
     const double next = a * p + (1.0 - a) * smoothedPosition.load(std::memory_order_relaxed);
@@ -106,9 +108,28 @@ void GuitarTuner::setReferenceFrequency(double hz) noexcept
     tuner.setReference(static_cast<float>(hz * referenceScale));
 }
 
+void GuitarTuner::feed(const double* input, int32_t numSamples) noexcept
+{
+    const std::uint32_t latestReads = reads.load(std::memory_order_relaxed);
+    if (latestReads != seenReads) {
+        seenReads = latestReads;
+        samplesSinceRead = 0;
+    }
+    // A read keeps the detector running for one second of audio, several times the views' refresh period.
+    const auto lease = static_cast<int64_t>(smoothingSampleRate.load(std::memory_order_relaxed));
+    const bool wanted = samplesSinceRead < std::max<int64_t>(lease, hopSize);
+    const bool resumed = wanted && !tuner.isDetecting();
+    tuner.setDetecting(wanted);
+    tuner.accumulate(input, numSamples);
+    // Reading has just begun: the window already holds the latest samples, so the view need not wait for a hop.
+    if (resumed)
+        tuner.analyseLatest();
+    samplesSinceRead = std::min<int64_t>(samplesSinceRead + numSamples, std::numeric_limits<int64_t>::max() / 2);
+}
+
 void GuitarTuner::processMono(const double* input, double* output, int32_t numSamples) noexcept
 {
-    tuner.accumulate(input, numSamples);
+    feed(input, numSamples);
     if (output != input)
         std::copy_n(input, numSamples, output);
 }
@@ -116,7 +137,7 @@ void GuitarTuner::processMono(const double* input, double* output, int32_t numSa
 void GuitarTuner::processStereo(const double* inputL, const double* inputR, double* outputL, double* outputR,
                                 int32_t numSamples) noexcept
 {
-    tuner.accumulate(inputL, numSamples);
+    feed(inputL, numSamples);
     if (outputL != inputL)
         std::copy_n(inputL, numSamples, outputL);
     if (outputR != inputR)
@@ -125,7 +146,7 @@ void GuitarTuner::processStereo(const double* inputL, const double* inputR, doub
 
 void GuitarTuner::processMonoMuted(const double* input, double* output, int32_t numSamples) noexcept
 {
-    tuner.accumulate(input, numSamples);
+    feed(input, numSamples);
     std::fill_n(output, numSamples, 0.0);
 }
 
@@ -133,7 +154,7 @@ void GuitarTuner::processStereoMuted(const double* inputL, const double* inputR,
                                      int32_t numSamples) noexcept
 {
     (void)inputR;
-    tuner.accumulate(inputL, numSamples);
+    feed(inputL, numSamples);
     std::fill_n(outputL, numSamples, 0.0);
     std::fill_n(outputR, numSamples, 0.0);
 }

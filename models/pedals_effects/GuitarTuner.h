@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 namespace Vantor {
 
@@ -18,6 +19,11 @@ namespace Vantor {
     the analysis goes on), 2 "Sensitivity" 200..800 Hz 0.5 (cut-off of the needle smoothing). The constructor applies
     them. Silencing needs the per-layout entry points (as the application uses them): the whole-block entries of the
     processor contract zero a muted block without running any kernel.
+
+    The pitch detection runs only while something reads the result: each of getTuningState,
+    getSmoothedTuningPosition and getFrequency counts as a read, and the detector runs at every hop for one second of
+    audio after the latest read. The window is fed (and the hops counted) all the time, so when reading starts again
+    the next block detects on the latest 4096 samples at once instead of waiting for its hop.
 
     Threads: the kernels run on the audio thread, reset and rate changes on the application's reset and prepare
     paths; parameter hooks on any thread. The latest result is an atomic 64-bit value written at each analysis. The
@@ -77,8 +83,14 @@ public:
     double getSmoothingCoefficient() const noexcept { return smoothingCoefficient.load(std::memory_order_relaxed); }
     /** Samples covered by the analyses since construction or reset (see BufferedAccumulator). Any thread. */
     int64_t getAnalysedSampleCount() const noexcept { return tuner.getAnalysedSampleCount(); }
-    /** The latest detected frequency in Hz. Any thread. */
-    double getFrequency() const noexcept { return tuner.getFrequency(); }
+    /** The latest detected frequency in Hz; counts as a read. Any thread. */
+    double getFrequency() const noexcept
+    {
+        noteRead();
+        return tuner.getFrequency();
+    }
+    /** Whether the detector runs at the hops of the blocks now being processed. Audio thread (tests). */
+    bool isDetecting() const noexcept { return tuner.isDetecting(); }
 
     /** "Status" and "Mute" set the processing mode, "Sensitivity" the smoothing coefficient. Any thread; allocates
         nothing. */
@@ -106,6 +118,9 @@ protected:
 
 private:
     static double coefficientFor(double cutoffHz, float rate) noexcept;
+    void noteRead() const noexcept { reads.fetch_add(1, std::memory_order_relaxed); }
+    // Feeds one block of the analysed channel, running the detector only within a second of the latest read.
+    void feed(const double* input, int32_t numSamples) noexcept;
     void updateMode() noexcept;
     Tuner<double>::Location locateCurrent() const noexcept;
 
@@ -113,6 +128,12 @@ private:
     std::atomic<double> smoothingCoefficient;
     std::atomic<double> smoothedPosition{0.0};
     std::atomic<float> smoothingSampleRate;
+    // Reads counted by the readers; the audio thread compares them with the count it last saw.
+    mutable std::atomic<std::uint32_t> reads{0};
+    std::uint32_t seenReads = 0;
+    // Audio samples since the audio thread last saw a new read; it starts beyond the lease, so nothing is detected
+    // until something reads.
+    int64_t samplesSinceRead = std::numeric_limits<int64_t>::max() / 2;
 };
 
 } // namespace Vantor

@@ -34,7 +34,8 @@ const AntiparallelDiodesCurrentModel& diodeModel() noexcept
 } // namespace
 
 Ostrovel::Ostrovel(const String& name, float sampleRate)
-    : ProgrammableSpecializedAudioProcessor<double>(1, 1, sampleRate, name, numParameters), inputBuffer(sampleRate)
+    : ProgrammableSpecializedAudioProcessor<double>(1, 1, sampleRate, name, numParameters), inputBuffer(sampleRate),
+      tableRate(static_cast<double>(sampleRate))
 {
     clipper.init(&diodeModel(), minimumFeedbackResistance, groundLegResistance, groundLegCapacitance,
                  feedbackCapacitance, static_cast<double>(sampleRate));
@@ -48,7 +49,27 @@ Ostrovel::Ostrovel(const String& name, float sampleRate)
     // No block runs yet, so the constructing thread takes the resistance and the tone network's controls.
     clipperResistance = feedbackResistance.load(std::memory_order_relaxed);
     clipper.setResistance(clipperResistance);
+    publishSolutionTable();
+    solutionTables.update();
+    clipper.setSolutionTable(&solutionTables.readSlot());
     toneFilter->publishPendingCoefficients();
+}
+
+void Ostrovel::publishSolutionTable() noexcept
+{
+    if (buildingTable.exchange(true, std::memory_order_acquire))
+        return;
+    for (;;) {
+        const double resistance = feedbackResistance.load(std::memory_order_relaxed);
+        const double rate = tableRate.load(std::memory_order_relaxed);
+        clipper.buildSolutionTable(solutionTables.writeSlot(), resistance, rate);
+        solutionTables.publish();
+        buildingTable.store(false, std::memory_order_release);
+        const bool current = feedbackResistance.load(std::memory_order_relaxed) == resistance &&
+                             tableRate.load(std::memory_order_relaxed) == rate;
+        if (current || buildingTable.exchange(true, std::memory_order_acquire))
+            return;
+    }
 }
 
 Ostrovel::~Ostrovel() = default;
@@ -67,9 +88,12 @@ void Ostrovel::applyParameterValue(int index, float value) noexcept
     case status:
         setProcessingMode(on ? ProcessingMode::Active : ProcessingMode::Bypassed);
         break;
-    case overdrive:
-        feedbackResistance.store(feedbackResistanceFor(value), std::memory_order_relaxed);
+    case overdrive: {
+        const double resistance = feedbackResistanceFor(value);
+        if (feedbackResistance.exchange(resistance, std::memory_order_relaxed) != resistance)
+            publishSolutionTable();
         break;
+    }
     case tone:
         toneFilter->setParameter(0, value);
         break;
@@ -85,6 +109,11 @@ void Ostrovel::prepareSampleRate(float rate)
 {
     inputBuffer.setSampleRate(rate);
     clipper.setSampleRate(static_cast<double>(rate));
+    if (tableRate.exchange(static_cast<double>(rate), std::memory_order_relaxed) != static_cast<double>(rate))
+        publishSolutionTable();
+    // No block runs while the rate is prepared, so this thread takes the table in the audio thread's place.
+    if (solutionTables.update())
+        clipper.setSolutionTable(&solutionTables.readSlot());
     toneFilter->setSampleRate(rate);
 }
 
@@ -97,6 +126,8 @@ void Ostrovel::resetState() noexcept
 
 void Ostrovel::processMono(const double* input, double* output, int32_t numSamples) noexcept
 {
+    if (solutionTables.update())
+        clipper.setSolutionTable(&solutionTables.readSlot());
     const double resistance = feedbackResistance.load(std::memory_order_relaxed);
     if (resistance != clipperResistance) {
         clipperResistance = resistance;

@@ -3,6 +3,7 @@
 #include "dsp/DiodeClipperStage.h"
 #include "dsp/FilterFactorizerWrapper.h"
 #include "dsp/ProgrammableSpecializedAudioProcessor.h"
+#include "dsp/TripleBuffer.h"
 #include "models/pedals_effects/OstrovelInputBuffer.h"
 #include "models/pedals_effects/OstrovelToneLevelOutputBuffer.h"
 
@@ -22,10 +23,14 @@ namespace Vantor {
     below bypasses), 1 "Overdrive" 0 (the clipper's feedback resistance, 51 kOhm to 1.051 MOhm), 2 "Tone" 0.5,
     3 "Balance" 0.5 (the output level).
 
+    The clipper solves through a table of its balance built for the present drive setting and rate (on the thread
+    that sets the drive, or the one that prepares the rate; about 0.3 ms of one core) and handed to the audio thread
+    lock-free; until it arrives, the clipper runs its Newton solve for the new setting.
+
     Threads. Parameter hooks may run on any thread while blocks run: the feedback resistance is a relaxed atomic
-    taken at the start of the next block, and the tone network's controls are handed to the audio thread by its
-    factorizer. Construction, prepareSampleRate and resetState run while no block is processed. Nothing allocates
-    after construction. The diode pair's model is one process-wide read-only constant.
+    taken at the start of the next block, together with its table, and the tone network's controls are handed to the
+   audio thread by its factorizer. Construction, prepareSampleRate and resetState run while no block is processed.
+   Nothing allocates after construction. The diode pair's model is one process-wide read-only constant.
 */
 class Ostrovel : public ProgrammableSpecializedAudioProcessor<double>
 {
@@ -70,11 +75,19 @@ protected:
     void applyParameterValue(int index, float value) noexcept override;
 
 private:
+    // Builds and publishes the clipper's table for the latest resistance and rate. Any thread; when another thread
+    // is building, that one builds again for the latest values once it is done, so the newest setting always gets
+    // its table and no thread waits.
+    void publishSolutionTable() noexcept;
+
     OstrovelInputBuffer inputBuffer;
     DiodeClipperStage clipper;
     std::unique_ptr<ToneFilter> toneFilter;
     std::atomic<double> feedbackResistance{51000.0};
     double clipperResistance = 51000.0;
+    std::atomic<double> tableRate;
+    std::atomic<bool> buildingTable{false};
+    TripleBuffer<DiodeClipperSolutionTable> solutionTables;
 };
 
 } // namespace Vantor

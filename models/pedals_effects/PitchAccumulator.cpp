@@ -11,6 +11,8 @@ template <typename T>
 void PitchAccumulator<T>::process(const T* window, int32_t size) noexcept
 {
     (void)size;
+    if (!detecting)
+        return;
     typename PitchDetector<T>::Estimate estimate;
     detector.detect(window, method, estimate);
     result.store(estimate.normalisedFrequency, std::memory_order_relaxed);

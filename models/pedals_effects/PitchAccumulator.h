@@ -23,6 +23,11 @@ public:
         at sampleRate (Hz). Allocates. */
     PitchAccumulator(int32_t windowSize, int32_t hopSize, int32_t method, float sampleRate);
 
+    /** Whether each hop runs the detector (the default). While it does not, the window is still fed and the hops
+        counted, and the result keeps its last value. Feeding thread. */
+    void setDetecting(bool on) noexcept { detecting = on; }
+    bool isDetecting() const noexcept { return detecting; }
+
     /** The latest normalised frequency. Any thread. */
     void getResult(double& out) const noexcept override { out = result.load(std::memory_order_relaxed); }
 
@@ -33,6 +38,7 @@ protected:
 private:
     PitchDetector<T> detector;
     int32_t method;
+    bool detecting = true;
     std::atomic<double> result{0.0};
 };
 

@@ -75,6 +75,11 @@ public:
     void accumulate(const T* samples, int32_t n) noexcept { accumulator.accumulate(samples, n); }
     /** Forgets the window and the result (frequency 0). Audio thread allowed; allocates nothing. */
     void reset() noexcept { accumulator.reset(); }
+    /** Runs or pauses the detector at each hop (see PitchAccumulator); audio thread. */
+    void setDetecting(bool on) noexcept { accumulator.setDetecting(on); }
+    bool isDetecting() const noexcept { return accumulator.isDetecting(); }
+    /** Detects on the latest window at once (see BufferedAccumulator::analyseLatest); audio thread. */
+    void analyseLatest() noexcept { accumulator.analyseLatest(); }
     /** See BufferedAccumulator. Any thread. */
     int64_t getAnalysedSampleCount() const noexcept { return accumulator.getAnalysedSampleCount(); }
     /** The latest result in cycles per sample. Any thread. */

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -313,6 +315,46 @@ TEST(OstrovelFaultTest, AFailedClipperSolveHoldsTheLastOutput)
     EXPECT_LE(Vantor::testing::largestStep(output, 19000), 1.5 * Vantor::testing::largestStep(expected, 19000));
     for (std::size_t i = output.size() - 2000; i < output.size(); ++i)
         ASSERT_NEAR(output[i], expected[i], 0.05 * Vantor::testing::peak(expected, 10000)) << i;
+}
+
+// Drive changes from two threads while blocks run: each change builds the clipper's table on the thread that makes it
+// and hands it over without a lock. The output stays finite throughout, and once the last setting has arrived the
+// clipper solves through its table and sounds exactly like a pedal given that setting from the start.
+TEST(OstrovelTableTest, DriveChangesFromOtherThreadsWhileBlocksRunEndOnTheLastSettingsTable)
+{
+    auto pedal = makeOstrovel();
+    auto reference = makeOstrovel();
+    const std::vector<double> x = Vantor::testing::sine(0.2, 330.0, overdriveRate, 256);
+    std::vector<double> out(x.size());
+    std::atomic<bool> stop{false};
+    const auto sweep = [&](float offset) {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+            pedal->setParameterValue(Ostrovel::overdrive, offset + 0.01f * static_cast<float>(i % 40));
+    };
+    std::thread first(sweep, 0.0f), second(sweep, 0.5f);
+    bool finite = true;
+    for (int block = 0; block < 400; ++block) {
+        pedal->processMonoDouble(x.data(), out.data(), static_cast<int32_t>(x.size()));
+        for (double v : out)
+            finite = finite && std::isfinite(v);
+    }
+    stop.store(true, std::memory_order_relaxed);
+    first.join();
+    second.join();
+    EXPECT_TRUE(finite);
+
+    pedal->setParameterValue(Ostrovel::overdrive, 0.7f);
+    reference->setParameterValue(Ostrovel::overdrive, 0.7f);
+    pedal->reset();
+    reference->reset();
+    std::vector<double> expected(x.size());
+    for (int block = 0; block < 4; ++block) {
+        pedal->processMonoDouble(x.data(), out.data(), static_cast<int32_t>(x.size()));
+        reference->processMonoDouble(x.data(), expected.data(), static_cast<int32_t>(x.size()));
+        ASSERT_EQ(out, expected) << "block " << block;
+    }
+    EXPECT_TRUE(pedal->getClipper().isSolvingByTable());
+    EXPECT_EQ(pedal->getFeedbackResistance(), Ostrovel::feedbackResistanceFor(0.7f));
 }
 
 } // namespace

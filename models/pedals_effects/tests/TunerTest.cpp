@@ -37,7 +37,8 @@ double cents(double detected, double expected)
     return 1200.0 * std::log2(detected / expected);
 }
 
-// Feeds the tuner in 128-sample blocks through the per-layout entry the application uses.
+// Feeds the tuner in 128-sample blocks through the per-layout entry the application uses, with a view reading the
+// result before every block (the detector runs only while something reads).
 class Feeder
 {
 public:
@@ -54,6 +55,8 @@ public:
         allPassed = true;
         std::vector<double> outL(blockSize), outR(blockSize);
         for (size_t start = 0; start + blockSize <= left.size(); start += blockSize) {
+            if (shown)
+                (void)tuner.getFrequency();
             if (stereo)
                 tuner.processStereoDouble(left.data() + start, right.data() + start, outL.data(), outR.data(),
                                           blockSize);
@@ -72,6 +75,7 @@ public:
 
     bool allZero = true;
     bool allPassed = true;
+    bool shown = true;
 
 private:
     GuitarTuner& tuner;
@@ -271,6 +275,43 @@ TEST(GuitarTunerTest, SmoothingFollowsSensitivityStepsPerCallAndKeepsItsCutoff)
         tuner.setSampleRate(next);
         const double w = 2.0 * std::numbers::pi * 500.0 / next;
         EXPECT_NEAR(tuner.getSmoothingCoefficient(), w / (w + 1.0), 1e-6) << next;
+    }
+}
+
+// Nothing reading: the window is fed but no note is detected. The first read (the tuner view opening) makes the very
+// next block detect on the latest window, without waiting for its hop; a second after the last read it stops again.
+TEST(GuitarTunerTest, DetectsOnlyWhileReadAndAtOnceWhenShown)
+{
+    for (const bool stereo : {true, false}) {
+        GuitarTuner tuner(Vantor::String("Guitar Tuner"), rate);
+        Feeder feeder(tuner, stereo);
+        feeder.shown = false;
+        const std::vector<double> note = sine(110.0, 16384 + blockSize);
+        feeder.feed(std::vector<double>(note.begin(), note.end() - blockSize));
+        EXPECT_FALSE(tuner.isDetecting());
+        EXPECT_EQ(tuner.getAnalysedSampleCount(), 4096 + 12 * 1024) << "the hops go on";
+
+        // The view opens: one read, then one block; the block need not contain a hop.
+        GuitarTuner::TuningState state = stateOf(tuner);
+        EXPECT_EQ(state.frequency, 0.0) << "nothing was detected while nothing read";
+        std::vector<double> block(note.end() - blockSize, note.end()), out(blockSize), outR(blockSize);
+        if (stereo)
+            tuner.processStereoDouble(block.data(), block.data(), out.data(), outR.data(), blockSize);
+        else
+            tuner.processMonoDouble(block.data(), out.data(), blockSize);
+        state = stateOf(tuner);
+        EXPECT_NEAR(cents(state.frequency, 110.0), 0.0, 2.0) << stereo;
+        EXPECT_EQ(state.noteIndex, 36) << stereo;
+        EXPECT_TRUE(tuner.isDetecting());
+
+        // Read once more, then a second and a half of another note unread: detection follows it for the first
+        // second (the note is found) and then pauses, holding the last detection.
+        feeder.feed(sine(220.0, static_cast<int>(rate * 0.5)));
+        EXPECT_NEAR(cents(tuner.getFrequency(), 220.0), 0.0, 2.0) << stereo;
+        feeder.feed(sine(330.0, static_cast<int>(rate * 1.5)));
+        EXPECT_FALSE(tuner.isDetecting()) << stereo;
+        feeder.feed(sine(440.0, 8192));
+        EXPECT_NEAR(cents(tuner.getFrequency(), 330.0), 0.0, 2.0) << "held while unread " << stereo;
     }
 }
 
