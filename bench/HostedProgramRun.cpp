@@ -9,7 +9,9 @@
 //   taskset -c 3 build/release/bench/HostedProgramRun --seconds 300 --routing mono
 // Options: --seconds N (default 300), --routing mono|stereo, --all-on, --second-instance, --bundle PATH, and
 // --reset-every S, which resets the instance between two blocks every S seconds (outside the timing), as a host
-// does when its transport restarts, so that the first block after a reset is measured too.
+// does when its transport restarts, so that the first block after a reset is measured too. --output-file PATH
+// renders offline (the host says it is not real time) and writes the left output as raw 32-bit floats, to compare
+// two builds' sound sample for sample.
 
 #include "bench/SyntheticGuitar.h"
 
@@ -43,7 +45,12 @@ struct Options
     bool secondInstance = false;
     double resetEverySeconds = 0.0;
     juce::String bundle = VANTOR_VST3_BUNDLE;
+    juce::String outputFile;
 };
+
+// With --output-file: the left output of every block, written at the end of the run.
+std::vector<float> recordedOutput;
+bool recordOutput = false;
 
 Options parse(int argc, char** argv)
 {
@@ -63,10 +70,12 @@ Options parse(int argc, char** argv)
             options.secondInstance = true;
         else if (arg == "--bundle" && hasValue)
             options.bundle = argv[++i];
+        else if (arg == "--output-file" && hasValue)
+            options.outputFile = argv[++i];
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds N] [--routing mono|stereo] [--all-on] [--second-instance] "
-                         "[--reset-every SECONDS] [--bundle PATH]\n",
+                         "[--reset-every SECONDS] [--bundle PATH] [--output-file PATH]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -209,6 +218,8 @@ void runBlocks(juce::AudioPluginInstance& instance, const std::vector<float>& in
         const double before = threadCpuSeconds();
         instance.processBlock(buffer, midi);
         blockMs[static_cast<size_t>(block)] = 1000.0 * (threadCpuSeconds() - before);
+        if (recordOutput)
+            recordedOutput.insert(recordedOutput.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
         const std::pair<long, long> faultsAfter = threadFaults();
         blockFaults[static_cast<size_t>(block)] =
             static_cast<int>(faultsAfter.first - faultsBefore.first + faultsAfter.second - faultsBefore.second);
@@ -242,6 +253,9 @@ public:
         if (instance == nullptr)
             return finish(1);
         instance->enableAllBuses();
+        // A recorded run is rendered offline, so that the cabinets' rebuilds land in the same block on every run.
+        recordOutput = options.outputFile.isNotEmpty();
+        instance->setNonRealtime(recordOutput);
         instance->prepareToPlay(rateHz, blockSize);
         if (!setRouting(*instance, options.stereo ? "Stereo" : "Mono")) {
             std::fprintf(stderr, "cannot set the routing through the state\n");
@@ -279,6 +293,11 @@ private:
         runBlocks(*instance, input, numChannels, firstPart, blocks, blockMs, blockFaults, restCpu, done, resetEvery);
         totalCpuSeconds = firstCpu + restCpu;
         printResident("at the end of the run");
+        if (recordOutput) {
+            std::ofstream file(options.outputFile.toStdString(), std::ios::binary);
+            file.write(reinterpret_cast<const char*>(recordedOutput.data()),
+                       static_cast<std::streamsize>(recordedOutput.size() * sizeof(float)));
+        }
 
         const auto worst = std::max_element(blockMs.begin(), blockMs.end());
         const double audioSeconds = blocks * blockSize / rateHz;

@@ -173,6 +173,11 @@ private:
     void createToneStacks();
     void processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
                              ToneStackWrapper& toneStack, const double* in, double* out, int32_t n) noexcept;
+    void runPreampChannel(Channel selected, const double* in, double* out, int32_t n) noexcept;
+    // Audio thread: notes the channel a block plays; true while a switch crossfades.
+    bool followChannel(Channel selected) noexcept;
+    void runFilteredChannel(Channel c, const double* filtered, double* out, int32_t n) noexcept;
+    void crossfadePreamp(Channel selected, const double* in, double* out, int32_t n) noexcept;
     // The power amp after the pre-stage: pre-stage filter, gain 0.5, push-pull stage, post-stage filter, in place.
     void finishPowerAmp(double* out, int32_t n) noexcept;
     // A drive channel's preamp and the pre-stage over a block, in place, in the baseline build and in an AVX2 build
@@ -203,6 +208,11 @@ private:
     std::unique_ptr<ParametricPushPullPentodeCoupledStages> pushPullStages;
     OnePoleHighPassFilter crunchHighPass;
     OnePoleHighPassFilter ultraHighPass;
+    // Audio thread: the channel the last block played (-1 before the first), the channel a switch fades out from
+    // (-1 for none) and how far that fade has come.
+    int32_t playedChannel = -1;
+    int32_t fadeFrom = -1;
+    int32_t fadePosition = 0;
 };
 
 } // namespace Vantor

@@ -53,6 +53,12 @@ public:
     static constexpr int firstEffectSlot = 6;
     static constexpr int numParameters = 23;
 
+    /** How long a section, a slot processor or the cabinets' balance takes to switch: the old and the new output are
+        crossfaded over it. 5 ms keeps the fade's own spectrum (a raised cosine, its main lobe within 400 Hz) far
+        below the band where a tick is heard, and is still shorter than one block at most hosts' sizes, so the change
+        is heard at once. */
+    static constexpr float switchFadeMs = 5.0f;
+
     /** Parameter indices. */
     static constexpr int stompsStatusIndex = 0;
     static constexpr int amplifierStatusIndex = 1;
