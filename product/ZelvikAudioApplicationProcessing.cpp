@@ -218,8 +218,8 @@ void ZelvikAudioApplication::fadeHostBypass(juce::AudioBuffer<float>& buffer, ju
         position = start;
         for (int i = 0; i < numSamples; ++i) {
             position = std::clamp(position + (towardProcessed ? 1 : -1), 0, length);
-            const float wet =
-                static_cast<float>(0.5 - 0.5 * std::cos(3.14159265358979323846 * position / static_cast<double>(length)));
+            const float wet = static_cast<float>(
+                0.5 - 0.5 * std::cos(3.14159265358979323846 * position / static_cast<double>(length)));
             out[i] = flushed(dry[i] + wet * (out[i] - dry[i]));
         }
     }

@@ -44,8 +44,8 @@ public:
     void reset() noexcept;
 
     /** Resets channel's networks and high-pass, then publishes it (0, 1 or 2) as the selected channel; a change of
-        channel crossfades from the channel left over channelFadeSeconds, that channel running on meanwhile. The processing
-        thread between blocks (the processor runs channel switches at block start), or while no block runs. */
+        channel crossfades from the channel left over channelFadeSeconds, that channel running on meanwhile. The
+       processing thread between blocks (the processor runs channel switches at block start), or while no block runs. */
     void selectChannel(int channel) noexcept;
 
     /** Publishes the channel without touching any state; any other value than 0 to 2 makes processPreamp a no-op.

@@ -184,7 +184,7 @@ ZelvikSignalChain::ZelvikSignalChain(ZelvikCabinetManager* manager, float sample
     cabinetMergerRight.setProcessor(1, &cabinet2Right);
     for (Merger* merger : {&cabinetMergerLeft, &cabinetMergerRight}) {
         merger->setSwitchFadeTime(switchFadeMs);
-        merger->setGlideTime(switchFadeMs);
+        merger->setGlideTime(balanceGlideMs);
     }
 
     applyAllValues();

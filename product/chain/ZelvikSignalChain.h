@@ -53,11 +53,15 @@ public:
     static constexpr int firstEffectSlot = 6;
     static constexpr int numParameters = 23;
 
-    /** How long a section, a slot processor or the cabinets' balance takes to switch: the old and the new output are
-        crossfaded over it. 5 ms keeps the fade's own spectrum (a raised cosine, its main lobe within 400 Hz) far
-        below the band where a tick is heard, and is still shorter than one block at most hosts' sizes, so the change
-        is heard at once. */
-    static constexpr float switchFadeMs = 5.0f;
+    /** How long a section, a slot processor or the cabinet stage takes to turn on or off: the processed and the
+        unprocessed signal are crossfaded over it (a raised cosine). Engaging a pedal or a section moves the level and
+        the operating point that the amplifier's stages see; done within 5 ms that move still ticks in the
+        amplifier's clipping, over 12 ms it is heard as a swell, and the change still comes at once (about one block
+        of 512 samples). */
+    static constexpr float switchFadeMs = 12.0f;
+    /** How long the mix of the two cabinets takes to move to a new balance: 5 ms, the cabinets are linear and
+        their blend needs no more to stay clear of a tick. */
+    static constexpr float balanceGlideMs = 5.0f;
 
     /** Parameter indices. */
     static constexpr int stompsStatusIndex = 0;

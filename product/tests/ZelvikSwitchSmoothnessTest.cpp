@@ -21,6 +21,10 @@ using Zelvik::Slot;
 constexpr double rateHz = 48000.0;
 constexpr int blockSize = 128;
 constexpr double twoPi = 6.283185307179586;
+// A note played softly: the amplifier's own distortion then leaves a tick standing out above its high band.
+constexpr double noteLevel = 0.05;
+// A note so quiet that the amplifier hardly distorts it: little of its own above 4 kHz, where a zipper is heard.
+constexpr double quietLevel = 0.001;
 // The switch falls on a block boundary 0.3 s in; the windows around it are what the measures compare.
 constexpr int switchSample = 112 * blockSize;
 constexpr int totalSamples = switchSample + static_cast<int>(0.12 * rateHz);
@@ -135,7 +139,7 @@ public:
         for (int start = 0; start < length; start += blockSize) {
             atBlock(start, midi);
             for (int i = 0; i < blockSize; ++i) {
-                const float x = static_cast<float>(0.15 * std::sin(twoPi * hz * (start + i) / rateHz));
+                const float x = static_cast<float>(noteLevel * std::sin(twoPi * hz * (start + i) / rateHz));
                 buffer.setSample(0, i, x);
                 buffer.setSample(1, i, x);
             }
@@ -188,31 +192,30 @@ TEST_P(ZelvikSwitchSmoothnessTest, SwitchIsHeardWithoutATick)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverySwitch, ZelvikSwitchSmoothnessTest,
-    ::testing::Values(SwitchCase{"Amp3Channel", 4, ampChannel, 0.5f, 1.0f},
-                      SwitchCase{"Amp2Channel", 5, ampChannel, 0.0f, 0.5f},
-                      SwitchCase{"Amp1Channel", -1, ampChannel, 1.0f, 0.0f},
-                      SwitchCase{"HostBypassOn", -1, hostBypass, 0.0f, 1.0f},
-                      SwitchCase{"HostBypassOff", -1, hostBypass, 1.0f, 0.0f},
-                      SwitchCase{"OutputLevelStep", -1, outputLevel, 0.5f, 0.8f},
-                      SwitchCase{"CabinetSectionOff", -1, cabinetStatus, 1.0f, 0.0f},
-                      SwitchCase{"CabinetSectionOn", -1, cabinetStatus, 0.0f, 1.0f},
-                      SwitchCase{"EffectsSectionOff", -1, effectsStatus, 1.0f, 0.0f},
-                      SwitchCase{"EqualiserOff", -1, eqStatus, 1.0f, 0.0f},
-                      SwitchCase{"EqualiserOn", -1, eqStatus, 0.0f, 1.0f},
-                      SwitchCase{"CabsBalance", -1, cabsBalance, 0.0f, 1.0f},
-                      SwitchCase{"GrelvaneOn", -1, grelvaneStatus, 0.0f, 1.0f},
-                      SwitchCase{"AmplifierSectionOff", -1, amplifierStatus, 1.0f, 0.0f},
-                      SwitchCase{"AmplifierSectionOn", -1, amplifierStatus, 0.0f, 1.0f},
-                      SwitchCase{"StompsSectionOff", -1, stompsStatus, 1.0f, 0.0f},
-                      SwitchCase{"OstrovelOff", -1, ostrovelStatus, 1.0f, 0.0f},
-                      SwitchCase{"OstrovelOn", -1, ostrovelStatus, 0.0f, 1.0f},
-                      SwitchCase{"CompressorOff", -1, compressorStatus, 1.0f, 0.0f},
-                      SwitchCase{"OctaverOff", -1, octaverStatus, 1.0f, 0.0f},
-                      SwitchCase{"DelayOff", -1, delayStatus, 1.0f, 0.0f},
-                      SwitchCase{"ReverbOff", -1, reverbStatus, 1.0f, 0.0f}),
-    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EverySwitch, ZelvikSwitchSmoothnessTest,
+                         ::testing::Values(SwitchCase{"Amp3Channel", 4, ampChannel, 0.5f, 1.0f},
+                                           SwitchCase{"Amp2Channel", 5, ampChannel, 0.0f, 0.5f},
+                                           SwitchCase{"Amp1Channel", -1, ampChannel, 1.0f, 0.0f},
+                                           SwitchCase{"HostBypassOn", -1, hostBypass, 0.0f, 1.0f},
+                                           SwitchCase{"HostBypassOff", -1, hostBypass, 1.0f, 0.0f},
+                                           SwitchCase{"OutputLevelStep", -1, outputLevel, 0.5f, 0.8f},
+                                           SwitchCase{"CabinetSectionOff", -1, cabinetStatus, 1.0f, 0.0f},
+                                           SwitchCase{"CabinetSectionOn", -1, cabinetStatus, 0.0f, 1.0f},
+                                           SwitchCase{"EffectsSectionOff", -1, effectsStatus, 1.0f, 0.0f},
+                                           SwitchCase{"EqualiserOff", -1, eqStatus, 1.0f, 0.0f},
+                                           SwitchCase{"EqualiserOn", -1, eqStatus, 0.0f, 1.0f},
+                                           SwitchCase{"CabsBalance", -1, cabsBalance, 0.0f, 1.0f},
+                                           SwitchCase{"GrelvaneOn", -1, grelvaneStatus, 0.0f, 1.0f},
+                                           SwitchCase{"AmplifierSectionOff", -1, amplifierStatus, 1.0f, 0.0f},
+                                           SwitchCase{"AmplifierSectionOn", -1, amplifierStatus, 0.0f, 1.0f},
+                                           SwitchCase{"StompsSectionOff", -1, stompsStatus, 1.0f, 0.0f},
+                                           SwitchCase{"OstrovelOff", -1, ostrovelStatus, 1.0f, 0.0f},
+                                           SwitchCase{"OstrovelOn", -1, ostrovelStatus, 0.0f, 1.0f},
+                                           SwitchCase{"CompressorOff", -1, compressorStatus, 1.0f, 0.0f},
+                                           SwitchCase{"OctaverOff", -1, octaverStatus, 1.0f, 0.0f},
+                                           SwitchCase{"DelayOff", -1, delayStatus, 1.0f, 0.0f},
+                                           SwitchCase{"ReverbOff", -1, reverbStatus, 1.0f, 0.0f}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 // An automation sweep of the output level, as a host sends it, one value per block: a volume pedal, not a zipper.
 class ZelvikLevelSweepTest : public ::testing::TestWithParam<int>
@@ -222,40 +225,59 @@ TEST_P(ZelvikLevelSweepTest, OutputLevelSweepAddsNoZipperNoise)
 {
     ASSERT_TRUE(ControllerTesting::installEveryArchive());
     const int block = GetParam();
-    Rig rig;
-    rig.application->prepareToPlay(rateHz, block);
-    rig.setHost(outputLevel, 0.3f);
     const int sweepStart = static_cast<int>(0.2 * rateHz);
     const int sweepLength = static_cast<int>(1.0 * rateHz);
-    // The same note at the sweep's two ends, steady: its high band at the louder end is the reference.
-    std::vector<float> y;
-    juce::AudioBuffer<float> buffer(2, block);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < sweepStart + sweepLength + block; start += block) {
-        const double t = std::clamp(static_cast<double>(start - sweepStart) / sweepLength, 0.0, 1.0);
-        rig.setHost(outputLevel, static_cast<float>(0.3 + 0.5 * t));
-        for (int i = 0; i < block; ++i) {
-            const float x = static_cast<float>(0.15 * std::sin(twoPi * 110.0 * (start + i) / rateHz));
-            buffer.setSample(0, i, x);
-            buffer.setSample(1, i, x);
+    const int length = sweepStart + sweepLength;
+    auto levelAt = [&](int n) {
+        return 0.3 + 0.5 * std::clamp(static_cast<double>(n - sweepStart) / sweepLength, 0.0, 1.0);
+    };
+    auto gainOf = [](double level) { return std::pow(10.0, (48.0 * level - 24.0) / 20.0); };
+
+    // The same note twice: with the level swept as a host automates it, one value per block, and at a fixed level.
+    // The output level comes after everything else, so the fixed render times the swept gain is the sweep without
+    // a zipper; what the swept render has more above 4 kHz is what the level changes add.
+    auto render = [&](bool sweep) {
+        Rig rig;
+        rig.application->prepareToPlay(rateHz, block);
+        rig.setHost(outputLevel, sweep ? 0.3f : 0.5f);
+        std::vector<float> y;
+        juce::AudioBuffer<float> buffer(2, block);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += block) {
+            if (sweep)
+                rig.setHost(outputLevel, static_cast<float>(levelAt(start)));
+            for (int i = 0; i < block; ++i) {
+                const float x = static_cast<float>(quietLevel * std::sin(twoPi * 110.0 * (start + i) / rateHz));
+                buffer.setSample(0, i, x);
+                buffer.setSample(1, i, x);
+            }
+            rig.application->processBlock(buffer, midi);
+            y.insert(y.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
         }
-        rig.application->processBlock(buffer, midi);
-        y.insert(y.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
+        return y;
+    };
+    const std::vector<float> swept = render(true);
+    const std::vector<float> fixed = render(false);
+    std::vector<float> smooth(fixed.size());
+    std::vector<float> added(fixed.size());
+    for (size_t n = 0; n < fixed.size(); ++n) {
+        smooth[n] = static_cast<float>(fixed[n] * gainOf(levelAt(static_cast<int>(n))));
+        added[n] = swept[n] - smooth[n];
     }
-    const std::vector<double> hp = highPassed(y);
-    const int end = static_cast<int>(y.size());
-    // Level 0.8 against 0.3 is +12 dB on the whole signal: the steady high band at the loud end is scaled back to
-    // each moment of the sweep by the level in force then, so only what the changes add is left.
-    const double loudEndPeak = peak(hp, end - static_cast<int>(0.05 * rateHz) / block * block, end);
-    const double gainAtEnd = std::pow(10.0, (48.0 * 0.8 - 24.0) / 20.0);
-    double worst = 0.0;
-    for (int start = sweepStart; start < sweepStart + sweepLength; start += block) {
-        const double t = std::clamp(static_cast<double>(start - sweepStart) / sweepLength, 0.0, 1.0);
-        const double gain = std::pow(10.0, (48.0 * (0.3 + 0.5 * t) - 24.0) / 20.0);
-        const double expected = loudEndPeak * gain / gainAtEnd;
-        worst = std::max(worst, peak(hp, start, start + block) / expected);
+    const std::vector<double> steadyHf = highPassed(smooth);
+    const std::vector<double> addedHf = highPassed(added);
+    double worstDb = -100.0;
+    const int window = static_cast<int>(0.01 * rateHz);
+    for (int start = sweepStart; start + window <= sweepStart + sweepLength; start += window) {
+        double steadyEnergy = 0.0;
+        double addedEnergy = 0.0;
+        for (int n = start; n < start + window; ++n) {
+            steadyEnergy += steadyHf[static_cast<size_t>(n)] * steadyHf[static_cast<size_t>(n)];
+            addedEnergy += addedHf[static_cast<size_t>(n)] * addedHf[static_cast<size_t>(n)];
+        }
+        worstDb = std::max(worstDb, 10.0 * std::log10(1.0 + addedEnergy / std::max(steadyEnergy, 1e-30)));
     }
-    EXPECT_LE(20.0 * std::log10(worst), 3.0) << "block " << block;
+    EXPECT_LE(worstDb, 3.0) << "block " << block;
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ZelvikLevelSweepTest, ::testing::Values(32, 128));
@@ -331,7 +353,8 @@ TEST(ZelvikOfflineProgramChangeTest, PresetNextLandsInItsBlockWithoutAGapAndRend
     for (int i = firstChange; i < firstChange + static_cast<int>(0.1 * rateHz); ++i) {
         const double d = first.output[static_cast<size_t>(i)] - unchanged.output[static_cast<size_t>(i)];
         difference += d * d;
-        energy += static_cast<double>(unchanged.output[static_cast<size_t>(i)]) * unchanged.output[static_cast<size_t>(i)];
+        energy +=
+            static_cast<double>(unchanged.output[static_cast<size_t>(i)]) * unchanged.output[static_cast<size_t>(i)];
     }
     EXPECT_GT(difference, 0.1 * energy) << "the first change is not heard within 100 ms";
     // Each change is in place once its block has played: the second amplifier, then the first one again.
