@@ -48,7 +48,6 @@ struct FilteredInput
     double processSample(double x) const noexcept { return x; }
 };
 
-constexpr double channelFadeSeconds = 0.005;
 constexpr double pi = 3.14159265358979323846;
 
 } // namespace
@@ -229,7 +228,7 @@ void Amp2::publishPendingCoefficients() noexcept
 bool Amp2::followChannel(Channel selected) noexcept
 {
     const auto index = static_cast<int32_t>(selected);
-    if (playedChannel >= 0 && playedChannel != index) {
+    if (channelFadeSeconds > 0.0 && playedChannel >= 0 && playedChannel != index) {
         fadeFrom = playedChannel;
         fadePosition = 0;
     }

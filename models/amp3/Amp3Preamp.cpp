@@ -29,7 +29,14 @@ void Amp3Preamp::setSampleRate(double rateHz) noexcept
     channel3Network.setSampleRate(rate);
     for (OnePoleHighPassFilter* highPass : {&channel1HighPass, &channel2HighPass, &channel3HighPass})
         highPass->setSampleRate(rateHz);
-    fadeLength = std::max(1, static_cast<int>(std::ceil(channelFadeSeconds * rateHz)));
+    sampleRateHz = rateHz;
+    setChannelFadeTime(fadeSeconds);
+}
+
+void Amp3Preamp::setChannelFadeTime(double seconds) noexcept
+{
+    fadeSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+    fadeLength = static_cast<int>(std::ceil(fadeSeconds * sampleRateHz));
 }
 
 void Amp3Preamp::reset() noexcept
@@ -46,7 +53,7 @@ void Amp3Preamp::reset() noexcept
 void Amp3Preamp::selectChannel(int channel) noexcept
 {
     const int previous = getChannel();
-    if (previous != channel && previous >= 0 && previous <= 2 && channel >= 0 && channel <= 2) {
+    if (fadeLength > 0 && previous != channel && previous >= 0 && previous <= 2 && channel >= 0 && channel <= 2) {
         fadeFrom = previous;
         fadePosition = 0;
     }

@@ -40,6 +40,10 @@ public:
         the states are kept. */
     void setSampleRate(double rateHz) noexcept;
 
+    /** How long a change of channel crossfades from the channel left to the channel taken; 0 (the default)
+        switches at once. Not while the audio thread processes. */
+    void setChannelFadeTime(double seconds) noexcept;
+
     /** Every network and high-pass back to rest; a crossfade in progress ends. */
     void reset() noexcept;
 
@@ -99,9 +103,6 @@ public:
         return channel == 0 ? channel1HighPass : channel == 1 ? channel2HighPass : channel3HighPass;
     }
 
-    /** How long a channel switch crossfades: 5 ms. */
-    static constexpr double channelFadeSeconds = 0.005;
-
 private:
     template <typename Filters>
     void runChannel(int channel, double* buffer, int count, Filters& filters) noexcept
@@ -143,7 +144,9 @@ private:
     // Audio thread: the channel faded out after a switch (-1 for none), how far the fade has come, and its length.
     int fadeFrom = -1;
     int fadePosition = 0;
-    int fadeLength = 1;
+    int fadeLength = 0;
+    double fadeSeconds = 0.0;
+    double sampleRateHz = 44100.0;
 };
 
 } // namespace Vantor
