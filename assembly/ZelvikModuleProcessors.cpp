@@ -26,6 +26,10 @@ constexpr uint64_t lockedFlag = ZelvikModule::lockedFlag;
 // Processors are built at this rate and prepared at the running rate when the chain places them.
 constexpr float constructionRate = 44100.0f;
 
+// A channel switch crossfades from the channel left over 5 ms, both channels running meanwhile: long enough that the
+// jump between two preamp voicings is not heard as a tick, short enough to follow the footswitch at once.
+constexpr double channelFadeSeconds = 0.005;
+
 Vantor::ParameterRange<float> linearRange(float min, float max)
 {
     return {min, max, 0, 0.0f, 0.0f, true, true};
@@ -88,6 +92,8 @@ Processors amp3(const Vantor::String& name)
 {
     Pair<Vantor::Amp3> pair(name);
     pair.processor0->addParameterFlags(Vantor::Amp3::circuitModeIndex, notStoredFlag | lockedFlag);
+    pair.processor0->setChannelFadeTime(channelFadeSeconds);
+    pair.processor1->setChannelFadeTime(channelFadeSeconds);
     return pair.finish();
 }
 
@@ -95,6 +101,8 @@ Processors amp2(const Vantor::String& name)
 {
     Pair<Vantor::Amp2> pair(name);
     pair.processor0->addParameterFlags(Vantor::Amp2::circuitModeIndex, notStoredFlag | lockedFlag);
+    pair.processor0->setChannelFadeTime(channelFadeSeconds);
+    pair.processor1->setChannelFadeTime(channelFadeSeconds);
     return pair.finish();
 }
 

@@ -13,7 +13,9 @@
 // --signal loud plays the same string at 2 V peak instead of 0.2 V; --peer runs Guitarix's gx_amp LV2 plug-in
 // (through the peer benchmarks' lilv host, when lilv is found) on the same thread, block by block after each of ours
 // on the same input, timed apart, and reports the program's speed as a ratio to gx_amp's; --write-output PATH writes
-// the first output channel of the first 10 s as raw 32-bit floats, for comparing two builds' sound.
+// the first output channel of the first 10 s as raw 32-bit floats, for comparing two builds' sound; --offline renders
+// as a host's export does (the host says it is not real time), so that the cabinets' rebuilds and MIDI program
+// changes land in the same block on every run.
 
 #include "bench/SyntheticGuitar.h"
 #if VANTOR_BENCH_LILV
@@ -51,6 +53,7 @@ struct Options
     double resetEverySeconds = 0.0;
     bool loud = false;
     bool peer = false;
+    bool offline = false;
     std::string outputPath;
     juce::String bundle = VANTOR_VST3_BUNDLE;
 };
@@ -79,11 +82,13 @@ Options parse(int argc, char** argv)
             options.peer = true;
         else if (arg == "--write-output" && hasValue)
             options.outputPath = argv[++i];
+        else if (arg == "--offline")
+            options.offline = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds N] [--routing mono|stereo] [--all-on] [--second-instance] "
                          "[--reset-every SECONDS] [--bundle PATH] [--signal plucked|loud] [--peer] "
-                         "[--write-output PATH]\n",
+                         "[--write-output PATH] [--offline]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -297,6 +302,7 @@ public:
         if (instance == nullptr)
             return finish(1);
         instance->enableAllBuses();
+        instance->setNonRealtime(options.offline);
         instance->prepareToPlay(rateHz, blockSize);
         if (!setRouting(*instance, options.stereo ? "Stereo" : "Mono")) {
             std::fprintf(stderr, "cannot set the routing through the state\n");

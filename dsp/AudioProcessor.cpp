@@ -18,6 +18,8 @@ enum KernelGroup : int
     mutedGroup,
     settlingGroup,
     tailGroup,
+    fadeInGroup,  ///< from the input copy to the kernels' output, then active
+    fadeOutGroup, ///< from the kernels' output to the input copy, then bypassed
     numKernelGroups
 };
 
@@ -27,6 +29,8 @@ constexpr int zeroBlock = numLayouts + 1;
 constexpr int numBlockKinds = numLayouts + 2;
 
 constexpr int32_t tailFrameLength = 32;
+
+constexpr double pi = 3.14159265358979323846;
 
 constexpr bool isBypassedOrMuted(int32_t m) noexcept
 {
@@ -140,11 +144,46 @@ struct AudioProcessor::Dispatch
         p.advanceSettleCount(n);
     }
 
+    // The kernels run on the block while the input copy kept beforehand is blended in; the kernels' share follows a
+    // raised cosine over the fade, whose slope is zero at both ends, so neither end of the fade is heard as a corner.
+    template <int L, bool TowardActive, typename S>
+    static void switchFade(AudioProcessor& p, const S* const* in, S* const* out, int32_t n) noexcept
+    {
+        const int32_t capacity = p.switchFadeCapacity;
+        S* const dry = p.switchFadeDry<S>();
+        const int32_t length = p.switchFadeSamples.load(std::memory_order_relaxed);
+        for (int32_t start = 0; start < n; start += capacity) {
+            const int32_t len = n - start < capacity ? n - start : capacity;
+            const S* ins[2] = {in[0] + start, inputsOf(L) == 2 ? in[1] + start : nullptr};
+            S* outs[2] = {out[0] + start, outputsOf(L) == 2 ? out[1] + start : nullptr};
+            for (int c = 0; c < inputsOf(L); ++c)
+                std::memcpy(dry + c * capacity, ins[c], static_cast<size_t>(len) * sizeof(S));
+            runActive<L>(p, ins, outs, len);
+            const int32_t position = p.switchFadePosition.load(std::memory_order_relaxed);
+            for (int c = 0; c < outputsOf(L); ++c) {
+                const S* d = dry + (inputsOf(L) == 2 ? c * capacity : 0);
+                S* o = outs[c];
+                for (int32_t i = 0; i < len; ++i) {
+                    const int32_t k = position + i;
+                    const double progress = k >= length ? 1.0 : 0.5 - 0.5 * std::cos(pi * k / length);
+                    const S wet = static_cast<S>(TowardActive ? progress : 1.0 - progress);
+                    o[i] = d[i] + wet * (o[i] - d[i]);
+                }
+            }
+            const int32_t next = position + len < length ? position + len : length;
+            p.switchFadePosition.store(next, std::memory_order_relaxed);
+            if (next >= length)
+                p.finishSwitchFade(TowardActive);
+        }
+    }
+
     template <int G, int L, typename S>
     static void runGroup(AudioProcessor& p, const S* const* in, S* const* out, int32_t n) noexcept
     {
         if constexpr (G == activeGroup) {
             runActive<L>(p, in, out, n);
+        } else if constexpr (G == fadeInGroup || G == fadeOutGroup) {
+            switchFade<L, G == fadeInGroup>(p, in, out, n);
         } else {
             // Through the virtual kernels, so that a processor replacing one of them (a muted kernel that keeps
             // analysing its input, say) is reached.
@@ -337,6 +376,7 @@ void AudioProcessor::setSampleRate(float rate)
         return;
     const float oldRate = sampleRate;
     sampleRate = rate;
+    switchFadeSamples.store(toSampleCount(switchFadeMs * rate / 1000.0f), std::memory_order_relaxed);
     prepareSampleRate(rate);
     sampleRateChanged(oldRate, rate);
 }
@@ -349,6 +389,7 @@ void AudioProcessor::setBlockSize(int32_t size)
         return;
     const int32_t oldSize = blockSize;
     blockSize = size;
+    allocateSwitchFade();
     prepareBlockSize(size);
     blockSizeChanged(oldSize, size);
 }
@@ -515,13 +556,17 @@ void AudioProcessor::selectRoutines() noexcept
     const int32_t effective = overrideMode.load(std::memory_order_relaxed) != 10
                                   ? overrideMode.load(std::memory_order_relaxed)
                                   : mode.load(std::memory_order_relaxed);
+    const RoutineSet* const previous = routines.load(std::memory_order_relaxed);
     int group = 0;
     switch (effective) {
     case 10:
-        group = activeGroup;
+        group = startSwitchFade(previous, true) ? fadeInGroup : activeGroup;
         break;
     case 11:
-        publish(bypassedGroup, copyBlock);
+        if (startSwitchFade(previous, false))
+            publish(fadeOutGroup, previous->blockKind);
+        else
+            publish(bypassedGroup, copyBlock);
         return;
     case 12:
         publish(mutedGroup, zeroBlock);
@@ -541,6 +586,64 @@ void AudioProcessor::selectRoutines() noexcept
     const int32_t current = layout.load(std::memory_order_relaxed);
     publish(group, blockKindForLayout(current));
     layoutChanged(current);
+}
+
+bool AudioProcessor::startSwitchFade(const RoutineSet* previous, bool towardActive) noexcept
+{
+    const int32_t length = switchFadeSamples.load(std::memory_order_relaxed);
+    if (length <= 0 || switchFadeCapacity <= 0)
+        return false;
+    const int from = previous->kernelGroup;
+    const int32_t position = switchFadePosition.load(std::memory_order_relaxed);
+    // A fade turned back halfway starts from the blend it has reached: the raised cosine is symmetric, so the
+    // position mirrored about the middle gives the same share.
+    if (from == (towardActive ? fadeOutGroup : fadeInGroup)) {
+        switchFadePosition.store(length - (position < length ? position : length), std::memory_order_relaxed);
+        return true;
+    }
+    if (from == (towardActive ? fadeInGroup : fadeOutGroup))
+        return true;
+    if (from == (towardActive ? bypassedGroup : activeGroup)) {
+        switchFadePosition.store(0, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+
+void AudioProcessor::finishSwitchFade(bool towardActive) noexcept
+{
+    // Only the fade that is still installed ends here: a mode change made meanwhile by another thread has published
+    // its own routines, which stay.
+    const RoutineSet* expected = routines.load(std::memory_order_relaxed);
+    if (expected->kernelGroup != (towardActive ? fadeInGroup : fadeOutGroup))
+        return;
+    const RoutineSet* target = towardActive ? &Dispatch::sets[activeGroup][static_cast<size_t>(expected->blockKind)]
+                                            : &Dispatch::sets[bypassedGroup][copyBlock];
+    routines.compare_exchange_strong(expected, target, std::memory_order_release, std::memory_order_relaxed);
+}
+
+void AudioProcessor::setSwitchFadeTime(float milliseconds)
+{
+    switchFadeMs = std::isfinite(milliseconds) && milliseconds > 0.0f ? milliseconds : 0.0f;
+    switchFadeSamples.store(toSampleCount(switchFadeMs * sampleRate / 1000.0f), std::memory_order_relaxed);
+    allocateSwitchFade();
+}
+
+void AudioProcessor::allocateSwitchFade()
+{
+    // Two channels of input copy per precision; the capacity only grows, so a processor that may be running keeps
+    // valid buffers when the time is set again.
+    if (switchFadeMs <= 0.0f || blockSize <= switchFadeCapacity)
+        return;
+    switchFadeDryDouble.assign(static_cast<size_t>(blockSize) * 2, 0.0);
+    switchFadeDryFloat.assign(static_cast<size_t>(blockSize) * 2, 0.0f);
+    switchFadeCapacity = blockSize;
+}
+
+bool AudioProcessor::isSwitchFading() const noexcept
+{
+    const int group = routines.load(std::memory_order_relaxed)->kernelGroup;
+    return group == fadeInGroup || group == fadeOutGroup;
 }
 
 void AudioProcessor::installBlockRoutineForLayout() noexcept

@@ -162,6 +162,16 @@ public:
         thread; allocates nothing. */
     float getSettleTimeMs() const noexcept;
 
+    /** A turn of the effective mode from Active to Bypassed or back (own or override mode) crossfades, over this
+        time, between the kernels' output and the input copy instead of switching at once: the kernels keep running
+        while the fade lasts, and nothing is added once it is over. A fade turned back halfway returns from where it
+        is. 0 (the default), negative or non-finite switches at once. Allocates the input copies for the block size
+        (they only grow); outside processing. */
+    void setSwitchFadeTime(float milliseconds);
+    float getSwitchFadeTimeMs() const noexcept { return switchFadeMs; }
+    /** Whether a crossfade between Active and Bypassed is running. Any thread. */
+    bool isSwitchFading() const noexcept;
+
     /** Changes the input count (negative values are ignored): one input makes monoInputChannel 0; the channel
         records become n default records; then allocateInputScratch, and the current layout is installed again (or
         silence, when the new count cannot serve it) without calling layoutChanged. Nothing when unchanged. Allocates.
@@ -382,9 +392,26 @@ private:
     int8_t blockKindForLayout(int32_t layoutIndex) const noexcept;
     void publish(int kernelGroup, int blockKind) noexcept;
     void advanceSettleCount(int32_t numSamples) noexcept;
+    bool startSwitchFade(const RoutineSet* previous, bool towardActive) noexcept;
+    void finishSwitchFade(bool towardActive) noexcept;
+    void allocateSwitchFade();
+    template <typename S>
+    S* switchFadeDry() noexcept
+    {
+        if constexpr (sizeof(S) == sizeof(double))
+            return switchFadeDryDouble.data();
+        else
+            return switchFadeDryFloat.data();
+    }
 
     std::atomic<const RoutineSet*> routines{nullptr};
     const RoutineSet* blockRoutines = nullptr; // audio thread only: the set of the block in progress
+    float switchFadeMs = 0.0f;
+    std::atomic<int32_t> switchFadeSamples{0};
+    std::atomic<int32_t> switchFadePosition{0};
+    int32_t switchFadeCapacity = 0;
+    std::vector<double> switchFadeDryDouble;
+    std::vector<float> switchFadeDryFloat;
 };
 
 } // namespace Vantor

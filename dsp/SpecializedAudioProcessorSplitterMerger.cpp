@@ -3,6 +3,7 @@
 #include "dsp/LayoutEntryPoint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -113,6 +114,8 @@ float SpecializedAudioProcessorSplitterMerger<T, N>::getProcessingLatency() cons
 template <typename T, int N>
 void SpecializedAudioProcessorSplitterMerger<T, N>::prepareSampleRate(float rate)
 {
+    setGlideTime(glideMs);
+    glideStarted = false;
     for (int p = 0; p < N; ++p)
         if (auto* processor = getProcessor(p))
             processor->setSampleRate(rate);
@@ -130,6 +133,7 @@ void SpecializedAudioProcessorSplitterMerger<T, N>::prepareBlockSize(int32_t siz
 template <typename T, int N>
 void SpecializedAudioProcessorSplitterMerger<T, N>::resetState() noexcept
 {
+    glideStarted = false;
     for (int p = 0; p < N; ++p)
         if (auto* processor = getProcessor(p))
             processor->reset();
@@ -150,6 +154,8 @@ void SpecializedAudioProcessorSplitterMerger<T, N>::merge(const T* inputL, const
 {
     constexpr bool stereoOut = twoOutputs(Layout);
     const Weights w = weights.load(std::memory_order_relaxed);
+    if (!followWeights(w) && n <= buffers.capacity)
+        return glide<Layout>(inputL, inputR, outputL, outputR, n);
     const bool pair = w.w0 != 0.0f && w.w1 != 0.0f;
 
     if (!pair) {
@@ -201,6 +207,77 @@ void SpecializedAudioProcessorSplitterMerger<T, N>::merge(const T* inputL, const
     copy(sumL, outputL, n);
     if constexpr (stereoOut)
         copy(sumR, outputR, n);
+}
+
+template <typename T, int N>
+bool SpecializedAudioProcessorSplitterMerger<T, N>::followWeights(Weights target) noexcept
+{
+    if (glideLength <= 0 || !glideStarted) {
+        glideStarted = true;
+        glideFrom = glideTo = target;
+        glidePosition = glideLength;
+        return true;
+    }
+    if (target.w0 != glideTo.w0 || target.w1 != glideTo.w1) {
+        glideFrom = glideWeights(glidePosition);
+        glideTo = target;
+        glidePosition = 0;
+    }
+    return glidePosition >= glideLength;
+}
+
+template <typename T, int N>
+typename SpecializedAudioProcessorSplitterMerger<T, N>::Weights
+SpecializedAudioProcessorSplitterMerger<T, N>::glideWeights(int32_t position) const noexcept
+{
+    if (position >= glideLength)
+        return glideTo;
+    const float t = static_cast<float>(position) / static_cast<float>(glideLength);
+    return Weights{glideFrom.w0 + t * (glideTo.w0 - glideFrom.w0), glideFrom.w1 + t * (glideTo.w1 - glideFrom.w1)};
+}
+
+// Both positions run while the weights move, each weighted per sample on a straight line from the pair heard to
+// the new one; a position that was silent starts at weight 0, so its stale state is never heard at once.
+template <typename T, int N>
+template <int Layout>
+void SpecializedAudioProcessorSplitterMerger<T, N>::glide(const T* inputL, const T* inputR, T* outputL, T* outputR,
+                                                          int32_t n) noexcept
+{
+    constexpr bool stereoOut = twoOutputs(Layout);
+    T* sumL = buffers.buffers[2];
+    T* sumR = buffers.buffers[3];
+    T* secondL = buffers.buffers[0];
+    T* secondR = buffers.buffers[1];
+    SpecializedAudioProcessor<T>* first = getProcessor(0);
+    SpecializedAudioProcessor<T>* second = getProcessor(1);
+    if (first != nullptr)
+        runLayoutEntryPoint<Layout>(*first, inputL, inputR, sumL, sumR, n);
+    else {
+        zero(sumL, n);
+        if constexpr (stereoOut)
+            zero(sumR, n);
+    }
+    if (second != nullptr)
+        runLayoutEntryPoint<Layout>(*second, inputL, inputR, secondL, secondR, n);
+    else {
+        zero(secondL, n);
+        if constexpr (stereoOut)
+            zero(secondR, n);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const Weights g = glideWeights(glidePosition + i);
+        outputL[i] = static_cast<T>(g.w0) * sumL[i] + static_cast<T>(g.w1) * secondL[i];
+        if constexpr (stereoOut)
+            outputR[i] = static_cast<T>(g.w0) * sumR[i] + static_cast<T>(g.w1) * secondR[i];
+    }
+    glidePosition = std::min(glideLength, glidePosition + n);
+}
+
+template <typename T, int N>
+void SpecializedAudioProcessorSplitterMerger<T, N>::setGlideTime(float milliseconds) noexcept
+{
+    glideMs = std::isfinite(milliseconds) && milliseconds > 0.0f ? milliseconds : 0.0f;
+    glideLength = static_cast<int32_t>(std::ceil(glideMs * this->getSampleRate() / 1000.0f));
 }
 
 template <typename T, int N>

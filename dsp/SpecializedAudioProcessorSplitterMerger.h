@@ -42,6 +42,11 @@ public:
 
     float getWeight(int32_t position) const noexcept;
 
+    /** A change of the weights moves the mix along a straight line over this time, both positions running, instead
+        of jumping; 0 (the default) jumps. The first block, and the first after a reset or a new rate, take the
+        weights at once. Outside processing; allocates nothing. */
+    void setGlideTime(float milliseconds) noexcept;
+
     /** The position that runs alone: 1 when weight 0 is zero and weight 1 is not, else 0; -1 when both run. */
     int32_t getSinglePosition() const noexcept;
 
@@ -75,12 +80,24 @@ private:
     };
     static_assert(std::atomic<Weights>::is_always_lock_free, "the weight pair must cross threads without a lock");
 
+    /** Audio thread: takes the newest weights; true when they are reached, false while the mix still moves. */
+    bool followWeights(Weights target) noexcept;
+    Weights glideWeights(int32_t position) const noexcept;
+    template <int Layout>
+    void glide(const T* inputL, const T* inputR, T* outputL, T* outputR, int32_t numSamples) noexcept;
     template <int Layout>
     void merge(const T* inputL, const T* inputR, T* outputL, T* outputR, int32_t numSamples) noexcept;
 
     std::atomic<SpecializedAudioProcessor<T>*> positions[N] = {};
     std::atomic<Weights> weights{Weights{0.5f, 0.5f}};
     TemporaryBufferHolder<T, 4> buffers{512};
+    float glideMs = 0.0f;
+    int32_t glideLength = 0;
+    // Audio thread only.
+    bool glideStarted = false;
+    int32_t glidePosition = 0;
+    Weights glideFrom{0.5f, 0.5f};
+    Weights glideTo{0.5f, 0.5f};
 };
 
 extern template class SpecializedAudioProcessorSplitterMerger<float, 2>;

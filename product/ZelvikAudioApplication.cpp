@@ -365,5 +365,7 @@ void ZelvikAudioApplication::ensureScratchCapacity(int numSamples)
         return;
     for (std::vector<double>& channel : scratch)
         channel.assign(static_cast<size_t>(numSamples), 0.0);
+    for (std::vector<float>& channel : hostBypassDry)
+        channel.assign(static_cast<size_t>(numSamples), 0.0f);
     scratchCapacity = numSamples;
 }

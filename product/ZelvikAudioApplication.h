@@ -16,6 +16,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -158,6 +159,18 @@ public:
         allocates nothing; its own hand-overs take no lock (a MIDI binding hit for the message thread is posted by
         the framework's queue). */
     void processAudioBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    /** The framework's block; while the host's bypass is fading out, the processed block crossfaded from the dry
+        one. Audio thread; allocates nothing. */
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    /** The host's bypass: the input as it is (outputs beyond the inputs silent), reached through a crossfade of
+        hostBypassFadeSeconds from the processed output, during which the chain keeps running; back the same way.
+        Audio thread; allocates nothing. */
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    /** How long the host's bypass takes to switch on or off: 5 ms, as the chain's own switches. */
+    static constexpr double hostBypassFadeSeconds = 0.005;
     /** The framework's special targets, then "Tap Tempo" (standalone program only: the process-wide tap tracker, a
         measured tempo written to "Preset BPM") and "Tuner - Show/Hide" (tunerToggleRequested). Message thread, where
         the framework's action queue delivers it; `timeMs` is monotonic. */
@@ -172,6 +185,21 @@ public:
     /** Delivers now what the audio thread left for the message thread (a new tempo, a processingReset) instead of
         waiting for the handover timer. Message thread. */
     void dispatchPendingAnnouncements();
+
+    /** A level on its way to a new value (audio thread only): the gain reached, the target, the change per sample
+        and the samples left; not started until the first block, which takes the value at once. */
+    struct GainGlide
+    {
+        float current = 1.0f;
+        float target = 1.0f;
+        float step = 0.0f;
+        int remaining = 0;
+        bool started = false;
+    };
+
+    /** How long a change of Input Level or Output Level takes at least: 5 ms, long enough that an automation sweep
+        sounds like a volume pedal, not a zipper, and short enough to follow a footswitch at once. */
+    static constexpr double levelRampSeconds = 0.005;
 
     /** Whether the process is the standalone program: JUCE's application factory is set. */
     static bool isStandaloneProcess() noexcept;
@@ -210,6 +238,8 @@ private:
         thread. */
     void takeOverFromAudioThread();
     void processLayout(float* left, float* right, int numSamples, int32_t mode, int numOutputs) noexcept;
+    int hostBypassLength() const noexcept;
+    void fadeHostBypass(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool towardProcessed);
     /** Stores the meters' envelopes into meterLevels. Any thread; allocates nothing. */
     void publishMeterLevels() noexcept;
     void handleBlockMidi(const juce::MidiBuffer& midiMessages) noexcept;
@@ -225,6 +255,14 @@ private:
     std::atomic<bool> destroying{false};
     /** Set by setIHostApplication, read wherever the host asks for a layout. */
     std::atomic<bool> wholeBusHost{false};
+
+    // Audio thread only: the dry copy of a host bypass fade and how far the processed output is faded in (0 dry,
+    // hostBypassLength() processed; processed at construction).
+    std::array<std::vector<float>, 2> hostBypassDry;
+    int hostBypassPosition = std::numeric_limits<int>::max();
+    // Audio thread only: where the levels have reached.
+    GainGlide inputGlide;
+    GainGlide outputGlide;
 
 public:
     /** Linear input gain, 2.0 ("InputLevel" 0.5). */

@@ -37,6 +37,55 @@ void applyOutputGain(float* channel, int n, float gain) noexcept
     }
 }
 
+/** Flushes a subnormal output sample to 0, as applyOutputGain does. */
+float flushed(float y) noexcept
+{
+    return std::abs(y) < std::numeric_limits<float>::min() ? 0.0f : y;
+}
+
+/** Applies the gain to one or two channels. At rest it is the bare product (for the output, with subnormals
+    flushed), sample for sample what a constant gain gives; after a change of the target it moves along a straight
+    line, per sample, over at least the block and at least `rampSamples`, both channels alike. */
+void applyGlidingGain(ZelvikAudioApplication::GainGlide& glide, float target, int rampSamples, float* first,
+                      float* second, int n, bool output) noexcept
+{
+    if (!glide.started) {
+        glide = {target, target, 0.0f, 0, true};
+    } else if (target != glide.target) {
+        glide.target = target;
+        glide.remaining = std::max({n, rampSamples, 1});
+        glide.step = (target - glide.current) / static_cast<float>(glide.remaining);
+    }
+    if (glide.remaining == 0) {
+        for (float* channel : {first, second}) {
+            if (channel == nullptr)
+                continue;
+            if (output)
+                applyOutputGain(channel, n, target);
+            else
+                applyGain(channel, n, target);
+        }
+        return;
+    }
+    const int moving = std::min(n, glide.remaining);
+    for (float* channel : {first, second}) {
+        if (channel == nullptr)
+            continue;
+        float gain = glide.current;
+        for (int i = 0; i < moving; ++i) {
+            gain += glide.step;
+            const float y = channel[i] * gain;
+            channel[i] = output ? flushed(y) : y;
+        }
+        for (int i = moving; i < n; ++i) {
+            const float y = channel[i] * target;
+            channel[i] = output ? flushed(y) : y;
+        }
+    }
+    glide.remaining -= moving;
+    glide.current = glide.remaining == 0 ? target : glide.current + glide.step * static_cast<float>(moving);
+}
+
 /** False when the channel's samples, summed in sample order in single precision, do not give a finite value; the
     non-finite samples are then set to 0 and the finite ones are kept. */
 bool passesFiniteGuard(float* channel, int n) noexcept
@@ -82,6 +131,9 @@ void ZelvikAudioApplication::processAudioBlock(juce::AudioBuffer<float>& buffer,
     audioProcessor.setRebuildsInline(isNonRealtime());
     if (!midiMessages.isEmpty())
         handleBlockMidi(midiMessages);
+    // Offline, a program change is carried out before the block that brings it, so two renders agree.
+    if (isNonRealtime())
+        carryOutQueuedMidiActions();
     followHostTempo();
 
     const int numChannels = buffer.getNumChannels();
@@ -110,6 +162,70 @@ void ZelvikAudioApplication::processAudioBlock(juce::AudioBuffer<float>& buffer,
         start += chunkSize;
     } while (start < numSamples);
     publishMeterLevels();
+}
+
+void ZelvikAudioApplication::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    if (hostBypassPosition >= hostBypassLength())
+        Vantor::juce_ext::AudioApplication::processBlock(buffer, midiMessages);
+    else
+        fadeHostBypass(buffer, midiMessages, true);
+}
+
+void ZelvikAudioApplication::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    if (hostBypassPosition <= 0)
+        juce::AudioProcessor::processBlockBypassed(buffer, midiMessages);
+    else
+        fadeHostBypass(buffer, midiMessages, false);
+}
+
+int ZelvikAudioApplication::hostBypassLength() const noexcept
+{
+    return std::max(1, static_cast<int>(getSampleRate() * hostBypassFadeSeconds));
+}
+
+void ZelvikAudioApplication::fadeHostBypass(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages,
+                                            bool towardProcessed)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int length = hostBypassLength();
+    const int numChannels = std::min(buffer.getNumChannels(), static_cast<int>(hostBypassDry.size()));
+    const int numInputs = getTotalNumInputChannels();
+    if (numSamples > scratchCapacity) {
+        // Longer than any prepared block: the scratch cannot hold the dry copy, so the switch is made at once.
+        hostBypassPosition = towardProcessed ? length : 0;
+        if (towardProcessed)
+            Vantor::juce_ext::AudioApplication::processBlock(buffer, midiMessages);
+        else
+            juce::AudioProcessor::processBlockBypassed(buffer, midiMessages);
+        return;
+    }
+    // The dry side is what the bypassed block gives: the inputs as they are, the outputs beyond them silent.
+    for (int c = 0; c < numChannels; ++c) {
+        float* dry = hostBypassDry[static_cast<size_t>(c)].data();
+        if (c < numInputs)
+            std::copy_n(buffer.getReadPointer(c), numSamples, dry);
+        else
+            std::fill_n(dry, numSamples, 0.0f);
+    }
+    Vantor::juce_ext::AudioApplication::processBlock(buffer, midiMessages);
+    int position = std::clamp(hostBypassPosition, 0, length);
+    const int start = position;
+    for (int c = 0; c < numChannels; ++c) {
+        const float* dry = hostBypassDry[static_cast<size_t>(c)].data();
+        float* out = buffer.getWritePointer(c);
+        position = start;
+        for (int i = 0; i < numSamples; ++i) {
+            position = std::clamp(position + (towardProcessed ? 1 : -1), 0, length);
+            const float wet = static_cast<float>(
+                0.5 - 0.5 * std::cos(3.14159265358979323846 * position / static_cast<double>(length)));
+            out[i] = flushed(dry[i] + wet * (out[i] - dry[i]));
+        }
+    }
+    if (numChannels == 0)
+        position = std::clamp(start + (towardProcessed ? numSamples : -numSamples), 0, length);
+    hostBypassPosition = position;
 }
 
 void ZelvikAudioApplication::publishMeterLevels() noexcept
@@ -181,6 +297,7 @@ void ZelvikAudioApplication::processLayout(float* left, float* right, int n, int
     const bool stereoOutput = mode != Mono;
     const float inGain = inputGain.load(std::memory_order_relaxed);
     const float outGain = outputGain.load(std::memory_order_relaxed);
+    const int rampSamples = static_cast<int>(getSampleRate() * levelRampSeconds);
     double* inL = scratch[0].data();
     double* inR = scratch[1].data();
     double* outL = scratch[2].data();
@@ -188,9 +305,7 @@ void ZelvikAudioApplication::processLayout(float* left, float* right, int n, int
 
     inputPeakHolder.measure(left, n);
 
-    applyGain(left, n, inGain);
-    if (stereo)
-        applyGain(right, n, inGain);
+    applyGlidingGain(inputGlide, inGain, rampSamples, left, stereo ? right : nullptr, n, false);
 
     inputMeterLeft.analyse(left, n);
     if (stereo)
@@ -231,9 +346,7 @@ void ZelvikAudioApplication::processLayout(float* left, float* right, int n, int
     if (stereoOutput)
         toFloat(outR, right, n);
 
-    applyOutputGain(left, n, outGain);
-    if (stereoOutput)
-        applyOutputGain(right, n, outGain);
+    applyGlidingGain(outputGlide, outGain, rampSamples, left, stereoOutput ? right : nullptr, n, true);
 
     outputMeterLeft.analyse(left, n);
     if (stereoOutput)

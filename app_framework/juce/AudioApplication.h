@@ -271,6 +271,14 @@ public:
         asynchronous update does the same on its own. Message thread. */
     void dispatchPendingMidiActions();
 
+    /** For offline rendering, where the host waits for each block: carries out the binding hits queued so far (a
+        program change among them) before the block goes on, so that a change is heard in the block its message
+        arrives in, whatever the machine's timing. On the message thread it dispatches them itself; on another
+        thread it waits for the message thread to have carried them out, for at most two seconds (a message thread
+        that is itself waiting for the block then leaves them to their usual time). Not for real-time use: it
+        waits. */
+    void carryOutQueuedMidiActions();
+
     void midiLearnRequested(int scope, const MidiLearnRequest& request) override;
     /** Writes the program bindings of the application's own handler into the current program. */
     void programMidiBindingChanged(MidiLearnHandler& handler, const MidiBinding& binding,
@@ -334,6 +342,9 @@ private:
     std::atomic<Program*> liveProgram{nullptr};
     std::atomic<int> liveProgramWriters{0};
     MidiActionQueue midiActions;
+    // How many binding hits were queued, and how many the message thread has carried out.
+    std::atomic<uint32_t> midiActionsQueued{0};
+    std::atomic<uint32_t> midiActionsDone{0};
     TapTempoHistory tapHistory;
     std::unique_ptr<AsyncDispatcher> asyncDispatcher;
     std::thread bankLoader;

@@ -3,6 +3,8 @@
 #include "app_framework/juce/AudioApplicationAsyncDispatcher.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace Vantor::juce_ext {
 
@@ -66,8 +68,10 @@ void AudioApplication::queueMidiAction(const MidiBinding& binding, MidiAction::K
     action.max = binding.max;
     action.timeMs = MidiActionQueue::nowMs();
     // A full queue means the message thread has stalled for many blocks; dropping the hit is better than waiting.
-    if (midiActions.push(action))
+    if (midiActions.push(action)) {
+        midiActionsQueued.fetch_add(1, std::memory_order_release);
         asyncDispatcher->triggerAsyncUpdate();
+    }
 }
 
 void AudioApplication::handleMidiMessage(juce::MidiMessage message)
@@ -162,7 +166,27 @@ void AudioApplication::dispatchPendingMidiActions()
             onMidiMessageTap(binding, action.timeMs);
         else
             onMidiMessageSpecialBinding(binding, action.timeMs);
+        midiActionsDone.fetch_add(1, std::memory_order_release);
     }
+}
+
+void AudioApplication::carryOutQueuedMidiActions()
+{
+    const uint32_t queued = midiActionsQueued.load(std::memory_order_acquire);
+    auto outstanding = [&] {
+        return static_cast<int32_t>(queued - midiActionsDone.load(std::memory_order_acquire)) > 0;
+    };
+    if (!outstanding())
+        return;
+    const juce::MessageManager* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && messageManager->isThisTheMessageThread()) {
+        dispatchPendingMidiActions();
+        return;
+    }
+    asyncDispatcher->triggerAsyncUpdate();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (outstanding() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void AudioApplication::navigatePresets(int step)

@@ -624,3 +624,79 @@ TEST(AudioProcessorTest, ResetAndCopiesReachTheirHooks)
 
 } // namespace
 } // namespace Vantor
+
+// --- crossfaded switches between Active and Bypassed ----------------------------------------------------------------
+
+namespace Vantor {
+namespace {
+
+// A probe that outputs the constant 1 against an input of 0: the output is the kernels' share of the blend.
+struct FadeRig
+{
+    explicit FadeRig(int32_t block) : p(1, 1, 1000.0f)
+    {
+        p.setBlockSize(block);
+        p.setSwitchFadeTime(10.0f); // 10 samples at 1 kHz
+        p.constant = 1.0;
+    }
+
+    std::vector<double> run(int32_t n)
+    {
+        std::vector<double> in(static_cast<size_t>(n), 0.0);
+        std::vector<double> out(static_cast<size_t>(n), -1.0);
+        p.processMonoDouble(in.data(), out.data(), n);
+        return out;
+    }
+
+    testing::DoubleProbe p;
+};
+
+TEST(AudioProcessorSwitchFadeTest, BypassFadesTheKernelsOutAndThenStopsRunningThem)
+{
+    FadeRig rig(8);
+    rig.p.setOverrideMode(bypassed, true);
+    EXPECT_TRUE(rig.p.isSwitchFading());
+    std::vector<double> blend = rig.run(8);
+    const std::vector<double> rest = rig.run(8);
+    blend.insert(blend.end(), rest.begin(), rest.end());
+    EXPECT_DOUBLE_EQ(blend[0], 1.0) << "the fade starts from the kernels' output";
+    for (size_t i = 1; i < 10; ++i)
+        EXPECT_LT(blend[i], blend[i - 1]) << i;
+    for (size_t i = 10; i < blend.size(); ++i)
+        EXPECT_EQ(blend[i], 0.0) << "after the fade the input copy alone: " << i;
+    EXPECT_FALSE(rig.p.isSwitchFading());
+
+    rig.p.clearCalls();
+    EXPECT_TRUE(allEqual(rig.run(8), 0.0));
+    EXPECT_EQ(rig.p.numCalls, 0) << "no kernel runs once the fade is over";
+}
+
+TEST(AudioProcessorSwitchFadeTest, FadeTurnedBackHalfwayReturnsFromTheBlendItReached)
+{
+    FadeRig rig(4);
+    rig.p.setProcessingMode(bypassed);
+    const std::vector<double> out = rig.run(4);
+    ASSERT_LT(out[3], 1.0);
+    rig.p.setProcessingMode(active);
+    const std::vector<double> back = rig.run(4);
+    EXPECT_NEAR(back[0], out[3], 0.2) << "no jump where the fade turns";
+    EXPECT_GT(back[3], back[0]) << "rising again";
+    (void)rig.run(8);
+    EXPECT_FALSE(rig.p.isSwitchFading());
+    EXPECT_TRUE(allEqual(rig.run(4), 1.0)) << "active again once the fade in is over";
+}
+
+TEST(AudioProcessorSwitchFadeTest, WithoutAFadeTimeTheSwitchIsImmediateAndTheTailIsNotFaded)
+{
+    testing::DoubleProbe p(1, 1, 1000.0f);
+    p.setBlockSize(8);
+    p.setOverrideMode(bypassed, true);
+    EXPECT_FALSE(p.isSwitchFading());
+
+    FadeRig rig(8);
+    rig.p.setProcessingMode(tail);
+    EXPECT_FALSE(rig.p.isSwitchFading()) << "a tail keeps its own way of ending";
+}
+
+} // namespace
+} // namespace Vantor

@@ -42,6 +42,14 @@ struct DirectInputFilter
     double processSample(double x) noexcept { return filter.IIRFilter<double, 2, TDFII, 0>::processSample(x); }
 };
 
+// The input filter already applied: what a channel runs on while a switch crossfades.
+struct FilteredInput
+{
+    double processSample(double x) const noexcept { return x; }
+};
+
+constexpr double pi = 3.14159265358979323846;
+
 } // namespace
 
 Amp2::Amp2(const String& name, float sampleRate) : AmpSimulatorProcessor<double>(name, numParameters, 1, 1, sampleRate)
@@ -217,9 +225,85 @@ void Amp2::publishPendingCoefficients() noexcept
     postStageFilter->publishPendingCoefficients();
 }
 
+bool Amp2::followChannel(Channel selected) noexcept
+{
+    const auto index = static_cast<int32_t>(selected);
+    if (channelFadeSeconds > 0.0 && playedChannel >= 0 && playedChannel != index) {
+        fadeFrom = playedChannel;
+        fadePosition = 0;
+    }
+    playedChannel = index;
+    return fadeFrom >= 0 && fadeFrom != index;
+}
+
+void Amp2::runFilteredChannel(Channel c, const double* filtered, double* out, int32_t n) noexcept
+{
+    FilteredInput identity;
+    switch (c) {
+    case Channel::clean:
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = cleanChannel.processCleanSample(filtered[i], identity);
+        return;
+    case Channel::crunch:
+    case Channel::ultra: {
+        Amp2CrunchUltraPreamp& preamp = c == Channel::crunch ? crunchPreamp : ultraPreamp;
+        OnePoleHighPassFilter& highPass = c == Channel::crunch ? crunchHighPass : ultraHighPass;
+        for (int32_t i = 0; i < n; ++i) {
+            preamp.processSample(filtered[i]);
+            preamp.handOverGridVoltages();
+            out[i] = highPass.process(preamp.getOutputVoltage());
+        }
+        (c == Channel::crunch ? *crunchToneStack : *ultraToneStack).processBlock(out, out, n);
+        return;
+    }
+    }
+}
+
+// After a channel switch the channel left and the channel taken both run on the filtered input for a few
+// milliseconds while the output crossfades (a raised cosine) from one to the other, so the switch is heard as a
+// change of sound and not as a tick; the rest of the block then runs as usual.
+void Amp2::crossfadePreamp(Channel selected, const double* in, double* out, int32_t n) noexcept
+{
+    const int32_t length = std::max(1, static_cast<int32_t>(std::ceil(channelFadeSeconds * getSampleRate())));
+    const auto from = static_cast<Channel>(fadeFrom);
+    DirectInputFilter filter{*inputFilter};
+    int32_t start = 0;
+    while (fadeFrom >= 0 && start < n) {
+        constexpr int32_t chunk = 64;
+        const int32_t count = std::min(chunk, n - start);
+        double filtered[chunk];
+        double previous[chunk];
+        for (int32_t i = 0; i < count; ++i)
+            filtered[i] = filter.processSample(in[start + i]);
+        runFilteredChannel(from, filtered, previous, count);
+        runFilteredChannel(selected, filtered, out + start, count);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t k = fadePosition + i;
+            const double g = k >= length ? 1.0 : 0.5 - 0.5 * std::cos(pi * k / length);
+            out[start + i] = previous[i] + g * (out[start + i] - previous[i]);
+        }
+        fadePosition += count;
+        if (fadePosition >= length)
+            fadeFrom = -1;
+        start += count;
+    }
+    if (start < n)
+        runPreampChannel(selected, in + start, out + start, n - start);
+}
+
 void Amp2::processPreamp(const double* in, double* out, int32_t n) noexcept
 {
-    switch (getChannel()) {
+    const Channel selected = getChannel();
+    if (followChannel(selected)) {
+        crossfadePreamp(selected, in, out, n);
+        return;
+    }
+    runPreampChannel(selected, in, out, n);
+}
+
+void Amp2::runPreampChannel(Channel selected, const double* in, double* out, int32_t n) noexcept
+{
+    switch (selected) {
     case Channel::clean: {
         DirectInputFilter filter{*inputFilter};
         for (int32_t i = 0; i < n; ++i)
@@ -267,6 +351,11 @@ void Amp2::finishPowerAmp(double* out, int32_t n) noexcept
 void Amp2::processFullAmp(const double* in, double* out, int32_t n) noexcept
 {
     const Channel selected = getChannel();
+    if (followChannel(selected)) {
+        crossfadePreamp(selected, in, out, n);
+        processPowerAmp(out, out, n);
+        return;
+    }
     if (selected == Channel::clean || n <= 0 || !triodePreStage->hasInlineLaws()) {
         AmpSimulatorProcessor<double>::processFullAmp(in, out, n);
         return;
@@ -359,6 +448,8 @@ void Amp2::prepareSampleRate(float newRate)
 
 void Amp2::resetState() noexcept
 {
+    fadeFrom = -1;
+    playedChannel = -1;
     inputFilter->reset();
     crunchToneStack->reset();
     ultraToneStack->reset();

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -112,6 +113,12 @@ public:
     /** 2 samples on the crunch and ultra channels (the preamp's lane hand-overs), 0 on clean, in every variant. */
     float getProcessingLatency() const override;
 
+    /** How long a channel switch crossfades from the channel left (both run on the filtered input meanwhile); 0,
+        the default, switches at once. Not while the audio thread processes. */
+    void setChannelFadeTime(double seconds) noexcept
+    {
+        channelFadeSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+    }
     /** The channel the next block plays. Any thread. */
     Channel getChannel() const noexcept { return static_cast<Channel>(channel.load(std::memory_order_relaxed)); }
 
@@ -173,6 +180,11 @@ private:
     void createToneStacks();
     void processDriveChannel(Amp2CrunchUltraPreamp& preamp, OnePoleHighPassFilter& highPass,
                              ToneStackWrapper& toneStack, const double* in, double* out, int32_t n) noexcept;
+    void runPreampChannel(Channel selected, const double* in, double* out, int32_t n) noexcept;
+    // Audio thread: notes the channel a block plays; true while a switch crossfades.
+    bool followChannel(Channel selected) noexcept;
+    void runFilteredChannel(Channel c, const double* filtered, double* out, int32_t n) noexcept;
+    void crossfadePreamp(Channel selected, const double* in, double* out, int32_t n) noexcept;
     // The power amp after the pre-stage: pre-stage filter, gain 0.5, push-pull stage, post-stage filter, in place.
     void finishPowerAmp(double* out, int32_t n) noexcept;
     // A drive channel's preamp and the pre-stage over a block, in place, in the baseline build and in an AVX2 build
@@ -203,6 +215,12 @@ private:
     std::unique_ptr<ParametricPushPullPentodeCoupledStages> pushPullStages;
     OnePoleHighPassFilter crunchHighPass;
     OnePoleHighPassFilter ultraHighPass;
+    // Audio thread: the channel the last block played (-1 before the first), the channel a switch fades out from
+    // (-1 for none) and how far that fade has come.
+    double channelFadeSeconds = 0.0;
+    int32_t playedChannel = -1;
+    int32_t fadeFrom = -1;
+    int32_t fadePosition = 0;
 };
 
 } // namespace Vantor

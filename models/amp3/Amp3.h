@@ -94,6 +94,9 @@ public:
         lane), for the channel the next block runs. Any thread. */
     float getProcessingLatency() const override;
 
+    /** How long a channel switch crossfades from the channel left (both run meanwhile); 0, the default, switches
+        at once. Not while the audio thread processes. */
+    void setChannelFadeTime(double seconds) noexcept { preamp.setChannelFadeTime(seconds); }
     /** The channel the blocks run: 0, 1, 2 for channels 1, 2, 3. Any thread. */
     int getCurrentChannel() const noexcept { return currentChannel.load(std::memory_order_relaxed); }
     /** The stored mode of channel 0, 1 or 2 (the mode its last set-up applied). Any thread. */

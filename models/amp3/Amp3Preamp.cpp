@@ -2,6 +2,9 @@
 
 #include "models/amp3/Amp3TubeModels.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Vantor {
 
 Amp3Preamp::Amp3Preamp() noexcept
@@ -26,6 +29,14 @@ void Amp3Preamp::setSampleRate(double rateHz) noexcept
     channel3Network.setSampleRate(rate);
     for (OnePoleHighPassFilter* highPass : {&channel1HighPass, &channel2HighPass, &channel3HighPass})
         highPass->setSampleRate(rateHz);
+    sampleRateHz = rateHz;
+    setChannelFadeTime(fadeSeconds);
+}
+
+void Amp3Preamp::setChannelFadeTime(double seconds) noexcept
+{
+    fadeSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+    fadeLength = static_cast<int>(std::ceil(fadeSeconds * sampleRateHz));
 }
 
 void Amp3Preamp::reset() noexcept
@@ -36,10 +47,16 @@ void Amp3Preamp::reset() noexcept
     channel3Network.reset();
     for (OnePoleHighPassFilter* highPass : {&channel1HighPass, &channel2HighPass, &channel3HighPass})
         highPass->restoreState();
+    fadeFrom = -1;
 }
 
 void Amp3Preamp::selectChannel(int channel) noexcept
 {
+    const int previous = getChannel();
+    if (fadeLength > 0 && previous != channel && previous >= 0 && previous <= 2 && channel >= 0 && channel <= 2) {
+        fadeFrom = previous;
+        fadePosition = 0;
+    }
     switch (channel) {
     case 0:
         channel1FirstNetwork.reset();

@@ -6,6 +6,7 @@
 #include "models/amp3/Amp3QuadTriodeStageNetwork.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace Vantor {
 
@@ -35,14 +36,20 @@ public:
     Amp3Preamp(const Amp3Preamp&) = delete;
     Amp3Preamp& operator=(const Amp3Preamp&) = delete;
 
-    /** Gives every network the rate as a float and the high-passes their rate; the states are kept. */
+    /** Gives every network the rate as a float and the high-passes their rate, and sizes the channel crossfade;
+        the states are kept. */
     void setSampleRate(double rateHz) noexcept;
 
-    /** Every network and high-pass back to rest. */
+    /** How long a change of channel crossfades from the channel left to the channel taken; 0 (the default)
+        switches at once. Not while the audio thread processes. */
+    void setChannelFadeTime(double seconds) noexcept;
+
+    /** Every network and high-pass back to rest; a crossfade in progress ends. */
     void reset() noexcept;
 
-    /** Resets channel's networks and high-pass, then publishes it (0, 1 or 2) as the selected channel. The processing
-        thread between blocks (the processor runs channel switches at block start), or while no block runs. */
+    /** Resets channel's networks and high-pass, then publishes it (0, 1 or 2) as the selected channel; a change of
+        channel crossfades from the channel left over channelFadeSeconds, that channel running on meanwhile. The
+       processing thread between blocks (the processor runs channel switches at block start), or while no block runs. */
     void selectChannel(int channel) noexcept;
 
     /** Publishes the channel without touching any state; any other value than 0 to 2 makes processPreamp a no-op.
@@ -61,24 +68,29 @@ public:
         if (count <= 0 || channel < 0 || channel > 2)
             return;
         filters.inputFilter.processBlock(in, out, count);
-        switch (channel) {
-        case 0:
-            for (int i = 0; i < count; ++i)
-                out[i] = channel1HighPass.process(
-                    channel1SecondNetwork.processSample(channel1FirstNetwork.processSample(out[i])));
-            filters.channel1PresenceMaster.processBlock(out, out, count);
-            break;
-        case 1:
-            for (int i = 0; i < count; ++i)
-                out[i] = fourLaneSample(channel2Network, channel2HighPass, out[i]);
-            filters.channel2Tonestack.processBlock(out, out, count);
-            break;
-        default:
-            for (int i = 0; i < count; ++i)
-                out[i] = fourLaneSample(channel3Network, channel3HighPass, out[i]);
-            filters.channel3Tonestack.processBlock(out, out, count);
-            break;
+        // Right after a switch the channel left and the channel taken both run on the filtered input, and the output
+        // crossfades from one to the other (a raised cosine), so the change is heard without a tick.
+        int start = 0;
+        while (fadeFrom >= 0 && fadeFrom != channel && start < count) {
+            constexpr int chunk = 64;
+            const int length = count - start < chunk ? count - start : chunk;
+            double previous[chunk];
+            for (int i = 0; i < length; ++i)
+                previous[i] = out[start + i];
+            runChannel(fadeFrom, previous, length, filters);
+            runChannel(channel, out + start, length, filters);
+            for (int i = 0; i < length; ++i) {
+                const int k = fadePosition + i;
+                const double g = k >= fadeLength ? 1.0 : 0.5 - 0.5 * std::cos(3.14159265358979323846 * k / fadeLength);
+                out[start + i] = previous[i] + g * (out[start + i] - previous[i]);
+            }
+            fadePosition += length;
+            if (fadePosition >= fadeLength)
+                fadeFrom = -1;
+            start += length;
         }
+        if (start < count)
+            runChannel(channel, out + start, count - start, filters);
     }
 
     Channel1FirstNetwork& getChannel1FirstNetwork() noexcept { return channel1FirstNetwork; }
@@ -92,6 +104,29 @@ public:
     }
 
 private:
+    template <typename Filters>
+    void runChannel(int channel, double* buffer, int count, Filters& filters) noexcept
+    {
+        switch (channel) {
+        case 0:
+            for (int i = 0; i < count; ++i)
+                buffer[i] = channel1HighPass.process(
+                    channel1SecondNetwork.processSample(channel1FirstNetwork.processSample(buffer[i])));
+            filters.channel1PresenceMaster.processBlock(buffer, buffer, count);
+            break;
+        case 1:
+            for (int i = 0; i < count; ++i)
+                buffer[i] = fourLaneSample(channel2Network, channel2HighPass, buffer[i]);
+            filters.channel2Tonestack.processBlock(buffer, buffer, count);
+            break;
+        default:
+            for (int i = 0; i < count; ++i)
+                buffer[i] = fourLaneSample(channel3Network, channel3HighPass, buffer[i]);
+            filters.channel3Tonestack.processBlock(buffer, buffer, count);
+            break;
+        }
+    }
+
     static double fourLaneSample(QuadTriodeStageNetwork& network, OnePoleHighPassFilter& highPass, double x) noexcept
     {
         network.processSample(x);
@@ -106,6 +141,12 @@ private:
     OnePoleHighPassFilter channel1HighPass;
     OnePoleHighPassFilter channel2HighPass;
     OnePoleHighPassFilter channel3HighPass;
+    // Audio thread: the channel faded out after a switch (-1 for none), how far the fade has come, and its length.
+    int fadeFrom = -1;
+    int fadePosition = 0;
+    int fadeLength = 0;
+    double fadeSeconds = 0.0;
+    double sampleRateHz = 44100.0;
 };
 
 } // namespace Vantor

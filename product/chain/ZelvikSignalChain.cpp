@@ -182,6 +182,10 @@ ZelvikSignalChain::ZelvikSignalChain(ZelvikCabinetManager* manager, float sample
     cabinetMergerLeft.setProcessor(1, &cabinet2Left);
     cabinetMergerRight.setProcessor(0, &cabinet1Right);
     cabinetMergerRight.setProcessor(1, &cabinet2Right);
+    for (Merger* merger : {&cabinetMergerLeft, &cabinetMergerRight}) {
+        merger->setSwitchFadeTime(switchFadeMs);
+        merger->setGlideTime(balanceGlideMs);
+    }
 
     applyAllValues();
 }
@@ -207,8 +211,11 @@ void ZelvikSignalChain::publishAmplifier() noexcept
 void ZelvikSignalChain::setSlotProcessors(int slot, Processor* processor0, Processor* processor1, bool oversampled)
 {
     SlotRecord record;
-    if (processor0 != nullptr && processor1 != nullptr)
+    if (processor0 != nullptr && processor1 != nullptr) {
         record = SlotRecord{{processor0, processor1}, oversampled};
+        processor0->setSwitchFadeTime(switchFadeMs);
+        processor1->setSwitchFadeTime(switchFadeMs);
+    }
     storeSlot(slot, record);
     if (slot == amplifierSlot)
         publishAmplifier();

@@ -53,6 +53,16 @@ public:
     static constexpr int firstEffectSlot = 6;
     static constexpr int numParameters = 23;
 
+    /** How long a section, a slot processor or the cabinet stage takes to turn on or off: the processed and the
+        unprocessed signal are crossfaded over it (a raised cosine). Engaging a pedal or a section moves the level and
+        the operating point that the amplifier's stages see; done within 5 ms that move still ticks in the
+        amplifier's clipping, over 12 ms it is heard as a swell, and the change still comes at once (about one block
+        of 512 samples). */
+    static constexpr float switchFadeMs = 12.0f;
+    /** How long the mix of the two cabinets takes to move to a new balance: 5 ms, the cabinets are linear and
+        their blend needs no more to stay clear of a tick. */
+    static constexpr float balanceGlideMs = 5.0f;
+
     /** Parameter indices. */
     static constexpr int stompsStatusIndex = 0;
     static constexpr int amplifierStatusIndex = 1;
