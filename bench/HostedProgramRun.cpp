@@ -53,6 +53,7 @@ struct Options
     bool secondInstance = false;
     double resetEverySeconds = 0.0;
     bool controlLoop = false;
+    double memoryControlMiB = 0.0;
     bool lockMemory = false;
     int worstListed = 0;
     juce::String bundle = VANTOR_VST3_BUNDLE;
@@ -76,6 +77,8 @@ Options parse(int argc, char** argv)
             options.secondInstance = true;
         else if (arg == "--control-loop")
             options.controlLoop = true;
+        else if (arg == "--memory-control" && hasValue)
+            options.memoryControlMiB = std::max(0.0, std::atof(argv[++i]));
         else if (arg == "--lock-memory")
             options.lockMemory = true;
         else if (arg == "--worst" && hasValue)
@@ -85,7 +88,8 @@ Options parse(int argc, char** argv)
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds N] [--routing mono|stereo] [--all-on] [--second-instance] "
-                         "[--reset-every SECONDS] [--control-loop] [--worst N] [--lock-memory] [--bundle PATH]\n",
+                         "[--reset-every SECONDS] [--control-loop] [--memory-control MIB] [--worst N] [--lock-memory] "
+                         "[--bundle PATH]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -247,6 +251,48 @@ long calibrateControlLoop(double targetMs)
     return std::max(1L, static_cast<long>(static_cast<double>(trialIterations) * targetMs / fastest));
 }
 
+/** The memory control: a chase through one random cycle of the cache lines of a fixed buffer, a fixed number of
+    lines a turn. Its every step waits for memory, so its worst shows what the machine's caches and memory add to a
+    block that reads memory, which the register-only loop cannot see. */
+class MemoryControl
+{
+public:
+    static constexpr std::size_t lineWords = 8;
+    static constexpr long linesPerTurn = 4096;
+
+    explicit MemoryControl(double mebibytes)
+        : words(static_cast<std::size_t>(mebibytes * 1024.0 * 1024.0) / sizeof(std::uint64_t) / lineWords * lineWords)
+    {
+        const std::size_t lines = words.size() / lineWords;
+        std::vector<std::size_t> order(lines);
+        for (std::size_t i = 0; i < lines; ++i)
+            order[i] = i;
+        std::uint64_t state = 88172645463325252ull;
+        for (std::size_t i = lines; i > 1; --i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            std::swap(order[i - 1], order[static_cast<std::size_t>(state % i)]);
+        }
+        for (std::size_t i = 0; i < lines; ++i)
+            words[order[i] * lineWords] = order[(i + 1) % lines] * lineWords;
+    }
+
+    bool isActive() const noexcept { return !words.empty(); }
+
+    void turn() noexcept
+    {
+        std::uint64_t at = position;
+        for (long i = 0; i < linesPerTurn; ++i)
+            at = words[static_cast<std::size_t>(at)];
+        position = at;
+    }
+
+private:
+    std::vector<std::uint64_t> words;
+    std::uint64_t position = 0;
+};
+
 /** One block as measured: the program's CPU time and what the kernel counted while it ran, then the control loop's
     turn after it (0 without one). */
 struct BlockRecord
@@ -260,6 +306,7 @@ struct BlockRecord
     int voluntarySwitches = 0;
     int involuntarySwitches = 0;
     double controlMs = 0.0;
+    double memoryControlMs = 0.0;
 };
 
 /** Runs blocks `first` to `end` (excluded) on the calling thread, recording each block's CPU time in milliseconds
@@ -267,7 +314,7 @@ struct BlockRecord
     `controlIterations` > 0 the control loop takes a turn after each block. */
 void runBlocks(juce::AudioPluginInstance& instance, const std::vector<float>& input, int numChannels, int first,
                int end, std::vector<BlockRecord>& records, double& totalCpuSeconds, std::atomic<int>& done,
-               int resetEveryBlocks = 0, long controlIterations = 0)
+               int resetEveryBlocks = 0, long controlIterations = 0, MemoryControl* memoryControl = nullptr)
 {
     juce::AudioBuffer<float> buffer(numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -307,6 +354,13 @@ void runBlocks(juce::AudioPluginInstance& instance, const std::vector<float>& in
             const double controlAfter = threadCpuSeconds();
             record.controlMs = 1000.0 * (controlAfter - controlBefore);
             excludedSeconds += controlAfter - after;
+        }
+        if (memoryControl != nullptr && memoryControl->isActive()) {
+            const double memoryBefore = threadCpuSeconds();
+            memoryControl->turn();
+            const double memoryAfter = threadCpuSeconds();
+            record.memoryControlMs = 1000.0 * (memoryAfter - memoryBefore);
+            excludedSeconds += memoryAfter - memoryBefore;
         }
         position += blockSize;
         done.store(block + 1, std::memory_order_relaxed);
@@ -364,24 +418,28 @@ private:
         double totalCpuSeconds = 0.0;
         std::atomic<int> done{0};
         const long controlIterations = options.controlLoop ? calibrateControlLoop(controlTargetMs) : 0;
+        MemoryControl memoryControl(options.memoryControlMiB);
         // The first minute, then the rest: the resident memory is read between the two, outside any timed block.
         const int firstPart = std::min(blocks, firstMinuteBlocks);
         double firstCpu = 0.0;
         const int resetEvery = static_cast<int>(options.resetEverySeconds * rateHz / blockSize);
-        runBlocks(*instance, input, numChannels, 0, firstPart, records, firstCpu, done, resetEvery, controlIterations);
+        runBlocks(*instance, input, numChannels, 0, firstPart, records, firstCpu, done, resetEvery, controlIterations,
+                  &memoryControl);
         if (firstPart < blocks)
             printResident("after the first minute of audio");
         double restCpu = 0.0;
         runBlocks(*instance, input, numChannels, firstPart, blocks, records, restCpu, done, resetEvery,
-                  controlIterations);
+                  controlIterations, &memoryControl);
         totalCpuSeconds = firstCpu + restCpu;
         printResident("at the end of the run");
 
         std::vector<double> blockMs(records.size());
         std::vector<double> controlMs(records.size());
+        std::vector<double> memoryControlMs(records.size());
         for (size_t i = 0; i < records.size(); ++i) {
             blockMs[i] = records[i].cpuMs;
             controlMs[i] = records[i].controlMs;
+            memoryControlMs[i] = records[i].memoryControlMs;
         }
         const auto worst = std::max_element(blockMs.begin(), blockMs.end());
         const size_t worstIndex = static_cast<size_t>(worst - blockMs.begin());
@@ -417,6 +475,15 @@ private:
             std::printf("verdict  worst block %.3f ms %s half the budget (%.3f ms) + the machine's %.3f ms\n", *worst,
                         *worst <= 0.5 * budgetMs + machineShare ? "within" : "BEYOND", 0.5 * budgetMs, machineShare);
         }
+        if (memoryControl.isActive()) {
+            const double memoryWorst = *std::max_element(memoryControlMs.begin(), memoryControlMs.end());
+            const double memoryMedian = percentile(memoryControlMs, 0.5);
+            std::printf("memory control  %ld lines of %.0f MiB: worst %.3f ms (%.1fx its median), p99.9 %.3f ms, "
+                        "median %.3f ms\n",
+                        MemoryControl::linesPerTurn, options.memoryControlMiB, memoryWorst,
+                        memoryMedian > 0.0 ? memoryWorst / memoryMedian : 0.0, percentile(memoryControlMs, 0.999),
+                        memoryMedian);
+        }
         if (options.worstListed > 0) {
             std::vector<size_t> order(records.size());
             for (size_t i = 0; i < order.size(); ++i)
@@ -425,12 +492,12 @@ private:
             std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(listed), order.end(),
                               [&](size_t a, size_t b) { return records[a].cpuMs > records[b].cpuMs; });
             std::printf("slowest  block      cpu ms   wall ms    sys ms  minflt majflt  vcsw ivcsw  control ms  "
-                        "monotonic s\n");
+                        "memory ms  monotonic s\n");
             for (size_t k = 0; k < listed; ++k) {
                 const BlockRecord& r = records[order[k]];
-                std::printf("         %7zu  %8.3f  %8.3f  %8.3f  %6d %6d %5d %5d  %10.3f  %.6f\n", order[k], r.cpuMs,
-                            r.wallMs, r.systemMs, r.minorFaults, r.majorFaults, r.voluntarySwitches,
-                            r.involuntarySwitches, r.controlMs, r.startSeconds);
+                std::printf("         %7zu  %8.3f  %8.3f  %8.3f  %6d %6d %5d %5d  %10.3f  %9.3f  %.6f\n", order[k],
+                            r.cpuMs, r.wallMs, r.systemMs, r.minorFaults, r.majorFaults, r.voluntarySwitches,
+                            r.involuntarySwitches, r.controlMs, r.memoryControlMs, r.startSeconds);
             }
         }
         std::fflush(stdout);
