@@ -6,6 +6,7 @@
 #include "services/exchange/MirrexJsonNesting.h"
 #include "services/local/BoundedJson.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -57,6 +58,28 @@ std::optional<nlohmann::ordered_json> parseMirrexJson(std::string_view body)
     if (value.is_discarded())
         return std::nullopt;
     return value;
+}
+
+bool isMirrexVersionText(std::string_view text) noexcept
+{
+    if (text.empty() || text.size() > mirrexMaxVersionLength)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
+    });
+}
+
+std::optional<std::string> readMirrexVersionAnswer(std::string_view body)
+{
+    const std::optional<nlohmann::ordered_json> root = parseMirrexJson(body);
+    if (!root || !root->is_object())
+        return std::nullopt;
+    const auto version = root->find("version");
+    if (version == root->end())
+        return std::string();
+    if (!version->is_string() || !isMirrexVersionText(version->get_ref<const std::string&>()))
+        return std::nullopt;
+    return version->get<std::string>();
 }
 
 std::optional<std::string> mirrexBearerToken(const MirrexHttpHeaders& headers)

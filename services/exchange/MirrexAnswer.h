@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,20 @@ void keepMirrexTextOnly(MirrexHttpResponse& response) noexcept;
     the text (a repeated name keeps its first place and its last value). Empty for any other body. Any thread;
     allocates. */
 std::optional<nlohmann::ordered_json> parseMirrexJson(std::string_view body);
+
+/** The longest version text a version answer may name. */
+constexpr std::size_t mirrexMaxVersionLength = 32;
+
+/** True when `text` is 1 to mirrexMaxVersionLength ASCII letters, digits, "." and "-": the only form of a version
+    the version check takes, since the text ends up in an address that is opened. Any thread; no allocation. */
+bool isMirrexVersionText(std::string_view text) noexcept;
+
+/** The version a version answer names. The body is read by parseMirrexJson and must be an object; its "version"
+    member, when present, must be a string in the form isMirrexVersionText accepts, and the result is that string;
+    an object without "version" gives an empty string. Empty (no value) for any other body: one that is not such
+    JSON, another root, or a "version" that is a number, null, another kind or another text. Other members are
+    ignored. Any thread; allocates. */
+std::optional<std::string> readMirrexVersionAnswer(std::string_view body);
 
 /** The service token of a sign-in answer: the value of its "authorization" header (name compared without regard
     to case) after "Bearer " (compared with case); empty when the header is missing, has another prefix or is not

@@ -108,6 +108,17 @@ def reproducers():
     yield ("MirrexAddressFuzz", "loopback-name-suffix", b"http://127.0.0.1.evil.invalid/v1/login")
     yield ("MirrexAddressFuzz", "https-anywhere", b"https://service.invalid/v1/login")
 
+    # The version service's answers: the body alone.
+    yield ("VersionAnswerFuzz", "nested-to-the-answer-limit", b"[" * 65000)
+    yield ("VersionAnswerFuzz", "digit-not-utf8", b'{"version":"\xb5.0"}')
+    yield ("VersionAnswerFuzz", "integer-beyond-64-bits", b'{"version":99999999999999999999}')
+    yield ("VersionAnswerFuzz", "number", b'{"version":1.05e1}')
+    yield ("VersionAnswerFuzz", "escaped-digits", b'{"version":"\\u0031.0.\\u0035"}')
+    yield ("VersionAnswerFuzz", "slash", b'{"version":"1.0.5/../x"}')
+    yield ("VersionAnswerFuzz", "sound", b'{"version":"1.0.5"}')
+    yield ("VersionAnswerFuzz", "sound-with-members", b'{"released":[2026,12],"version":"1.0.5","notes":"b\xc3\xbc"}')
+    yield ("VersionAnswerFuzz", "no-version", b'{"v":1}')
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)

@@ -2,9 +2,12 @@
 
 #include "app_framework/PluginProperties.h"
 #include "app_framework/juce/JuceConversions.h"
+#include "services/exchange/MirrexAnswer.h"
 #include "services/exchange/MirrexCurlTransport.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 const char* const ZelvikVersionChecker::serverErrorText = "Server replied with error";
@@ -127,17 +130,13 @@ juce::String ZelvikVersionChecker::queryLatestVersion(juce::String& latest)
     if (response.failure != MirrexHttpFailure::none || response.statusCode != 200)
         return unexpectedResponseText;
 
-    juce::var root;
-    const juce::String body = juce::String::fromUTF8(response.body.data(), static_cast<int>(response.body.size()));
-    if (juce::JSON::parse(body, root).failed() || root.getDynamicObject() == nullptr)
+    // The answer is read as every service answer is (text, bounded nesting, 64-bit integers), never by a parser
+    // that recurses without limit, and only a plain version form is taken, since the text goes into an address that
+    // is later opened.
+    const std::optional<std::string> answered = readMirrexVersionAnswer(response.body);
+    if (!answered)
         return unexpectedResponseText;
-
-    // The text goes into an address that is later opened, so only a plain version form is taken.
-    const juce::String version = root.getDynamicObject()->getProperty("version").toString();
-    if (version.isNotEmpty() && !isAcceptableVersion(version))
-        return unexpectedResponseText;
-
-    latest = version;
+    latest = juce::String::fromUTF8(answered->data(), static_cast<int>(answered->size()));
     return {};
 }
 
@@ -181,8 +180,7 @@ int ZelvikVersionChecker::compareVersions(const juce::String& a, const juce::Str
 
 bool ZelvikVersionChecker::isAcceptableVersion(const juce::String& version)
 {
-    return version.length() >= 1 && version.length() <= maxVersionLength &&
-           version.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
+    return isMirrexVersionText(version.toStdString());
 }
 
 juce::String ZelvikVersionChecker::getDownloadUrl(Platform platform, const juce::String& base, const juce::String& name,

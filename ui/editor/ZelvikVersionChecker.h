@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/exchange/MirrexAnswer.h"
 #include "services/exchange/MirrexHttpTransport.h"
 
 #include <juce_core/juce_core.h>
@@ -59,7 +60,7 @@ public:
     /** The largest answer accepted, in bytes. */
     static constexpr std::size_t maxAnswerBytes = 64u * 1024u;
     /** The longest version text accepted. */
-    static constexpr int maxVersionLength = 32;
+    static constexpr int maxVersionLength = static_cast<int>(mirrexMaxVersionLength);
 
     /** The result of a query that got no whole answer. */
     static const char* const serverErrorText;
@@ -91,7 +92,8 @@ public:
     /** Asks the service once (blocking the calling thread). On success `latest` gets the reported version (empty
         when the answer names none) and the result is empty; otherwise `latest` is left alone and the result is
         serverErrorText (no whole answer) or unexpectedResponseText (any status but 200, an answer over the limit,
-        not a JSON object, or a version other than 1 to 32 letters, digits, "." and "-"). Any thread; allocates. */
+        an answer readMirrexVersionAnswer does not take: not text, nested too deep, not a JSON object, or a
+        "version" that is not a string of 1 to 32 letters, digits, "." and "-"). Any thread; allocates. */
     juce::String queryLatestVersion(juce::String& latest);
 
     /** True while no newer version than the installed one is known. Any thread. */

@@ -13,6 +13,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+
+namespace {
+
+// Allocations made through operator new on a thread while it counts them. The bundle's own calls come here too: the
+// executable's operator new takes the place of the standard library's for every module the process loads.
+thread_local bool countingAllocations = false;
+thread_local long allocationsCounted = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationsCounted;
+    if (void* memory = std::malloc(size > 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -99,6 +128,31 @@ TEST_F(PluginPlaybackTest, DefaultProgramPlaysAGuitarThroughAmp1)
     // The input's rms is about 0.03: an amplifier output is well above silence and far from a copy of the input.
     EXPECT_GT(outputRms, 1e-3);
     EXPECT_GT(differenceRms, 1e-2);
+}
+
+// After the first blocks (the host's own buffers, the first pass through each stage), a block allocates nothing:
+// neither the product's processing nor the VST3 wrapper it is built with.
+TEST_F(PluginPlaybackTest, BlocksAllocateNothingOnceRunning)
+{
+    const int length = static_cast<int>(rateHz);
+    const std::vector<double> guitar =
+        Vantor::bench::makeGuitarSignal(Vantor::bench::GuitarSignal::plucked, length, rateHz);
+    const std::vector<float> input(guitar.begin(), guitar.end());
+    juce::AudioBuffer<float> buffer(numChannels, blockSize);
+    juce::MidiBuffer midi;
+    long allocations = 0;
+    for (int start = 0, block = 0; start + blockSize <= length; start += blockSize, ++block) {
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.copyFrom(channel, 0, input.data() + start, blockSize);
+        const bool counted = block >= 4;
+        allocationsCounted = 0;
+        countingAllocations = counted;
+        instance->processBlock(buffer, midi);
+        countingAllocations = false;
+        if (counted)
+            allocations += allocationsCounted;
+    }
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(PluginPlaybackTest, StateNamesAmp1AndRoundTripsByteForByte)

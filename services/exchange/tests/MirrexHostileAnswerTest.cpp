@@ -47,7 +47,9 @@ enum class Entry
     /** The line of the stored login. */
     storedLogin,
     /** A request address of the transport. */
-    address
+    address,
+    /** The answer of the version service. */
+    versionAnswer
 };
 
 struct HostileInput
@@ -126,6 +128,9 @@ TEST_P(MirrexHostileAnswerTest, FailsClearlyAndStoresNothing)
         EXPECT_EQ(response.statusCode, 0);
         break;
     }
+    case Entry::versionAnswer:
+        EXPECT_FALSE(readMirrexVersionAnswer(input));
+        break;
     }
 }
 
@@ -182,7 +187,22 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return std::string("http://127.0.0.1.evil.invalid/v1/login"); }},
         HostileInput{"LocalhostFollowedByName", Entry::address,
                      [] { return std::string("http://localhost.evil.invalid/v1/login"); }},
-        HostileInput{"OtherAddressOverHttp", Entry::address, [] { return std::string("http://128.0.0.1/v1/login"); }}),
+        HostileInput{"OtherAddressOverHttp", Entry::address, [] { return std::string("http://128.0.0.1/v1/login"); }},
+        HostileInput{"VersionNestedToTheAnswerLimit", Entry::versionAnswer, [] { return std::string(65000, '['); }},
+        HostileInput{"VersionDigitNotUtf8", Entry::versionAnswer,
+                     [] { return std::string("{\"version\":\"\xB5.0\"}"); }},
+        HostileInput{"VersionIntegerBeyondSigned64", Entry::versionAnswer,
+                     [] { return std::string(R"({"version":99999999999999999999})"); }},
+        HostileInput{"VersionNumber", Entry::versionAnswer, [] { return std::string(R"({"version":105})"); }},
+        HostileInput{"VersionNull", Entry::versionAnswer, [] { return std::string(R"({"version":null})"); }},
+        HostileInput{"VersionEmptyText", Entry::versionAnswer, [] { return std::string(R"({"version":""})"); }},
+        HostileInput{"VersionWithBlank", Entry::versionAnswer, [] { return std::string(R"({"version":"1.0 5"})"); }},
+        HostileInput{"VersionBesideNestingBeyondTheLimit", Entry::versionAnswer,
+                     [] {
+                         return std::string(R"({"version":"1.0.5","x":)") + std::string(100, '[') +
+                                std::string(100, ']') + "}";
+                     }},
+        HostileInput{"VersionInAnArray", Entry::versionAnswer, [] { return std::string(R"([{"version":"1.0.5"}])"); }}),
     [](const ::testing::TestParamInfo<HostileInput>& info) { return std::string(info.param.name); });
 
 // The sound inputs beside the hostile ones: the checks refuse exactly what they must.
@@ -217,6 +237,16 @@ TEST(MirrexAnswerTest, SoundAnswersAreReadWhole)
     EXPECT_TRUE(MirrexCurlTransport::isAllowedAddress("http://localhost:8080/v1/login"));
     EXPECT_TRUE(MirrexCurlTransport::isAllowedAddress("http://[::1]:8080/v1/login"));
     EXPECT_TRUE(MirrexCurlTransport::isAllowedAddress("https://127.evil.invalid/v1/login"));
+}
+
+TEST(MirrexAnswerTest, VersionAnswersGiveTheirVersionOrNoneWhenTheyNameNone)
+{
+    EXPECT_EQ(readMirrexVersionAnswer(R"({"version":"1.0.5"})"), "1.0.5");
+    EXPECT_EQ(readMirrexVersionAnswer(R"({"notes":{"a":[1,2.5,"\u00fc"]},"version":"2.0-beta"})"), "2.0-beta");
+    EXPECT_EQ(readMirrexVersionAnswer(R"({"version":")" + std::string(32, '9') + R"("})"), std::string(32, '9'));
+    EXPECT_FALSE(readMirrexVersionAnswer(R"({"version":")" + std::string(33, '9') + R"("})"));
+    EXPECT_EQ(readMirrexVersionAnswer("{}"), "");
+    EXPECT_EQ(readMirrexVersionAnswer(R"({"v":99999})"), "");
 }
 
 TEST(MirrexAnswerTest, StampsWithAFractionAreCutAndStampsWithinRangeKept)

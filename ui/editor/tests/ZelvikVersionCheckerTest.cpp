@@ -92,6 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerRow{"ParentFolder", Service::version, "../1", 200, unexpected, "", true},
         AnswerRow{"Slash", Service::version, "1.0.5/evil", 200, unexpected, "", true},
         AnswerRow{"FortyCharacters", Service::version, std::string(36, '1') + ".0.5", 200, unexpected, "", true},
+        // Answers a parser without the service client's bounds misread or dies on.
+        AnswerRow{"NestedToTheAnswerLimit", Service::answer, std::string(65000, '['), 200, unexpected, "", true},
+        AnswerRow{"VersionDigitNotUtf8", Service::answer, "{\"version\":\"\xB5.0\"}", 200, unexpected, "", true},
+        AnswerRow{"VersionIntegerBeyond64Bits", Service::answer, R"({"version":99999999999999999999})", 200, unexpected,
+                  "", true},
+        AnswerRow{"VersionNumber", Service::answer, R"({"version":105})", 200, unexpected, "", true},
+        AnswerRow{"WellFormedAnswerWithOtherMembers", Service::answer,
+                  R"({"released":[2026,12],"version":"1.0.5","notes":"b\u00fc"})", 200, "", "1.0.5", false},
         AnswerRow{"ThirtyTwoCharacters", Service::version, std::string(28, '1') + ".0.5", 200, "",
                   "1111111111111111111111111111.0.5", false}),
     [](const ::testing::TestParamInfo<AnswerRow>& info) { return std::string(info.param.name); });
