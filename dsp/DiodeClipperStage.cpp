@@ -233,15 +233,8 @@ double DiodeClipperStage::processSample(double x) noexcept
         const double offset = (vc - x) * inverseR2 - k2 * (vPrev - xPrev) - iC2;
         double drop;
         if (activeTable->lookup(-offset, drop)) {
-            const double solved = x + drop;
             statistics.record(0, true, false);
-            iC2 = k2 * ((solved - x) - (vPrev - xPrev)) - iC2;
-            iC1 = k1 * (vc - vcPrev) - iC1;
-            vPrev2 = vPrev;
-            vcPrev = vc;
-            xPrev = x;
-            vPrev = solved;
-            return solved;
+            return acceptSample(vc, x, x + drop);
         }
     }
     std::uint32_t steps = 0;
@@ -255,13 +248,7 @@ double DiodeClipperStage::processSample(double x) noexcept
         return vPrev;
     }
 
-    iC2 = k2 * ((v - x) - (vPrev - xPrev)) - iC2;
-    iC1 = k1 * (vc - vcPrev) - iC1;
-    vPrev2 = vPrev;
-    vcPrev = vc;
-    xPrev = x;
-    vPrev = v;
-    return v;
+    return acceptSample(vc, x, v);
 }
 
 } // namespace Vantor

@@ -86,6 +86,17 @@ private:
     bool solveLimitedSteps(double vc, double x, double& v, std::uint32_t& steps, bool poisoned) const noexcept;
     [[gnu::always_inline]] inline void diodeCurrent(double x, double v, double& current,
                                                     double& derivativeVb) const noexcept;
+    // Advances the capacitors' companion currents and the history past the solved output v; returns v.
+    [[gnu::always_inline]] inline double acceptSample(double vc, double x, double v) noexcept
+    {
+        iC2 = k2 * ((v - x) - (vPrev - xPrev)) - iC2;
+        iC1 = k1 * (vc - vcPrev) - iC1;
+        vPrev2 = vPrev;
+        vcPrev = vc;
+        xPrev = x;
+        vPrev = v;
+        return v;
+    }
 
     const AntiparallelDiodesCurrentModel* diodes = nullptr;
     // The product's clippers use the Shockley pair; for it the Newton loop evaluates the diodes inline (the same
