@@ -1,5 +1,7 @@
 #include "dsp/AudioProcessor.h"
 
+#include "dsp/RaisedCosineFade.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -29,8 +31,6 @@ constexpr int zeroBlock = numLayouts + 1;
 constexpr int numBlockKinds = numLayouts + 2;
 
 constexpr int32_t tailFrameLength = 32;
-
-constexpr double pi = 3.14159265358979323846;
 
 constexpr bool isBypassedOrMuted(int32_t m) noexcept
 {
@@ -164,8 +164,7 @@ struct AudioProcessor::Dispatch
                 const S* d = dry + (inputsOf(L) == 2 ? c * capacity : 0);
                 S* o = outs[c];
                 for (int32_t i = 0; i < len; ++i) {
-                    const int32_t k = position + i;
-                    const double progress = k >= length ? 1.0 : 0.5 - 0.5 * std::cos(pi * k / length);
+                    const double progress = raisedCosineRise(position + i, length);
                     const S wet = static_cast<S>(TowardActive ? progress : 1.0 - progress);
                     o[i] = d[i] + wet * (o[i] - d[i]);
                 }

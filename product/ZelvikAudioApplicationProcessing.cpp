@@ -1,4 +1,5 @@
 #include "core/AudioThread.h"
+#include "dsp/RaisedCosineFade.h"
 #include "dsp/TapTempo.h"
 #include "product/ZelvikAudioApplication.h"
 #include "product/ZelvikMetadataKeys.h"
@@ -218,8 +219,7 @@ void ZelvikAudioApplication::fadeHostBypass(juce::AudioBuffer<float>& buffer, ju
         position = start;
         for (int i = 0; i < numSamples; ++i) {
             position = std::clamp(position + (towardProcessed ? 1 : -1), 0, length);
-            const float wet = static_cast<float>(
-                0.5 - 0.5 * std::cos(3.14159265358979323846 * position / static_cast<double>(length)));
+            const float wet = static_cast<float>(Vantor::raisedCosineRise(position, length));
             out[i] = flushed(dry[i] + wet * (out[i] - dry[i]));
         }
     }

@@ -5,6 +5,7 @@
 #include "dsp/ControlValue.h"
 #include "dsp/HostCpu.h"
 #include "dsp/InterleavedSteps.h"
+#include "dsp/RaisedCosineFade.h"
 #include "models/amp2/Amp2Tapers.h"
 
 #include <algorithm>
@@ -47,8 +48,6 @@ struct FilteredInput
 {
     double processSample(double x) const noexcept { return x; }
 };
-
-constexpr double pi = 3.14159265358979323846;
 
 } // namespace
 
@@ -277,11 +276,7 @@ void Amp2::crossfadePreamp(Channel selected, const double* in, double* out, int3
             filtered[i] = filter.processSample(in[start + i]);
         runFilteredChannel(from, filtered, previous, count);
         runFilteredChannel(selected, filtered, out + start, count);
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t k = fadePosition + i;
-            const double g = k >= length ? 1.0 : 0.5 - 0.5 * std::cos(pi * k / length);
-            out[start + i] = previous[i] + g * (out[start + i] - previous[i]);
-        }
+        crossfadeRaisedCosine(previous, out + start, count, fadePosition, length);
         fadePosition += count;
         if (fadePosition >= length)
             fadeFrom = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/OnePoleHighPassFilter.h"
+#include "dsp/RaisedCosineFade.h"
 #include "models/amp3/Amp3Channel1FirstNetwork.h"
 #include "models/amp3/Amp3Channel1SecondNetwork.h"
 #include "models/amp3/Amp3QuadTriodeStageNetwork.h"
@@ -79,11 +80,7 @@ public:
                 previous[i] = out[start + i];
             runChannel(fadeFrom, previous, length, filters);
             runChannel(channel, out + start, length, filters);
-            for (int i = 0; i < length; ++i) {
-                const int k = fadePosition + i;
-                const double g = k >= fadeLength ? 1.0 : 0.5 - 0.5 * std::cos(3.14159265358979323846 * k / fadeLength);
-                out[start + i] = previous[i] + g * (out[start + i] - previous[i]);
-            }
+            crossfadeRaisedCosine(previous, out + start, length, fadePosition, fadeLength);
             fadePosition += length;
             if (fadePosition >= fadeLength)
                 fadeFrom = -1;

@@ -1,4 +1,5 @@
 #include "assembly/ZelvikProductAssembly.h"
+#include "bench/SyntheticGuitar.h"
 #include "models/pedals_effects/Ostrovel.h"
 #include "product/Model.h"
 #include "product/tests/ControllerTestApplication.h"
@@ -22,21 +23,6 @@ using Zelvik::Slot;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 128;
-
-// Decaying harmonics of 110 Hz re-struck every 0.75 s, 0.2 V peak: the string the hosted benchmark plays.
-std::vector<float> pluckedString(int length)
-{
-    std::vector<float> x(static_cast<std::size_t>(length));
-    const int period = static_cast<int>(0.75 * rate);
-    for (int n = 0; n < length; ++n) {
-        const double t = (n % period) / rate;
-        double v = 0.0;
-        for (int h = 1; h <= 6; ++h)
-            v += std::sin(2.0 * M_PI * 110.0 * h * t) * std::exp(-(1.5 + h) * t) / h;
-        x[static_cast<std::size_t>(n)] = static_cast<float>(0.2 * 0.6 * v);
-    }
-    return x;
-}
 
 std::unique_ptr<ZelvikAudioApplication> makeApplication()
 {
@@ -93,7 +79,9 @@ TEST(ZelvikDefaultProgramSoundTest, TabulatedClipperSoundsAsTheNewtonSolveToMinu
         EXPECT_FALSE(reference->getClipper().isSolvingByTable());
     }
 
-    const std::vector<float> input = pluckedString(static_cast<int>(3.0 * rate));
+    const std::vector<double> string =
+        Vantor::bench::makeGuitarSignal(Vantor::bench::GuitarSignal::plucked, static_cast<int>(3.0 * rate), rate);
+    const std::vector<float> input(string.begin(), string.end());
     const std::vector<float> expected = render(*newton, input);
     const std::vector<float> actual = render(*tabulated, input);
     double signal = 0.0, error = 0.0;
