@@ -12,22 +12,34 @@ jobs=$(nproc)
 # them as warnings: GCC's instrumented builds report false out-of-bounds and overflow warnings (in AudioFileTest, say).
 werror="${VANTOR_WERROR:-OFF}"
 juce_free_labels='^(core|dsp|app_framework|models|cabinet|product|services)$'
+# CI (.ci/run) asks for line tables only and removes each build tree once its tests have passed, so that the three
+# trees never share the disk at once.
+debug_info="${VANTOR_DEBUG_INFO:-full}"
+prune="${VANTOR_PRUNE_BUILDS:-OFF}"
+prune_tree() {
+    if [ "$prune" = ON ]; then
+        rm -rf "$1"
+    fi
+}
+echo "disk before the builds: $(df -h --output=avail . | tail -1) free"
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_JUCE=ON -DVANTOR_BENCH=ON -DVANTOR_SANITIZE= \
-    -DVANTOR_WERROR="$werror"
+    -DVANTOR_WERROR="$werror" -DVANTOR_DEBUG_INFO="$debug_info"
 ninja -C build/release -j"$jobs"
 # One virtual display serves every test that opens a window.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build/release -j"$jobs" --output-on-failure --timeout 900 --no-tests=error
+prune_tree build/release
 
 for sanitizer in asan tsan; do
     cmake -S . -B "build/$sanitizer" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_JUCE=OFF -DVANTOR_BENCH=OFF \
-        -DVANTOR_SANITIZE="$sanitizer" -DVANTOR_WERROR=OFF
+        -DVANTOR_SANITIZE="$sanitizer" -DVANTOR_WERROR=OFF -DVANTOR_DEBUG_INFO=lines
     ninja -C "build/$sanitizer" -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
         ctest --test-dir "build/$sanitizer" -j"$jobs" --output-on-failure --timeout 900 -L "$juce_free_labels" \
         --no-tests=error
+    prune_tree "build/$sanitizer"
 done
 
 # The fuzz targets, built with clang, each run once over its corpus (seeds and every reproducer found so far) as a
