@@ -5,6 +5,7 @@
 
 #include "app_framework/PluginProperties.h"
 #include "assembly/ZelvikProductAssembly.h"
+#include "cabinet/ZelvikResourceFolders.h"
 #include "core/SpecialLocations.h"
 #include "product/ZelvikAudioApplication.h"
 #include "testing/VirtualDisplay.h"
@@ -75,12 +76,15 @@ juce::JUCEApplicationBase* noApplication()
 }
 
 // A home folder of its own whose Resources folder holds this build's archives, so the tool sees neither the user's
-// files nor installed archives.
+// files nor installed archives. The build's resources folder also stands in for the built-in one, which is looked
+// for beside the program's binary: the built-in cabinets live only there, and without them every cabinet box and
+// the cabinet mix would show nothing.
 bool useBuildArchives(const juce::File& home)
 {
     if (!home.createDirectory())
         return false;
     ::setenv(Vantor::platform::homeOverrideVariable, home.getFullPathName().toRawUTF8(), 1);
+    ::setenv(ZelvikResourceFolders::builtInOverrideVariable, VANTOR_BUILD_RESOURCES, 1);
     const juce::File resources = toJuce(PluginProperties::getInstance().getResourcesFolder());
     if (!resources.createDirectory())
         return false;

@@ -45,11 +45,9 @@ ModuleColumnsComponent::ModuleColumnsComponent(ZelvikAudioApplication& applicati
         addAndMakeVisible(*swap);
         addAndMakeVisible(*remove);
     }
-    // Smaller than its own design size, at the same proportions: the selector opens between the top bar and the
-    // footer, which lie over the view, so that its title row and its last row stay in sight and in reach.
-    modelSelector.setSize(selectorDesignHeight * ModelSelectorComponent::columnDesignWidth /
-                              ModelSelectorComponent::designHeight,
-                          selectorDesignHeight);
+    // The selector keeps its own design size, which the view's scaler records at its first placement: shrunk to the
+    // space between the top bar and the footer, it would scale its whole design, empty lower part included, into
+    // that space and leave a blank band below its disclaimer.
     modelSelector.addChangeListener(this);
     // Added last, so that it opens in front of the slot controls.
     addChildComponent(modelSelector);

@@ -26,8 +26,8 @@ class ZelvikModulePanel;
     Above each column sit its slot controls, kept up to date on each idle pass: a model button that opens the model
     selector for the column's slot (the viewport's scrolling locked while it is open), a swap button (a first click
     marks the column, a second one on another column moves the marked slot there with the controller's gap-filling
-    move) and a remove button that empties the slot. The selector opens between the editor's top bar and its
-    footer, both of which lie over the view.
+    move) and a remove button that empties the slot. The selector opens below the editor's top bar, its list and
+    disclaimer above the footer; both bars lie over the view.
 
     Message thread only; refresh and construction allocate.
 */
@@ -39,10 +39,11 @@ public:
     static constexpr int designHeight = 900;
     /** The design y of every column's panel centre. */
     static constexpr int panelCentreY = 420;
-    /** The design height of the open model selector and its centre's design y: it keeps clear of the editor's top
-        bar (down to y 72) and its footer (from y 774 on). */
-    static constexpr int selectorDesignHeight = 660;
-    static constexpr int selectorCentreY = 425;
+    /** The design y of the open model selector's centre. The selector keeps its own design size (1600 x 840, the
+        view's full width): its list and disclaimer fill its upper 626 units, which lie between the editor's top bar
+        (down to y 72) and its footer (from y 774 on), and its empty lower part lies under the footer, as in the
+        amplifier view. Its top edge hides the slot controls (from y 122), so that none peeks out above it. */
+    static constexpr int selectorCentreY = 540;
     /** The button colour id of JUCE's text buttons, which the swap buttons are tinted with. */
     static constexpr int swapColourId = 0x1000100;
 
@@ -104,7 +105,7 @@ public:
 
 private:
     void updateSlotControls(int column);
-    /** Centres the selector in the middle of the viewport's visible part, between the top bar and the footer. */
+    /** Centres the selector in the middle of the viewport's visible part, below the top bar. */
     void placeModelSelector();
     void detachPanels();
 

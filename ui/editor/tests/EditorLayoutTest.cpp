@@ -8,6 +8,7 @@
 #include "product/ZelvikController.h"
 #include "product/ZelvikModule.h"
 #include "ui/editor/FooterComponent.h"
+#include "ui/editor/ModelSelectorComponent.h"
 #include "ui/editor/ModelSelectorTableItem.h"
 #include "ui/editor/ModuleColumnsComponent.h"
 #include "ui/editor/StompboxesComponent.h"
@@ -355,12 +356,23 @@ TEST_P(EditorLayoutTest, PopupsShowNoOverlapAndNoStrayChild)
         for (const Control& control : controls)
             EXPECT_TRUE(window.getLocalBounds().contains(control.area))
                 << at(popup.name) << ": " << control.name << " " << control.area.toString() << " leaves the window";
-        // A column's selector opens wholly between the top bar and the footer, its title row and last row in sight.
+        // A column's selector opens below the top bar, across the view; its list and disclaimer lie above the
+        // footer and fill the space down to it, with no blank band in sight (its empty lower part lies under the
+        // footer).
         if (dynamic_cast<ModuleColumnsComponent*>(popup.component->getParentComponent()) != nullptr) {
-            const juce::Rectangle<int> area = window.getLocalArea(popup.component, popup.component->getLocalBounds());
+            auto& selector = dynamic_cast<ModelSelectorComponent&>(*popup.component);
+            const juce::Rectangle<int> area = window.getLocalArea(&selector, selector.getLocalBounds());
             EXPECT_GE(area.getY(), headerBottomPx) << at(popup.name) << " " << area.toString() << " under the top bar";
-            EXPECT_LE(area.getBottom(), footerTopPx) << at(popup.name) << " " << area.toString() << " under the footer";
-            EXPECT_GT(area.getWidth(), window.getWidth() / 2) << at(popup.name);
+            EXPECT_GE(area.getWidth(), window.getWidth() - 2) << at(popup.name) << " " << area.toString();
+            const juce::Rectangle<int> list =
+                window.getLocalArea(&selector.tableListBox, selector.tableListBox.getLocalBounds());
+            const juce::Rectangle<int> disclaimer =
+                window.getLocalArea(&selector.disclaimerLabel, selector.disclaimerLabel.getLocalBounds());
+            EXPECT_LE(list.getBottom(), footerTopPx) << at(popup.name) << " list " << list.toString();
+            EXPECT_LE(disclaimer.getBottom(), footerTopPx) << at(popup.name) << " disclaimer " << disclaimer.toString();
+            EXPECT_LT(footerTopPx - disclaimer.getBottom(), (footerTopPx - area.getY()) / 10)
+                << at(popup.name) << ": a blank band from " << disclaimer.getBottom() << " to the footer at "
+                << footerTopPx;
         }
         popup.component->exitModalState(0);
         popup.component->setVisible(false);

@@ -458,11 +458,11 @@ TEST_F(ModuleViewsTest, TheColumnSelectorLocksTheViewportUntilItClosesAndHidingT
     const double s = view.getHeight() / 900.0;
     const juce::Rectangle<int> visible = viewport.getViewArea();
     EXPECT_NEAR(view.modelSelector.getBounds().toDouble().getCentreX(), (visible.getX() + visible.getWidth() / 2), 2.0);
-    // Between the top bar and the footer, at the selector's own proportions.
+    // Below the top bar, at the selector's own design size scaled with the view.
     EXPECT_NEAR(view.modelSelector.getBounds().toDouble().getCentreY(), ModuleColumnsComponent::selectorCentreY * s,
                 1.0);
-    EXPECT_NEAR(view.modelSelector.getHeight(), ModuleColumnsComponent::selectorDesignHeight * s, 1.0);
-    EXPECT_NEAR(view.modelSelector.getWidth() * 840.0, view.modelSelector.getHeight() * 1600.0, 840.0 * 2);
+    EXPECT_NEAR(view.modelSelector.getHeight(), ModelSelectorComponent::designHeight * s, 1.0);
+    EXPECT_NEAR(view.modelSelector.getWidth(), ModelSelectorComponent::columnDesignWidth * s, 1.0);
 
     auto* item = dynamic_cast<ModelSelectorTableItem*>(view.modelSelector.tableListBox.getCellComponent(1, 1));
     ASSERT_NE(item, nullptr);
