@@ -574,6 +574,11 @@ std::unique_ptr<juce::Component> moduleViewWindow(ZelvikAudioApplication& applic
     main->stompboxesView.onIdle();
     main->amplifierView.onIdle();
     main->effectsView.onIdle();
+    // The cabinet view fills its cabinet boxes and its mix captions in its idle step; off screen its own step also
+    // skips the microphone positioners.
+    main->cabinetView.onIdle();
+    main->cabinetView.micPositioner1.refresh(true);
+    main->cabinetView.micPositioner2.refresh(true);
     for (ZelvikModulePanel* panel : main->stompboxesView.slotEditors)
         if (panel != nullptr)
             panel->updateFromProcessor(true);
@@ -727,66 +732,66 @@ private:
 
 static std::vector<Subject> toolkitSubjects(ZelvikAudioApplication& application)
 {
-    return {{"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
-            {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
-            {"InputLevelPopup", [&application](float) { return std::make_unique<InputLevelPopupScene>(application); }},
-            {"Alerts", [](float) { return std::make_unique<AlertsScene>(); }},
-            {"Meters", [](float) { return std::make_unique<MetersScene>(); }},
-            {"MainWindow", [&application](float) { return mainWindow(application, 1.0); }},
-            {"MainWindowDefaultSize", [&application](float) { return mainWindow(application, 0.75); }},
-            {"MainWindowHalfSize", [&application](float) { return mainWindow(application, 0.5); }},
-            panelSubject("Amp3Panel", ZelvikModule::createAmp3, "Amp 3", 1600, 900),
-            panelSubject("Amp3PanelSmall", ZelvikModule::createAmp3, "Amp 3", 800, 450),
-            panelSubject("Amp2Panel", ZelvikModule::createAmp2, "Amp 2", 1600, 900),
-            panelSubject("Amp2PanelSmall", ZelvikModule::createAmp2, "Amp 2", 800, 450),
-            panelSubject("Amp1Panel", ZelvikModule::createAmp1, "Amp 1", 1600, 900),
-            panelSubject("Amp1PanelSmall", ZelvikModule::createAmp1, "Amp 1", 800, 450),
-            panelSubject("BasicCompressorPanel", ZelvikModule::createBasicCompressor, "Basic Compressor", 533, 533),
-            panelSubject("SovrellePanel", ZelvikModule::createSovrelle, "Sovrelle", 533, 533),
-            panelSubject("GrelvanePanel", ZelvikModule::createGrelvane, "Grelvane", 533, 533),
-            panelSubject("OstrovelPanel", ZelvikModule::createOstrovel, "Ostrovel", 533, 533),
-            panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
-            panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
-            panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533),
-            {"UpdatePopup", [&application](float) { return std::make_unique<UpdatePopupScene>(application); }},
-            {"UpdatePopupOverEditor",
-             [&application](float) { return std::make_unique<UpdatePopupOverEditorScene>(application); }},
-            amplifierViewSubject("AmplifierViewAmp1", application, Zelvik::Model::Amp1),
-            amplifierViewSubject("AmplifierViewAmp2", application, Zelvik::Model::Amp2),
-            amplifierViewSubject("AmplifierViewAmp3", application, Zelvik::Model::Amp3),
-            {"StompboxesView", [&application](float) { return moduleViewWindow(application, 0, fourPedals); }},
-            // Every view at the default and at the smallest window size.
-            viewAtScale("StompboxesViewDefaultSize", application, 0, fourPedals, 0.75),
-            viewAtScale("StompboxesViewHalfSize", application, 0, fourPedals, 0.5),
-            viewAtScale("AmplifierViewAmp2DefaultSize", application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}},
-                        0.75),
-            viewAtScale("AmplifierViewAmp2HalfSize", application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}},
-                        0.5),
-            viewAtScale("CabinetViewDefaultSize", application, 2, {}, 0.75),
-            viewAtScale("CabinetViewHalfSize", application, 2, {}, 0.5),
-            viewAtScale("EffectsViewDefaultSize", application, 3, threeEffects, 0.75),
-            viewAtScale("EffectsViewHalfSize", application, 3, threeEffects, 0.5),
-            {"EffectsView", [&application](float) { return moduleViewWindow(application, 3, threeEffects); }},
-            {"ModelSelectorAmplifier",
-             [&application](float) {
-                 return moduleViewWindow(application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}},
-                                         [](ZelvikAudioApplicationEditor& main) {
-                                             main.amplifierView.openModelSelector();
-                                             showSelector(main.amplifierView.modelSelector);
-                                         });
-             }},
-            stompboxSelectorAtScale("ModelSelectorStompbox", application, 1.0),
-            stompboxSelectorAtScale("ModelSelectorStompboxDefaultSize", application, 0.75),
-            stompboxSelectorAtScale("ModelSelectorStompboxHalfSize", application, 0.5),
-            {"StompboxesViewSwapPending", [&application](float) { return swapPendingWindow(application); }},
-            {"CabinetPanel",
-             [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, false); }},
-            {"CabinetPanelExternal",
-             [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, true); }},
-            {"CreateBankDialog",
-             [&application](float) { return std::make_unique<CreateBankDialogPhotograph>(application); }},
-            {"RegisterWindow", [](float) { return std::make_unique<RegisterWindowScene>(); }},
-            {"UserProfileEditor", [&application](float) { return std::make_unique<ProfileEditorScene>(application); }}};
+    return {
+        {"LookAndFeelGallery", [](float scale) { return std::make_unique<Gallery>(scale); }},
+        {"CommonsImages", [](float) { return std::make_unique<CommonsSheet>(); }},
+        {"InputLevelPopup", [&application](float) { return std::make_unique<InputLevelPopupScene>(application); }},
+        {"Alerts", [](float) { return std::make_unique<AlertsScene>(); }},
+        {"Meters", [](float) { return std::make_unique<MetersScene>(); }},
+        {"MainWindow", [&application](float) { return mainWindow(application, 1.0); }},
+        {"MainWindowDefaultSize", [&application](float) { return mainWindow(application, 0.75); }},
+        {"MainWindowHalfSize", [&application](float) { return mainWindow(application, 0.5); }},
+        panelSubject("Amp3Panel", ZelvikModule::createAmp3, "Amp 3", 1600, 900),
+        panelSubject("Amp3PanelSmall", ZelvikModule::createAmp3, "Amp 3", 800, 450),
+        panelSubject("Amp2Panel", ZelvikModule::createAmp2, "Amp 2", 1600, 900),
+        panelSubject("Amp2PanelSmall", ZelvikModule::createAmp2, "Amp 2", 800, 450),
+        panelSubject("Amp1Panel", ZelvikModule::createAmp1, "Amp 1", 1600, 900),
+        panelSubject("Amp1PanelSmall", ZelvikModule::createAmp1, "Amp 1", 800, 450),
+        panelSubject("BasicCompressorPanel", ZelvikModule::createBasicCompressor, "Basic Compressor", 533, 533),
+        panelSubject("SovrellePanel", ZelvikModule::createSovrelle, "Sovrelle", 533, 533),
+        panelSubject("GrelvanePanel", ZelvikModule::createGrelvane, "Grelvane", 533, 533),
+        panelSubject("OstrovelPanel", ZelvikModule::createOstrovel, "Ostrovel", 533, 533),
+        panelSubject("ParametricEqPanel", ZelvikModule::createParametricEq, "Parametric Eq", 533, 533),
+        panelSubject("DigitalDelayPanel", ZelvikModule::createDigitalDelay, "Digital Delay", 533, 533),
+        panelSubject("DigitalReverbPanel", ZelvikModule::createDigitalReverb, "Digital Reverb", 533, 533),
+        {"UpdatePopup", [&application](float) { return std::make_unique<UpdatePopupScene>(application); }},
+        {"UpdatePopupOverEditor",
+         [&application](float) { return std::make_unique<UpdatePopupOverEditorScene>(application); }},
+        amplifierViewSubject("AmplifierViewAmp1", application, Zelvik::Model::Amp1),
+        amplifierViewSubject("AmplifierViewAmp2", application, Zelvik::Model::Amp2),
+        amplifierViewSubject("AmplifierViewAmp3", application, Zelvik::Model::Amp3),
+        {"StompboxesView", [&application](float) { return moduleViewWindow(application, 0, fourPedals); }},
+        // Every view at the default and at the smallest window size.
+        viewAtScale("StompboxesViewDefaultSize", application, 0, fourPedals, 0.75),
+        viewAtScale("StompboxesViewHalfSize", application, 0, fourPedals, 0.5),
+        viewAtScale("AmplifierViewAmp2DefaultSize", application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}},
+                    0.75),
+        viewAtScale("AmplifierViewAmp2HalfSize", application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}}, 0.5),
+        viewAtScale("CabinetViewDefaultSize", application, 2, {}, 0.75),
+        viewAtScale("CabinetViewHalfSize", application, 2, {}, 0.5),
+        viewAtScale("EffectsViewDefaultSize", application, 3, threeEffects, 0.75),
+        viewAtScale("EffectsViewHalfSize", application, 3, threeEffects, 0.5),
+        {"EffectsView", [&application](float) { return moduleViewWindow(application, 3, threeEffects); }},
+        {"ModelSelectorAmplifier",
+         [&application](float) {
+             return moduleViewWindow(application, 1, {{Zelvik::Slot::Amplifier, Zelvik::Model::Amp2}},
+                                     [](ZelvikAudioApplicationEditor& main) {
+                                         main.amplifierView.openModelSelector();
+                                         showSelector(main.amplifierView.modelSelector);
+                                     });
+         }},
+        stompboxSelectorAtScale("ModelSelectorStompbox", application, 1.0),
+        stompboxSelectorAtScale("ModelSelectorStompboxDefaultSize", application, 0.75),
+        stompboxSelectorAtScale("ModelSelectorStompboxHalfSize", application, 0.5),
+        {"StompboxesViewSwapPending", [&application](float) { return swapPendingWindow(application); }},
+        {"CabinetPanel",
+         [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, false); }},
+        {"CabinetPanelExternal",
+         [&application](float) { return std::make_unique<CabinetPanelPhotograph>(application, true); }},
+        {"CreateBankDialog",
+         [&application](float) { return std::make_unique<CreateBankDialogPhotograph>(application); }},
+        {"RegisterWindow", [](float) { return std::make_unique<RegisterWindowScene>(); }},
+        {"UserProfileEditor", [&application](float) { return std::make_unique<ProfileEditorScene>(application); }}};
 }
 
 std::vector<Subject> all(ZelvikAudioApplication& application)

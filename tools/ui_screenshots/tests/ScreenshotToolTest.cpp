@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -89,6 +90,24 @@ TEST(ScreenshotToolTest, WritesEverySubjectAtBothScales)
             EXPECT_GE(distinctColours(image, 64), 64) << row.name;
         }
     }
+
+    // The cabinet view shows the default program's cabinets as the program does: each cabinet box names its
+    // cabinet (light text inside the box) and the mix shows its shares. Without the built-in cabinets, or without
+    // the view's idle step, both stay empty.
+    const juce::Image cabinets = juce::ImageFileFormat::loadFrom(folder.getChildFile("CabinetViewDefaultSize.png"));
+    ASSERT_TRUE(cabinets.isValid());
+    const auto lightPixelsIn = [&cabinets](juce::Rectangle<int> area) {
+        int light = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x) {
+                const juce::Colour colour = cabinets.getPixelAt(x, y);
+                light += std::min({colour.getRed(), colour.getGreen(), colour.getBlue()}) > 200 ? 1 : 0;
+            }
+        return light;
+    };
+    EXPECT_GE(lightPixelsIn({160, 113, 220, 15}), 100) << "cabinet 1's box names no cabinet";
+    EXPECT_GE(lightPixelsIn({786, 113, 220, 15}), 100) << "cabinet 2's box names no cabinet";
+    EXPECT_GE(lightPixelsIn({440, 112, 40, 16}), 20) << "the mix shows no share";
     folder.deleteRecursively();
 }
 
