@@ -351,8 +351,8 @@ TEST_P(EditorLayoutTest, PopupsShowNoOverlapAndNoStrayChild)
         EXPECT_FALSE(controls.empty()) << at(popup.name);
         expectNoOverlaps(window, controls, at(popup.name));
         expectChildrenInside(*popup.component, at(popup.name), [](juce::Component&) { return false; });
-        // The model selector (840 units high, centred 100 units below the middle) reaches 70 units below the window
-        // by its placing rule; its controls must all lie inside.
+        // The model selectors (840 units high) reach below the window by their placing rules, the amplifier's by 70
+        // units and a column's by 60; their controls must all lie inside.
         for (const Control& control : controls)
             EXPECT_TRUE(window.getLocalBounds().contains(control.area))
                 << at(popup.name) << ": " << control.name << " " << control.area.toString() << " leaves the window";
