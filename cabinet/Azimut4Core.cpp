@@ -198,9 +198,35 @@ void Azimut4::Core::resetState() noexcept
 
 void Azimut4::Core::equalise(float* samples, int32_t numSamples) noexcept
 {
-    for (MatchedBiquadCoefficients& peak : peaks)
-        for (int32_t k = 0; k < numSamples; ++k)
-            samples[k] = static_cast<float>(peak.processSample(samples[k]));
+    // The three peaks run skewed: in step t the k-th peak takes sample t - k, so the peaks of one step depend on
+    // nothing computed in the same step and their recursions overlap in the processor. Each peak sees the same
+    // samples in the same order (each rounded to single precision as it is handed on) with the same arithmetic as
+    // run over the block on its own. The peaks are worked on as local copies, so that the sample stores cannot
+    // alias their state.
+    static_assert(numPeaks == 3);
+    MatchedBiquadCoefficients p0 = peaks[0];
+    MatchedBiquadCoefficients p1 = peaks[1];
+    MatchedBiquadCoefficients p2 = peaks[2];
+    // v1, v2: the sample waiting before the second and the third peak. Each step runs the peaks from the last one
+    // back, so a peak reads its waiting sample before the one ahead of it replaces that sample.
+    float v1 = 0.0f;
+    float v2 = 0.0f;
+    const auto inRange = [numSamples](int32_t i) noexcept { return i >= 0 && i < numSamples; };
+    for (int32_t t = 0; t < numSamples + 2; ++t) {
+        if (inRange(t - 2))
+            samples[t - 2] = static_cast<float>(p2.processSample(v2));
+        if (inRange(t - 1))
+            v2 = static_cast<float>(p1.processSample(v1));
+        if (t < numSamples)
+            v1 = static_cast<float>(p0.processSample(samples[t]));
+    }
+    for (size_t k = 0; k < peaks.size(); ++k) {
+        const MatchedBiquadCoefficients& local = k == 0 ? p0 : (k == 1 ? p1 : p2);
+        peaks[k].x1 = local.x1;
+        peaks[k].x2 = local.x2;
+        peaks[k].y1 = local.y1;
+        peaks[k].y2 = local.y2;
+    }
 }
 
 void Azimut4::Core::processMono(const float* input, float* output, int32_t numSamples) noexcept

@@ -275,6 +275,42 @@ TEST(Azimut4Test, PeakStatusOffPassesThatPeakUnchangedWhileTheOthersFilter)
     EXPECT_NE(offBoost, run(0.9f, 0.2f, 0.0f));
 }
 
+// The three peaks run skewed by one sample each within a block: blocks shorter than the skew and the state left
+// between blocks are where a fault would show, so any split of the stream must give the output of whole blocks.
+TEST(Azimut4Test, EqualiserGivesTheSameOutputForEveryBlockSplit)
+{
+    const float rate = 48000.0f;
+    TestCabinet cabinet(rate, 0, 1.0f, 3, -0.5f);
+    const std::vector<float> input = noise(8 * block, 5u);
+    auto configured = [&] {
+        auto core = makeCore(&cabinet.handler, rate);
+        core->setParameterValue(Azimut4::peak1FrequencyIndex, 0.05f);
+        core->setParameterValue(Azimut4::peak1GainIndex, 0.9f);
+        core->setParameterValue(Azimut4::peak1GainIndex + Azimut4::parametersPerPeak, 0.2f);
+        core->setParameterValue(Azimut4::peak1GainIndex + 2 * Azimut4::parametersPerPeak, 0.8f);
+        EXPECT_TRUE(core->isEqualiserStageIn());
+        return core;
+    };
+    auto whole = configured();
+    BlockRunner runner;
+    const std::vector<float> reference = runner.run(*whole, input);
+
+    auto split = configured();
+    std::vector<float> output(input.size());
+    const int32_t sizes[] = {1, 2, 3, 5, 64, 1, 7, 128, 4, 40};
+    size_t at = 0;
+    for (size_t k = 0; at < input.size(); ++k) {
+        const auto n =
+            static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(sizes[k % std::size(sizes)]), input.size() - at));
+        split->processMonoFloat(input.data() + at, output.data() + at, n);
+        at += static_cast<size_t>(n);
+    }
+    // The convolution ahead of the equaliser rounds a little differently for other block lengths (single
+    // precision, about 1e-7); a lost peak state or a sample handed to the wrong peak differs by far more.
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR(output[i], reference[i], 1e-5f) << "sample " << i;
+}
+
 TEST(Azimut4Test, LateReflectionsSetHalfTheirValueAsWetLevelAndZeroTakesTheStageOut)
 {
     const float rate = 48000.0f;

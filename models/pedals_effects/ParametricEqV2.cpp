@@ -235,17 +235,42 @@ void ParametricEqV2::resetState() noexcept
 
 namespace {
 
-// The section is worked on as a local copy: the output stores could otherwise alias its state, which would put a
-// store and reload of the state into every sample's recursion.
-void runSection(MatchedBiquadCoefficients& s, const double* input, double* output, int32_t n) noexcept
+// A shelf's second-order transposed direct form II (TDFII::processBlock of order 2, term for term) with its state
+// and coefficients in locals for the block.
+struct ShelfStep
 {
-    MatchedBiquadCoefficients local = s;
-    for (int32_t i = 0; i < n; ++i)
-        output[i] = local.processSample(input[i]);
-    s.x1 = local.x1;
-    s.x2 = local.x2;
-    s.y1 = local.y1;
-    s.y2 = local.y2;
+    template <typename Shelf>
+    explicit ShelfStep(const Shelf& shelf) noexcept
+        : a1(shelf.coefficients.digitalDenominator[1]), a2(shelf.coefficients.digitalDenominator[2]),
+          b0(shelf.coefficients.digitalNumerator[0]), b1(shelf.coefficients.digitalNumerator[1]),
+          b2(shelf.coefficients.digitalNumerator[2]), s0(shelf.state.state[0]), s1(shelf.state.state[1])
+    {}
+
+    double process(double x) noexcept
+    {
+        const double y = b0 * x + s0;
+        s0 = (b1 * x + s1) - a1 * y;
+        s1 = b2 * x - a2 * y;
+        return y;
+    }
+
+    template <typename Shelf>
+    void storeInto(Shelf& shelf) const noexcept
+    {
+        shelf.state.state[0] = s0;
+        shelf.state.state[1] = s1;
+    }
+
+    const double a1, a2, b0, b1, b2;
+    double s0, s1;
+};
+
+void storeState(const MatchedBiquadCoefficients& from, MatchedBiquadCoefficients& to) noexcept
+{
+    to.x1 = from.x1;
+    to.x2 = from.x2;
+    to.y1 = from.y1;
+    to.y2 = from.y2;
 }
 
 } // namespace
@@ -256,15 +281,47 @@ void ParametricEqV2::processMono(const double* input, double* output, int32_t nu
         return;
     const ScopedNoDenormals noDenormals;
     takeCoefficients();
-    runSection(highPass, input, output, numSamples);
-    lowShelf.processBlock(output, output, numSamples);
-    for (MatchedBiquadCoefficients& peak : peaks)
-        runSection(peak, output, output, numSamples);
-    highShelf.processBlock(output, output, numSamples);
-    runSection(lowPass, output, output, numSamples);
+    // The seven sections run skewed: in step t the k-th section takes sample t - k, so the sections of one step
+    // depend on nothing computed in the same step and their recursions overlap in the processor, where sample by
+    // sample or section by section they would run one after another. Every section sees the same samples in the
+    // same order with the same arithmetic as run over the block on its own. The sections are worked on as local
+    // copies, as the output stores could otherwise alias their state and put a store and reload into every
+    // sample's recursion.
+    MatchedBiquadCoefficients hp = highPass;
+    ShelfStep ls(lowShelf);
+    MatchedBiquadCoefficients p0 = peaks[0];
+    MatchedBiquadCoefficients p1 = peaks[1];
+    MatchedBiquadCoefficients p2 = peaks[2];
+    ShelfStep hs(highShelf);
+    MatchedBiquadCoefficients lp = lowPass;
     const double g = level.load(std::memory_order_relaxed);
-    for (int32_t i = 0; i < numSamples; ++i)
-        output[i] *= g;
+    // v1 ... v6: the sample waiting between two sections. Each step runs the sections from the last one back, so
+    // a section reads its waiting sample before the one ahead of it replaces that sample.
+    double v1 = 0.0, v2 = 0.0, v3 = 0.0, v4 = 0.0, v5 = 0.0, v6 = 0.0;
+    const auto inRange = [numSamples](int32_t i) noexcept { return i >= 0 && i < numSamples; };
+    for (int32_t t = 0; t < numSamples + 6; ++t) {
+        if (inRange(t - 6))
+            output[t - 6] = lp.processSample(v6) * g;
+        if (inRange(t - 5))
+            v6 = hs.process(v5);
+        if (inRange(t - 4))
+            v5 = p2.processSample(v4);
+        if (inRange(t - 3))
+            v4 = p1.processSample(v3);
+        if (inRange(t - 2))
+            v3 = p0.processSample(v2);
+        if (inRange(t - 1))
+            v2 = ls.process(v1);
+        if (t < numSamples)
+            v1 = hp.processSample(input[t]);
+    }
+    storeState(hp, highPass);
+    ls.storeInto(lowShelf);
+    storeState(p0, peaks[0]);
+    storeState(p1, peaks[1]);
+    storeState(p2, peaks[2]);
+    hs.storeInto(highShelf);
+    storeState(lp, lowPass);
 }
 
 } // namespace Vantor

@@ -191,6 +191,45 @@ TEST(ParametricEqV2Test, ShelvesAtZeroDbAreTransparent)
     EXPECT_LT(maxDifference(impulseResponse(*eq, 4096), impulseResponse(*flat, 4096)), 1e-15);
 }
 
+// The seven sections run skewed by one sample each within a block, so the state each leaves behind and the short
+// blocks (shorter than the skew) are where a fault would show: any split of the stream, in place or not, must give
+// exactly the output of whole blocks.
+TEST(ParametricEqV2Test, EveryBlockSplitGivesTheSameOutputAsWholeBlocks)
+{
+    const auto configure = [](Eq& eq) {
+        eq.setParameterPlainValue(Eq::hpfFreqIndex, 80.0f);
+        eq.setParameterPlainValue(Eq::lsfFreqIndex, 200.0f);
+        eq.setParameterPlainValue(Eq::lsfGainIndex, 6.0f);
+        eq.setParameterPlainValue(Eq::peak1GainIndex, -9.0f);
+        eq.setParameterPlainValue(Eq::peak2GainIndex, 12.0f);
+        eq.setParameterPlainValue(Eq::peak3GainIndex, 4.0f);
+        eq.setParameterPlainValue(Eq::hsfFreqIndex, 5000.0f);
+        eq.setParameterPlainValue(Eq::hsfGainIndex, -6.0f);
+        eq.setParameterPlainValue(Eq::lpfFreqIndex, 9000.0f);
+        eq.setParameterPlainValue(Eq::levelIndex, -3.0f);
+    };
+    const std::vector<double> input = noise(2000, 7u);
+    auto whole = makeEq();
+    configure(*whole);
+    const std::vector<double> reference = run(*whole, input);
+
+    for (bool inPlace : {false, true}) {
+        auto eq = makeEq();
+        configure(*eq);
+        std::vector<double> out = input;
+        const int32_t sizes[] = {1, 2, 3, 5, 6, 7, 8, 13, 64, 1, 128, 4, 100};
+        size_t start = 0;
+        for (size_t k = 0; start < input.size(); ++k) {
+            const auto n = static_cast<int32_t>(
+                std::min<size_t>(static_cast<size_t>(sizes[k % std::size(sizes)]), input.size() - start));
+            eq->processMonoDouble(inPlace ? &out[start] : &input[start], &out[start], n);
+            start += static_cast<size_t>(n);
+        }
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ(out[i], reference[i]) << (inPlace ? "in place, " : "") << "sample " << i;
+    }
+}
+
 TEST(ParametricEqV2Test, StatusOffPassesTheInputAndOnResumesWithTheBandsState)
 {
     auto eq = makeEq();
