@@ -180,9 +180,10 @@ public:
         for (int n = 0; n < nodeCount; ++n)
             for (int l = 0; l < Lanes; ++l)
                 previous[n][l] = rest[n][l];
+        // The next sample's start 2 v[n-1] - v[n-2], with both at rest.
         for (int i = 0; i < Analysis::triodeNodeCount; ++i)
             for (int l = 0; l < Lanes; ++l)
-                twoBack[i][l] = rest[Analysis::triodeNode(i)][l];
+                iterate[i][l] = 2.0 * rest[Analysis::triodeNode(i)][l] - rest[Analysis::triodeNode(i)][l];
         for (int l = 0; l < Lanes; ++l) {
             inputNow[l] = 0.0;
             inputPrevious[l] = 0.0;
@@ -227,10 +228,10 @@ public:
     };
 
     /** A sample in steps, so a caller can interleave it with other work: beginSample takes the inputs and forms the
-        sample's sources and start values, each advanceSample runs one Newton iteration and returns true once the
-        sample is finished (converged and accepted, or failed after its attempts); progress.converged then tells
-        which. solve() is exactly these calls in a row. Forced inline, so they run in the caller's vector width.
-        Audio thread; no allocation. */
+        sample's sources (its start values were formed when the sample before it ended), each advanceSample runs one
+       Newton iteration and returns true once the sample is finished (converged and accepted, or failed after its
+       attempts); progress.converged then tells which. solve() is exactly these calls in a row. Forced inline, so they
+       run in the caller's vector width. Audio thread; no allocation. */
     [[gnu::always_inline]] inline void beginSample(const double* laneInputs, SampleProgress& progress) noexcept;
     [[gnu::always_inline]] inline bool advanceSample(SampleProgress& progress) noexcept;
 
@@ -337,6 +338,25 @@ private:
         }
     }
 
+    /** to += value (or to += -value when negated), lane by lane; value is a lane array or, with four lanes, one
+        vector value, so a law's results need not pass through memory before they are stamped. */
+    template <bool negated, typename Value>
+    [[gnu::always_inline]] static void addLanes(double* __restrict to, const Value& value) noexcept
+    {
+        if constexpr (std::is_pointer_v<std::decay_t<Value>> || std::is_array_v<Value>) {
+            for (int l = 0; l < Lanes; ++l)
+                to[l] += negated ? -value[l] : value[l];
+        } else {
+            VectorizedTriodeKernels::Pack<double> v;
+            VectorizedTriodeKernels::load<double>(v, to);
+            if constexpr (negated)
+                v += -value;
+            else
+                v += value;
+            VectorizedTriodeKernels::store<double>(to, v);
+        }
+    }
+
     /** Where triode electrode t's lane voltages are read: its row of the iterate, the inputs, its supply's row or
         zeros. The laws read them in place, so no lane copy stands between an iterate update and the next law. */
     template <NodalTerminal t>
@@ -383,13 +403,13 @@ private:
     /** The component values the linear part was built from. */
     alignas(32) double component[componentCount][Lanes] = {};
     Sources sources;
-    /** The triode nodes' Newton iterate, in their elimination order. */
+    /** The triode nodes' Newton iterate, in their elimination order; between samples it holds the next sample's
+        start value 2 v[n-1] - v[n-2], formed when a sample is accepted (or at a reset), so the voltages of n - 2 need
+        no copy of their own. */
     alignas(32) double iterate[Analysis::activeSlots][Lanes];
     alignas(32) double scale[Lanes];
     alignas(32) double rest[nodeCount][Lanes];
     alignas(32) double previous[nodeCount][Lanes];
-    /** The triode nodes' voltages of n - 2 (only the predictor reads them). */
-    alignas(32) double twoBack[Analysis::activeSlots][Lanes];
     alignas(32) double inputNow[Lanes];
     alignas(32) static constexpr double zeroLanes[Lanes] = {};
     alignas(32) double inputPrevious[Lanes];
@@ -575,11 +595,32 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     const double* vg = electrodeVoltages<triode.grid>();
     const double* vk = electrodeVoltages<triode.cathode>();
     const double* vp = electrodeVoltages<triode.plate>();
-    alignas(32) double ig[Lanes], gg[Lanes], gk[Lanes], gp[Lanes];
-    alignas(32) double ip[Lanes], pg[Lanes], pk[Lanes], pp[Lanes];
     const TriodeLaws& laws = triodeLaws[static_cast<Index>(t)];
     const ModelSet& set = *modelSets[static_cast<Index>(t)];
+    // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip), each stamped with its three slopes.
+    const auto stampRows = [&](const auto& ig, const auto& gg, const auto& gk, const auto& gp, const auto& ip,
+                               const auto& pg, const auto& pk, const auto& pp) VANTOR_NODAL_INLINE {
+        const auto stampRow = [&]<NodalTerminal row, bool negated>(const auto& current, const auto& dg, const auto& dk,
+                                                                   const auto& dp) VANTOR_NODAL_INLINE {
+            if constexpr (Analysis::isNode(row)) {
+                constexpr int r = Analysis::triodeIndex(row.index);
+                const auto column = [&]<NodalTerminal electrode>(const auto& d) VANTOR_NODAL_INLINE {
+                    if constexpr (Analysis::isNode(electrode))
+                        addLanes<negated>(jacobian[r][Analysis::triodeIndex(electrode.index)], d);
+                };
+                addLanes<negated>(residual[r], current);
+                column.template operator()<triode.grid>(dg);
+                column.template operator()<triode.cathode>(dk);
+                column.template operator()<triode.plate>(dp);
+            }
+        };
+        stampRow.template operator()<triode.grid, false>(ig, gg, gk, gp);
+        stampRow.template operator()<triode.plate, false>(ip, pg, pk, pp);
+        stampRow.template operator()<triode.cathode, true>(ig, gg, gk, gp);
+        stampRow.template operator()<triode.cathode, true>(ip, pg, pk, pp);
+    };
     if constexpr (Lanes == 1) {
+        double ig[1], gg[1], gk[1], gp[1], ip[1], pg[1], pk[1], pp[1];
         // The laws the solver knows are evaluated inline; any other model goes through its virtual call.
         if (laws.grid != nullptr)
             laws.grid->evaluate(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
@@ -589,41 +630,35 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
             laws.plate->evaluate(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
         else
             set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+        stampRows(ig, gg, gk, gp, ip, pg, pk, pp);
     } else {
-        // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for; any other
-        // model goes through its virtual call.
-        if (laws.gridInline)
-            VectorizedTriodeKernels::gridLanes(laws.grid, vg, vk, ig, gg, gk, gp);
-        else
-            set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
-        if (laws.plateInline)
-            VectorizedTriodeKernels::plateLanes(laws.plate, vg, vk, vp, ip, pg, pk, pp);
-        else
-            set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
-    }
-    // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip), each stamped with its three slopes.
-    const auto stampRow = [&]<NodalTerminal row, bool negated>(const double* current, const double* dg,
-                                                               const double* dk, const double* dp) VANTOR_NODAL_INLINE {
-        if constexpr (Analysis::isNode(row)) {
-            constexpr int r = Analysis::triodeIndex(row.index);
-            const auto column = [&]<NodalTerminal electrode>(const double* d) VANTOR_NODAL_INLINE {
-                if constexpr (Analysis::isNode(electrode)) {
-                    constexpr int c = Analysis::triodeIndex(electrode.index);
-                    for (int l = 0; l < Lanes; ++l)
-                        jacobian[r][c][l] += negated ? -d[l] : d[l];
-                }
-            };
-            for (int l = 0; l < Lanes; ++l)
-                residual[r][l] += negated ? -current[l] : current[l];
-            column.template operator()<triode.grid>(dg);
-            column.template operator()<triode.cathode>(dk);
-            column.template operator()<triode.plate>(dp);
+        // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for, and their
+        // results stay vector values up to the stamps; any other model goes through its virtual call.
+        using VectorizedTriodeKernels::load;
+        using Pack = VectorizedTriodeKernels::Pack<double>;
+        Pack ig, gg, gk, gp, ip, pg, pk, pp;
+        if (laws.gridInline) {
+            VectorizedTriodeKernels::gridPacks(laws.grid, vg, vk, ig, gg, gk, gp);
+        } else {
+            alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
+            set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
+            load<double>(ig, i);
+            load<double>(gg, g);
+            load<double>(gk, k);
+            load<double>(gp, p);
         }
-    };
-    stampRow.template operator()<triode.grid, false>(ig, gg, gk, gp);
-    stampRow.template operator()<triode.plate, false>(ip, pg, pk, pp);
-    stampRow.template operator()<triode.cathode, true>(ig, gg, gk, gp);
-    stampRow.template operator()<triode.cathode, true>(ip, pg, pk, pp);
+        if (laws.plateInline) {
+            VectorizedTriodeKernels::platePacks(laws.plate, vg, vk, vp, ip, pg, pk, pp);
+        } else {
+            alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
+            set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
+            load<double>(ip, i);
+            load<double>(pg, g);
+            load<double>(pk, k);
+            load<double>(pp, p);
+        }
+        stampRows(ig, gg, gk, gp, ip, pg, pk, pp);
+    }
 }
 
 // One Newton step on the condensed system; only entries of the compile-time pattern are touched, in the order of a
@@ -735,12 +770,7 @@ void NodalNewtonSolver<Circuit, Lanes>::beginSample(const double* laneInputs, Sa
         inputNow[l] = laneInputs[l];
     takeUpComponents();
     formSources();
-
-    NodalDetail::unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
-        constexpr int i = decltype(nodeIndex)::value;
-        for (int l = 0; l < Lanes; ++l)
-            iterate[i][l] = 2.0 * previous[Analysis::triodeNode(i)][l] - twoBack[i][l];
-    });
+    // The iterate already holds the start value (see commit).
     for (int l = 0; l < Lanes; ++l)
         scale[l] = 1.0;
     progress = SampleProgress{};
@@ -853,8 +883,20 @@ void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
     });
     NodalDetail::unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(nodeIndex)::value;
-        copyLanes(twoBack[i], previous[Analysis::triodeNode(i)]);
-        copyLanes(previous[Analysis::triodeNode(i)], iterate[i]);
+        using VectorizedTriodeKernels::load;
+        using VectorizedTriodeKernels::store;
+        if constexpr (Lanes == 4) {
+            VectorizedTriodeKernels::Pack<double> accepted, before;
+            load<double>(accepted, iterate[i]);
+            load<double>(before, previous[Analysis::triodeNode(i)]);
+            store<double>(previous[Analysis::triodeNode(i)], accepted);
+            store<double>(iterate[i], 2.0 * accepted - before);
+        } else {
+            const double accepted = iterate[i][0];
+            const double before = previous[Analysis::triodeNode(i)][0];
+            previous[Analysis::triodeNode(i)][0] = accepted;
+            iterate[i][0] = 2.0 * accepted - before;
+        }
     });
     NodalDetail::unrolled<Analysis::condensedCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(index)::value;
