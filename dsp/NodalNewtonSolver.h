@@ -338,25 +338,6 @@ private:
         }
     }
 
-    /** to += value (or to += -value when negated), lane by lane; value is a lane array or, with four lanes, one
-        vector value, so a law's results need not pass through memory before they are stamped. */
-    template <bool negated, typename Value>
-    [[gnu::always_inline]] static void addLanes(double* __restrict to, const Value& value) noexcept
-    {
-        if constexpr (std::is_pointer_v<std::decay_t<Value>> || std::is_array_v<Value>) {
-            for (int l = 0; l < Lanes; ++l)
-                to[l] += negated ? -value[l] : value[l];
-        } else {
-            VectorizedTriodeKernels::Pack<double> v;
-            VectorizedTriodeKernels::load<double>(v, to);
-            if constexpr (negated)
-                v += -value;
-            else
-                v += value;
-            VectorizedTriodeKernels::store<double>(to, v);
-        }
-    }
-
     /** Where triode electrode t's lane voltages are read: its row of the iterate, the inputs, its supply's row or
         zeros. The laws read them in place, so no lane copy stands between an iterate update and the next law. */
     template <NodalTerminal t>
@@ -372,9 +353,44 @@ private:
             return zeroLanes;
     }
 
-    /** Evaluates triode t at the iterate and adds its currents and slopes to the Newton system. */
+    /** The lanes of one value as the per-sample steps hold them: one double, or four as one vector value. */
+    using Value = std::conditional_t<Lanes == 4, VectorizedTriodeKernels::Pack<double>, double>;
+
+    // Values pass by reference only: a vector passed or returned by value would change the baseline build's
+    // calling convention (all of these are forced inline, so no call is ever made).
+    [[gnu::always_inline]] static void loadValue(Value& v, const double* __restrict from) noexcept
+    {
+        if constexpr (Lanes == 4)
+            VectorizedTriodeKernels::load<double>(v, from);
+        else
+            v = from[0];
+    }
+
+    [[gnu::always_inline]] static void storeValue(double* __restrict to, const Value& v) noexcept
+    {
+        if constexpr (Lanes == 4)
+            VectorizedTriodeKernels::store<double>(to, v);
+        else
+            to[0] = v;
+    }
+
+    /** A triode's grid and plate currents with their slopes to grid, cathode and plate, at the iterate. */
+    struct TriodeCurrents
+    {
+        Value ig, gg, gk, gp;
+        Value ip, pg, pk, pp;
+    };
+
+    /** Evaluates triode t's laws at the iterate. */
     template <int t>
-    [[gnu::always_inline]] inline void stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept;
+    [[gnu::always_inline]] inline void evaluateTriode(TriodeCurrents& out) const noexcept;
+
+    /** Adds to value what the triodes stamp on Newton-matrix entry (i, j), or with j < 0 on residual row i: leaving
+        currents grid +Ig, plate +Ip, cathode -(Ig + Ip), each with its three slopes, triode by triode in the order
+        of their stamps (grid row, plate row, the cathode row's grid and plate parts), so each entry is the same sum
+        in the same order as when every stamp is added to the matrix in turn, and is stored once. */
+    template <int i, int j>
+    [[gnu::always_inline]] static inline void addStamps(Value& value, const TriodeCurrents* currents) noexcept;
 
     std::array<const ModelSet*, triodeCount> modelSets{};
     /** The laws of each triode the solver evaluates inline, taken when its model set is given (the models are
@@ -589,7 +605,7 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
 
 template <typename Circuit, int Lanes>
 template <int t>
-void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept
+void NodalNewtonSolver<Circuit, Lanes>::evaluateTriode(TriodeCurrents& out) const noexcept
 {
     constexpr NodalTriode triode = Circuit::triodes[t];
     const double* vg = electrodeVoltages<triode.grid>();
@@ -597,68 +613,77 @@ void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane
     const double* vp = electrodeVoltages<triode.plate>();
     const TriodeLaws& laws = triodeLaws[static_cast<Index>(t)];
     const ModelSet& set = *modelSets[static_cast<Index>(t)];
-    // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip), each stamped with its three slopes.
-    const auto stampRows = [&](const auto& ig, const auto& gg, const auto& gk, const auto& gp, const auto& ip,
-                               const auto& pg, const auto& pk, const auto& pp) VANTOR_NODAL_INLINE {
-        const auto stampRow = [&]<NodalTerminal row, bool negated>(const auto& current, const auto& dg, const auto& dk,
-                                                                   const auto& dp) VANTOR_NODAL_INLINE {
-            if constexpr (Analysis::isNode(row)) {
-                constexpr int r = Analysis::triodeIndex(row.index);
-                const auto column = [&]<NodalTerminal electrode>(const auto& d) VANTOR_NODAL_INLINE {
-                    if constexpr (Analysis::isNode(electrode))
-                        addLanes<negated>(jacobian[r][Analysis::triodeIndex(electrode.index)], d);
-                };
-                addLanes<negated>(residual[r], current);
-                column.template operator()<triode.grid>(dg);
-                column.template operator()<triode.cathode>(dk);
-                column.template operator()<triode.plate>(dp);
-            }
-        };
-        stampRow.template operator()<triode.grid, false>(ig, gg, gk, gp);
-        stampRow.template operator()<triode.plate, false>(ip, pg, pk, pp);
-        stampRow.template operator()<triode.cathode, true>(ig, gg, gk, gp);
-        stampRow.template operator()<triode.cathode, true>(ip, pg, pk, pp);
-    };
     if constexpr (Lanes == 1) {
-        double ig[1], gg[1], gk[1], gp[1], ip[1], pg[1], pk[1], pp[1];
         // The laws the solver knows are evaluated inline; any other model goes through its virtual call.
         if (laws.grid != nullptr)
-            laws.grid->evaluate(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+            laws.grid->evaluate(vg[0], vk[0], vp[0], out.ig, out.gg, out.gk, out.gp);
         else
-            set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+            set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], out.ig, out.gg, out.gk, out.gp);
         if (laws.plate != nullptr)
-            laws.plate->evaluate(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+            laws.plate->evaluate(vg[0], vk[0], vp[0], out.ip, out.pg, out.pk, out.pp);
         else
-            set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
-        stampRows(ig, gg, gk, gp, ip, pg, pk, pp);
+            set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], out.ip, out.pg, out.pk, out.pp);
     } else {
         // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for, and their
         // results stay vector values up to the stamps; any other model goes through its virtual call.
-        using VectorizedTriodeKernels::load;
-        using Pack = VectorizedTriodeKernels::Pack<double>;
-        Pack ig, gg, gk, gp, ip, pg, pk, pp;
         if (laws.gridInline) {
-            VectorizedTriodeKernels::gridPacks(laws.grid, vg, vk, ig, gg, gk, gp);
+            VectorizedTriodeKernels::gridPacks(laws.grid, vg, vk, out.ig, out.gg, out.gk, out.gp);
         } else {
             alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
             set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
-            load<double>(ig, i);
-            load<double>(gg, g);
-            load<double>(gk, k);
-            load<double>(gp, p);
+            loadValue(out.ig, i);
+            loadValue(out.gg, g);
+            loadValue(out.gk, k);
+            loadValue(out.gp, p);
         }
         if (laws.plateInline) {
-            VectorizedTriodeKernels::platePacks(laws.plate, vg, vk, vp, ip, pg, pk, pp);
+            VectorizedTriodeKernels::platePacks(laws.plate, vg, vk, vp, out.ip, out.pg, out.pk, out.pp);
         } else {
             alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
             set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
-            load<double>(ip, i);
-            load<double>(pg, g);
-            load<double>(pk, k);
-            load<double>(pp, p);
+            loadValue(out.ip, i);
+            loadValue(out.pg, g);
+            loadValue(out.pk, k);
+            loadValue(out.pp, p);
         }
-        stampRows(ig, gg, gk, gp, ip, pg, pk, pp);
     }
+}
+
+template <typename Circuit, int Lanes>
+template <int i, int j>
+void NodalNewtonSolver<Circuit, Lanes>::addStamps(Value& value, const TriodeCurrents* currents) noexcept
+{
+    NodalDetail::unrolled<triodeCount>([&](auto triodeIndexConstant) VANTOR_NODAL_INLINE {
+        constexpr NodalTriode triode = Circuit::triodes[decltype(triodeIndexConstant)::value];
+        const TriodeCurrents& c = currents[decltype(triodeIndexConstant)::value];
+        const auto row = [&]<NodalTerminal rowTerminal, bool negated>(const Value& current, const Value& dg,
+                                                                      const Value& dk,
+                                                                      const Value& dp) VANTOR_NODAL_INLINE {
+            if constexpr (Analysis::isNode(rowTerminal) && Analysis::triodeIndex(rowTerminal.index) == i) {
+                const auto add = [&](const Value& term) VANTOR_NODAL_INLINE {
+                    if constexpr (negated)
+                        value += -term;
+                    else
+                        value += term;
+                };
+                const auto column = [&]<NodalTerminal electrode>(const Value& d) VANTOR_NODAL_INLINE {
+                    if constexpr (Analysis::isNode(electrode) && Analysis::triodeIndex(electrode.index) == j)
+                        add(d);
+                };
+                if constexpr (j < 0) {
+                    add(current);
+                } else {
+                    column.template operator()<triode.grid>(dg);
+                    column.template operator()<triode.cathode>(dk);
+                    column.template operator()<triode.plate>(dp);
+                }
+            }
+        };
+        row.template operator()<triode.grid, false>(c.ig, c.gg, c.gk, c.gp);
+        row.template operator()<triode.plate, false>(c.ip, c.pg, c.pk, c.pp);
+        row.template operator()<triode.cathode, true>(c.ig, c.gg, c.gk, c.gp);
+        row.template operator()<triode.cathode, true>(c.ip, c.pg, c.pk, c.pp);
+    });
 }
 
 // One Newton step on the condensed system; only entries of the compile-time pattern are touched, in the order of a
@@ -670,27 +695,35 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
     using NodalDetail::unrolled;
     alignas(32) NewtonMatrix jacobian;
     alignas(32) double residual[Analysis::activeSlots][Lanes];
+    // The triodes first, then each entry of the Newton matrix and each residual row formed whole (linear part, then
+    // the triodes' stamps) and stored once.
+    TriodeCurrents currents[triodeCount > 0 ? triodeCount : 1];
+    unrolled<triodeCount>([&](auto triodeIndexConstant) VANTOR_NODAL_INLINE {
+        evaluateTriode<decltype(triodeIndexConstant)::value>(currents[decltype(triodeIndexConstant)::value]);
+    });
     unrolled<Analysis::triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(rowIndex)::value;
-        for (int l = 0; l < Lanes; ++l)
-            residual[i][l] = -sources.node[Analysis::triodeNode(i)][l];
+        Value r;
+        loadValue(r, sources.node[Analysis::triodeNode(i)]);
+        r = -r;
         unrolled<Analysis::triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
             // Each entry of the linear matrix is read once for both the residual and the Newton matrix.
-            if constexpr (Analysis::linearEntry(i, j))
-                for (int l = 0; l < Lanes; ++l) {
-                    const double entry = linear.reduced[i][j][l];
-                    residual[i][l] += entry * iterate[j][l];
-                    jacobian[i][j][l] = entry;
-                }
-            else if constexpr (Analysis::jacobianEntry(i, j))
-                for (int l = 0; l < Lanes; ++l)
-                    jacobian[i][j][l] = 0.0;
+            if constexpr (Analysis::linearEntry(i, j)) {
+                Value entry, voltage;
+                loadValue(entry, linear.reduced[i][j]);
+                loadValue(voltage, iterate[j]);
+                r += entry * voltage;
+                addStamps<i, j>(entry, currents);
+                storeValue(jacobian[i][j], entry);
+            } else if constexpr (Analysis::jacobianEntry(i, j)) {
+                Value entry{};
+                addStamps<i, j>(entry, currents);
+                storeValue(jacobian[i][j], entry);
+            }
         });
-    });
-
-    unrolled<triodeCount>([&](auto triodeIndexConstant) VANTOR_NODAL_INLINE {
-        stampTriode<decltype(triodeIndexConstant)::value>(jacobian, residual);
+        addStamps<i, -1>(r, currents);
+        storeValue(residual[i], r);
     });
 
     // Gaussian elimination in the fixed elimination order without pivoting: the reduced nodal matrix keeps a dominant
