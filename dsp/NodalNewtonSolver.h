@@ -180,9 +180,10 @@ public:
         for (int n = 0; n < nodeCount; ++n)
             for (int l = 0; l < Lanes; ++l)
                 previous[n][l] = rest[n][l];
+        // The next sample's start 2 v[n-1] - v[n-2], with both at rest.
         for (int i = 0; i < Analysis::triodeNodeCount; ++i)
             for (int l = 0; l < Lanes; ++l)
-                twoBack[i][l] = rest[Analysis::triodeNode(i)][l];
+                iterate[i][l] = 2.0 * rest[Analysis::triodeNode(i)][l] - rest[Analysis::triodeNode(i)][l];
         for (int l = 0; l < Lanes; ++l) {
             inputNow[l] = 0.0;
             inputPrevious[l] = 0.0;
@@ -227,10 +228,10 @@ public:
     };
 
     /** A sample in steps, so a caller can interleave it with other work: beginSample takes the inputs and forms the
-        sample's sources and start values, each advanceSample runs one Newton iteration and returns true once the
-        sample is finished (converged and accepted, or failed after its attempts); progress.converged then tells
-        which. solve() is exactly these calls in a row. Forced inline, so they run in the caller's vector width.
-        Audio thread; no allocation. */
+        sample's sources (its start values were formed when the sample before it ended), each advanceSample runs one
+       Newton iteration and returns true once the sample is finished (converged and accepted, or failed after its
+       attempts); progress.converged then tells which. solve() is exactly these calls in a row. Forced inline, so they
+       run in the caller's vector width. Audio thread; no allocation. */
     [[gnu::always_inline]] inline void beginSample(const double* laneInputs, SampleProgress& progress) noexcept;
     [[gnu::always_inline]] inline bool advanceSample(SampleProgress& progress) noexcept;
 
@@ -352,9 +353,44 @@ private:
             return zeroLanes;
     }
 
-    /** Evaluates triode t at the iterate and adds its currents and slopes to the Newton system. */
+    /** The lanes of one value as the per-sample steps hold them: one double, or four as one vector value. */
+    using Value = std::conditional_t<Lanes == 4, VectorizedTriodeKernels::Pack<double>, double>;
+
+    // Values pass by reference only: a vector passed or returned by value would change the baseline build's
+    // calling convention (all of these are forced inline, so no call is ever made).
+    [[gnu::always_inline]] static void loadValue(Value& v, const double* __restrict from) noexcept
+    {
+        if constexpr (Lanes == 4)
+            VectorizedTriodeKernels::load<double>(v, from);
+        else
+            v = from[0];
+    }
+
+    [[gnu::always_inline]] static void storeValue(double* __restrict to, const Value& v) noexcept
+    {
+        if constexpr (Lanes == 4)
+            VectorizedTriodeKernels::store<double>(to, v);
+        else
+            to[0] = v;
+    }
+
+    /** A triode's grid and plate currents with their slopes to grid, cathode and plate, at the iterate. */
+    struct TriodeCurrents
+    {
+        Value ig, gg, gk, gp;
+        Value ip, pg, pk, pp;
+    };
+
+    /** Evaluates triode t's laws at the iterate. */
     template <int t>
-    [[gnu::always_inline]] inline void stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept;
+    [[gnu::always_inline]] inline void evaluateTriode(TriodeCurrents& out) const noexcept;
+
+    /** Adds to value what the triodes stamp on Newton-matrix entry (i, j), or with j < 0 on residual row i: leaving
+        currents grid +Ig, plate +Ip, cathode -(Ig + Ip), each with its three slopes, triode by triode in the order
+        of their stamps (grid row, plate row, the cathode row's grid and plate parts), so each entry is the same sum
+        in the same order as when every stamp is added to the matrix in turn, and is stored once. */
+    template <int i, int j>
+    [[gnu::always_inline]] static inline void addStamps(Value& value, const TriodeCurrents* currents) noexcept;
 
     std::array<const ModelSet*, triodeCount> modelSets{};
     /** The laws of each triode the solver evaluates inline, taken when its model set is given (the models are
@@ -383,13 +419,13 @@ private:
     /** The component values the linear part was built from. */
     alignas(32) double component[componentCount][Lanes] = {};
     Sources sources;
-    /** The triode nodes' Newton iterate, in their elimination order. */
+    /** The triode nodes' Newton iterate, in their elimination order; between samples it holds the next sample's
+        start value 2 v[n-1] - v[n-2], formed when a sample is accepted (or at a reset), so the voltages of n - 2 need
+        no copy of their own. */
     alignas(32) double iterate[Analysis::activeSlots][Lanes];
     alignas(32) double scale[Lanes];
     alignas(32) double rest[nodeCount][Lanes];
     alignas(32) double previous[nodeCount][Lanes];
-    /** The triode nodes' voltages of n - 2 (only the predictor reads them). */
-    alignas(32) double twoBack[Analysis::activeSlots][Lanes];
     alignas(32) double inputNow[Lanes];
     alignas(32) static constexpr double zeroLanes[Lanes] = {};
     alignas(32) double inputPrevious[Lanes];
@@ -569,61 +605,85 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
 
 template <typename Circuit, int Lanes>
 template <int t>
-void NodalNewtonSolver<Circuit, Lanes>::stampTriode(NewtonMatrix& jacobian, Lane* residual) const noexcept
+void NodalNewtonSolver<Circuit, Lanes>::evaluateTriode(TriodeCurrents& out) const noexcept
 {
     constexpr NodalTriode triode = Circuit::triodes[t];
     const double* vg = electrodeVoltages<triode.grid>();
     const double* vk = electrodeVoltages<triode.cathode>();
     const double* vp = electrodeVoltages<triode.plate>();
-    alignas(32) double ig[Lanes], gg[Lanes], gk[Lanes], gp[Lanes];
-    alignas(32) double ip[Lanes], pg[Lanes], pk[Lanes], pp[Lanes];
     const TriodeLaws& laws = triodeLaws[static_cast<Index>(t)];
     const ModelSet& set = *modelSets[static_cast<Index>(t)];
     if constexpr (Lanes == 1) {
         // The laws the solver knows are evaluated inline; any other model goes through its virtual call.
         if (laws.grid != nullptr)
-            laws.grid->evaluate(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+            laws.grid->evaluate(vg[0], vk[0], vp[0], out.ig, out.gg, out.gk, out.gp);
         else
-            set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ig[0], gg[0], gk[0], gp[0]);
+            set.gridCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], out.ig, out.gg, out.gk, out.gp);
         if (laws.plate != nullptr)
-            laws.plate->evaluate(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+            laws.plate->evaluate(vg[0], vk[0], vp[0], out.ip, out.pg, out.pk, out.pp);
         else
-            set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], ip[0], pg[0], pk[0], pp[0]);
+            set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], out.ip, out.pg, out.pk, out.pp);
     } else {
-        // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for; any other
-        // model goes through its virtual call.
-        if (laws.gridInline)
-            VectorizedTriodeKernels::gridLanes(laws.grid, vg, vk, ig, gg, gk, gp);
-        else
-            set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ig, gg, gk, gp);
-        if (laws.plateInline)
-            VectorizedTriodeKernels::plateLanes(laws.plate, vg, vk, vp, ip, pg, pk, pp);
-        else
-            set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, ip, pg, pk, pp);
-    }
-    // Leaving currents: grid +Ig, plate +Ip, cathode -(Ig + Ip), each stamped with its three slopes.
-    const auto stampRow = [&]<NodalTerminal row, bool negated>(const double* current, const double* dg,
-                                                               const double* dk, const double* dp) VANTOR_NODAL_INLINE {
-        if constexpr (Analysis::isNode(row)) {
-            constexpr int r = Analysis::triodeIndex(row.index);
-            const auto column = [&]<NodalTerminal electrode>(const double* d) VANTOR_NODAL_INLINE {
-                if constexpr (Analysis::isNode(electrode)) {
-                    constexpr int c = Analysis::triodeIndex(electrode.index);
-                    for (int l = 0; l < Lanes; ++l)
-                        jacobian[r][c][l] += negated ? -d[l] : d[l];
-                }
-            };
-            for (int l = 0; l < Lanes; ++l)
-                residual[r][l] += negated ? -current[l] : current[l];
-            column.template operator()<triode.grid>(dg);
-            column.template operator()<triode.cathode>(dk);
-            column.template operator()<triode.plate>(dp);
+        // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for, and their
+        // results stay vector values up to the stamps; any other model goes through its virtual call.
+        if (laws.gridInline) {
+            VectorizedTriodeKernels::gridPacks(laws.grid, vg, vk, out.ig, out.gg, out.gk, out.gp);
+        } else {
+            alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
+            set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
+            loadValue(out.ig, i);
+            loadValue(out.gg, g);
+            loadValue(out.gk, k);
+            loadValue(out.gp, p);
         }
-    };
-    stampRow.template operator()<triode.grid, false>(ig, gg, gk, gp);
-    stampRow.template operator()<triode.plate, false>(ip, pg, pk, pp);
-    stampRow.template operator()<triode.cathode, true>(ig, gg, gk, gp);
-    stampRow.template operator()<triode.cathode, true>(ip, pg, pk, pp);
+        if (laws.plateInline) {
+            VectorizedTriodeKernels::platePacks(laws.plate, vg, vk, vp, out.ip, out.pg, out.pk, out.pp);
+        } else {
+            alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
+            set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
+            loadValue(out.ip, i);
+            loadValue(out.pg, g);
+            loadValue(out.pk, k);
+            loadValue(out.pp, p);
+        }
+    }
+}
+
+template <typename Circuit, int Lanes>
+template <int i, int j>
+void NodalNewtonSolver<Circuit, Lanes>::addStamps(Value& value, const TriodeCurrents* currents) noexcept
+{
+    NodalDetail::unrolled<triodeCount>([&](auto triodeIndexConstant) VANTOR_NODAL_INLINE {
+        constexpr NodalTriode triode = Circuit::triodes[decltype(triodeIndexConstant)::value];
+        const TriodeCurrents& c = currents[decltype(triodeIndexConstant)::value];
+        const auto row = [&]<NodalTerminal rowTerminal, bool negated>(const Value& current, const Value& dg,
+                                                                      const Value& dk,
+                                                                      const Value& dp) VANTOR_NODAL_INLINE {
+            if constexpr (Analysis::isNode(rowTerminal) && Analysis::triodeIndex(rowTerminal.index) == i) {
+                const auto add = [&](const Value& term) VANTOR_NODAL_INLINE {
+                    if constexpr (negated)
+                        value += -term;
+                    else
+                        value += term;
+                };
+                const auto column = [&]<NodalTerminal electrode>(const Value& d) VANTOR_NODAL_INLINE {
+                    if constexpr (Analysis::isNode(electrode) && Analysis::triodeIndex(electrode.index) == j)
+                        add(d);
+                };
+                if constexpr (j < 0) {
+                    add(current);
+                } else {
+                    column.template operator()<triode.grid>(dg);
+                    column.template operator()<triode.cathode>(dk);
+                    column.template operator()<triode.plate>(dp);
+                }
+            }
+        };
+        row.template operator()<triode.grid, false>(c.ig, c.gg, c.gk, c.gp);
+        row.template operator()<triode.plate, false>(c.ip, c.pg, c.pk, c.pp);
+        row.template operator()<triode.cathode, true>(c.ig, c.gg, c.gk, c.gp);
+        row.template operator()<triode.cathode, true>(c.ip, c.pg, c.pk, c.pp);
+    });
 }
 
 // One Newton step on the condensed system; only entries of the compile-time pattern are touched, in the order of a
@@ -635,27 +695,35 @@ bool NodalNewtonSolver<Circuit, Lanes>::newtonIteration(double limitVolts) noexc
     using NodalDetail::unrolled;
     alignas(32) NewtonMatrix jacobian;
     alignas(32) double residual[Analysis::activeSlots][Lanes];
+    // The triodes first, then each entry of the Newton matrix and each residual row formed whole (linear part, then
+    // the triodes' stamps) and stored once.
+    TriodeCurrents currents[triodeCount > 0 ? triodeCount : 1];
+    unrolled<triodeCount>([&](auto triodeIndexConstant) VANTOR_NODAL_INLINE {
+        evaluateTriode<decltype(triodeIndexConstant)::value>(currents[decltype(triodeIndexConstant)::value]);
+    });
     unrolled<Analysis::triodeNodeCount>([&](auto rowIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(rowIndex)::value;
-        for (int l = 0; l < Lanes; ++l)
-            residual[i][l] = -sources.node[Analysis::triodeNode(i)][l];
+        Value r;
+        loadValue(r, sources.node[Analysis::triodeNode(i)]);
+        r = -r;
         unrolled<Analysis::triodeNodeCount>([&](auto columnIndex) VANTOR_NODAL_INLINE {
             constexpr int j = decltype(columnIndex)::value;
             // Each entry of the linear matrix is read once for both the residual and the Newton matrix.
-            if constexpr (Analysis::linearEntry(i, j))
-                for (int l = 0; l < Lanes; ++l) {
-                    const double entry = linear.reduced[i][j][l];
-                    residual[i][l] += entry * iterate[j][l];
-                    jacobian[i][j][l] = entry;
-                }
-            else if constexpr (Analysis::jacobianEntry(i, j))
-                for (int l = 0; l < Lanes; ++l)
-                    jacobian[i][j][l] = 0.0;
+            if constexpr (Analysis::linearEntry(i, j)) {
+                Value entry, voltage;
+                loadValue(entry, linear.reduced[i][j]);
+                loadValue(voltage, iterate[j]);
+                r += entry * voltage;
+                addStamps<i, j>(entry, currents);
+                storeValue(jacobian[i][j], entry);
+            } else if constexpr (Analysis::jacobianEntry(i, j)) {
+                Value entry{};
+                addStamps<i, j>(entry, currents);
+                storeValue(jacobian[i][j], entry);
+            }
         });
-    });
-
-    unrolled<triodeCount>([&](auto triodeIndexConstant) VANTOR_NODAL_INLINE {
-        stampTriode<decltype(triodeIndexConstant)::value>(jacobian, residual);
+        addStamps<i, -1>(r, currents);
+        storeValue(residual[i], r);
     });
 
     // Gaussian elimination in the fixed elimination order without pivoting: the reduced nodal matrix keeps a dominant
@@ -735,12 +803,7 @@ void NodalNewtonSolver<Circuit, Lanes>::beginSample(const double* laneInputs, Sa
         inputNow[l] = laneInputs[l];
     takeUpComponents();
     formSources();
-
-    NodalDetail::unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
-        constexpr int i = decltype(nodeIndex)::value;
-        for (int l = 0; l < Lanes; ++l)
-            iterate[i][l] = 2.0 * previous[Analysis::triodeNode(i)][l] - twoBack[i][l];
-    });
+    // The iterate already holds the start value (see commit).
     for (int l = 0; l < Lanes; ++l)
         scale[l] = 1.0;
     progress = SampleProgress{};
@@ -853,8 +916,20 @@ void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
     });
     NodalDetail::unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {
         constexpr int i = decltype(nodeIndex)::value;
-        copyLanes(twoBack[i], previous[Analysis::triodeNode(i)]);
-        copyLanes(previous[Analysis::triodeNode(i)], iterate[i]);
+        using VectorizedTriodeKernels::load;
+        using VectorizedTriodeKernels::store;
+        if constexpr (Lanes == 4) {
+            VectorizedTriodeKernels::Pack<double> accepted, before;
+            load<double>(accepted, iterate[i]);
+            load<double>(before, previous[Analysis::triodeNode(i)]);
+            store<double>(previous[Analysis::triodeNode(i)], accepted);
+            store<double>(iterate[i], 2.0 * accepted - before);
+        } else {
+            const double accepted = iterate[i][0];
+            const double before = previous[Analysis::triodeNode(i)][0];
+            previous[Analysis::triodeNode(i)][0] = accepted;
+            iterate[i][0] = 2.0 * accepted - before;
+        }
     });
     NodalDetail::unrolled<Analysis::condensedCount>([&](auto index) VANTOR_NODAL_INLINE {
         constexpr int k = decltype(index)::value;

@@ -54,15 +54,16 @@ template <typename Sample>
     __builtin_memcpy(p, &v, sizeof(v));
 }
 
-/** The four-lane plate law on law's constants: current 0 and slopes 0 in every lane whose drive is not positive.
-    Every region choice is a lane select, so it runs without branches wherever it is inlined (the nodal solvers inline
-    it into their per-sample loop); the operation order matches the scalar V2 model term by term, which keeps the
-    lanes bit-identical to it. */
-template <typename Sample>
-[[gnu::always_inline]] inline void plateLanes(const VectorizedVantorPlateLaw<Sample>& law, const Sample* __restrict vg,
+/** The four-lane plate law on law's constants, results as vector values: current 0 and slopes 0 in every lane whose
+   drive is not positive. Every region choice is a lane select, so it runs without branches wherever it is inlined (the
+   nodal solvers inline it into their per-sample loop); the operation order matches the scalar V2 model term by term,
+   which keeps the lanes bit-identical to it. */
+// PackType is Pack<Sample> (a vector type is not deduced from an alias template).
+template <typename Sample, typename PackType>
+[[gnu::always_inline]] inline void platePacks(const VectorizedVantorPlateLaw<Sample>& law, const Sample* __restrict vg,
                                               const Sample* __restrict vk, const Sample* __restrict vp,
-                                              Sample* __restrict current, Sample* __restrict derivativeVg,
-                                              Sample* __restrict derivativeVk, Sample* __restrict derivativeVp) noexcept
+                                              PackType& current, PackType& derivativeVg, PackType& derivativeVk,
+                                              PackType& derivativeVp) noexcept
 {
     using P = Pack<Sample>;
     P k0, k5, k3, k4, k1, k2, g, k, p;
@@ -100,18 +101,35 @@ template <typename Sample>
     const P dg = gridW15Factor * w15 + gridRootFactor * rootW;
     const P dp = plateW15Factor * w15 + plateRootFactor * rootW;
     const P dk = -(dg + dp);
-    store<Sample>(current, conducting ? ip : zero);
-    store<Sample>(derivativeVg, conducting ? dg : zero);
-    store<Sample>(derivativeVp, conducting ? dp : zero);
-    store<Sample>(derivativeVk, conducting ? dk : zero);
+    current = conducting ? ip : zero;
+    derivativeVg = conducting ? dg : zero;
+    derivativeVp = conducting ? dp : zero;
+    derivativeVk = conducting ? dk : zero;
 }
 
-/** The four-lane quadratic-to-linear grid law on law's constants (u clamped at 0 from below first), branch-free. */
+/** platePacks with its results stored to four lane arrays. */
 template <typename Sample>
-[[gnu::always_inline]] inline void gridLanes(const VectorizedQuadraticToLinearGridLaw<Sample>& law,
+[[gnu::always_inline]] inline void plateLanes(const VectorizedVantorPlateLaw<Sample>& law, const Sample* __restrict vg,
+                                              const Sample* __restrict vk, const Sample* __restrict vp,
+                                              Sample* __restrict current, Sample* __restrict derivativeVg,
+                                              Sample* __restrict derivativeVk, Sample* __restrict derivativeVp) noexcept
+{
+    Pack<Sample> i, g, k, p;
+    platePacks(law, vg, vk, vp, i, g, k, p);
+    store<Sample>(current, i);
+    store<Sample>(derivativeVg, g);
+    store<Sample>(derivativeVp, p);
+    store<Sample>(derivativeVk, k);
+}
+
+/** The four-lane quadratic-to-linear grid law on law's constants, results as vector values (u clamped at 0 from below
+ * first), branch-free. */
+// PackType is Pack<Sample> (a vector type is not deduced from an alias template).
+template <typename Sample, typename PackType>
+[[gnu::always_inline]] inline void gridPacks(const VectorizedQuadraticToLinearGridLaw<Sample>& law,
                                              const Sample* __restrict vg, const Sample* __restrict vk,
-                                             Sample* __restrict current, Sample* __restrict derivativeVg,
-                                             Sample* __restrict derivativeVk, Sample* __restrict derivativeVp) noexcept
+                                             PackType& current, PackType& derivativeVg, PackType& derivativeVk,
+                                             PackType& derivativeVp) noexcept
 {
     using P = Pack<Sample>;
     P knee, slope, kneeCurrent, a, b, c, g, k;
@@ -133,10 +151,25 @@ template <typename Sample>
     const P quadraticSlope = Sample(2) * a * x + b;
     const P slopeHere = linearPart ? slope : quadraticSlope;
     const P dg = above ? slopeHere : zero;
-    store<Sample>(current, linearPart ? linearCurrent : quadraticCurrent);
-    store<Sample>(derivativeVg, dg);
-    store<Sample>(derivativeVk, -dg);
-    store<Sample>(derivativeVp, zero);
+    current = linearPart ? linearCurrent : quadraticCurrent;
+    derivativeVg = dg;
+    derivativeVk = -dg;
+    derivativeVp = zero;
+}
+
+/** gridPacks with its results stored to four lane arrays. */
+template <typename Sample>
+[[gnu::always_inline]] inline void gridLanes(const VectorizedQuadraticToLinearGridLaw<Sample>& law,
+                                             const Sample* __restrict vg, const Sample* __restrict vk,
+                                             Sample* __restrict current, Sample* __restrict derivativeVg,
+                                             Sample* __restrict derivativeVk, Sample* __restrict derivativeVp) noexcept
+{
+    Pack<Sample> i, g, k, p;
+    gridPacks(law, vg, vk, i, g, k, p);
+    store<Sample>(current, i);
+    store<Sample>(derivativeVg, g);
+    store<Sample>(derivativeVk, k);
+    store<Sample>(derivativeVp, p);
 }
 
 } // namespace VectorizedTriodeKernels

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -335,6 +336,66 @@ TEST(NodalNewtonSolverTest, InlineTubeLawsMatchTheirVirtualCalls)
     EXPECT_EQ(inlineSolver.getIterationCount(), virtualSolver.getIterationCount());
     EXPECT_EQ(inlineSolver.getFailureCount(), 0u);
     EXPECT_EQ(inlineScalar.getIterationCount(), virtualScalar.getIterationCount());
+}
+
+// A sample's start value is formed when the sample before it ends, so a reset and a failed sample must form it anew:
+// after either, a used solver goes on exactly as a fresh one does, in value and in iterations.
+template <int Lanes>
+void expectResetAndFailureStartAsAFreshSolver(
+    const typename NodalNewtonSolver<CommonCathodeCircuit, Lanes>::ModelSet& set)
+{
+    const auto input = [](int n, int lane) { return 12.0 * std::sin(0.013 * n + lane) + 2.0 * std::sin(0.31 * n); };
+    const auto run = [&](NodalNewtonSolver<CommonCathodeCircuit, Lanes>& solver, int from, int count) {
+        for (int n = from; n < from + count; ++n) {
+            double inputs[Lanes];
+            for (int lane = 0; lane < Lanes; ++lane)
+                inputs[lane] = input(n, lane);
+            solver.solve(inputs);
+        }
+    };
+    const auto expectSame = [&](NodalNewtonSolver<CommonCathodeCircuit, Lanes>& used,
+                                NodalNewtonSolver<CommonCathodeCircuit, Lanes>& fresh, const char* after) {
+        const std::uint64_t usedBefore = used.getIterationCount();
+        const std::uint64_t freshBefore = fresh.getIterationCount();
+        for (int n = 0; n < 400; ++n) {
+            run(used, n, 1);
+            run(fresh, n, 1);
+            for (int node = 0; node < 2; ++node)
+                for (int lane = 0; lane < Lanes; ++lane)
+                    ASSERT_EQ(used.getOutput(node, lane), fresh.getOutput(node, lane))
+                        << after << " n " << n << " node " << node << " lane " << lane;
+        }
+        EXPECT_EQ(used.getIterationCount() - usedBefore, fresh.getIterationCount() - freshBefore) << after;
+    };
+    NodalNewtonSolver<CommonCathodeCircuit, Lanes> used, fresh, freshAfterFailure;
+    for (auto* solver : {&used, &fresh, &freshAfterFailure}) {
+        solver->setModelSet(0, &set);
+        loadCommonCathode(*solver);
+    }
+    run(used, 1000, 700);
+    used.reset();
+    expectSame(used, fresh, "after a reset");
+
+    run(used, 3000, 300);
+    // No update is ever within a negative tolerance, so this sample fails after its attempts.
+    used.setTolerance(-1.0f);
+    const double inputs[4] = {1.0, 2.0, 3.0, 4.0};
+    ASSERT_FALSE(used.solve(inputs));
+    used.setTolerance(0.001f);
+    expectSame(used, freshAfterFailure, "after a failed sample");
+    EXPECT_EQ(used.getFailureCount(), 1u);
+}
+
+TEST(NodalNewtonSolverTest, ResetAndFailedSampleStartTheNextSamplesAsAFreshSolver)
+{
+    const VectorizedVantorTriodePlateCurrentModelV2<double, 2> vectorPlate(
+        {stagePlate, stagePlate, stagePlate, stagePlate});
+    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, 2> vectorGrid(
+        {stageGrid, stageGrid, stageGrid, stageGrid});
+    const VantorTriodePlateCurrentModelV2 plate(stagePlate);
+    const QuadraticToLinearTriodeGridCurrentModel grid(stageGrid);
+    expectResetAndFailureStartAsAFreshSolver<4>({&vectorGrid, &vectorPlate, {}});
+    expectResetAndFailureStartAsAFreshSolver<1>({&grid, &plate, {}});
 }
 
 // Two common-cathode stages joined by an interstage network: P1 - C1 - X - R1 - Y - R2 || C2 - W - RG - G2, X, Y and W
