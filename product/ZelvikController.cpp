@@ -184,7 +184,9 @@ bool ZelvikController::isInChain(const Instance* instance) const
     for (int32_t s = 0; s < Slot::count; ++s)
         if (audioProcessor->getSlotInstance(s) == instance)
             return true;
-    return false;
+    // One that left its slot may still sound while it crossfades into the instance that took its place.
+    return audioProcessor->isFadingOut(instance->getProcessor(0)) ||
+           audioProcessor->isFadingOut(instance->getProcessor(1));
 }
 
 std::unique_ptr<ZelvikModule::Instance> ZelvikController::obtainInstance(int32_t model)

@@ -279,23 +279,62 @@ void ZelvikSignalChain::rebuildRouting()
     }
 
     if (std::memcmp(wanted, placed, sizeof placed) != 0) {
-        // Edits in stage order (pre, oversampled, post), each in ascending slot order. Processors are prepared by
-        // the graphs as they are placed, which is only safe while no block can run them.
-        SuspendScope suspended(*this);
+        auto isIn = [](const auto& table, const Processor* processor) {
+            for (const auto& row : table)
+                for (const Processor* entry : row)
+                    if (entry == processor)
+                        return true;
+            return false;
+        };
+        // A processor that is in no graph and fades out nowhere cannot be run by any block: it is prepared now,
+        // with the chain running, so that the graphs find it ready and the suspension lasts only for the edits.
         for (int g = 0; g < numGraphs; ++g) {
             for (int slot = 0; slot < numSlots; ++slot) {
                 Processor* const processor = wanted[g][slot];
-                if (processor == placed[g][slot])
+                if (processor != nullptr && processor != placed[g][slot] && !isIn(placed, processor) &&
+                    !isFadingOut(processor))
+                    graph(static_cast<GraphIndex>(g)).prepareProcessor(*processor);
+            }
+        }
+
+        // Edits in stage order (pre, oversampled, post), each in ascending slot order. Processors are prepared by
+        // the graphs as they are placed, which is only safe while no block can run them.
+        SuspendScope suspended(*this);
+        for (int g = 0; g < numGraphs; ++g)
+            for (int slot = 0; slot < numSlots; ++slot)
+                if (wanted[g][slot] != nullptr)
+                    graph(static_cast<GraphIndex>(g)).stopFadingOut(wanted[g][slot]);
+        for (int g = 0; g < numGraphs; ++g) {
+            for (int slot = 0; slot < numSlots; ++slot) {
+                Processor* const processor = wanted[g][slot];
+                Processor* const previous = placed[g][slot];
+                if (processor == previous)
                     continue;
-                if (processor != nullptr)
-                    graph(static_cast<GraphIndex>(g)).setNodeProcessor(slot, processor);
-                else
+                if (processor != nullptr) {
+                    // A processor that moves to another node must not also run on in this one.
+                    const bool fade = replacementFades && previous != nullptr && !isIn(wanted, previous);
+                    graph(static_cast<GraphIndex>(g))
+                        .setNodeProcessor(slot, processor, fade ? replacementFadeMs : 0.0f);
+                } else {
                     graph(static_cast<GraphIndex>(g)).removeNode(slot);
+                }
                 placed[g][slot] = processor;
             }
         }
     }
     applySectionStates();
+}
+
+bool ZelvikSignalChain::isFadingOut(const Processor* processor) const noexcept
+{
+    if (processor == nullptr)
+        return false;
+    for (const Graph* g :
+         {&preGraphLeft, &preGraphRight, static_cast<const Graph*>(oversampledGraphLeft),
+          static_cast<const Graph*>(oversampledGraphRight), &postGraphMono, &postGraphMonoToStereo, &postGraphStereo})
+        if (g->isFadingOut(processor))
+            return true;
+    return false;
 }
 
 ZelvikSignalChain::Graph& ZelvikSignalChain::graph(GraphIndex index) noexcept

@@ -62,6 +62,12 @@ public:
     /** How long the mix of the two cabinets takes to move to a new balance: 5 ms, the cabinets are linear and
         their blend needs no more to stay clear of a tick. */
     static constexpr float balanceGlideMs = 5.0f;
+    /** How long a slot's processor that gives way to another (a program with another model, in real time) is
+        crossfaded into the one taking its place, both running on the same input meanwhile. The new model starts
+        from rest and two models differ in level and tone as a whole; over 12 ms, as long as a section switch, that
+        is heard as one sound turning into the other without a tick, and the old model runs on for only five blocks
+        of 128 samples at 48 kHz. */
+    static constexpr float replacementFadeMs = 12.0f;
 
     /** Parameter indices. */
     static constexpr int stompsStatusIndex = 0;
@@ -92,7 +98,7 @@ public:
     void setCabinetManager(ZelvikCabinetManager* manager) noexcept { cabinetManager = manager; }
 
     // Slots (message thread). Slot indices 0 to 9; the callers guarantee the range. The processors are not owned
-    // and must outlive both their slot and the next rebuild after they leave it.
+    // and must outlive both their slot and the next rebuild after they leave it (and their replacement fade).
 
     /** Puts the two processors into the slot (oversampled: the model runs in and pulls later stompboxes into the
         oversampled section), rebuilds the routing and, for slot 4, hands the current blended speaker load to the
@@ -108,8 +114,19 @@ public:
     void moveSlotProcessors(int from, int to);
 
     /** Places every slot's processors in their graphs by the routing rule, then applies the section states. Only
-        the nodes whose processor changes are edited; when any is, the chain is suspended around the edits. */
+        the nodes whose processor changes are edited; when any is, the chain is suspended around the edits, and
+        processors that no block can run yet are prepared before, so that the suspension is short. With
+        replacement fades on, a processor that gives way to another in the same node, and is placed nowhere else,
+        is crossfaded into it over replacementFadeMs. */
     void rebuildRouting();
+
+    /** Turns the replacement crossfades on or off (off by default). While on, a processor that left its slot keeps
+        running until its fade is over (isFadingOut), so its owner must keep it alive and must neither reset it nor
+        hand it to another chain until then. Message thread. */
+    void setReplacementFades(bool on) noexcept { replacementFades = on; }
+
+    /** Whether the processor still sounds in a replacement fade. Message thread. */
+    bool isFadingOut(const Processor* processor) const noexcept;
 
     /** Sets the override modes of the slot processors and the cabinet mergers from parameters 0 to 3: stompboxes
         and effects without forced refresh (a processor settling or in its tail keeps its routines until that
@@ -255,6 +272,7 @@ private:
 
     ZelvikCabinetManager* cabinetManager;
 
+    bool replacementFades = false; // message thread
     std::atomic<int32_t> activePasses{0};
     std::atomic<int32_t> suspensions{0};
     std::atomic<bool> resetPending{false};
