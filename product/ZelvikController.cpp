@@ -184,17 +184,17 @@ bool ZelvikController::isInChain(const Instance* instance) const
     for (int32_t s = 0; s < Slot::count; ++s)
         if (audioProcessor->getSlotInstance(s) == instance)
             return true;
-    // One that left its slot may still sound while it crossfades into the instance that took its place.
-    return audioProcessor->isFadingOut(instance->getProcessor(0)) ||
-           audioProcessor->isFadingOut(instance->getProcessor(1));
+    return false;
 }
 
 std::unique_ptr<ZelvikModule::Instance> ZelvikController::obtainInstance(int32_t model)
 {
     // A parked instance is reset below, so it must be one the audio thread cannot be running: the chain waits for
     // the block in progress whenever it takes processors out of its graphs, so once an instance has left the
-    // chain's slot table no block runs it any more. One that a slot has parked but the chain still holds (its
-    // replacement is not placed yet) is passed over.
+    // chain's slot table no block runs it any more, once the fade into its replacement is over: one that still
+    // fades out has its fade ended first (only a change back within the fade, or one while the host does not
+    // process, finds one). One that a slot has parked but the chain still holds (its replacement is not placed
+    // yet) is passed over.
     std::unique_ptr<Instance> instance;
     auto pooled = std::find_if(spareInstances.begin(), spareInstances.end(), [this, model](const auto& spare) {
         return spare != nullptr && spare->getModel() == model && !isInChain(spare.get());
@@ -202,6 +202,9 @@ std::unique_ptr<ZelvikModule::Instance> ZelvikController::obtainInstance(int32_t
     if (pooled != spareInstances.end()) {
         instance = std::move(*pooled);
         spareInstances.erase(pooled);
+        if (audioProcessor != nullptr)
+            for (int i = 0; i < 2; ++i)
+                audioProcessor->stopFadingOut(instance->getProcessor(i));
     } else if (const ZelvikModule* module = findModule(model)) {
         instance = module->createInstance();
     }

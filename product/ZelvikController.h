@@ -183,7 +183,7 @@ private:
     static bool isValidSlot(Zelvik::Slot::Value slot) noexcept { return slot >= 0 && slot < Zelvik::Slot::count; }
 
     const ZelvikModule* findModule(int32_t model) const;
-    /** Whether the chain's slot table holds `instance`, or it still sounds in a replacement fade. */
+    /** Whether the chain's slot table holds `instance`. */
     bool isInChain(const ZelvikModule::Instance* instance) const;
     /** A pooled instance of the model (the earliest parked that the chain no longer holds) or a new one, attached,
         listened to and reset. */

@@ -325,6 +325,15 @@ void ZelvikSignalChain::rebuildRouting()
     applySectionStates();
 }
 
+void ZelvikSignalChain::stopFadingOut(const Processor* processor)
+{
+    if (!isFadingOut(processor))
+        return;
+    SuspendScope suspended(*this);
+    for (int g = 0; g < numGraphs; ++g)
+        graph(static_cast<GraphIndex>(g)).stopFadingOut(processor);
+}
+
 bool ZelvikSignalChain::isFadingOut(const Processor* processor) const noexcept
 {
     if (processor == nullptr)

@@ -122,11 +122,15 @@ public:
 
     /** Turns the replacement crossfades on or off (off by default). While on, a processor that left its slot keeps
         running until its fade is over (isFadingOut), so its owner must keep it alive and must neither reset it nor
-        hand it to another chain until then. Message thread. */
+        hand it to another chain until then, or until stopFadingOut. Message thread. */
     void setReplacementFades(bool on) noexcept { replacementFades = on; }
 
     /** Whether the processor still sounds in a replacement fade. Message thread. */
     bool isFadingOut(const Processor* processor) const noexcept;
+
+    /** Ends at once every replacement fade out from the processor (null: nothing), so that it may be reset and
+        placed again; when there is one, the chain is suspended meanwhile. Message thread. */
+    void stopFadingOut(const Processor* processor);
 
     /** Sets the override modes of the slot processors and the cabinet mergers from parameters 0 to 3: stompboxes
         and effects without forced refresh (a processor settling or in its tail keeps its routines until that
