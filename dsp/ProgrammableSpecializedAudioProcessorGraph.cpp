@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace Vantor {
 
@@ -103,7 +104,7 @@ void Graph::Node::processMono(const double* input, double* output, int32_t n) no
         copySamples(input, output, n);
         return;
     }
-    Processor* const from = leaving.load(std::memory_order_relaxed);
+    Processor* const from = leaving.load(std::memory_order_seq_cst);
     if (from != nullptr && n <= fadeCapacity) {
         from->processMonoDouble(input, fadeScratch.get(), n);
         processor->processMonoDouble(input, output, n);
@@ -122,7 +123,7 @@ void Graph::Node::processMonoToStereo(const double* input, double* output0, doub
         copySamples(output0, output1, n);
         return;
     }
-    Processor* const from = leaving.load(std::memory_order_relaxed);
+    Processor* const from = leaving.load(std::memory_order_seq_cst);
     if (from != nullptr && n <= fadeCapacity) {
         from->processMonoToStereoDouble(input, fadeScratch.get(), fadeScratch.get() + fadeCapacity, n);
         processor->processMonoToStereoDouble(input, output0, output1, n);
@@ -142,7 +143,7 @@ void Graph::Node::processStereo(const double* inputL, const double* inputR, doub
         copySamples(inputR, outputR, n);
         return;
     }
-    Processor* const from = leaving.load(std::memory_order_relaxed);
+    Processor* const from = leaving.load(std::memory_order_seq_cst);
     if (from != nullptr && n <= fadeCapacity) {
         from->processStereoDouble(inputL, inputR, fadeScratch.get(), fadeScratch.get() + fadeCapacity, n);
         processor->processStereoDouble(inputL, inputR, outputL, outputR, n);
@@ -213,9 +214,21 @@ bool Graph::isFadingOut(const Processor* processor) const noexcept
 
 void Graph::stopFadingOut(const Processor* processor) noexcept
 {
-    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed))
-        if (processor != nullptr && node->getLeavingProcessor() == processor)
-            node->endFade();
+    bool ended = false;
+    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed)) {
+        if (processor != nullptr && node->getLeavingProcessor() == processor) {
+            node->leaving.store(nullptr, std::memory_order_seq_cst);
+            ended = true;
+        }
+    }
+    if (!ended)
+        return;
+    // As for a detached node: a pass that starts after the stores reads them (the nodes read the processor
+    // sequentially consistent), so only the pass in progress, if any, can still run the processor.
+    const uint64_t stamp = passCounter.load(std::memory_order_seq_cst);
+    if ((stamp & 1) != 0)
+        while (passCounter.load(std::memory_order_seq_cst) == stamp)
+            std::this_thread::yield();
 }
 
 void Graph::endFades() noexcept

@@ -150,8 +150,9 @@ public:
     /** Whether a node still fades out from processor. Editing thread. */
     bool isFadingOut(const Processor* processor) const noexcept;
 
-    /** Ends at once every fade out from processor, so that it may be placed again. Editing thread, while no block
-        runs the graph. */
+    /** Ends at once every fade out from processor, so that it may be placed again or reset; when there was one,
+        waits for the block in progress (if any), which may still run it. Editing thread; the audio thread neither
+        waits nor changes its output for it. */
     void stopFadingOut(const Processor* processor) noexcept;
 
     /** Takes the node of key out of the chain; nothing when there is none. Its processor is left alone. Editing

@@ -33,7 +33,9 @@
     thread while the audio thread may be inside the kernels. A rebuild that changes any graph, a cabinet type switch
     and every preparation (rate, block size) suspend the chain as a whole: they wait until no kernel is running and
     make any kernel that starts meanwhile output silence, so a processor is only prepared or moved between sections
-    while the audio thread cannot be running it, and no block sees half a rebuild. The audio thread never waits; the
+    while the audio thread cannot be running it, and no block sees half a rebuild. The exception is a rebuild that
+    only puts processors no block has run in place of others, each crossfaded (see rebuildRouting): the graphs take
+    it while blocks run, and the fades cover a block that sees it half done. The audio thread never waits; the
     message thread waits for at most the block in progress. A reset that arrives while the chain is suspended is
     carried out by the next block. Parameter hooks run on the thread that sets the parameter (host automation on the
     audio thread) and allocate nothing; everything they share with other threads is a relaxed atomic.
@@ -115,9 +117,11 @@ public:
 
     /** Places every slot's processors in their graphs by the routing rule, then applies the section states. Only
         the nodes whose processor changes are edited; when any is, the chain is suspended around the edits, and
-        processors that no block can run yet are prepared before, so that the suspension is short. With
-        replacement fades on, a processor that gives way to another in the same node, and is placed nowhere else,
-        is crossfaded into it over replacementFadeMs. */
+        processors that no block can run yet are prepared before. With replacement fades on, a processor that
+        gives way to another in the same node, and is placed nowhere else, is crossfaded into it over
+        replacementFadeMs; when every edit is such a replacement by a processor no block has run (a program
+        change across models), the graphs take the edits while blocks run, without a suspension, so no block
+        falls silent, and one block may see only some graphs edited. */
     void rebuildRouting();
 
     /** Turns the replacement crossfades on or off (off by default). While on, a processor that left its slot keeps
@@ -129,7 +133,8 @@ public:
     bool isFadingOut(const Processor* processor) const noexcept;
 
     /** Ends at once every replacement fade out from the processor (null: nothing), so that it may be reset and
-        placed again; when there is one, the chain is suspended meanwhile. Message thread. */
+        placed again; when there was one, waits for the block in progress, which may still run it (the block is
+        neither held up nor silenced). Message thread. */
     void stopFadingOut(const Processor* processor);
 
     /** Sets the override modes of the slot processors and the cabinet mergers from parameters 0 to 3: stompboxes
