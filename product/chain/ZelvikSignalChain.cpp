@@ -292,8 +292,8 @@ void ZelvikSignalChain::rebuildRouting()
             for (const Processor* processor : row)
                 if (isFadingOut(processor))
                     stopFadingOut(processor);
-        // A processor that is in no graph and fades out nowhere cannot be run by any block: it is prepared now,
-        // with the chain running, so that the graphs find it ready.
+        // A processor that is in no graph and fades out nowhere cannot be run by any block: with replacement fades
+        // on it is prepared now, with the chain running, so that the graphs find it ready.
         auto isFresh = [&](const Processor* processor) { return !isIn(placed, processor) && !isFadingOut(processor); };
         // When every edit puts a fresh processor in place of one that is placed nowhere else, each crossfaded
         // from the one it replaces, the graphs take the edits while blocks run: a block never waits or falls
@@ -306,7 +306,7 @@ void ZelvikSignalChain::rebuildRouting()
                 if (processor == previous)
                     continue;
                 const bool fresh = processor != nullptr && isFresh(processor);
-                if (fresh)
+                if (fresh && replacementFades)
                     graph(static_cast<GraphIndex>(g)).prepareProcessor(*processor);
                 whileRunning = whileRunning && fresh && previous != nullptr && !isIn(wanted, previous);
             }

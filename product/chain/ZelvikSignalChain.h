@@ -116,8 +116,8 @@ public:
     void moveSlotProcessors(int from, int to);
 
     /** Places every slot's processors in their graphs by the routing rule, then applies the section states. Only
-        the nodes whose processor changes are edited; when any is, the chain is suspended around the edits, and
-        processors that no block can run yet are prepared before. With replacement fades on, a processor that
+        the nodes whose processor changes are edited; when any is, the chain is suspended around the edits. With
+        replacement fades on, processors that no block can run yet are prepared before, and a processor that
         gives way to another in the same node, and is placed nowhere else, is crossfaded into it over
         replacementFadeMs; when every edit is such a replacement by a processor no block has run (a program
         change across models), the graphs take the edits while blocks run, without a suspension, so no block
