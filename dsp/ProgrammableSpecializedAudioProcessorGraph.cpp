@@ -1,7 +1,12 @@
 #include "dsp/ProgrammableSpecializedAudioProcessorGraph.h"
 
+#include "dsp/RaisedCosineFade.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace Vantor {
 
@@ -71,33 +76,83 @@ void Graph::Node::parameterChanged(ProgrammableComponent&, int, float) noexcept
 
 void Graph::Node::metadataChanged(ProgrammableComponent&, const String&, const Variant&) {}
 
+void Graph::Node::startFadeFrom(Processor* from, int32_t length, int32_t capacity)
+{
+    fadeScratch = std::make_unique<double[]>(2 * static_cast<size_t>(capacity));
+    fadeCapacity = capacity;
+    fadeLength = length;
+    fadePosition = 0;
+    leaving.store(from, std::memory_order_relaxed);
+}
+
+void Graph::Node::advanceFade(double* output0, double* output1, int32_t n) noexcept
+{
+    crossfadeRaisedCosine(fadeScratch.get(), output0, n, fadePosition, fadeLength);
+    if (output1 != nullptr)
+        crossfadeRaisedCosine(fadeScratch.get() + fadeCapacity, output1, n, fadePosition, fadeLength);
+    fadePosition += n;
+    if (fadePosition >= fadeLength)
+        endFade();
+}
+
+// During a fade the leaving processor runs first, into the scratch, because the input may be the output buffer.
+// A block longer than the scratch (not prepared for) ends the fade at once.
+
 void Graph::Node::processMono(const double* input, double* output, int32_t n) noexcept
 {
-    if (processor != nullptr)
-        processor->processMonoDouble(input, output, n);
-    else
+    if (processor == nullptr) {
         copySamples(input, output, n);
+        return;
+    }
+    Processor* const from = leaving.load(std::memory_order_seq_cst);
+    if (from != nullptr && n <= fadeCapacity) {
+        from->processMonoDouble(input, fadeScratch.get(), n);
+        processor->processMonoDouble(input, output, n);
+        advanceFade(output, nullptr, n);
+        return;
+    }
+    if (from != nullptr)
+        endFade();
+    processor->processMonoDouble(input, output, n);
 }
 
 void Graph::Node::processMonoToStereo(const double* input, double* output0, double* output1, int32_t n) noexcept
 {
-    if (processor != nullptr) {
-        processor->processMonoToStereoDouble(input, output0, output1, n);
-    } else {
+    if (processor == nullptr) {
         copySamples(input, output0, n);
         copySamples(output0, output1, n);
+        return;
     }
+    Processor* const from = leaving.load(std::memory_order_seq_cst);
+    if (from != nullptr && n <= fadeCapacity) {
+        from->processMonoToStereoDouble(input, fadeScratch.get(), fadeScratch.get() + fadeCapacity, n);
+        processor->processMonoToStereoDouble(input, output0, output1, n);
+        advanceFade(output0, output1, n);
+        return;
+    }
+    if (from != nullptr)
+        endFade();
+    processor->processMonoToStereoDouble(input, output0, output1, n);
 }
 
 void Graph::Node::processStereo(const double* inputL, const double* inputR, double* outputL, double* outputR,
                                 int32_t n) noexcept
 {
-    if (processor != nullptr) {
-        processor->processStereoDouble(inputL, inputR, outputL, outputR, n);
-    } else {
+    if (processor == nullptr) {
         copySamples(inputL, outputL, n);
         copySamples(inputR, outputR, n);
+        return;
     }
+    Processor* const from = leaving.load(std::memory_order_seq_cst);
+    if (from != nullptr && n <= fadeCapacity) {
+        from->processStereoDouble(inputL, inputR, fadeScratch.get(), fadeScratch.get() + fadeCapacity, n);
+        processor->processStereoDouble(inputL, inputR, outputL, outputR, n);
+        advanceFade(outputL, outputR, n);
+        return;
+    }
+    if (from != nullptr)
+        endFade();
+    processor->processStereoDouble(inputL, inputR, outputL, outputR, n);
 }
 
 // --- pass guard ---------------------------------------------------------------------------------------------------
@@ -142,13 +197,51 @@ Graph::~ProgrammableSpecializedAudioProcessorGraph()
     detachedNodes.clear();
 }
 
+void Graph::prepareProcessor(Processor& processor) const
+{
+    processor.setSampleRate(getSampleRate());
+    processor.setBlockSize(getBlockSize() >= 1 ? getBlockSize() : defaultBlockSize);
+    processor.setTempo(getTempo());
+}
+
+bool Graph::isFadingOut(const Processor* processor) const noexcept
+{
+    for (const Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed))
+        if (processor != nullptr && node->getLeavingProcessor() == processor)
+            return true;
+    return false;
+}
+
+void Graph::stopFadingOut(const Processor* processor) noexcept
+{
+    bool ended = false;
+    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed)) {
+        if (processor != nullptr && node->getLeavingProcessor() == processor) {
+            node->leaving.store(nullptr, std::memory_order_seq_cst);
+            ended = true;
+        }
+    }
+    if (!ended)
+        return;
+    // As for a detached node: a pass that starts after the stores reads them (the nodes read the processor
+    // sequentially consistent), so only the pass in progress, if any, can still run the processor.
+    const uint64_t stamp = passCounter.load(std::memory_order_seq_cst);
+    if ((stamp & 1) != 0)
+        while (passCounter.load(std::memory_order_seq_cst) == stamp)
+            std::this_thread::yield();
+}
+
+void Graph::endFades() noexcept
+{
+    for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_seq_cst))
+        node->endFade();
+}
+
 std::unique_ptr<Graph::Node> Graph::makeNode(int32_t key, Processor* processor)
 {
     // Everything a block could touch is prepared before the node is published.
-    processor->setSampleRate(getSampleRate());
+    prepareProcessor(*processor);
     const int32_t size = getBlockSize() >= 1 ? getBlockSize() : defaultBlockSize;
-    processor->setBlockSize(size);
-    processor->setTempo(getTempo());
     auto node = std::make_unique<Node>(processor, key, Node::Kind::Ordinary);
     node->setBlockSize(size);
     node->setTempo(getTempo());
@@ -183,7 +276,7 @@ void Graph::freeDetachedNodes()
     detachedNodes.resize(kept);
 }
 
-void Graph::setNodeProcessor(int32_t key, Processor* processor)
+void Graph::setNodeProcessor(int32_t key, Processor* processor, float fadeMs)
 {
     if (processor == nullptr || key == entryKey || key == exitKey)
         return;
@@ -197,6 +290,15 @@ void Graph::setNodeProcessor(int32_t key, Processor* processor)
             // A replacement is a fresh node in the same place, so the audio thread never sees a node whose
             // processor, channel counts or route change under it.
             std::unique_ptr<Node> replacement = makeNode(key, processor);
+            Processor* const replaced = successor->processor;
+            if (fadeMs > 0.0f && replaced != nullptr && replaced != processor &&
+                replaced->getNumInputs() == processor->getNumInputs() &&
+                replaced->getNumOutputs() == processor->getNumOutputs() &&
+                routeFor(*replaced, false) == routeFor(*processor, false)) {
+                const double samples = std::ceil(static_cast<double>(fadeMs) * getSampleRate() / 1000.0);
+                replacement->startFadeFrom(replaced, static_cast<int32_t>(std::max(1.0, samples)),
+                                           replacement->getBlockSize());
+            }
             replacement->next.store(successor->next.load(std::memory_order_relaxed), std::memory_order_relaxed);
             node->next.store(replacement.release(), std::memory_order_seq_cst);
             const uint64_t stamp = passCounter.load(std::memory_order_seq_cst);
@@ -240,6 +342,7 @@ float Graph::getProcessingLatency() const
 
 void Graph::prepareSampleRate(float rate)
 {
+    endFades();
     for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed)) {
         if (node->processor != nullptr)
             node->processor->setSampleRate(rate);
@@ -249,6 +352,7 @@ void Graph::prepareSampleRate(float rate)
 
 void Graph::prepareBlockSize(int32_t size)
 {
+    endFades();
     for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_relaxed)) {
         if (node->processor != nullptr)
             node->processor->setBlockSize(size);
@@ -268,6 +372,7 @@ void Graph::channelInfoChanged(int32_t index, const ChannelInfo& info)
 void Graph::resetState() noexcept
 {
     PassScope pass(passCounter);
+    endFades();
     for (Node* node = inputNode.get(); node != nullptr; node = node->next.load(std::memory_order_seq_cst)) {
         if (node->processor != nullptr)
             node->processor->reset();

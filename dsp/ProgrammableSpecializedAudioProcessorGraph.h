@@ -28,6 +28,11 @@ class ProgrammableSpecializedAudioProcessorGraph;
     reached them; nothing is freed by count. A replaced or removed processor may still run in the block in
     progress: its owner keeps it alive until that block has ended.
 
+    Crossfaded replacement: a node that takes the place of another may keep the processor it replaces running beside
+    its own for a fade (both on the same input, the output crossfaded along a raised cosine from the old processor's
+    output to the new one's), after which the old processor is left alone for good. At rest this costs one atomic
+    load per node and block. A reset, a new rate or a new block size ends every fade at once.
+
     Every node takes the graph's rate, block size and tempo when it is placed; rate, block size, reset, tempo and
     channel information reach every node and processor, whether or not a node already had the value. A tempo
     change on the audio thread reaches a node placed concurrently at the latest at the next block.
@@ -81,6 +86,10 @@ public:
         /** Metadata does not change the route. */
         void metadataChanged(ProgrammableComponent& component, const String& key, const Variant& value) override;
 
+        /** The processor this node still fades out from, null once the fade is over (or when there is none). Any
+            thread; once it has read null, the audio thread no longer runs that processor here. */
+        Processor* getLeavingProcessor() const noexcept { return leaving.load(std::memory_order_acquire); }
+
     protected:
         void processMono(const double* input, double* output, int32_t numSamples) noexcept override;
         void processMonoToStereo(const double* input, double* output0, double* output1,
@@ -95,6 +104,14 @@ public:
         friend class ProgrammableSpecializedAudioProcessorGraph<double>;
 
         void stopListening();
+        /** Editing thread, before the node is published: fade from `from` over `length` samples, with scratch for
+            blocks of up to `capacity` samples. Allocates. */
+        void startFadeFrom(Processor* from, int32_t length, int32_t capacity);
+        /** Audio thread (or while no block runs): the fade is over. */
+        void endFade() noexcept { leaving.store(nullptr, std::memory_order_release); }
+        /** Crossfades n samples of the leaving processor's output (scratch) into output and ends the fade once it
+            has run its length. Audio thread. */
+        void advanceFade(double* output0, double* output1, int32_t n) noexcept;
 
         Processor* const processor;
         const int32_t key;
@@ -102,6 +119,12 @@ public:
         std::atomic<Node*> next{nullptr};
         std::atomic<Route> route{Route::PassMono};
         bool listening = false;
+        // The crossfade from the replaced processor: written before publication, then by the audio thread only.
+        std::atomic<Processor*> leaving{nullptr};
+        int32_t fadePosition = 0;
+        int32_t fadeLength = 0;
+        int32_t fadeCapacity = 0;
+        std::unique_ptr<double[]> fadeScratch; // two channels of fadeCapacity samples
     };
 
     /** An empty chain (entry and exit nodes only). Allocates. */
@@ -113,8 +136,24 @@ public:
     /** Prepares processor with the graph's rate, block size (1024 while the graph's is unset) and tempo, then puts
         it in the node of key: a new node in key order, or in place of the node that has the key (the old
         processor is neither reset nor deleted). Keys must lie strictly between the entry and exit keys; others,
-        and a missing processor, are ignored. Editing thread; allocates (never on the audio thread). */
-    void setNodeProcessor(int32_t key, Processor* processor);
+        and a missing processor, are ignored. With fadeMs above 0, a replacement of another processor with the
+        same channel counts and layouts crossfades from it over fadeMs (at least one sample): the old processor
+        then keeps running in the new node until the fade is over (see getLeavingProcessor), so its owner must
+        keep it alive, unreset and out of every other node until then. Editing thread; allocates (never on the
+        audio thread). */
+    void setNodeProcessor(int32_t key, Processor* processor, float fadeMs = 0.0f);
+
+    /** Gives processor the rate, block size and tempo setNodeProcessor would give it, without placing it: for a
+        processor that no block can run yet, so that placing it later is quick. Editing thread; allocates. */
+    void prepareProcessor(Processor& processor) const;
+
+    /** Whether a node still fades out from processor. Editing thread. */
+    bool isFadingOut(const Processor* processor) const noexcept;
+
+    /** Ends at once every fade out from processor, so that it may be placed again or reset; when there was one,
+        waits for the block in progress (if any), which may still run it. Editing thread; the audio thread neither
+        waits nor changes its output for it. */
+    void stopFadingOut(const Processor* processor) noexcept;
 
     /** Takes the node of key out of the chain; nothing when there is none. Its processor is left alone. Editing
         thread. */
@@ -159,6 +198,7 @@ private:
     void detach(Node* previous, Node* node);
     void freeDetachedNodes();
     void syncTempo(Node& node) noexcept;
+    void endFades() noexcept;
 
     std::unique_ptr<Node> inputNode;
     Node* outputNode;

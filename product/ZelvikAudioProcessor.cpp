@@ -6,6 +6,9 @@ ZelvikAudioProcessor::ZelvikAudioProcessor(ZelvikCabinetManager* cabinetManager,
     : ZelvikSignalChain(cabinetManager, sampleRate)
 {
     slots.setCount(numSlots);
+    // The slot controller keeps every instance it ever made until it goes, so one that left its slot outlives its
+    // fade; it reuses one only once the fade is over.
+    setReplacementFades(true);
 }
 
 ZelvikAudioProcessor::~ZelvikAudioProcessor() = default;

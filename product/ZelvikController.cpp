@@ -191,8 +191,10 @@ std::unique_ptr<ZelvikModule::Instance> ZelvikController::obtainInstance(int32_t
 {
     // A parked instance is reset below, so it must be one the audio thread cannot be running: the chain waits for
     // the block in progress whenever it takes processors out of its graphs, so once an instance has left the
-    // chain's slot table no block runs it any more. One that a slot has parked but the chain still holds (its
-    // replacement is not placed yet) is passed over.
+    // chain's slot table no block runs it any more, once the fade into its replacement is over: one that still
+    // fades out has its fade ended first (only a change back within the fade, or one while the host does not
+    // process, finds one). One that a slot has parked but the chain still holds (its replacement is not placed
+    // yet) is passed over.
     std::unique_ptr<Instance> instance;
     auto pooled = std::find_if(spareInstances.begin(), spareInstances.end(), [this, model](const auto& spare) {
         return spare != nullptr && spare->getModel() == model && !isInChain(spare.get());
@@ -200,6 +202,9 @@ std::unique_ptr<ZelvikModule::Instance> ZelvikController::obtainInstance(int32_t
     if (pooled != spareInstances.end()) {
         instance = std::move(*pooled);
         spareInstances.erase(pooled);
+        if (audioProcessor != nullptr)
+            for (int i = 0; i < 2; ++i)
+                audioProcessor->stopFadingOut(instance->getProcessor(i));
     } else if (const ZelvikModule* module = findModule(model)) {
         instance = module->createInstance();
     }

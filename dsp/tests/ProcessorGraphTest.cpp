@@ -1,4 +1,5 @@
 #include "dsp/ProgrammableSpecializedAudioProcessorGraph.h"
+#include "dsp/RaisedCosineFade.h"
 #include "dsp/tests/GainProcessor.h"
 #include "testing/AllocationCounter.h"
 
@@ -166,6 +167,67 @@ TEST_F(GraphTest, RemovedNodesAreFreedOnceNoBlockCanBeInsideThemWithoutACountLim
     EXPECT_EQ(graph.getNumDetachedNodes(), 0);
 }
 
+// A crossfaded replacement runs the old processor beside the new one on the same input, in place, and leaves it
+// alone once the fade is over; a reset ends a fade at once.
+TEST_F(GraphTest, CrossfadedReplacementMixesOldIntoNewAndThenDropsTheOld)
+{
+    Gain& front = make(2.0);
+    Gain& old = make(0.5);
+    Gain& young = make(0.25);
+    graph.setBlockSize(16);
+    graph.setNodeProcessor(1, &front);
+    graph.setNodeProcessor(2, &old);
+    graph.setNodeProcessor(2, &young, 1.0f);
+    const int32_t length = 45; // 1 ms at 44100 Hz, rounded up
+    EXPECT_TRUE(graph.isFadingOut(&old));
+    EXPECT_FALSE(graph.isFadingOut(&young));
+
+    std::vector<double> mono, stereoL, stereoR;
+    for (int block = 0; block < 4; ++block) {
+        std::vector<double> x(16, 1.0);
+        graph.processMonoDouble(x.data(), x.data(), 16);
+        mono.insert(mono.end(), x.begin(), x.end());
+        if (block == 1)
+            graph.setNodeProcessor(2, &old, 1.0f); // back before the end: the new fade starts from young alone
+    }
+    ASSERT_EQ(mono.size(), 64u);
+    for (int k = 0; k < 32; ++k)
+        EXPECT_DOUBLE_EQ(mono[static_cast<size_t>(k)], 2.0 * (0.5 + raisedCosineRise(k, length) * (0.25 - 0.5))) << k;
+    // The second fade went from young back to old, from the start of block 2 on.
+    for (int k = 32; k < 64; ++k)
+        EXPECT_DOUBLE_EQ(mono[static_cast<size_t>(k)], 2.0 * (0.25 + raisedCosineRise(k - 32, length) * (0.5 - 0.25)))
+            << k;
+    EXPECT_TRUE(graph.isFadingOut(&young)); // 32 of 45 samples in
+    EXPECT_FALSE(graph.isFadingOut(&old));  // its fade went with the node it left
+
+    // Stereo, in place: the fade ends after its length and the old processor is then never run again.
+    graph.setNodeProcessor(2, &young, 1.0f);
+    for (int block = 0; block < 4; ++block) {
+        std::vector<double> l(16, 1.0), r(16, -1.0);
+        graph.processStereoDouble(l.data(), r.data(), l.data(), r.data(), 16);
+        stereoL.insert(stereoL.end(), l.begin(), l.end());
+        stereoR.insert(stereoR.end(), r.begin(), r.end());
+    }
+    for (int k = 0; k < 64; ++k) {
+        const double expected = 2.0 * (0.5 + raisedCosineRise(k, length) * (0.25 - 0.5));
+        EXPECT_DOUBLE_EQ(stereoL[static_cast<size_t>(k)], expected) << k;
+        EXPECT_DOUBLE_EQ(stereoR[static_cast<size_t>(k)], -expected) << k;
+    }
+    EXPECT_FALSE(graph.isFadingOut(&old));
+    const int oldBlocks = old.blocks.load();
+    std::vector<double> x(16, 1.0);
+    graph.processMonoDouble(x.data(), x.data(), 16);
+    EXPECT_EQ(old.blocks.load(), oldBlocks);
+
+    graph.setNodeProcessor(2, &old, 1.0f);
+    EXPECT_TRUE(graph.isFadingOut(&young));
+    graph.reset();
+    EXPECT_FALSE(graph.isFadingOut(&young));
+    x.assign(16, 1.0);
+    graph.processMonoDouble(x.data(), x.data(), 16);
+    EXPECT_DOUBLE_EQ(x[0], 2.0 * 0.5);
+}
+
 TEST_F(GraphTest, ProcessingAllocatesNothing)
 {
     Gain& a = make(0.5, false);
@@ -175,6 +237,8 @@ TEST_F(GraphTest, ProcessingAllocatesNothing)
     graph.setNodeProcessor(1, &a);
     graph.setNodeProcessor(2, &b);
     graph.setNodeProcessor(3, &c);
+    Gain& d = make(3.0);
+    graph.setNodeProcessor(3, &d, 10.0f); // a fade running through the blocks below
     std::vector<double> l(64), r(64);
     testing::ScopedAllocationCounter counter;
     graph.processMonoDouble(left.data(), l.data(), 64);

@@ -279,23 +279,91 @@ void ZelvikSignalChain::rebuildRouting()
     }
 
     if (std::memcmp(wanted, placed, sizeof placed) != 0) {
-        // Edits in stage order (pre, oversampled, post), each in ascending slot order. Processors are prepared by
-        // the graphs as they are placed, which is only safe while no block can run them.
-        SuspendScope suspended(*this);
+        auto isIn = [](const auto& table, const Processor* processor) {
+            for (const auto& row : table)
+                for (const Processor* entry : row)
+                    if (entry == processor)
+                        return true;
+            return false;
+        };
+        // A processor placed again stops fading out where it left (a fade in a graph the layout does not run
+        // never ends by itself).
+        for (const auto& row : wanted)
+            for (const Processor* processor : row)
+                if (isFadingOut(processor))
+                    stopFadingOut(processor);
+        // A processor that is in no graph and fades out nowhere cannot be run by any block: with replacement fades
+        // on it is prepared now, with the chain running, so that the graphs find it ready.
+        auto isFresh = [&](const Processor* processor) { return !isIn(placed, processor) && !isFadingOut(processor); };
+        // When every edit puts a fresh processor in place of one that is placed nowhere else, each crossfaded
+        // from the one it replaces, the graphs take the edits while blocks run: a block never waits or falls
+        // silent for a program change, and one that sees only some graphs edited is covered by the fades.
+        bool whileRunning = replacementFades;
         for (int g = 0; g < numGraphs; ++g) {
             for (int slot = 0; slot < numSlots; ++slot) {
                 Processor* const processor = wanted[g][slot];
-                if (processor == placed[g][slot])
+                Processor* const previous = placed[g][slot];
+                if (processor == previous)
                     continue;
-                if (processor != nullptr)
-                    graph(static_cast<GraphIndex>(g)).setNodeProcessor(slot, processor);
-                else
-                    graph(static_cast<GraphIndex>(g)).removeNode(slot);
-                placed[g][slot] = processor;
+                const bool fresh = processor != nullptr && isFresh(processor);
+                if (fresh && replacementFades)
+                    graph(static_cast<GraphIndex>(g)).prepareProcessor(*processor);
+                whileRunning = whileRunning && fresh && previous != nullptr && !isIn(wanted, previous);
+            }
+        }
+
+        if (whileRunning) {
+            for (int g = 0; g < numGraphs; ++g) {
+                for (int slot = 0; slot < numSlots; ++slot) {
+                    Processor* const processor = wanted[g][slot];
+                    if (processor == placed[g][slot])
+                        continue;
+                    graph(static_cast<GraphIndex>(g)).setNodeProcessor(slot, processor, replacementFadeMs);
+                    placed[g][slot] = processor;
+                }
+            }
+        } else {
+            // Edits in stage order (pre, oversampled, post), each in ascending slot order. Processors are prepared
+            // by the graphs as they are placed, which is only safe while no block can run them.
+            SuspendScope suspended(*this);
+            for (int g = 0; g < numGraphs; ++g) {
+                for (int slot = 0; slot < numSlots; ++slot) {
+                    Processor* const processor = wanted[g][slot];
+                    Processor* const previous = placed[g][slot];
+                    if (processor == previous)
+                        continue;
+                    if (processor != nullptr) {
+                        // A processor that moves to another node must not also run on in this one.
+                        const bool fade = replacementFades && previous != nullptr && !isIn(wanted, previous);
+                        graph(static_cast<GraphIndex>(g))
+                            .setNodeProcessor(slot, processor, fade ? replacementFadeMs : 0.0f);
+                    } else {
+                        graph(static_cast<GraphIndex>(g)).removeNode(slot);
+                    }
+                    placed[g][slot] = processor;
+                }
             }
         }
     }
     applySectionStates();
+}
+
+void ZelvikSignalChain::stopFadingOut(const Processor* processor)
+{
+    for (int g = 0; g < numGraphs; ++g)
+        graph(static_cast<GraphIndex>(g)).stopFadingOut(processor);
+}
+
+bool ZelvikSignalChain::isFadingOut(const Processor* processor) const noexcept
+{
+    if (processor == nullptr)
+        return false;
+    for (const Graph* g :
+         {&preGraphLeft, &preGraphRight, static_cast<const Graph*>(oversampledGraphLeft),
+          static_cast<const Graph*>(oversampledGraphRight), &postGraphMono, &postGraphMonoToStereo, &postGraphStereo})
+        if (g->isFadingOut(processor))
+            return true;
+    return false;
 }
 
 ZelvikSignalChain::Graph& ZelvikSignalChain::graph(GraphIndex index) noexcept

@@ -33,7 +33,9 @@
     thread while the audio thread may be inside the kernels. A rebuild that changes any graph, a cabinet type switch
     and every preparation (rate, block size) suspend the chain as a whole: they wait until no kernel is running and
     make any kernel that starts meanwhile output silence, so a processor is only prepared or moved between sections
-    while the audio thread cannot be running it, and no block sees half a rebuild. The audio thread never waits; the
+    while the audio thread cannot be running it, and no block sees half a rebuild. The exception is a rebuild that
+    only puts processors no block has run in place of others, each crossfaded (see rebuildRouting): the graphs take
+    it while blocks run, and the fades cover a block that sees it half done. The audio thread never waits; the
     message thread waits for at most the block in progress. A reset that arrives while the chain is suspended is
     carried out by the next block. Parameter hooks run on the thread that sets the parameter (host automation on the
     audio thread) and allocate nothing; everything they share with other threads is a relaxed atomic.
@@ -62,6 +64,12 @@ public:
     /** How long the mix of the two cabinets takes to move to a new balance: 5 ms, the cabinets are linear and
         their blend needs no more to stay clear of a tick. */
     static constexpr float balanceGlideMs = 5.0f;
+    /** How long a slot's processor that gives way to another (a program with another model, in real time) is
+        crossfaded into the one taking its place, both running on the same input meanwhile. The new model starts
+        from rest and two models differ in level and tone as a whole; over 12 ms, as long as a section switch, that
+        is heard as one sound turning into the other without a tick, and the old model runs on for only five blocks
+        of 128 samples at 48 kHz. */
+    static constexpr float replacementFadeMs = 12.0f;
 
     /** Parameter indices. */
     static constexpr int stompsStatusIndex = 0;
@@ -92,7 +100,7 @@ public:
     void setCabinetManager(ZelvikCabinetManager* manager) noexcept { cabinetManager = manager; }
 
     // Slots (message thread). Slot indices 0 to 9; the callers guarantee the range. The processors are not owned
-    // and must outlive both their slot and the next rebuild after they leave it.
+    // and must outlive both their slot and the next rebuild after they leave it (and their replacement fade).
 
     /** Puts the two processors into the slot (oversampled: the model runs in and pulls later stompboxes into the
         oversampled section), rebuilds the routing and, for slot 4, hands the current blended speaker load to the
@@ -108,8 +116,26 @@ public:
     void moveSlotProcessors(int from, int to);
 
     /** Places every slot's processors in their graphs by the routing rule, then applies the section states. Only
-        the nodes whose processor changes are edited; when any is, the chain is suspended around the edits. */
+        the nodes whose processor changes are edited; when any is, the chain is suspended around the edits. With
+        replacement fades on, processors that no block can run yet are prepared before, and a processor that
+        gives way to another in the same node, and is placed nowhere else, is crossfaded into it over
+        replacementFadeMs; when every edit is such a replacement by a processor no block has run (a program
+        change across models), the graphs take the edits while blocks run, without a suspension, so no block
+        falls silent, and one block may see only some graphs edited. */
     void rebuildRouting();
+
+    /** Turns the replacement crossfades on or off (off by default). While on, a processor that left its slot keeps
+        running until its fade is over (isFadingOut), so its owner must keep it alive and must neither reset it nor
+        hand it to another chain until then, or until stopFadingOut. Message thread. */
+    void setReplacementFades(bool on) noexcept { replacementFades = on; }
+
+    /** Whether the processor still sounds in a replacement fade. Message thread. */
+    bool isFadingOut(const Processor* processor) const noexcept;
+
+    /** Ends at once every replacement fade out from the processor (null: nothing), so that it may be reset and
+        placed again; when there was one, waits for the block in progress, which may still run it (the block is
+        neither held up nor silenced). Message thread. */
+    void stopFadingOut(const Processor* processor);
 
     /** Sets the override modes of the slot processors and the cabinet mergers from parameters 0 to 3: stompboxes
         and effects without forced refresh (a processor settling or in its tail keeps its routines until that
@@ -255,6 +281,7 @@ private:
 
     ZelvikCabinetManager* cabinetManager;
 
+    bool replacementFades = false; // message thread
     std::atomic<int32_t> activePasses{0};
     std::atomic<int32_t> suspensions{0};
     std::atomic<bool> resetPending{false};

@@ -1,3 +1,4 @@
+#include "app_framework/juce/tests/EditorTestSupport.h"
 #include "assembly/ZelvikProductAssembly.h"
 #include "product/ZelvikHostParameters.h"
 #include "product/tests/ControllerTestApplication.h"
@@ -7,9 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A player's switches while a note sustains through the whole default program: each must be heard as a change of
@@ -87,16 +92,16 @@ struct Figures
     double step;
 };
 
-/** The two figures of a render switched at switchSample: the high-passed peak within 12 ms of the switch over the
+/** The two figures of a render switched at sample `at`: the high-passed peak within 12 ms of the switch over the
     steady high-passed peak, and the largest sample-to-sample jump there over the steady 99.9th percentile of the
     jumps (steady: the 100 ms before the switch and the time from 50 ms after it, the louder of the two). */
-Figures measure(const std::vector<float>& y)
+Figures measure(const std::vector<float>& y, int at = switchSample)
 {
     const std::vector<double> hp = highPassed(y);
-    const int afterFrom = switchSample + settleAfter;
+    const int afterFrom = at + settleAfter;
     const int end = static_cast<int>(y.size());
-    const double steadyHf = std::max(peak(hp, switchSample - steadyBefore, switchSample), peak(hp, afterFrom, end));
-    const double burstHf = peak(hp, switchSample, switchSample + burstWindow);
+    const double steadyHf = std::max(peak(hp, at - steadyBefore, at), peak(hp, afterFrom, end));
+    const double burstHf = peak(hp, at, at + burstWindow);
 
     auto jumps = [&](int from, int to) {
         std::vector<double> d;
@@ -108,9 +113,8 @@ Figures measure(const std::vector<float>& y)
         std::sort(d.begin(), d.end());
         return d.empty() ? 0.0 : d[static_cast<size_t>(0.999 * static_cast<double>(d.size() - 1))];
     };
-    const double steadyStep =
-        std::max(percentile(jumps(switchSample - steadyBefore, switchSample)), percentile(jumps(afterFrom, end)));
-    const std::vector<double> burstJumps = jumps(switchSample, switchSample + burstWindow);
+    const double steadyStep = std::max(percentile(jumps(at - steadyBefore, at)), percentile(jumps(afterFrom, end)));
+    const std::vector<double> burstJumps = jumps(at, at + burstWindow);
     const double burstStep = *std::max_element(burstJumps.begin(), burstJumps.end());
     return {20.0 * std::log10(burstHf / std::max(steadyHf, 1e-12)), burstStep / std::max(steadyStep, 1e-12)};
 }
@@ -282,12 +286,48 @@ TEST_P(ZelvikLevelSweepTest, OutputLevelSweepAddsNoZipperNoise)
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ZelvikLevelSweepTest, ::testing::Values(32, 128));
 
+constexpr int programChange = 3;
+
+/** Leaves the current bank with two programs, the current one and a copy of it with Amp 2, and binds program change
+    3 to "Preset - Next". */
+void setUpTwoProgramsAndPresetNext(ZelvikAudioApplication& application)
+{
+    Vantor::ProgramBank* bank = application.getProgramBankAggregator().getCurrentProgramBank();
+    while (bank->getNumPrograms() > 1)
+        bank->removeProgram(bank->getCurrentProgramIndex() == 0 ? 1 : 0);
+    Vantor::Program second(*bank->getCurrentProgram());
+    second.setName(Vantor::String("Amp 2 Rhythm"));
+    Vantor::Variant amplifier(Vantor::Variant::Type::Object);
+    amplifier.asObject().setProperty(Vantor::String("Model"), Vantor::Variant("Amp 2"));
+    second.setMetadataValue(Vantor::String("Amplifier"), amplifier);
+    bank->addProgram(second, false);
+
+    application.startMidiLearn(1, Vantor::MidiBinding::presetNext, 0.0f, 1.0f, {}, false);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer learn;
+    learn.addEvent(juce::MidiMessage::programChange(1, programChange), 0);
+    application.processBlock(buffer, learn);
+    application.dispatchPendingMidiActions();
+}
+
+/** The longest run of exact zeros from `from` on. */
+int longestZeroRun(const std::vector<float>& y, int from)
+{
+    int run = 0;
+    int longest = 0;
+    for (size_t i = static_cast<size_t>(std::max(from, 0)); i < y.size(); ++i) {
+        run = y[i] == 0.0f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 // A song rendered offline that switches between two programs differing only in the amplifier ("Preset - Next" on a
 // MIDI program change): the change lands in the block that brings it, every time, with no gap.
 TEST(ZelvikOfflineProgramChangeTest, PresetNextLandsInItsBlockWithoutAGapAndRendersAlike)
 {
     ASSERT_TRUE(ControllerTesting::installEveryArchive());
-    constexpr int programChange = 3;
     const int firstChange = 60 * blockSize;
     const int secondChange = 120 * blockSize;
     const int length = 180 * blockSize;
@@ -300,23 +340,7 @@ TEST(ZelvikOfflineProgramChangeTest, PresetNextLandsInItsBlockWithoutAGapAndRend
     auto render = [&](bool change) {
         Rig rig;
         ZelvikAudioApplication& application = *rig.application;
-        Vantor::ProgramBank* bank = application.getProgramBankAggregator().getCurrentProgramBank();
-        while (bank->getNumPrograms() > 1)
-            bank->removeProgram(bank->getCurrentProgramIndex() == 0 ? 1 : 0);
-        Vantor::Program second(*bank->getCurrentProgram());
-        second.setName(Vantor::String("Amp 2 Rhythm"));
-        Vantor::Variant amplifier(Vantor::Variant::Type::Object);
-        amplifier.asObject().setProperty(Vantor::String("Model"), Vantor::Variant("Amp 2"));
-        second.setMetadataValue(Vantor::String("Amplifier"), amplifier);
-        bank->addProgram(second, false);
-
-        application.startMidiLearn(1, Vantor::MidiBinding::presetNext, 0.0f, 1.0f, {}, false);
-        juce::AudioBuffer<float> buffer(2, blockSize);
-        buffer.clear();
-        juce::MidiBuffer learn;
-        learn.addEvent(juce::MidiMessage::programChange(1, programChange), 0);
-        application.processBlock(buffer, learn);
-        application.dispatchPendingMidiActions();
+        setUpTwoProgramsAndPresetNext(application);
 
         Render result;
         result.output = rig.render(
@@ -339,13 +363,8 @@ TEST(ZelvikOfflineProgramChangeTest, PresetNextLandsInItsBlockWithoutAGapAndRend
     ASSERT_EQ(first.output.size(), again.output.size());
     EXPECT_TRUE(first.output == again.output) << "two offline renders differ";
 
-    int run = 0;
-    int longest = 0;
-    for (size_t i = static_cast<size_t>(firstChange - blockSize); i < first.output.size(); ++i) {
-        run = first.output[i] == 0.0f ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    EXPECT_LT(longest, static_cast<int>(0.001 * rateHz)) << "a run of zeros";
+    EXPECT_LT(longestZeroRun(first.output, firstChange - blockSize), static_cast<int>(0.001 * rateHz))
+        << "a run of zeros";
 
     // The first change after loading is heard within 100 ms: the output leaves the unchanged render's there.
     double difference = 0.0;
@@ -363,5 +382,92 @@ TEST(ZelvikOfflineProgramChangeTest, PresetNextLandsInItsBlockWithoutAGapAndRend
     EXPECT_NE(first.amplifierAfterBlock[0], unchanged.amplifierAfterBlock[0]);
     EXPECT_EQ(first.amplifierAfterBlock[1], unchanged.amplifierAfterBlock[1]);
 }
+
+// The same change played live: the message thread loads the program while the audio thread goes on at the pace of
+// a real device. The first change after loading (Amp 1 to Amp 2, a new instance) and one back to an amplifier used
+// before (Amp 2 to Amp 1) are heard within 100 ms, without a gap, the old amplifier fading into the new one.
+class ZelvikRealtimeProgramChangeTest : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(ZelvikRealtimeProgramChangeTest, PresetNextFadesIntoTheNewAmplifierWithoutAGap)
+{
+    ASSERT_TRUE(ControllerTesting::installEveryArchive());
+    const bool backToAmp1 = GetParam();
+    const int changeBlock = 112;
+    const int changeSample = changeBlock * blockSize + 17;
+    const int length = changeBlock * blockSize + static_cast<int>(0.3 * rateHz);
+    const int heardWithin = static_cast<int>(0.1 * rateHz);
+
+    for (const double hz : {110.0, 220.0}) {
+        // paced: blocks at the rate of a device, the program change sent and the message loop run meanwhile.
+        auto render = [&](bool change) {
+            Rig rig;
+            ZelvikAudioApplication& application = *rig.application;
+            application.setNonRealtime(false);
+            setUpTwoProgramsAndPresetNext(application);
+            if (backToAmp1)
+                application.setCurrentProgram(1, false);
+            std::atomic<bool> finished{false};
+            std::vector<float> y;
+            std::thread audio([&] {
+                const auto period = std::chrono::duration<double>(blockSize / rateHz);
+                const auto begin = std::chrono::steady_clock::now();
+                int index = 0;
+                y = rig.render(
+                    hz, length,
+                    [&](int start, juce::MidiBuffer& midi) {
+                        if (change) {
+                            std::this_thread::sleep_until(
+                                begin +
+                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(index * period));
+                            if (start == changeBlock * blockSize)
+                                midi.addEvent(juce::MidiMessage::programChange(1, programChange), 17);
+                        }
+                        ++index;
+                    },
+                    [](int) { return false; });
+                finished.store(true);
+            });
+            while (!finished.load())
+                Vantor::juce_ext::testing::runMessageLoop(2);
+            audio.join();
+            return y;
+        };
+        const std::vector<float> changed = render(true);
+        const std::vector<float> unchanged = render(false);
+        ASSERT_EQ(changed.size(), unchanged.size());
+
+        // The change is heard from the first sample at which the two renders part.
+        int onset = changeSample;
+        while (onset < length && changed[static_cast<size_t>(onset)] == unchanged[static_cast<size_t>(onset)])
+            ++onset;
+        ASSERT_LT(onset, length - static_cast<int>(0.1 * rateHz)) << hz << " Hz: the change is not heard";
+        EXPECT_LE(onset - changeSample, heardWithin)
+            << hz << " Hz: heard after " << (onset - changeSample) << " samples";
+        double difference = 0.0;
+        double energy = 0.0;
+        for (int i = changeSample; i < changeSample + heardWithin; ++i) {
+            const double d = changed[static_cast<size_t>(i)] - unchanged[static_cast<size_t>(i)];
+            difference += d * d;
+            energy += static_cast<double>(unchanged[static_cast<size_t>(i)]) * unchanged[static_cast<size_t>(i)];
+        }
+        EXPECT_GT(difference, 0.1 * energy) << hz << " Hz: the new amplifier is not heard within 100 ms";
+        EXPECT_LT(longestZeroRun(changed, changeSample - blockSize), static_cast<int>(0.001 * rateHz))
+            << hz << " Hz: a run of zeros";
+
+        // Measured from the block in which the new amplifier started.
+        const Figures f = measure(changed, onset - onset % blockSize);
+        EXPECT_LE(f.burstDb, 3.0) << hz << " Hz";
+        EXPECT_LE(f.step, 2.0) << hz << " Hz";
+        std::printf("%s at %.0f Hz: heard after %.1f ms, HF burst %+.1f dB, step %.2f\n",
+                    backToAmp1 ? "Amp 2 to Amp 1" : "Amp 1 to Amp 2", hz, 1000.0 * (onset - changeSample) / rateHz,
+                    f.burstDb, f.step);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ZelvikRealtimeProgramChangeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Amp2ToAmp1" : "Amp1ToAmp2");
+                         });
 
 } // namespace
