@@ -200,6 +200,12 @@ void Amp1::processPreamp(const double* in, double* out, int32_t n) noexcept
 {
     followChannel();
     const int path = playing.load(std::memory_order_relaxed);
+    if (fadingFrom < 0 && path == 0) {
+        // At rest on the first path: the preamp alone, as without a fade time.
+        PreampFilters filters{*inputFilter, *toneStack, *fxLoop};
+        preamp.processPreamp(in, out, n, filters);
+        return;
+    }
     int32_t start = 0;
     while (fadingFrom >= 0 && start < n) {
         constexpr int32_t chunk = 64;
