@@ -110,6 +110,8 @@ Processors amp1(const Vantor::String& name)
 {
     Pair<Vantor::Amp1> pair(name);
     pair.processor0->addParameterFlags(Vantor::Amp1::circuitModeIndex, notStoredFlag | lockedFlag);
+    pair.processor0->setChannelFadeTime(channelFadeSeconds);
+    pair.processor1->setChannelFadeTime(channelFadeSeconds);
     return pair.finish();
 }
 

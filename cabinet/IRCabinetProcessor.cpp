@@ -15,6 +15,9 @@ constexpr float preDelayCrossfadeMs = 10.0f;
 constexpr int32_t preDelayTimeParameter = 0;
 constexpr int32_t preDelaySamplesParameter = 1;
 constexpr int32_t preDelayMixParameter = 2;
+// The shortest move of a changed gain: short enough to follow a control at once, long enough not to be heard as a
+// step.
+constexpr double gainGlideSeconds = 0.005;
 // The scratch memory exists from construction, so a block that arrives before any block size still runs whole.
 constexpr int32_t initialScratch = unitImpulseLength;
 
@@ -108,6 +111,8 @@ FFTConvolver<T, 1>& IRCabinetProcessor<T, Channels>::takeConvolver() noexcept
     FFTConvolver<T, 1>& convolver = convolvers.acquireLatest(fresh);
     if (fresh != nullptr) {
         setInputGain(fresh->inputGain);
+        // The new response and its gain change together, in this block.
+        inputGlide.snap(std::fabs(fresh->inputGain));
         setDelay(fresh->preDelayMs);
     }
     return convolver;
@@ -218,10 +223,7 @@ void IRCabinetProcessor<T, Channels>::processChunk(FFTConvolver<T, 1>& convolver
 
     // The sign is formed here, from a magnitude and a flag kept apart, so an inversion set on one thread survives a
     // gain change made on another.
-    const T magnitude = inputGain.load(std::memory_order_relaxed);
-    const T gain = phaseInverted.load(std::memory_order_relaxed) ? -magnitude : magnitude;
-    for (int32_t i = 0; i < numSamples; ++i)
-        buffer[i] *= gain;
+    inputGlide.apply(buffer, numSamples, phaseInverted.load(std::memory_order_relaxed) ? T(-1) : T(1));
 
     convolver.process(buffer, buffer, numSamples);
 
@@ -230,9 +232,7 @@ void IRCabinetProcessor<T, Channels>::processChunk(FFTConvolver<T, 1>& convolver
     for (int32_t i = 0; i < numSamples; ++i)
         buffer[i] = static_cast<T>(lowPass.processSample(static_cast<double>(buffer[i])));
 
-    const T level = outputLevel.load(std::memory_order_relaxed);
-    for (int32_t i = 0; i < numSamples; ++i)
-        buffer[i] *= level;
+    outputGlide.apply(buffer, numSamples);
 }
 
 template <typename T, int Channels>
@@ -242,6 +242,9 @@ void IRCabinetProcessor<T, Channels>::processMono(const T* input, T* output, int
         return;
     if (input != output)
         std::memmove(output, input, static_cast<size_t>(numSamples) * sizeof(T));
+    const auto glideLength = static_cast<int32_t>(this->sampleRate * gainGlideSeconds);
+    inputGlide.retarget(inputGain.load(std::memory_order_relaxed), numSamples, glideLength);
+    outputGlide.retarget(outputLevel.load(std::memory_order_relaxed), numSamples, glideLength);
     FFTConvolver<T, 1>& convolver = takeConvolver();
     refreshFilter(highPass, highPassFrequency, highPassEnabled);
     refreshFilter(lowPass, lowPassFrequency, lowPassEnabled);

@@ -4,6 +4,7 @@
 #include "dsp/DelayMixer.h"
 #include "dsp/FilterFactorizerWrapper.h"
 #include "dsp/IIRFilter.h"
+#include "dsp/LinearGainGlide.h"
 #include "dsp/MatchedBiquadCoefficients.h"
 #include "dsp/ProcessorCrossfader.h"
 #include "dsp/SpecializedAudioProcessor.h"
@@ -19,7 +20,9 @@ namespace Vantor {
 /** One mono impulse-response cabinet path: a speaker-resonance colouring blended in by resonanceMix, a pre-delay, an
     input gain (negative when the phase is inverted), zero-latency convolution with a cabinet response, a high-pass
     and a low-pass second-order filter, each of which can be bypassed, and an output level. Processing is single
-    precision and in place; the path adds no latency.
+    precision and in place; the path adds no latency. A changed input gain or output level moves per sample along a
+    straight line over the block that brings it and at least 5 ms, so that a level automated by a host is not heard
+    as a zipper; at rest each is the bare product. The input gain that comes with a new response is taken at once.
 
     The path has no parameters of its own: its owner calls the setters from the thread that changes a control. Every
     control is a relaxed atomic that the audio thread reads at the next block (the filter designs are recomputed
@@ -152,6 +155,9 @@ private:
     std::mutex builderMutex;
     bool ownerBuildsResponses = false;
 
+    // Audio thread: the gains as they are applied.
+    LinearGainGlide inputGlide;
+    LinearGainGlide outputGlide;
     std::atomic<float> inputGain{1.0f};
     std::atomic<bool> phaseInverted{false};
     std::atomic<float> outputLevel{1.0f};

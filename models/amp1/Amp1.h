@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -93,16 +94,40 @@ public:
     /** Always latencySamples, whatever the channel and variant. */
     float getProcessingLatency() const override { return latencySamples; }
 
-    /** Inspection for tests and the benchmark; change nothing through them while blocks run. */
-    const Amp1Preamp& getPreamp() const noexcept { return preamp; }
+    /** How long a channel switch crossfades from the channel left to the channel taken; 0, the default, switches at
+        once inside one preamp. With a fade time each channel plays through its own preamp and circuit filters, which
+        keep their state while the other channel plays; during the fade both run on the same input. Not while the
+        audio thread processes. */
+    void setChannelFadeTime(double seconds) noexcept
+    {
+        channelFadeSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+    }
+
+    /** Inspection for tests and the benchmark (the preamp path playing now); change nothing through them while blocks
+        run. */
+    const Amp1Preamp& getPreamp() const noexcept
+    {
+        return playing.load(std::memory_order_relaxed) == 0 ? preamp : fadePreamp;
+    }
     const Amp1PowerAmp& getPowerAmp() const noexcept { return *powerAmp; }
-    const Amp1InputFilter& getInputFilter() const noexcept { return *inputFilter; }
-    const Amp1FXLoop& getFXLoop() const noexcept { return *fxLoop; }
-    const ToneStack& getToneStack() const noexcept { return *toneStack; }
+    const Amp1InputFilter& getInputFilter() const noexcept
+    {
+        return playing.load(std::memory_order_relaxed) == 0 ? *inputFilter : *fadeInputFilter;
+    }
+    const Amp1FXLoop& getFXLoop() const noexcept
+    {
+        return playing.load(std::memory_order_relaxed) == 0 ? *fxLoop : *fadeFxLoop;
+    }
+    const ToneStack& getToneStack() const noexcept
+    {
+        return playing.load(std::memory_order_relaxed) == 0 ? *toneStack : *fadeToneStack;
+    }
     const Reactive& getReactiveFilterA() const noexcept { return *reactiveA; }
     const Reactive& getReactiveFilterB() const noexcept { return *reactiveB; }
     /** The channel selector: 0 rhythm, 1 lead. */
-    int getChannel() const noexcept { return preamp.getChannel(); }
+    int getChannel() const noexcept { return selectedChannel.load(std::memory_order_relaxed); }
+    /** True while a channel switch crossfades. Audio thread, or while no block runs. */
+    bool isChannelFading() const noexcept { return fadingFrom >= 0; }
     /** Blocks (or preparations) at whose start a posted speaker load was published; the reactive filters publish
         every posted load, changed or not. Any thread. */
     std::uint64_t getSpeakerLoadPublications() const noexcept
@@ -126,6 +151,12 @@ protected:
 
 private:
     void updateMasterScale() noexcept;
+    // Audio thread at block start: hands a changed channel to the other preamp path and starts the fade into it.
+    void followChannel() noexcept;
+    // One preamp path (0 the first, 1 the one a fade brings in) over n samples; in may equal out.
+    void runPreampPath(int path, const double* in, double* out, int32_t n) noexcept;
+    Amp1Preamp& preampOf(int path) noexcept { return path == 0 ? preamp : fadePreamp; }
+    ToneStack& toneStackOf(int path) noexcept { return path == 0 ? *toneStack : *fadeToneStack; }
 
     std::unique_ptr<Amp1FXLoop> fxLoop;
     std::unique_ptr<Amp1InputFilter> inputFilter;
@@ -133,8 +164,24 @@ private:
     std::unique_ptr<Reactive> reactiveA;
     std::unique_ptr<Reactive> reactiveB;
     Amp1Preamp preamp;
+    // The second preamp path, with its own circuit filters: every control reaches both paths alike, the channel only
+    // the path that plays it. Only used with a channel fade time.
+    std::unique_ptr<Amp1FXLoop> fadeFxLoop;
+    std::unique_ptr<Amp1InputFilter> fadeInputFilter;
+    std::unique_ptr<ToneStack> fadeToneStack;
+    Amp1Preamp fadePreamp;
     std::unique_ptr<Amp1PowerAmp> powerAmp;
     std::atomic<std::uint64_t> loadPublications{0};
+    std::atomic<int> selectedChannel{1};
+    double channelFadeSeconds = 0.0;
+    // The path playing: changed by the audio thread only (never without a fade time), read by the inspection calls.
+    std::atomic<int> playing{0};
+    // Audio thread (any thread without a fade time): the path a fade leaves (-1: none), the fade's position and
+    // length, and the "Channel" value each path's tone stack has.
+    int fadingFrom = -1;
+    std::int32_t fadePosition = 0;
+    std::int32_t fadeLength = 1;
+    std::array<float, 2> toneChannelValue{0.0f, 0.0f};
 };
 
 } // namespace Vantor

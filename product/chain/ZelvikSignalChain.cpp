@@ -2,6 +2,7 @@
 
 #include "core/Array.h"
 #include "core/PointersArray.h"
+#include "dsp/SpecializedAudioProcessorStereoWrapper.h"
 #include "product/chain/ZelvikCabinetKeys.h"
 
 #include <algorithm>
@@ -14,6 +15,17 @@ namespace {
 
 constexpr int32_t activeMode = static_cast<int32_t>(Vantor::ProcessingMode::Active);
 constexpr int32_t bypassedMode = static_cast<int32_t>(Vantor::ProcessingMode::Bypassed);
+
+// A slot processor's turns between Active and Bypassed fade. A stereo wrapper hands "Status" to its two inner
+// processors, which turn their own modes without the wrapper's mode changing, so they are given the fade too.
+void giveSwitchFade(Vantor::ProgrammableSpecializedAudioProcessor<double>& processor, float milliseconds)
+{
+    processor.setSwitchFadeTime(milliseconds);
+    if (auto* wrapper = dynamic_cast<Vantor::SpecializedAudioProcessorStereoWrapper<double>*>(&processor)) {
+        wrapper->getLeft().setSwitchFadeTime(milliseconds);
+        wrapper->getRight().setSwitchFadeTime(milliseconds);
+    }
+}
 constexpr float oversamplerConstructionRate = 44100.0f;
 constexpr int32_t constructionFactor = 4;
 
@@ -213,8 +225,8 @@ void ZelvikSignalChain::setSlotProcessors(int slot, Processor* processor0, Proce
     SlotRecord record;
     if (processor0 != nullptr && processor1 != nullptr) {
         record = SlotRecord{{processor0, processor1}, oversampled};
-        processor0->setSwitchFadeTime(switchFadeMs);
-        processor1->setSwitchFadeTime(switchFadeMs);
+        giveSwitchFade(*processor0, switchFadeMs);
+        giveSwitchFade(*processor1, switchFadeMs);
     }
     storeSlot(slot, record);
     if (slot == amplifierSlot)

@@ -28,6 +28,8 @@ constexpr int blockSize = 128;
 constexpr double twoPi = 6.283185307179586;
 // A note played softly: the amplifier's own distortion then leaves a tick standing out above its high band.
 constexpr double noteLevel = 0.05;
+// A quieter note: a channel switch's jump then stands out further above what the amplifier's distortion adds.
+constexpr double softLevel = 0.03;
 // A note so quiet that the amplifier hardly distorts it: little of its own above 4 kHz, where a zipper is heard.
 constexpr double quietLevel = 0.001;
 // The switch falls on a block boundary 0.3 s in; the windows around it are what the measures compare.
@@ -51,6 +53,8 @@ constexpr int eqStatus = 101;
 constexpr int delayStatus = 119;
 constexpr int reverbStatus = 137;
 constexpr int cabsBalance = 191;
+constexpr int cab1Level = 181;
+constexpr int cab2Level = 190;
 constexpr int outputLevel = 192;
 constexpr int hostBypass = -1;
 
@@ -132,10 +136,10 @@ public:
 
     void setHost(int index, float value) { application->getParameters()[index]->setValueNotifyingHost(value); }
 
-    /** Renders a sine of `hz` in blocks, calling `atBlock(start)` before each block; with `bypassed(start)` true the
-        block goes through the host's bypass. Mono routing, the left output. */
+    /** Renders a sine of `hz` at `level` in blocks, calling `atBlock(start)` before each block; with `bypassed(start)`
+       true the block goes through the host's bypass. The left output. */
     template <typename AtBlock, typename Bypassed>
-    std::vector<float> render(double hz, int length, AtBlock&& atBlock, Bypassed&& bypassed)
+    std::vector<float> render(double hz, int length, AtBlock&& atBlock, Bypassed&& bypassed, double level = noteLevel)
     {
         std::vector<float> out;
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -143,7 +147,7 @@ public:
         for (int start = 0; start < length; start += blockSize) {
             atBlock(start, midi);
             for (int i = 0; i < blockSize; ++i) {
-                const float x = static_cast<float>(noteLevel * std::sin(twoPi * hz * (start + i) / rateHz));
+                const float x = static_cast<float>(level * std::sin(twoPi * hz * (start + i) / rateHz));
                 buffer.setSample(0, i, x);
                 buffer.setSample(1, i, x);
             }
@@ -167,6 +171,8 @@ struct SwitchCase
     int parameter;
     float from;
     float to;
+    double level = noteLevel;
+    int32_t routing = ZelvikAudioApplication::Mono;
 };
 
 class ZelvikSwitchSmoothnessTest : public ::testing::TestWithParam<SwitchCase>
@@ -178,6 +184,7 @@ TEST_P(ZelvikSwitchSmoothnessTest, SwitchIsHeardWithoutATick)
     const SwitchCase& c = GetParam();
     for (const double hz : {110.0, 220.0}) {
         Rig rig;
+        rig.application->routingMode.store(c.routing);
         if (c.ampModel >= 0)
             rig.application->controller.setSlotModel(c.ampModel, Slot::Amplifier);
         if (c.parameter >= 0)
@@ -189,67 +196,87 @@ TEST_P(ZelvikSwitchSmoothnessTest, SwitchIsHeardWithoutATick)
                 if (start == switchSample && c.parameter >= 0)
                     rig.setHost(c.parameter, c.to);
             },
-            [&](int start) { return c.parameter == hostBypass && ((start >= switchSample) != bypassFirst); });
+            [&](int start) { return c.parameter == hostBypass && ((start >= switchSample) != bypassFirst); }, c.level);
         const Figures f = measure(y);
         EXPECT_LE(f.burstDb, 3.0) << c.name << " at " << hz << " Hz";
         EXPECT_LE(f.step, 2.0) << c.name << " at " << hz << " Hz";
+        std::fprintf(stderr, "%s %.0f Hz: burst %+.2f dB, step %.2f\n", c.name, hz, f.burstDb, f.step);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySwitch, ZelvikSwitchSmoothnessTest,
-                         ::testing::Values(SwitchCase{"Amp3Channel", 4, ampChannel, 0.5f, 1.0f},
-                                           SwitchCase{"Amp2Channel", 5, ampChannel, 0.0f, 0.5f},
-                                           SwitchCase{"Amp1Channel", -1, ampChannel, 1.0f, 0.0f},
-                                           SwitchCase{"HostBypassOn", -1, hostBypass, 0.0f, 1.0f},
-                                           SwitchCase{"HostBypassOff", -1, hostBypass, 1.0f, 0.0f},
-                                           SwitchCase{"OutputLevelStep", -1, outputLevel, 0.5f, 0.8f},
-                                           SwitchCase{"CabinetSectionOff", -1, cabinetStatus, 1.0f, 0.0f},
-                                           SwitchCase{"CabinetSectionOn", -1, cabinetStatus, 0.0f, 1.0f},
-                                           SwitchCase{"EffectsSectionOff", -1, effectsStatus, 1.0f, 0.0f},
-                                           SwitchCase{"EqualiserOff", -1, eqStatus, 1.0f, 0.0f},
-                                           SwitchCase{"EqualiserOn", -1, eqStatus, 0.0f, 1.0f},
-                                           SwitchCase{"CabsBalance", -1, cabsBalance, 0.0f, 1.0f},
-                                           SwitchCase{"GrelvaneOn", -1, grelvaneStatus, 0.0f, 1.0f},
-                                           SwitchCase{"AmplifierSectionOff", -1, amplifierStatus, 1.0f, 0.0f},
-                                           SwitchCase{"AmplifierSectionOn", -1, amplifierStatus, 0.0f, 1.0f},
-                                           SwitchCase{"StompsSectionOff", -1, stompsStatus, 1.0f, 0.0f},
-                                           SwitchCase{"OstrovelOff", -1, ostrovelStatus, 1.0f, 0.0f},
-                                           SwitchCase{"OstrovelOn", -1, ostrovelStatus, 0.0f, 1.0f},
-                                           SwitchCase{"CompressorOff", -1, compressorStatus, 1.0f, 0.0f},
-                                           SwitchCase{"OctaverOff", -1, octaverStatus, 1.0f, 0.0f},
-                                           SwitchCase{"DelayOff", -1, delayStatus, 1.0f, 0.0f},
-                                           SwitchCase{"ReverbOff", -1, reverbStatus, 1.0f, 0.0f}),
-                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    EverySwitch, ZelvikSwitchSmoothnessTest,
+    ::testing::Values(
+        SwitchCase{"Amp3Channel", 4, ampChannel, 0.5f, 1.0f}, SwitchCase{"Amp2Channel", 5, ampChannel, 0.0f, 0.5f},
+        SwitchCase{"Amp1Channel", -1, ampChannel, 1.0f, 0.0f},
+        SwitchCase{"Amp3ChannelSoft", 4, ampChannel, 0.5f, 1.0f, softLevel},
+        SwitchCase{"Amp2ChannelSoft", 5, ampChannel, 0.0f, 0.5f, softLevel},
+        SwitchCase{"Amp1ChannelSoft", -1, ampChannel, 1.0f, 0.0f, softLevel},
+        SwitchCase{"Amp1ChannelBackSoft", -1, ampChannel, 0.0f, 1.0f, softLevel},
+        SwitchCase{"HostBypassOn", -1, hostBypass, 0.0f, 1.0f}, SwitchCase{"HostBypassOff", -1, hostBypass, 1.0f, 0.0f},
+        SwitchCase{"OutputLevelStep", -1, outputLevel, 0.5f, 0.8f},
+        SwitchCase{"CabinetSectionOff", -1, cabinetStatus, 1.0f, 0.0f},
+        SwitchCase{"CabinetSectionOn", -1, cabinetStatus, 0.0f, 1.0f},
+        SwitchCase{"EffectsSectionOff", -1, effectsStatus, 1.0f, 0.0f},
+        SwitchCase{"EqualiserOff", -1, eqStatus, 1.0f, 0.0f}, SwitchCase{"EqualiserOn", -1, eqStatus, 0.0f, 1.0f},
+        SwitchCase{"EqualiserOffStereo", -1, eqStatus, 1.0f, 0.0f, noteLevel, ZelvikAudioApplication::Stereo},
+        SwitchCase{"EqualiserOnStereo", -1, eqStatus, 0.0f, 1.0f, noteLevel, ZelvikAudioApplication::Stereo},
+        SwitchCase{"CabsBalance", -1, cabsBalance, 0.0f, 1.0f},
+        SwitchCase{"GrelvaneOn", -1, grelvaneStatus, 0.0f, 1.0f},
+        SwitchCase{"AmplifierSectionOff", -1, amplifierStatus, 1.0f, 0.0f},
+        SwitchCase{"AmplifierSectionOn", -1, amplifierStatus, 0.0f, 1.0f},
+        SwitchCase{"StompsSectionOff", -1, stompsStatus, 1.0f, 0.0f},
+        SwitchCase{"OstrovelOff", -1, ostrovelStatus, 1.0f, 0.0f},
+        SwitchCase{"OstrovelOn", -1, ostrovelStatus, 0.0f, 1.0f},
+        SwitchCase{"CompressorOff", -1, compressorStatus, 1.0f, 0.0f},
+        SwitchCase{"OctaverOff", -1, octaverStatus, 1.0f, 0.0f}, SwitchCase{"DelayOff", -1, delayStatus, 1.0f, 0.0f},
+        SwitchCase{"ReverbOff", -1, reverbStatus, 1.0f, 0.0f}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
-// An automation sweep of the output level, as a host sends it, one value per block: a volume pedal, not a zipper.
-class ZelvikLevelSweepTest : public ::testing::TestWithParam<int>
+struct LevelSweepCase
+{
+    const char* name;
+    std::array<int, 2> parameters; // host parameters swept together; -1 for none
+    double dbPerUnit;              // the level's dB per unit of the normalised value
+    int block;
+};
+
+// An automation sweep of a level, as a host sends it, one value per block: a volume pedal, not a zipper.
+class ZelvikLevelSweepTest : public ::testing::TestWithParam<LevelSweepCase>
 {};
 
-TEST_P(ZelvikLevelSweepTest, OutputLevelSweepAddsNoZipperNoise)
+TEST_P(ZelvikLevelSweepTest, LevelSweepAddsNoZipperNoise)
 {
     ASSERT_TRUE(ControllerTesting::installEveryArchive());
-    const int block = GetParam();
+    const LevelSweepCase& c = GetParam();
+    const int block = c.block;
     const int sweepStart = static_cast<int>(0.2 * rateHz);
     const int sweepLength = static_cast<int>(1.0 * rateHz);
     const int length = sweepStart + sweepLength;
     auto levelAt = [&](int n) {
         return 0.3 + 0.5 * std::clamp(static_cast<double>(n - sweepStart) / sweepLength, 0.0, 1.0);
     };
-    auto gainOf = [](double level) { return std::pow(10.0, (48.0 * level - 24.0) / 20.0); };
+    // The gain at a level over the gain at 0.5.
+    auto gainOf = [&](double level) { return std::pow(10.0, c.dbPerUnit * (level - 0.5) / 20.0); };
+    auto setLevel = [&](Rig& rig, double level) {
+        for (const int parameter : c.parameters)
+            if (parameter >= 0)
+                rig.setHost(parameter, static_cast<float>(level));
+    };
 
     // The same note twice: with the level swept as a host automates it, one value per block, and at a fixed level.
-    // The output level comes after everything else, so the fixed render times the swept gain is the sweep without
-    // a zipper; what the swept render has more above 4 kHz is what the level changes add.
+    // Only linear stages follow the swept levels, so the fixed render times the swept gain is the sweep without a
+    // zipper; what the swept render has more above 4 kHz is what the level changes add.
     auto render = [&](bool sweep) {
         Rig rig;
         rig.application->prepareToPlay(rateHz, block);
-        rig.setHost(outputLevel, sweep ? 0.3f : 0.5f);
+        setLevel(rig, sweep ? 0.3 : 0.5);
         std::vector<float> y;
         juce::AudioBuffer<float> buffer(2, block);
         juce::MidiBuffer midi;
         for (int start = 0; start < length; start += block) {
             if (sweep)
-                rig.setHost(outputLevel, static_cast<float>(levelAt(start)));
+                setLevel(rig, levelAt(start));
             for (int i = 0; i < block; ++i) {
                 const float x = static_cast<float>(quietLevel * std::sin(twoPi * 110.0 * (start + i) / rateHz));
                 buffer.setSample(0, i, x);
@@ -281,10 +308,20 @@ TEST_P(ZelvikLevelSweepTest, OutputLevelSweepAddsNoZipperNoise)
         }
         worstDb = std::max(worstDb, 10.0 * std::log10(1.0 + addedEnergy / std::max(steadyEnergy, 1e-30)));
     }
-    EXPECT_LE(worstDb, 3.0) << "block " << block;
+    EXPECT_LE(worstDb, 3.0) << c.name;
+    std::fprintf(stderr, "%s: %+.2f dB HF added\n", c.name, worstDb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, ZelvikLevelSweepTest, ::testing::Values(32, 128));
+// "Output Level" spans -24 ... +24 dB, each cabinet's "Cab Level" -36 ... 0 dB; both cabinets are swept together so
+// that their mix stays as it is.
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ZelvikLevelSweepTest,
+                         ::testing::Values(LevelSweepCase{"OutputLevelBlock32", {outputLevel, -1}, 48.0, 32},
+                                           LevelSweepCase{"OutputLevelBlock128", {outputLevel, -1}, 48.0, 128},
+                                           LevelSweepCase{"CabLevelsBlock32", {cab1Level, cab2Level}, 36.0, 32},
+                                           LevelSweepCase{"CabLevelsBlock128", {cab1Level, cab2Level}, 36.0, 128}),
+                         [](const ::testing::TestParamInfo<LevelSweepCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 constexpr int programChange = 3;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -581,3 +582,53 @@ TEST(Amp1Test, DeletingThroughEitherBaseReleasesTheProcessor)
 }
 
 } // namespace
+
+// With a fade time a channel switch runs the channel left on its own preamp for the fade, on the same input. A switch
+// taken back before the fade ends turns the fade round, so the preamp output never jumps, and once it is over the
+// output is the unswitched one sample for sample: the channel left never missed a sample.
+TEST(Amp1ChannelFadeTest, SwitchTakenBackWithinTheFadeRejoinsTheUnswitchedOutput)
+{
+    constexpr float rate = 44100.0f;
+    constexpr int switchBlock = 40;
+    constexpr int blocks = 80;
+    std::vector<double> in(static_cast<std::size_t>(blocks * blockSize));
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.03 * std::sin(2.0 * 3.141592653589793 * 110.0 * static_cast<double>(i) / rate);
+
+    auto render = [&](bool switchBack) {
+        auto amp = makeAmp(rate);
+        amp->setChannelFadeTime(0.005);
+        amp->setParameterValue(Amp1::circuitMode, 0.5f); // the preamp alone: its output is what is compared
+        std::vector<double> out(in.size());
+        bool fadedAtTurn = false;
+        for (int b = 0; b < blocks; ++b) {
+            if (switchBack && b == switchBlock)
+                amp->setParameterValue(Amp1::channel, 0.0f);
+            if (switchBack && b == switchBlock + 1) {
+                fadedAtTurn = amp->isChannelFading();
+                amp->setParameterValue(Amp1::channel, 1.0f);
+            }
+            const auto at = static_cast<std::size_t>(b * blockSize);
+            amp->processMonoDouble(in.data() + at, out.data() + at, blockSize);
+        }
+        EXPECT_EQ(fadedAtTurn, switchBack);
+        EXPECT_FALSE(amp->isChannelFading());
+        return out;
+    };
+    const std::vector<double> unswitched = render(false);
+    const std::vector<double> switched = render(true);
+
+    auto largestJump = [](const std::vector<double>& y, int from, int to) {
+        double m = 0.0;
+        for (int i = from; i < to; ++i)
+            m = std::max(m, std::abs(y[static_cast<std::size_t>(i)] - y[static_cast<std::size_t>(i - 1)]));
+        return m;
+    };
+    const int switchSample = switchBlock * blockSize;
+    const int fadeEnd = switchSample + 2 * blockSize + static_cast<int>(0.005 * rate);
+    EXPECT_LE(largestJump(switched, switchSample, fadeEnd), 1.5 * largestJump(unswitched, switchSample, fadeEnd));
+    for (int i = fadeEnd; i < static_cast<int>(in.size()); ++i)
+        ASSERT_EQ(switched[static_cast<std::size_t>(i)], unswitched[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < switchSample; ++i)
+        ASSERT_EQ(switched[static_cast<std::size_t>(i)], unswitched[static_cast<std::size_t>(i)]) << i;
+}
