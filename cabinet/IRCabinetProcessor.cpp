@@ -15,9 +15,6 @@ constexpr float preDelayCrossfadeMs = 10.0f;
 constexpr int32_t preDelayTimeParameter = 0;
 constexpr int32_t preDelaySamplesParameter = 1;
 constexpr int32_t preDelayMixParameter = 2;
-// The shortest move of a changed gain: short enough to follow a control at once, long enough not to be heard as a
-// step.
-constexpr double gainGlideSeconds = 0.005;
 // The scratch memory exists from construction, so a block that arrives before any block size still runs whole.
 constexpr int32_t initialScratch = unitImpulseLength;
 
@@ -242,7 +239,7 @@ void IRCabinetProcessor<T, Channels>::processMono(const T* input, T* output, int
         return;
     if (input != output)
         std::memmove(output, input, static_cast<size_t>(numSamples) * sizeof(T));
-    const auto glideLength = static_cast<int32_t>(this->sampleRate * gainGlideSeconds);
+    const auto glideLength = static_cast<int32_t>(this->sampleRate * levelGlideSeconds);
     inputGlide.retarget(inputGain.load(std::memory_order_relaxed), numSamples, glideLength);
     outputGlide.retarget(outputLevel.load(std::memory_order_relaxed), numSamples, glideLength);
     FFTConvolver<T, 1>& convolver = takeConvolver();

@@ -5,6 +5,9 @@
 
 namespace Vantor {
 
+/** The shortest glide of a level control: 5 ms, enough that an automation sweep's steps are not heard. */
+inline constexpr double levelGlideSeconds = 0.005;
+
 /** A gain a control may change at any block, applied so that the change is heard as a move and not as a step: after
     a new target the gain runs along a straight line, per sample, to the target over at least the block that brings
     it and at least a given number of samples. At rest it multiplies by the bare target, sample for sample what a

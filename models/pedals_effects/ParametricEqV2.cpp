@@ -231,6 +231,8 @@ void ParametricEqV2::resetState() noexcept
     lowPass.reset();
     lowShelf.state.reset();
     highShelf.state.reset();
+    // From rest the level stands at its value at once.
+    levelGlide = LinearGainGlide{};
 }
 
 namespace {
@@ -294,14 +296,13 @@ void ParametricEqV2::processMono(const double* input, double* output, int32_t nu
     MatchedBiquadCoefficients p2 = peaks[2];
     ShelfStep hs(highShelf);
     MatchedBiquadCoefficients lp = lowPass;
-    const double g = level.load(std::memory_order_relaxed);
     // v1 ... v6: the sample waiting between two sections. Each step runs the sections from the last one back, so
     // a section reads its waiting sample before the one ahead of it replaces that sample.
     double v1 = 0.0, v2 = 0.0, v3 = 0.0, v4 = 0.0, v5 = 0.0, v6 = 0.0;
     const auto inRange = [numSamples](int32_t i) noexcept { return i >= 0 && i < numSamples; };
     for (int32_t t = 0; t < numSamples + 6; ++t) {
         if (inRange(t - 6))
-            output[t - 6] = lp.processSample(v6) * g;
+            output[t - 6] = lp.processSample(v6);
         if (inRange(t - 5))
             v6 = hs.process(v5);
         if (inRange(t - 4))
@@ -322,6 +323,10 @@ void ParametricEqV2::processMono(const double* input, double* output, int32_t nu
     storeState(p2, peaks[2]);
     hs.storeInto(highShelf);
     storeState(lp, lowPass);
+    // A host sweeping "Level" hears a volume move, not a step per block; at rest the bare product.
+    levelGlide.retarget(static_cast<float>(level.load(std::memory_order_relaxed)), numSamples,
+                        static_cast<int32_t>(getSampleRate() * levelGlideSeconds));
+    levelGlide.apply(output, numSamples);
 }
 
 } // namespace Vantor

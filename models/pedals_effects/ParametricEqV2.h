@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/LatestValueMailbox.h"
+#include "dsp/LinearGainGlide.h"
 #include "dsp/MatchedBiquadCoefficients.h"
 #include "dsp/ProgrammableSpecializedAudioProcessor.h"
 #include "dsp/TDFII.h"
@@ -66,7 +67,8 @@ protected:
     /** Clears every band's state. Audio thread allowed; no allocation. */
     void resetState() noexcept override;
 
-    /** The bands stage by stage over the block, then the level. Audio thread; no allocation. */
+    /** The bands stage by stage over the block, then the level, which moves to a new value along a straight line
+        over the block and at least 5 ms. Audio thread; no allocation. */
     void processMono(const double* input, double* output, int32_t numSamples) noexcept override;
     using ProgrammableSpecializedAudioProcessor<double>::processMono;
     using ProgrammableSpecializedAudioProcessor<double>::processStereo;
@@ -116,6 +118,7 @@ private:
     std::array<BandSettings, numBands> settings;
     std::array<LatestValueMailbox<Coefficients>, numBands> slots;
     std::atomic<double> level{1.0};
+    LinearGainGlide levelGlide; // audio thread
 };
 
 } // namespace Vantor

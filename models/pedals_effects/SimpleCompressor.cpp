@@ -53,15 +53,18 @@ void SimpleCompressor::prepareSampleRate(float rate)
 void SimpleCompressor::resetState() noexcept
 {
     compressor.reset();
+    // From rest the make-up gain stands at its value at once.
+    makeupGlide = LinearGainGlide{};
 }
 
 void SimpleCompressor::processMono(const double* input, double* output, int32_t numSamples) noexcept
 {
     for (int32_t i = 0; i < numSamples; ++i)
         output[i] = compressor.processSample(input[i], input[i]);
-    const double gain = makeup.load(std::memory_order_relaxed);
-    for (int32_t i = 0; i < numSamples; ++i)
-        output[i] *= gain;
+    // A host sweeping "Makeup Gain" hears a volume move, not a step per block; at rest the bare product.
+    makeupGlide.retarget(static_cast<float>(makeup.load(std::memory_order_relaxed)), numSamples,
+                         static_cast<int32_t>(getSampleRate() * levelGlideSeconds));
+    makeupGlide.apply(output, numSamples);
 }
 
 } // namespace Vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/LinearGainGlide.h"
 #include "dsp/ProgrammableSpecializedAudioProcessor.h"
 #include "models/pedals_effects/Compressor.h"
 
@@ -47,14 +48,16 @@ protected:
     void prepareSampleRate(float rate) override;
     /** Clears the smoothed overshoot; the recorded gain becomes 1. Audio thread allowed. */
     void resetState() noexcept override;
-    /** Compresses each sample keyed by itself, then multiplies the block by the make-up gain; in place allowed.
-        Audio thread; allocates nothing. */
+    /** Compresses each sample keyed by itself, then multiplies the block by the make-up gain, which moves to a new
+        value along a straight line over the block and at least 5 ms; in place allowed. Audio thread; allocates
+        nothing. */
     void processMono(const double* input, double* output, int32_t numSamples) noexcept override;
     using ProgrammableSpecializedAudioProcessor<double>::processMono;
 
 private:
     Compressor<double> compressor;
     std::atomic<double> makeup{1.0};
+    LinearGainGlide makeupGlide; // audio thread
 };
 
 } // namespace Vantor
