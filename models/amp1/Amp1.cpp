@@ -207,18 +207,14 @@ void Amp1::processPreamp(const double* in, double* out, int32_t n) noexcept
         return;
     }
     int32_t start = 0;
-    while (fadingFrom >= 0 && start < n) {
-        constexpr int32_t chunk = 64;
-        const int32_t count = std::min(chunk, n - start);
-        double previous[chunk];
-        // The path left reads the input first: in may equal out.
-        runPreampPath(fadingFrom, in + start, previous, count);
-        runPreampPath(path, in + start, out + start, count);
-        crossfadeRaisedCosine(previous, out + start, count, fadePosition, fadeLength);
-        fadePosition += count;
+    if (fadingFrom >= 0) {
+        start = crossfadeTwoPaths(out, n, fadePosition, fadeLength, [&](int32_t at, int32_t count, double* left) {
+            // The path left reads the input first: in may equal out.
+            runPreampPath(fadingFrom, in + at, left, count);
+            runPreampPath(path, in + at, out + at, count);
+        });
         if (fadePosition >= fadeLength)
             fadingFrom = -1;
-        start += count;
     }
     if (start < n)
         runPreampPath(path, in + start, out + start, n - start);

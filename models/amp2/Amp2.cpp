@@ -267,20 +267,16 @@ void Amp2::crossfadePreamp(Channel selected, const double* in, double* out, int3
     const auto from = static_cast<Channel>(fadeFrom);
     DirectInputFilter filter{*inputFilter};
     int32_t start = 0;
-    while (fadeFrom >= 0 && start < n) {
-        constexpr int32_t chunk = 64;
-        const int32_t count = std::min(chunk, n - start);
-        double filtered[chunk];
-        double previous[chunk];
-        for (int32_t i = 0; i < count; ++i)
-            filtered[i] = filter.processSample(in[start + i]);
-        runFilteredChannel(from, filtered, previous, count);
-        runFilteredChannel(selected, filtered, out + start, count);
-        crossfadeRaisedCosine(previous, out + start, count, fadePosition, length);
-        fadePosition += count;
+    if (fadeFrom >= 0) {
+        start = crossfadeTwoPaths(out, n, fadePosition, length, [&](int32_t at, int32_t count, double* left) {
+            double filtered[64];
+            for (int32_t i = 0; i < count; ++i)
+                filtered[i] = filter.processSample(in[at + i]);
+            runFilteredChannel(from, filtered, left, count);
+            runFilteredChannel(selected, filtered, out + at, count);
+        });
         if (fadePosition >= length)
             fadeFrom = -1;
-        start += count;
     }
     if (start < n)
         runPreampChannel(selected, in + start, out + start, n - start);

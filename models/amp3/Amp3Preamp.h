@@ -72,19 +72,15 @@ public:
         // Right after a switch the channel left and the channel taken both run on the filtered input, and the output
         // crossfades from one to the other (a raised cosine), so the change is heard without a tick.
         int start = 0;
-        while (fadeFrom >= 0 && fadeFrom != channel && start < count) {
-            constexpr int chunk = 64;
-            const int length = count - start < chunk ? count - start : chunk;
-            double previous[chunk];
-            for (int i = 0; i < length; ++i)
-                previous[i] = out[start + i];
-            runChannel(fadeFrom, previous, length, filters);
-            runChannel(channel, out + start, length, filters);
-            crossfadeRaisedCosine(previous, out + start, length, fadePosition, fadeLength);
-            fadePosition += length;
+        if (fadeFrom >= 0 && fadeFrom != channel) {
+            start = crossfadeTwoPaths(out, count, fadePosition, fadeLength, [&](int at, int length, double* left) {
+                for (int i = 0; i < length; ++i)
+                    left[i] = out[at + i];
+                runChannel(fadeFrom, left, length, filters);
+                runChannel(channel, out + at, length, filters);
+            });
             if (fadePosition >= fadeLength)
                 fadeFrom = -1;
-            start += length;
         }
         if (start < count)
             runChannel(channel, out + start, count - start, filters);
