@@ -149,6 +149,76 @@ TEST(ZelvikCabinetReadinessTest, TheDefaultProgramsLevelSpreadsByAtMostSixDecibe
     EXPECT_EXIT(std::_Exit(everyCabinetPlaysAtAboutOneLevel()), ::testing::ExitedWithCode(0), "");
 }
 
+// The default program's sound, recorded once (left output, a plucked string for 2 s, then from a fresh start the
+// same string at 2 V for 1 s): speed work on any stage must leave it within -100 dB of the signal. Setting
+// VANTOR_RECORD_DEFAULT_PROGRAM_SOUND to a file path writes that recording instead of comparing with it.
+constexpr int recordedPluckedSamples = static_cast<int>(2.0 * rate);
+constexpr int recordedLoudSamples = static_cast<int>(1.0 * rate);
+
+std::vector<float> leftChannel(const std::vector<float>& output)
+{
+    std::vector<float> left;
+    left.reserve(output.size() / 2);
+    for (size_t start = 0; start + 2 * blockSize <= output.size(); start += 2 * blockSize)
+        left.insert(left.end(), output.begin() + static_cast<std::ptrdiff_t>(start),
+                    output.begin() + static_cast<std::ptrdiff_t>(start + blockSize));
+    return left;
+}
+
+std::vector<float> defaultProgramSound(Vantor::bench::GuitarSignal signal, int length)
+{
+    auto application = preparedApplication(false);
+    return leftChannel(render(*application, Vantor::bench::makeGuitarSignal(signal, length, rate)));
+}
+
+double errorToSignalDb(const float* expected, const float* actual, size_t n)
+{
+    double signal = 0.0, error = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        signal += static_cast<double>(expected[i]) * expected[i];
+        error += (static_cast<double>(actual[i]) - expected[i]) * (static_cast<double>(actual[i]) - expected[i]);
+    }
+    return signal > 0.0 ? 10.0 * std::log10(error / signal + 1e-300) : 0.0;
+}
+
+int defaultProgramSoundsAsRecorded()
+{
+    useBuiltInCabinets();
+    std::vector<float> sound = defaultProgramSound(Vantor::bench::GuitarSignal::plucked, recordedPluckedSamples);
+    const std::vector<float> loud = defaultProgramSound(Vantor::bench::GuitarSignal::hardDriven, recordedLoudSamples);
+    sound.insert(sound.end(), loud.begin(), loud.end());
+    const size_t pluckedCount = sound.size() - loud.size();
+    if (const char* path = std::getenv("VANTOR_RECORD_DEFAULT_PROGRAM_SOUND")) {
+        std::FILE* file = std::fopen(path, "wb");
+        const bool written =
+            file != nullptr && std::fwrite(sound.data(), sizeof(float), sound.size(), file) == sound.size();
+        if (file != nullptr)
+            std::fclose(file);
+        std::fprintf(stderr, "%s %zu samples to %s\n", written ? "wrote" : "could not write", sound.size(), path);
+        return written ? 0 : 1;
+    }
+    std::vector<float> recorded(sound.size() + 1);
+    std::FILE* file = std::fopen(VANTOR_DEFAULT_PROGRAM_SOUND, "rb");
+    const size_t read = file != nullptr ? std::fread(recorded.data(), sizeof(float), recorded.size(), file) : 0;
+    if (file != nullptr)
+        std::fclose(file);
+    if (read != sound.size()) {
+        std::fprintf(stderr, "the recording holds %zu samples, the run %zu\n", read, sound.size());
+        return 1;
+    }
+    const double plucked = errorToSignalDb(recorded.data(), sound.data(), pluckedCount);
+    const double driven =
+        errorToSignalDb(recorded.data() + pluckedCount, sound.data() + pluckedCount, sound.size() - pluckedCount);
+    std::fprintf(stderr, "error to signal: plucked %.1f dB, loud %.1f dB\n", plucked, driven);
+    return plucked <= -100.0 && driven <= -100.0 ? 0 : 1;
+}
+
+TEST(ZelvikCabinetReadinessTest, TheDefaultProgramSoundsAsRecordedToMinus100dB)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(defaultProgramSoundsAsRecorded()), ::testing::ExitedWithCode(0), "");
+}
+
 std::vector<double> tone(double hz, double amplitude, int length)
 {
     std::vector<double> x(static_cast<size_t>(length));
