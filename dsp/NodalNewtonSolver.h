@@ -42,7 +42,8 @@ template <int count, typename F>
     Circuit describes the netlist at compile time: nodeCount, componentCount, `componentKinds`, `resistors`,
     `capacitors`, `triodes` and `newtonNodes` (the remaining nodes are linear: they touch only resistors and
     capacitors, never another linear node, and are eliminated in closed form). Capacitors are trapezoidal companions
-    2 C fs with one state current each, updated only when a sample is accepted.
+    2 C fs, each with one history source (its conductance times the last branch voltage plus its state current),
+    advanced only when a sample is accepted.
 
     A Newton node that no triode touches has a constant row, like a linear node: it is condensed with the linear nodes
     (eliminated from the constant nodal matrix, linear nodes first, then those Newton nodes in their order), so the
@@ -107,6 +108,11 @@ public:
         for (int n = 0; n < nodeCount; ++n)
             for (int l = 0; l < Lanes; ++l)
                 rest[n][l] = 0.0;
+        for (int c = 0; c < Analysis::capacitorSlots; ++c)
+            for (int l = 0; l < Lanes; ++l) {
+                linear.capacitorConductance[c][l] = 0.0;
+                linear.capacitorTwiceConductance[c][l] = 0.0;
+            }
         stepMultiplier.fill(0.72);
         avx2 = hostRunsAvx2();
         reset();
@@ -134,6 +140,13 @@ public:
             laws.plateInline = set->plateCurrentModel->getInlineLaw() != nullptr;
             if (laws.plateInline)
                 laws.plate = *set->plateCurrentModel->getInlineLaw();
+            // Laws whose extra terms are zero in every lane are evaluated without them (the same numbers).
+            laws.gridLinearTerms = false;
+            laws.plateQuadraticDrive = false;
+            for (int l = 0; l < Lanes; ++l) {
+                laws.gridLinearTerms = laws.gridLinearTerms || laws.grid.b[l] != 0.0 || laws.grid.c[l] != 0.0;
+                laws.plateQuadraticDrive = laws.plateQuadraticDrive || laws.plate.p5[l] != 0.0;
+            }
         }
     }
 
@@ -173,8 +186,9 @@ public:
 
     double getRestVoltage(int node, int lane) const noexcept { return rest[node][lane]; }
 
-    /** Node histories of every lane to rest, input history and capacitor states 0, output table = rest voltages.
-        Not while processing; no allocation. */
+    /** Node histories of every lane to rest, input history and capacitor states 0 (each companion's history source
+        then carries only its conductance times the branch's rest voltage), output table = rest voltages. Not while
+        processing; no allocation. */
     void reset() noexcept
     {
         for (int n = 0; n < nodeCount; ++n)
@@ -188,9 +202,11 @@ public:
             inputNow[l] = 0.0;
             inputPrevious[l] = 0.0;
         }
-        for (int c = 0; c < capacitorCount; ++c)
+        NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) VANTOR_NODAL_INLINE {
+            constexpr int c = decltype(capacitorIndex)::value;
             for (int l = 0; l < Lanes; ++l)
-                capacitorState[c][l] = 0.0;
+                capacitorHistory[c][l] = linear.capacitorConductance[c][l] * branchVoltageBefore<c>(l);
+        });
     }
 
     /** Step-scale multiplier of one lane (0.72 at construction). Not while processing. */
@@ -281,6 +297,8 @@ private:
         /** 1 / pivot of each condensed row, 0 for a node with nothing attached (it is held at 0 V). */
         alignas(32) double inversePivot[Analysis::condensedSlots][Lanes];
         alignas(32) double capacitorConductance[Analysis::capacitorSlots][Lanes];
+        /** 2 y of each companion, the weight of the branch voltage in its next history source. */
+        alignas(32) double capacitorTwiceConductance[Analysis::capacitorSlots][Lanes];
         float sampleRate = 0.0f;
         bool valid = false;
     };
@@ -322,6 +340,21 @@ private:
             return componentValues[t.index][l];
         else
             return 0.0;
+    }
+
+    /** Capacitor c's branch voltage u = va - vb at the last accepted sample, on lane l (supplies at their present
+        values). */
+    template <int c>
+    [[gnu::always_inline]] double branchVoltageBefore(int l) const noexcept
+    {
+        constexpr NodalBranch branch = Circuit::capacitors[c];
+        const auto before = [&]<NodalTerminal t>() VANTOR_NODAL_INLINE {
+            if constexpr (Analysis::isNode(t))
+                return previous[t.index][l];
+            else
+                return fixedVoltage<t>(inputPrevious, component, l);
+        };
+        return before.template operator()<branch.a>() - before.template operator()<branch.b>();
     }
 
     /** Copies one row of lanes as one vector. A lane loop that only copies is turned into a memcpy, which is done in
@@ -407,6 +440,9 @@ private:
         VectorizedVantorPlateLaw<double> plate{};
         bool gridInline = false;
         bool plateInline = false;
+        /** Whether any lane has a grid law term b x + c, or a plate drive term p5 u^2. */
+        bool gridLinearTerms = true;
+        bool plateQuadraticDrive = true;
     };
     using TriodeLaws = std::conditional_t<Lanes == 1, ScalarTriodeLaws, LaneTriodeLaws>;
     std::array<TriodeLaws, triodeCount> triodeLaws{};
@@ -429,7 +465,10 @@ private:
     alignas(32) double inputNow[Lanes];
     alignas(32) static constexpr double zeroLanes[Lanes] = {};
     alignas(32) double inputPrevious[Lanes];
-    alignas(32) double capacitorState[Analysis::capacitorSlots][Lanes];
+    /** Each capacitor companion's history source h = y u[n-1] + i[n-1] (i the trapezoidal state current), the
+        current it drives into its a terminal next sample. Accepting a sample advances it as h = 2 y u[n] - h, so the
+        sources need neither the previous voltages nor a separate state. */
+    alignas(32) double capacitorHistory[Analysis::capacitorSlots][Lanes];
     std::array<double, Lanes> stepMultiplier{};
     int iterationLimit = 9;
     bool avx2 = false;
@@ -445,6 +484,7 @@ void NodalNewtonSolver<Circuit, Lanes>::takeUpComponents() noexcept
 {
     const std::uint64_t writes = componentWrites.load(std::memory_order_acquire);
     std::uint64_t difference = 0;
+    alignas(32) double written[componentCount][Lanes];
     if (writes != componentWritesSeen) {
         componentWritesSeen = writes;
         for (int c = 0; c < componentCount; ++c)
@@ -452,13 +492,42 @@ void NodalNewtonSolver<Circuit, Lanes>::takeUpComponents() noexcept
                 const double value =
                     components[static_cast<Index>(c)][static_cast<Index>(l)].load(std::memory_order_relaxed);
                 difference |= std::bit_cast<std::uint64_t>(value) ^ std::bit_cast<std::uint64_t>(component[c][l]);
-                component[c][l] = value;
+                written[c][l] = value;
             }
     }
-    // Values are compared bit for bit, so writing an unchanged value costs no rebuild.
-    if (difference != 0 || !linear.valid ||
-        std::bit_cast<std::uint32_t>(linear.sampleRate) != std::bit_cast<std::uint32_t>(sampleRate))
-        rebuildLinearPart();
+    // Values are compared bit for bit, so writing an unchanged value costs no rebuild (and no copy).
+    if (difference == 0 && linear.valid &&
+        std::bit_cast<std::uint32_t>(linear.sampleRate) == std::bit_cast<std::uint32_t>(sampleRate))
+        return;
+    // A history source holds y u[n-1] + i[n-1]; the state current i is what the capacitor carries over, so a new
+    // conductance (capacitance or rate) or supply voltage re-forms the source from it. A companion whose conductance
+    // and previous branch voltage stay as they were keeps its source as it stands.
+    alignas(32) double stateCurrent[Analysis::capacitorSlots][Lanes];
+    alignas(32) double oldConductance[Analysis::capacitorSlots][Lanes];
+    alignas(32) double oldVoltage[Analysis::capacitorSlots][Lanes];
+    NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) VANTOR_NODAL_INLINE {
+        constexpr int c = decltype(capacitorIndex)::value;
+        for (int l = 0; l < Lanes; ++l) {
+            oldConductance[c][l] = linear.capacitorConductance[c][l];
+            oldVoltage[c][l] = branchVoltageBefore<c>(l);
+            stateCurrent[c][l] = capacitorHistory[c][l] - oldConductance[c][l] * oldVoltage[c][l];
+        }
+    });
+    if (difference != 0)
+        for (int c = 0; c < componentCount; ++c)
+            for (int l = 0; l < Lanes; ++l)
+                component[c][l] = written[c][l];
+    rebuildLinearPart();
+    NodalDetail::unrolled<capacitorCount>([&](auto capacitorIndex) VANTOR_NODAL_INLINE {
+        constexpr int c = decltype(capacitorIndex)::value;
+        for (int l = 0; l < Lanes; ++l) {
+            const double y = linear.capacitorConductance[c][l];
+            const double u = branchVoltageBefore<c>(l);
+            if (std::bit_cast<std::uint64_t>(y) != std::bit_cast<std::uint64_t>(oldConductance[c][l]) ||
+                std::bit_cast<std::uint64_t>(u) != std::bit_cast<std::uint64_t>(oldVoltage[c][l]))
+                capacitorHistory[c][l] = y * u + stateCurrent[c][l];
+        }
+    });
 }
 
 // The stamping and elimination order is the one a full nodal build each sample would use, so a cached build gives the
@@ -497,6 +566,8 @@ void NodalNewtonSolver<Circuit, Lanes>::rebuildLinearPart() noexcept
         const auto& branch = Circuit::capacitors[static_cast<Index>(c)];
         for (int l = 0; l < Lanes; ++l)
             linear.capacitorConductance[c][l] = twoFs * component[branch.component][l];
+        for (int l = 0; l < Lanes; ++l)
+            linear.capacitorTwiceConductance[c][l] = 2.0 * linear.capacitorConductance[c][l];
         stamp(branch, linear.capacitorConductance[c]);
     }
 
@@ -565,17 +636,9 @@ void NodalNewtonSolver<Circuit, Lanes>::formSources() noexcept
         constexpr int c = decltype(index)::value;
         constexpr int term = 2 * Analysis::resistorCount + 4 * c;
         constexpr NodalBranch branch = Circuit::capacitors[c];
-        const auto previousVoltage = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
-            if constexpr (Analysis::isNode(t))
-                return previous[t.index][l];
-            else
-                return fixedVoltage<t>(inputPrevious, component, l);
-        };
         for (int l = 0; l < Lanes; ++l) {
             const double y = linear.capacitorConductance[c][l];
-            const double u =
-                previousVoltage.template operator()<branch.a>(l) - previousVoltage.template operator()<branch.b>(l);
-            const double history = y * u + capacitorState[c][l];
+            const double history = capacitorHistory[c][l];
             if constexpr (Analysis::isNode(branch.a)) {
                 accumulate.template operator()<branch.a.index, term>(l, history);
                 if constexpr (Analysis::resistorDrivesA(branch))
@@ -627,7 +690,10 @@ void NodalNewtonSolver<Circuit, Lanes>::evaluateTriode(TriodeCurrents& out) cons
         // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for, and their
         // results stay vector values up to the stamps; any other model goes through its virtual call.
         if (laws.gridInline) {
-            VectorizedTriodeKernels::gridPacks(laws.grid, vg, vk, out.ig, out.gg, out.gk, out.gp);
+            if (laws.gridLinearTerms)
+                VectorizedTriodeKernels::gridPacks<true>(laws.grid, vg, vk, out.ig, out.gg, out.gk, out.gp);
+            else
+                VectorizedTriodeKernels::gridPacks<false>(laws.grid, vg, vk, out.ig, out.gg, out.gk, out.gp);
         } else {
             alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
             set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
@@ -637,7 +703,10 @@ void NodalNewtonSolver<Circuit, Lanes>::evaluateTriode(TriodeCurrents& out) cons
             loadValue(out.gp, p);
         }
         if (laws.plateInline) {
-            VectorizedTriodeKernels::platePacks(laws.plate, vg, vk, vp, out.ip, out.pg, out.pk, out.pp);
+            if (laws.plateQuadraticDrive)
+                VectorizedTriodeKernels::platePacks<true>(laws.plate, vg, vk, vp, out.ip, out.pg, out.pk, out.pp);
+            else
+                VectorizedTriodeKernels::platePacks<false>(laws.plate, vg, vk, vp, out.ip, out.pg, out.pk, out.pp);
         } else {
             alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
             set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
@@ -864,8 +933,8 @@ bool NodalNewtonSolver<Circuit, Lanes>::solveSample(const double* laneInputs) no
     return progress.converged;
 }
 
-// The condensed nodes' voltages follow from the accepted iterate first, so the capacitor states can be advanced from
-// the voltages of n - 1 and n side by side before the sample's voltages are written over n - 1's.
+// The condensed nodes' voltages follow from the accepted iterate first; the capacitors' history sources then advance
+// from the sample's branch voltages alone.
 template <typename Circuit, int Lanes>
 void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
 {
@@ -902,16 +971,9 @@ void NodalNewtonSolver<Circuit, Lanes>::commit() noexcept
             else
                 return fixedVoltage<t>(inputNow, component, l);
         };
-        const auto before = [&]<NodalTerminal t>(int l) VANTOR_NODAL_INLINE {
-            if constexpr (Analysis::isNode(t))
-                return previous[t.index][l];
-            else
-                return fixedVoltage<t>(inputPrevious, component, l);
-        };
         for (int l = 0; l < Lanes; ++l) {
             const double u = now.template operator()<branch.a>(l) - now.template operator()<branch.b>(l);
-            const double uBefore = before.template operator()<branch.a>(l) - before.template operator()<branch.b>(l);
-            capacitorState[c][l] = linear.capacitorConductance[c][l] * (u - uBefore) - capacitorState[c][l];
+            capacitorHistory[c][l] = linear.capacitorTwiceConductance[c][l] * u - capacitorHistory[c][l];
         }
     });
     NodalDetail::unrolled<Analysis::triodeNodeCount>([&](auto nodeIndex) VANTOR_NODAL_INLINE {

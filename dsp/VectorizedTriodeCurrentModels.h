@@ -57,18 +57,20 @@ template <typename Sample>
 /** The four-lane plate law on law's constants, results as vector values: current 0 and slopes 0 in every lane whose
    drive is not positive. Every region choice is a lane select, so it runs without branches wherever it is inlined (the
    nodal solvers inline it into their per-sample loop); the operation order matches the scalar V2 model term by term,
-   which keeps the lanes bit-identical to it. */
+   which keeps the lanes bit-identical to it. With quadraticDrive false the caller has found p5 = 0 in every lane and
+   the drive's p5 terms are left out: they only add zeros, so every finite result is the same to the bit. */
 // PackType is Pack<Sample> (a vector type is not deduced from an alias template).
-template <typename Sample, typename PackType>
+template <bool quadraticDrive = true, typename Sample, typename PackType>
 [[gnu::always_inline]] inline void platePacks(const VectorizedVantorPlateLaw<Sample>& law, const Sample* __restrict vg,
                                               const Sample* __restrict vk, const Sample* __restrict vp,
                                               PackType& current, PackType& derivativeVg, PackType& derivativeVk,
                                               PackType& derivativeVp) noexcept
 {
     using P = Pack<Sample>;
-    P k0, k5, k3, k4, k1, k2, g, k, p;
+    P k0, k5{}, k3, k4, k1, k2, g, k, p;
     load<Sample>(k0, law.p0);
-    load<Sample>(k5, law.p5);
+    if constexpr (quadraticDrive)
+        load<Sample>(k5, law.p5);
     load<Sample>(k3, law.p3);
     load<Sample>(k4, law.p4);
     load<Sample>(k1, law.p1);
@@ -79,7 +81,11 @@ template <typename Sample, typename PackType>
     const P zero = P{};
     const P u = g - k;
     const P t = p - k;
-    const P w = k5 * u * u + k0 * u + (k4 + t);
+    P w;
+    if constexpr (quadraticDrive)
+        w = k5 * u * u + k0 * u + (k4 + t);
+    else
+        w = k0 * u + (k4 + t);
     const auto conducting = w > zero;
     const P clampedW = conducting ? w : zero;
     P rootW;
@@ -89,7 +95,11 @@ template <typename Sample, typename PackType>
     const P inverseKnee = Sample(1) / (t + k2);
     const P plateFactor = t * inverseKnee;
     const P drive = k1 * u + k3;
-    const P dwdu = Sample(2) * k5 * u + k0;
+    P dwdu;
+    if constexpr (quadraticDrive)
+        dwdu = Sample(2) * k5 * u + k0;
+    else
+        dwdu = k0;
     // The factors that do not wait for the square root are formed beside it (the scalar V2 model uses the same
     // expressions).
     const P currentFactor = plateFactor * drive;
@@ -123,22 +133,25 @@ template <typename Sample>
 }
 
 /** The four-lane quadratic-to-linear grid law on law's constants, results as vector values (u clamped at 0 from below
- * first), branch-free. */
+ * first), branch-free. With linearTerms false the caller has found b = c = 0 in every lane and the quadratic part is
+ * a x^2 alone: the terms left out only add zeros, so every finite result is the same to the bit. */
 // PackType is Pack<Sample> (a vector type is not deduced from an alias template).
-template <typename Sample, typename PackType>
+template <bool linearTerms = true, typename Sample, typename PackType>
 [[gnu::always_inline]] inline void gridPacks(const VectorizedQuadraticToLinearGridLaw<Sample>& law,
                                              const Sample* __restrict vg, const Sample* __restrict vk,
                                              PackType& current, PackType& derivativeVg, PackType& derivativeVk,
                                              PackType& derivativeVp) noexcept
 {
     using P = Pack<Sample>;
-    P knee, slope, kneeCurrent, a, b, c, g, k;
+    P knee, slope, kneeCurrent, a, b{}, c{}, g, k;
     load<Sample>(knee, law.knee);
     load<Sample>(slope, law.slope);
     load<Sample>(kneeCurrent, law.kneeCurrent);
     load<Sample>(a, law.a);
-    load<Sample>(b, law.b);
-    load<Sample>(c, law.c);
+    if constexpr (linearTerms) {
+        load<Sample>(b, law.b);
+        load<Sample>(c, law.c);
+    }
     load<Sample>(g, vg);
     load<Sample>(k, vk);
     const P zero = P{};
@@ -146,9 +159,15 @@ template <typename Sample, typename PackType>
     const auto above = u > zero;
     const P x = above ? u : zero;
     const auto linearPart = x >= knee;
-    const P quadraticCurrent = a * x * x + b * x + c;
+    P quadraticCurrent, quadraticSlope;
+    if constexpr (linearTerms) {
+        quadraticCurrent = a * x * x + b * x + c;
+        quadraticSlope = Sample(2) * a * x + b;
+    } else {
+        quadraticCurrent = a * x * x;
+        quadraticSlope = Sample(2) * a * x;
+    }
     const P linearCurrent = (x - knee) * slope + kneeCurrent;
-    const P quadraticSlope = Sample(2) * a * x + b;
     const P slopeHere = linearPart ? slope : quadraticSlope;
     const P dg = above ? slopeHere : zero;
     current = linearPart ? linearCurrent : quadraticCurrent;

@@ -209,6 +209,73 @@ TEST(NodalNewtonSolverTest, ComponentAndRateChangesBetweenSamplesTakeEffectAtThe
     }
 }
 
+// Supply - C - N - R - input: the capacitor carries its state current across a change of its capacitance, of the
+// rate and of the supply, and its previous branch voltage is always taken at the supply's present value (a new supply
+// voltage does not kick the capacitor): i[n] = y (u[n] - u[n-1]) - i[n-1] with u = V - v and y = 2 fs C of sample n.
+struct SupplyCapacitorCircuit
+{
+    static constexpr int nodeCount = 1;
+    static constexpr int componentCount = 3;
+    static constexpr std::array<K, 3> componentKinds{K::voltage, K::capacitance, K::resistance};
+    static constexpr std::array<NodalBranch, 1> resistors{{{T::node(0), T::input(), 2}}};
+    static constexpr std::array<NodalBranch, 1> capacitors{{{T::supply(0), T::node(0), 1}}};
+    static constexpr std::array<NodalTriode, 0> triodes{};
+    static constexpr std::array<int, 1> newtonNodes{0};
+};
+
+TEST(NodalNewtonSolverTest, CapacitorOnASupplyCarriesItsStateAcrossChanges)
+{
+    NodalNewtonSolver<SupplyCapacitorCircuit, 4> solver;
+    double supply[4], c[4], v[4], current[4] = {};
+    const double r = 10e3;
+    for (int lane = 0; lane < 4; ++lane) {
+        supply[lane] = 10.0 * (lane + 1);
+        c[lane] = 100e-9 * (lane + 1);
+        v[lane] = 0.0;
+        solver.setComponent(0, lane, supply[lane]);
+        solver.setComponent(1, lane, c[lane]);
+        solver.setComponent(2, lane, r);
+    }
+    const double restVoltages[1] = {0.0};
+    for (int lane = 0; lane < 4; ++lane)
+        solver.setRestVoltages(lane, restVoltages, true);
+    float fs = 48000.0f;
+    solver.setSampleRate(fs);
+    for (int n = 0; n < 300; ++n) {
+        if (n == 40) { // one lane's supply
+            supply[2] = -5.0;
+            solver.setComponent(0, 2, supply[2]);
+        }
+        if (n == 90) { // a capacitance and a supply in the same sample
+            c[0] = 330e-9;
+            supply[1] = 50.0;
+            solver.setComponent(1, 0, c[0]);
+            solver.setComponent(0, 1, supply[1]);
+        }
+        if (n == 150) {
+            fs = 96000.0f;
+            solver.setSampleRate(fs);
+        }
+        if (n == 220) { // the first sample sees an unchanged supply; a resistor alone changes nothing here
+            solver.setComponent(2, 3, r);
+        }
+        const double x = std::sin(0.1 * n);
+        const double inputs[4] = {x, x, x, x};
+        ASSERT_TRUE(solver.solve(inputs));
+        for (int lane = 0; lane < 4; ++lane) {
+            const double y = 2.0 * static_cast<double>(fs) * c[lane];
+            const double uBefore = supply[lane] - v[lane];
+            // (v - x) / R = y (V - v - uBefore) - i[n-1]
+            v[lane] = (y * (supply[lane] - uBefore) - current[lane] + x / r) / (y + 1.0 / r);
+            current[lane] = (v[lane] - x) / r;
+            ASSERT_NEAR(solver.getOutput(0, lane), v[lane], 1e-9) << "n " << n << " lane " << lane;
+        }
+        if (n == 60) {
+            EXPECT_GT(std::abs(v[0]), 0.1); // the node follows the input through R, against C
+        }
+    }
+}
+
 TEST(NodalNewtonSolverTest, ResistancesAboveTheOpenLimitAreHeldAsZeroConductance)
 {
     NodalNewtonSolver<LadderCircuit<true>, 4> solver;
@@ -282,15 +349,21 @@ void loadCommonCathode(NodalNewtonSolver<CommonCathodeCircuit, Lanes>& solver)
     solver.setSampleRate(192000.0f);
 }
 
-// The solver evaluates the laws it knows inline, in the vector width of the build it runs; a model it does not know
-// goes through the virtual call. Both give the same numbers through cut-off and grid current (bit for bit in a
-// release build; compared to 4 ulp so that sanitizer builds, whose code generation differs, are held to it too).
-TEST(NodalNewtonSolverTest, InlineTubeLawsMatchTheirVirtualCalls)
+// The solver evaluates the laws it knows inline, in the vector width of the build it runs (leaving out terms that are
+// zero in every lane); a model it does not know goes through the virtual call, which evaluates every term. Both give
+// the same numbers through cut-off and grid current (bit for bit in a release build; compared to 4 ulp so that
+// sanitizer builds, whose code generation differs, are held to it too), with grid laws whose linear and constant terms
+// are there or zero.
+class InlineTubeLawsTest : public ::testing::TestWithParam<QuadraticToLinearTriodeGridParameters>
+{};
+
+TEST_P(InlineTubeLawsTest, InlineTubeLawsMatchTheirVirtualCalls)
 {
+    const QuadraticToLinearTriodeGridParameters gridParameters = GetParam();
     const VectorizedVantorTriodePlateCurrentModelV2<double, 2> vectorPlate(
         {stagePlate, stagePlate, stagePlate, stagePlate});
     const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, 2> vectorGrid(
-        {stageGrid, stageGrid, stageGrid, stageGrid});
+        {gridParameters, gridParameters, gridParameters, gridParameters});
     const ForwardingVectorPlate forwardedVectorPlate(vectorPlate);
     const ForwardingVectorGrid forwardedVectorGrid(vectorGrid);
     ASSERT_NE(vectorPlate.getInlineLaw(), nullptr);
@@ -300,7 +373,7 @@ TEST(NodalNewtonSolverTest, InlineTubeLawsMatchTheirVirtualCalls)
     const VectorizedTriodeModelSet virtualSet{&forwardedVectorGrid, &forwardedVectorPlate, {}};
 
     const VantorTriodePlateCurrentModelV2 plate(stagePlate);
-    const QuadraticToLinearTriodeGridCurrentModel grid(stageGrid);
+    const QuadraticToLinearTriodeGridCurrentModel grid(gridParameters);
     const ForwardingPlate forwardedPlate(plate);
     const ForwardingGrid forwardedGrid(grid);
     ASSERT_TRUE(plate.isVantorV2Law());
@@ -337,6 +410,10 @@ TEST(NodalNewtonSolverTest, InlineTubeLawsMatchTheirVirtualCalls)
     EXPECT_EQ(inlineSolver.getFailureCount(), 0u);
     EXPECT_EQ(inlineScalar.getIterationCount(), virtualScalar.getIterationCount());
 }
+
+INSTANTIATE_TEST_SUITE_P(GridLaws, InlineTubeLawsTest,
+                         ::testing::Values(stageGrid, QuadraticToLinearTriodeGridParameters{0.0002152147111422227, 0.0,
+                                                                                            0.0, 5.0}));
 
 // A sample's start value is formed when the sample before it ends, so a reset and a failed sample must form it anew:
 // after either, a used solver goes on exactly as a fresh one does, in value and in iterations.
