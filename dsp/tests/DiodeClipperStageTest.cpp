@@ -266,6 +266,41 @@ INSTANTIATE_TEST_SUITE_P(DriveTravel, DiodeClipperSolutionTableTest,
                                            TableCase{1051000.0, 192000.0}, TableCase{51000.0, 176400.0},
                                            TableCase{1051000.0, 176400.0}));
 
+// The block loop against processSample, both through the table, over three blocks: a drive near each end of its
+// travel, a non-finite sample and an input jump beyond the table inside the blocks. Outputs and statistics agree
+// exactly, and the following block continues from the same state.
+TEST(DiodeClipperStageBlockTest, BlockEqualsSampleBySampleIncludingFallbacks)
+{
+    const ShockleyAntiparallelDiodesCurrentModel pedalDiodes({2.1168127999999996e-8, 17.515068693721172, 1.92e-7});
+    for (const double r1 : {51000.0, 1051000.0}) {
+        DiodeClipperStage single, block;
+        single.init(&pedalDiodes, r1, 4700.0, 4.7e-8, 5.1e-11, 192000.0);
+        block.init(&pedalDiodes, r1, 4700.0, 4.7e-8, 5.1e-11, 192000.0);
+        auto table = std::make_unique<DiodeClipperSolutionTable>();
+        block.buildSolutionTable(*table, r1, 192000.0);
+        single.setSolutionTable(table.get());
+        block.setSolutionTable(table.get());
+        ASSERT_TRUE(block.isSolvingByTable());
+        std::vector<double> input(3 * 128);
+        for (std::size_t n = 0; n < input.size(); ++n)
+            input[n] = 3.0 * std::sin(0.05 * static_cast<double>(n)) + 0.01 * std::sin(0.9 * static_cast<double>(n));
+        input[40] = std::numeric_limits<double>::quiet_NaN();
+        input[200] = 20000.0; // a balance of several amperes: past the table, solved by Newton's method
+        std::vector<double> expected(input.size());
+        for (std::size_t n = 0; n < input.size(); ++n)
+            expected[n] = single.processSample(input[n]);
+        std::vector<double> output = input;
+        for (int start = 0; start < 3 * 128; start += 128)
+            block.processBlock(output.data() + start, output.data() + start, 128, [](double x) noexcept { return x; });
+        for (std::size_t n = 0; n < input.size(); ++n)
+            ASSERT_EQ(output[n], expected[n]) << "R1 " << r1 << ", sample " << n;
+        EXPECT_EQ(block.getStatistics().getSolveCount(), single.getStatistics().getSolveCount());
+        EXPECT_EQ(block.getStatistics().getStepCount(), single.getStatistics().getStepCount());
+        EXPECT_GT(block.getStatistics().getStepCount(), 0u) << "the jump was solved by Newton's method";
+        EXPECT_EQ(block.getStatistics().getLongSolveCount(), single.getStatistics().getLongSolveCount());
+    }
+}
+
 // Every piece of the table, and both signs, against a root solved to double precision; the largest relative error of
 // the drop is far inside what the -100 dB agreement needs.
 TEST(DiodeClipperSolutionTableLookupTest, EveryPieceGivesTheRootOfTheBalance)
