@@ -55,19 +55,39 @@ inline T advance(T position, T step) noexcept
     return next >= T(1) - T(0.5) * step ? T(1) : next;
 }
 
-// The pools hold only these two section classes, so the kernels are called directly instead of through the
-// virtual processSample.
+// A second-order section's output, with the term of the newest output subtracted last: the recursion then waits on
+// one multiplication and one subtraction per sample instead of three dependent operations. The block loops and the
+// sample path below share it, so a cascade gives the same numbers either way; against the section's own
+// processSample the result differs in the last bits only.
+template <typename T>
+[[gnu::always_inline]] inline T secondOrderOutput(T b0, T b1, T b2, T a1, T a2, T x, T x1, T x2, T y1, T y2) noexcept
+{
+    return (b2 * x2 + (b0 * x + b1 * x1) - a2 * y2) - a1 * y1;
+}
+
+// The pools hold only these two section classes, so the kernels are run directly instead of through the virtual
+// processSample.
 template <typename T>
 inline T runSection(TBaseFilter<T>* section, T x) noexcept
 {
-    if (section->order == 2)
-        return static_cast<TBiquadraticFilter<T>*>(section)->TBiquadraticFilter<T>::processSample(x);
+    if (section->order == 2) {
+        T* xh = section->inputHistory.data();
+        T* yh = section->outputHistory.data();
+        const T* b = section->digitalNumerator.data();
+        const T* a = section->digitalDenominator.data();
+        const T y = secondOrderOutput(b[0], b[1], b[2], a[1], a[2], x, xh[1], xh[2], yh[1], yh[2]);
+        xh[2] = xh[1];
+        xh[1] = x;
+        yh[2] = yh[1];
+        yh[1] = y;
+        return y;
+    }
     return static_cast<TBilinearFilterExtended<T>*>(section)->TBilinearFilterExtended<T>::processSample(x);
 }
 
 // One section's coefficients and history in locals for a block: stores to the output could alias the history
-// vectors, which would otherwise force a reload of every state value per sample. step is the section's own
-// processSample arithmetic, term for term.
+// vectors, which would otherwise force a reload of every state value per sample. step is runSection's arithmetic,
+// term for term.
 template <typename T, bool secondOrder>
 struct SectionInLocals
 {
@@ -80,7 +100,8 @@ struct SectionInLocals
 
     [[gnu::always_inline]] T step(T x) noexcept
     {
-        const T y = secondOrder ? b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2 : (b0 * x + b1 * x1) - a1 * y1;
+        const T y =
+            secondOrder ? secondOrderOutput(b0, b1, b2, a1, a2, x, x1, x2, y1, y2) : (b0 * x + b1 * x1) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;

@@ -33,6 +33,15 @@ public:
             bump(nonConvergences, 1);
     }
 
+    /** Records count solves of no step that converged, as count calls of record(0, true, false) would: for solves
+        answered without iterating. The recording thread only. */
+    void recordSolvesWithoutSteps(std::uint64_t count) noexcept
+    {
+        bump(solves, count);
+        if (longSolveSteps.load(std::memory_order_relaxed) == 0)
+            bump(longSolves, count);
+    }
+
     /** Zeroes every count. The recording thread, or while nothing records. */
     void clear() noexcept
     {

@@ -126,10 +126,8 @@ void ParametricPushPullPentodeCoupledStages::processBlock(const double* input, d
 {
     Variant& variant = *variants[static_cast<std::size_t>(variantIndex)];
     const double quiescent = bias + variant.biasOffset;
-    for (int i = 0; i < count; ++i) {
-        const double x = input[i];
-        output[i] = variant.stages.processSample(quiescent + x, quiescent + phaseGain * x);
-    }
+    if (count > 0)
+        variant.stages.processBlock(input, output, count, quiescent, phaseGain);
 }
 
 } // namespace Vantor

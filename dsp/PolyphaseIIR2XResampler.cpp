@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <type_traits>
+
+#include <emmintrin.h>
 
 namespace Vantor {
 
@@ -124,6 +127,55 @@ void PolyphaseIIR2XResampler<T, Storage>::runSectionGroup(std::int32_t first, in
         xb[k] = xs[index].pathB;
         ya[k] = ys[index].pathA;
         yb[k] = ys[index].pathB;
+    }
+    if constexpr (std::is_same_v<T, double>) {
+        // The two paths' lanes side by side in one SSE2 register: the same operations on each lane, so the same
+        // numbers, at half the instructions.
+        __m128d c[G], x[G], y[G], pipe[G];
+        for (int k = 0; k < G; ++k) {
+            c[k] = _mm_set_pd(cb[k], ca[k]);
+            x[k] = _mm_set_pd(xb[k], xa[k]);
+            y[k] = _mm_set_pd(yb[k], ya[k]);
+            pipe[k] = _mm_setzero_pd();
+        }
+#define VANTOR_RESAMPLER_STEP(checked)                                                                                 \
+    for (int k = G - 1; k >= 0; --k) {                                                                                 \
+        const std::int32_t i = t - k;                                                                                  \
+        if (checked && (i < 0 || i >= count))                                                                          \
+            continue;                                                                                                  \
+        const __m128d in = k == 0 ? _mm_loadu_pd(pairs + 2 * i) : pipe[k];                                             \
+        y[k] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(in, y[k]), c[k]), x[k]);                                               \
+        x[k] = in;                                                                                                     \
+        if (k == G - 1)                                                                                                \
+            _mm_storeu_pd(pairs + 2 * i, y[k]);                                                                        \
+        else                                                                                                           \
+            pipe[k + 1] = y[k];                                                                                        \
+    }
+        const std::int32_t steps = count + G - 1;
+        const std::int32_t steadyBegin = count < G ? steps : G - 1;
+        const std::int32_t steadyEnd = count < G ? steps : count;
+        std::int32_t t = 0;
+        for (; t < steadyBegin; ++t) {
+#pragma GCC unroll 8
+            VANTOR_RESAMPLER_STEP(true)
+        }
+        for (; t < steadyEnd; ++t) {
+#pragma GCC unroll 8
+            VANTOR_RESAMPLER_STEP(false)
+        }
+        for (; t < steps; ++t) {
+#pragma GCC unroll 8
+            VANTOR_RESAMPLER_STEP(true)
+        }
+#undef VANTOR_RESAMPLER_STEP
+        for (int k = 0; k < G; ++k) {
+            const auto index = static_cast<std::size_t>(first + k);
+            _mm_storel_pd(&xs[index].pathA, x[k]);
+            _mm_storeh_pd(&xs[index].pathB, x[k]);
+            _mm_storel_pd(&ys[index].pathA, y[k]);
+            _mm_storeh_pd(&ys[index].pathB, y[k]);
+        }
+        return;
     }
     // pipeA[k], pipeB[k]: the pair section k takes next.
     T pipeA[G] = {}, pipeB[G] = {};

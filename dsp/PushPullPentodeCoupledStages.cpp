@@ -54,6 +54,38 @@ void PushPullPentodeCoupledStages::setOperatingPoint(double x1, double x2) noexc
     outputBlocker.setState(difference, 0.0, true);
 }
 
+void PushPullPentodeCoupledStages::processBlock(const double* input, double* output, int count, double offset,
+                                                double secondGain) noexcept
+{
+    // The plate differences do not depend on the blocker, so they are all taken first: the table lookups of
+    // neighbouring samples then overlap instead of waiting behind the blocker's recursion.
+    const TransferTable::Reader first(*firstStage->getTransferTableB());
+    const TransferTable::Reader second(*secondStage->getTransferTableB());
+    for (int i = 0; i < count; ++i) {
+        const double x = input[i];
+        output[i] = first.getValue(offset + x) - second.getValue(offset + secondGain * x);
+    }
+    double previousInput = outputBlocker.previousInput;
+    double previousOutput = outputBlocker.previousOutput;
+    const double coefficient = outputBlocker.coefficient;
+    for (int i = 0; i < count; ++i) {
+        const double difference = output[i];
+        if (!std::isfinite(difference)) {
+            reset();
+            previousInput = outputBlocker.previousInput;
+            previousOutput = outputBlocker.previousOutput;
+            output[i] = 0.0;
+            continue;
+        }
+        const double y = (difference - previousInput + previousOutput) * coefficient;
+        previousOutput = y;
+        previousInput = difference;
+        output[i] = y;
+    }
+    outputBlocker.previousInput = previousInput;
+    outputBlocker.previousOutput = previousOutput;
+}
+
 void PushPullPentodeCoupledStages::onReset() noexcept
 {
     firstStage->reset();

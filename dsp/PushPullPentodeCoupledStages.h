@@ -77,6 +77,11 @@ public:
         return outputBlocker.process(difference);
     }
 
+    /** count samples (input and output may be the same array): processSample(offset + x, offset + secondGain x)
+        for each input x in order, to the bit, in two passes (the plate differences, then the blocker's recursion
+        with its state in locals). */
+    void processBlock(const double* input, double* output, int count, double offset, double secondGain) noexcept;
+
     /** Primes the blocker for the quiescent inputs: their plate difference becomes its previous input, 0 its previous
         output, and that state is saved so the quiescent difference passes as 0 and reset returns here. */
     void setOperatingPoint(double x1, double x2) noexcept;

@@ -37,6 +37,43 @@ public:
         return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
     }
 
+    /** getValue's arithmetic with every field of the table copied into locals, for block loops: there the stores
+        to an output array could alias the table's fields and would otherwise make each sample reload them. The
+        table must outlive the reader and stay unchanged. */
+    class Reader
+    {
+    public:
+        explicit Reader(const TransferTable& table) noexcept
+            : xs(table.interpolator.getX().data()), coefficients(table.interpolator.getCoefficients()), first(xs[0]),
+              last(xs[table.interpolator.getCount() - 1]), inverseStep(table.interpolator.getInverseStep()),
+              lowSlope(table.lowSlope), lowIntercept(table.lowIntercept), highSlope(table.highSlope),
+              highIntercept(table.highIntercept), lastPiece(table.interpolator.getCount() - 2)
+        {}
+
+        /** getValue(x), to the bit. */
+        [[gnu::always_inline]] double getValue(double x) const noexcept
+        {
+            if (x <= first)
+                return lowSlope * x + lowIntercept;
+            if (x >= last)
+                return highSlope * x + highIntercept;
+            const double position = (x - first) * inverseStep;
+            int k = position == position ? static_cast<int>(position) : 0;
+            if (k > lastPiece)
+                k = lastPiece;
+            const double t = (x - xs[k]) * inverseStep;
+            const double* c = coefficients + 4 * k;
+            return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+        }
+
+    private:
+        const double* xs;
+        const double* coefficients;
+        double first, last, inverseStep;
+        double lowSlope, lowIntercept, highSlope, highIntercept;
+        int lastPiece;
+    };
+
     /** The spline over the points. */
     const CubicInterpolator<double, 2>& getInterpolator() const noexcept { return interpolator; }
 

@@ -266,6 +266,57 @@ INSTANTIATE_TEST_SUITE_P(DriveTravel, DiodeClipperSolutionTableTest,
                                            TableCase{1051000.0, 192000.0}, TableCase{51000.0, 176400.0},
                                            TableCase{1051000.0, 176400.0}));
 
+// The block loop against processSample (both through the table) over the drive's travel and input levels from a
+// tenth of a millivolt to well past clipping, in blocks of 128 with a non-finite sample and an input jump beyond the
+// table in the middle: the block loop forms the balance in a different order, so the outputs agree to -100 dB of
+// the signal (in energy and sample by sample) rather than to the bit, with the same statistics.
+TEST(DiodeClipperStageBlockTest, BlockMatchesSampleBySampleIncludingFallbacks)
+{
+    const ShockleyAntiparallelDiodesCurrentModel pedalDiodes({2.1168127999999996e-8, 17.515068693721172, 1.92e-7});
+    for (const double r1 : {51000.0, 204846.0, 1051000.0}) {
+        for (const double amplitude : {1e-4, 1e-2, 0.5, 8.0}) {
+            DiodeClipperStage single, block;
+            single.init(&pedalDiodes, r1, 4700.0, 4.7e-8, 5.1e-11, 192000.0);
+            block.init(&pedalDiodes, r1, 4700.0, 4.7e-8, 5.1e-11, 192000.0);
+            auto table = std::make_unique<DiodeClipperSolutionTable>();
+            block.buildSolutionTable(*table, r1, 192000.0);
+            single.setSolutionTable(table.get());
+            block.setSolutionTable(table.get());
+            ASSERT_TRUE(block.isSolvingByTable());
+            std::vector<double> input(40 * 128);
+            for (std::size_t n = 0; n < input.size(); ++n) {
+                const double t = static_cast<double>(n) / 192000.0;
+                input[n] = amplitude * (0.7 * std::sin(2 * M_PI * 330.0 * t) + 0.3 * std::sin(2 * M_PI * 2750.0 * t));
+            }
+            input[1000] = std::numeric_limits<double>::quiet_NaN();
+            input[3000] = 20000.0; // a balance of several amperes: past the table, solved by Newton's method
+            std::vector<double> expected(input.size());
+            for (std::size_t n = 0; n < input.size(); ++n)
+                expected[n] = single.processSample(input[n]);
+            std::vector<double> output(input.size());
+            for (std::size_t start = 0; start < input.size(); start += 128)
+                block.processBlock(input.data() + start, output.data() + start, 128,
+                                   [](double x) noexcept { return x; });
+            double signal = 0.0, error = 0.0, peak = 0.0, largestError = 0.0;
+            for (std::size_t n = 0; n < input.size(); ++n) {
+                if (n == 3000)
+                    continue; // the jump's own output would dominate the signal's energy
+                signal += expected[n] * expected[n];
+                error += (output[n] - expected[n]) * (output[n] - expected[n]);
+                peak = std::max(peak, std::fabs(expected[n]));
+                largestError = std::max(largestError, std::fabs(output[n] - expected[n]));
+            }
+            EXPECT_EQ(output[1000], 0.0);
+            EXPECT_LT(error, 1e-10 * signal) << "R1 " << r1 << ", amplitude " << amplitude;
+            EXPECT_LT(largestError, 1e-5 * peak) << "R1 " << r1 << ", amplitude " << amplitude;
+            EXPECT_EQ(block.getStatistics().getSolveCount(), single.getStatistics().getSolveCount());
+            EXPECT_EQ(block.getStatistics().getStepCount(), single.getStatistics().getStepCount());
+            EXPECT_GT(block.getStatistics().getStepCount(), 0u) << "the jump was solved by Newton's method";
+            EXPECT_EQ(block.getStatistics().getLongSolveCount(), single.getStatistics().getLongSolveCount());
+        }
+    }
+}
+
 // Every piece of the table, and both signs, against a root solved to double precision; the largest relative error of
 // the drop is far inside what the -100 dB agreement needs.
 TEST(DiodeClipperSolutionTableLookupTest, EveryPieceGivesTheRootOfTheBalance)

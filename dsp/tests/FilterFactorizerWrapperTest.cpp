@@ -427,6 +427,51 @@ TEST(FilterFactorizerWrapperTest, BlocksOfEverySizeGiveThePerSampleNumbers)
     expectBlocksOfEverySizeGiveThePerSampleNumbers<6>(toneStackDesign);
 }
 
+// The cascade forms a second-order section's output in its own order of terms; against the same sections run through
+// their own processSample it must agree to -100 dB of the signal, over the controls' travel, at the base and the
+// oversampled rate (where the poles crowd towards z = 1 and rounding matters most).
+template <int N>
+void expectCascadeMatchesTheSectionsOwnArithmetic(typename testing::TestCircuitFilter<double, N>::Design design)
+{
+    for (const float rate : {rate44, 192000.0f}) {
+        for (const float control : {0.0f, 0.5f, 1.0f}) {
+            std::array<double, N + 1> numerator{}, denominator{};
+            design(control, numerator, denominator);
+            auto cascade = makeWrapper<double, N>(rate, numerator, denominator);
+            auto reference = makeWrapper<double, N>(rate, numerator, denominator);
+            ASSERT_GT(reference->activeSectionCount, 1);
+            std::mt19937 rng(11);
+            std::normal_distribution<double> noise;
+            std::vector<double> block(128);
+            double signal = 0.0, error = 0.0;
+            for (int round = 0; round < 150; ++round) {
+                for (std::size_t i = 0; i < block.size(); ++i)
+                    block[i] = 0.3 * noise(rng) + std::sin(0.002 * static_cast<double>(round * 128 + i));
+                std::vector<double> expected(block.size());
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    double x = block[i];
+                    for (int k = 0; k < reference->activeSectionCount; ++k)
+                        x = reference->activeSections[static_cast<std::size_t>(k)]->processSample(x);
+                    expected[i] = x;
+                }
+                cascade->processBlock(block.data(), block.data(), static_cast<int>(block.size()));
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    signal += expected[i] * expected[i];
+                    error += (block[i] - expected[i]) * (block[i] - expected[i]);
+                }
+            }
+            EXPECT_GT(signal, 0.0);
+            EXPECT_LT(error, 1e-10 * signal) << "order " << N << ", rate " << rate << ", control " << control;
+        }
+    }
+}
+
+TEST(FilterFactorizerWrapperTest, CascadeMatchesTheSectionsOwnArithmeticToMinus100Decibels)
+{
+    expectCascadeMatchesTheSectionsOwnArithmetic<9>(wideDesign);
+    expectCascadeMatchesTheSectionsOwnArithmetic<6>(toneStackDesign);
+}
+
 TEST(FilterFactorizerWrapperTest, BlockCrossfadeGivesThePerSampleCrossfadesNumbers)
 {
     // Blocks of 300 cross the block loop's internal chunks at uneven points; the 441-sample crossfade starts at a

@@ -124,6 +124,27 @@ TEST_F(PushPullPentodeCoupledStagesTest, NonFiniteInputDoesNotStick)
     EXPECT_EQ(out[4], 0.0);
 }
 
+// The block loop against the pair's own sample-at-a-time path, across the table's ends, a non-finite sample in the
+// middle and a second block that must continue the blocker's state.
+TEST_F(PushPullPentodeCoupledStagesTest, BlockEqualsTheSampleAtATimePathToTheBit)
+{
+    std::vector<double> input;
+    for (int i = 0; i < 600; ++i)
+        input.push_back(300.0 * std::sin(0.013 * i) * std::sin(0.0021 * i) + 2.0 * std::sin(0.4 * i));
+    input[250] = std::numeric_limits<double>::quiet_NaN();
+    PushPullPentodeCoupledStages& pair = stages->getVariant(1);
+    const double quiescent = bias + stages->getBiasOffset(1);
+    std::vector<double> expected;
+    for (double x : input)
+        expected.push_back(pair.processSample(quiescent + x, quiescent - x));
+    stages->reset();
+    std::vector<double> output(input.size());
+    stages->processBlock(input.data(), output.data(), 400);
+    stages->processBlock(input.data() + 400, output.data() + 400, 200);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ(output[i], expected[i]) << i;
+}
+
 TEST_F(PushPullPentodeCoupledStagesTest, ProcessingInPlaceAllocatesNothing)
 {
     std::vector<double> buffer(128);

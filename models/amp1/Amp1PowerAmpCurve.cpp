@@ -6,7 +6,7 @@ namespace Vantor {
 
 namespace {
 
-using Table = std::array<Amp1PowerAmpCurve::Segment, Amp1PowerAmpCurve::segmentCount>;
+using Table = Amp1PowerAmpCurve::Table;
 
 // The stored data holds the knot values and the spline's second derivatives (per unit of t), so every segment
 // follows in closed form at compile time.
@@ -20,33 +20,9 @@ constexpr Table makeTable() noexcept
     return table;
 }
 
-constexpr Table table = makeTable();
-
 } // namespace
 
-int Amp1PowerAmpCurve::segmentIndex(double v) noexcept
-{
-    const double position = (v + 4.1) * 10.0;
-    // Written so that a NaN fails both tests and lands on 0.
-    if (!(position > 0.0))
-        return 0;
-    if (!(position < static_cast<double>(segmentCount - 1)))
-        return segmentCount - 1;
-    return static_cast<int>(position);
-}
-
-double Amp1PowerAmpCurve::evaluate(double v) noexcept
-{
-    // The cut-off is a constant, so even an input of minus infinity gives it.
-    if (v <= lowerBound)
-        return cutOffValue;
-    if (v >= upperBound)
-        return upperSlope * v + upperOffset;
-    const int k = segmentIndex(v);
-    const Segment& c = table[static_cast<std::size_t>(k)];
-    const double t = (v - knot(k)) * 10.0;
-    return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
-}
+constinit const Amp1PowerAmpCurve::Table Amp1PowerAmpCurve::table = makeTable();
 
 const Amp1PowerAmpCurve::Segment& Amp1PowerAmpCurve::segment(int k) noexcept
 {

@@ -36,6 +36,36 @@ public:
 
     /** Coefficients of segment k (0 .. 3300). */
     static const Segment& segment(int k) noexcept;
+
+    using Table = std::array<Segment, segmentCount>;
+
+private:
+    // Constant data built at compile time; here so that evaluate inlines into the callers' sample loops.
+    static const Table table;
 };
+
+inline int Amp1PowerAmpCurve::segmentIndex(double v) noexcept
+{
+    const double position = (v + 4.1) * 10.0;
+    // Written so that a NaN fails both tests and lands on 0.
+    if (!(position > 0.0))
+        return 0;
+    if (!(position < static_cast<double>(segmentCount - 1)))
+        return segmentCount - 1;
+    return static_cast<int>(position);
+}
+
+inline double Amp1PowerAmpCurve::evaluate(double v) noexcept
+{
+    // The cut-off is a constant, so even an input of minus infinity gives it.
+    if (v <= lowerBound)
+        return cutOffValue;
+    if (v >= upperBound)
+        return upperSlope * v + upperOffset;
+    const int k = segmentIndex(v);
+    const Segment& c = table[static_cast<std::size_t>(k)];
+    const double t = (v - knot(k)) * 10.0;
+    return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+}
 
 } // namespace Vantor

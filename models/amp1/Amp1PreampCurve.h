@@ -38,6 +38,36 @@ public:
 
     /** Coefficients of segment k (0 .. 6519). */
     static const Segment& segment(int k) noexcept;
+
+    using Table = std::array<Segment, segmentCount>;
+
+private:
+    // Constant data built at compile time; here so that evaluate inlines into the callers' sample loops.
+    static const Table table;
 };
+
+inline int Amp1PreampCurve::segmentIndex(double v) noexcept
+{
+    const double position = (v + 326.000000000006) * indexFactor;
+    // Written so that a NaN fails both tests and lands on 0.
+    if (!(position > 0.0))
+        return 0;
+    if (!(position < static_cast<double>(segmentCount - 1)))
+        return segmentCount - 1;
+    return static_cast<int>(position);
+}
+
+inline double Amp1PreampCurve::evaluate(double v) noexcept
+{
+    if (v <= lowerBound)
+        return lowerSlope * v + lowerOffset;
+    if (v >= upperBound)
+        return upperSlope * v + upperOffset;
+    const int k = segmentIndex(v);
+    const Segment& c = table[static_cast<std::size_t>(k)];
+    // A NaN input reaches this line and gives NaN through t.
+    const double t = (v - knot(k)) * indexFactor;
+    return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+}
 
 } // namespace Vantor

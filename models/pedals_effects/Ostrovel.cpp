@@ -133,8 +133,7 @@ void Ostrovel::processMono(const double* input, double* output, int32_t numSampl
         clipperResistance = resistance;
         clipper.setResistance(resistance);
     }
-    for (int32_t i = 0; i < numSamples; ++i)
-        output[i] = clipper.processSample(inputBuffer.processSample(input[i]));
+    clipper.processBlock(input, output, numSamples, [this](double x) noexcept { return inputBuffer.processSample(x); });
     // The tone network runs over the block in its section loops: the same arithmetic per sample as one sample at a
     // time, without a pass through every section's bookkeeping per sample. A changed tone or level setting is
     // taken at the block's start.
