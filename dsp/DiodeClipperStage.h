@@ -36,11 +36,11 @@ public:
         level. */
     double processSample(double x) noexcept;
 
-    /** output[i] = processSample(source(input[i])) for i from 0 to count - 1, in order, to the bit; input and output
-        may be the same array, source is a per-sample stage before the clipper (an inlined filter, say). While a
-        table answers, the samples it answers run in one loop with the state in locals and their statistics are
-        recorded once for the block; the source's recursion then overlaps the clipper's instead of running before
-        it. */
+    /** output[i] = processSample(source(input[i])) for i from 0 to count - 1, in order; input and output may be the
+        same array, source is a per-sample stage before the clipper (an inlined filter, say). While a table answers,
+        the samples it answers run in one loop with the state in locals and their statistics are recorded once for
+        the block; the source's recursion then overlaps the clipper's instead of running before it. That loop forms
+        the table's balance in a shorter order, so its outputs differ from processSample's in the last bits only. */
     template <typename Source>
     void processBlock(const double* input, double* output, int count, Source&& source) noexcept;
 
