@@ -1,9 +1,19 @@
 #include "models/pedals_effects/GriesingerPlateReverb.h"
 
+#include "dsp/HostCpu.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if VANTOR_HOST_AVX2
+#include <immintrin.h>
+#endif
 
 namespace Vantor {
 
@@ -430,6 +440,25 @@ inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyIn
 
 namespace {
 
+#if VANTOR_HOST_AVX2
+// Four samples at a time of accumulateTap's run over one piece of the buffer: the same operations in the same order
+// per sample (no fused multiply-add), so the same bits; returns the first sample it left.
+[[gnu::target("avx2")]] int32_t accumulateRunAvx2(const double* current, const double* earlier, double* out,
+                                                  int32_t run, double fraction, double gain) noexcept
+{
+    const __m256d f = _mm256_set1_pd(fraction);
+    const __m256d g = _mm256_set1_pd(gain);
+    int32_t j = 0;
+    for (; j + 4 <= run; j += 4) {
+        const __m256d c = _mm256_loadu_pd(current + j);
+        const __m256d e = _mm256_loadu_pd(earlier + j);
+        const __m256d value = _mm256_add_pd(c, _mm256_mul_pd(_mm256_sub_pd(e, c), f));
+        _mm256_storeu_pd(out + j, _mm256_add_pd(_mm256_loadu_pd(out + j), _mm256_mul_pd(g, value)));
+    }
+    return j;
+}
+#endif
+
 // Adds gain · (the line read at the fixed fractional delay position, relative to a write index that starts at
 // startWrite and advances by one per sample) for count samples, as readFractional and readTaps read it sample by
 // sample: the lerp between the sample at the integer part and the one before it, at the same fraction.
@@ -459,7 +488,24 @@ void accumulateTap(const DelayLine<T>& line, int32_t startWrite, double position
         const T* __restrict current = buffer + k;
         const T* __restrict earlier = buffer + k - 1;
         T* __restrict out = sum + i;
-        for (int32_t j = 0; j < run; ++j)
+        int32_t j = 0;
+        if constexpr (std::is_same_v<T, double>) {
+#if VANTOR_HOST_AVX2
+            if (hostRunsAvx2())
+                j = accumulateRunAvx2(current, earlier, out, run, fraction, gain);
+#endif
+#if defined(__SSE2__)
+            const __m128d f = _mm_set1_pd(fraction);
+            const __m128d g = _mm_set1_pd(gain);
+            for (; j + 2 <= run; j += 2) {
+                const __m128d c = _mm_loadu_pd(current + j);
+                const __m128d e = _mm_loadu_pd(earlier + j);
+                const __m128d value = _mm_add_pd(c, _mm_mul_pd(_mm_sub_pd(e, c), f));
+                _mm_storeu_pd(out + j, _mm_add_pd(_mm_loadu_pd(out + j), _mm_mul_pd(g, value)));
+            }
+#endif
+        }
+        for (; j < run; ++j)
             out[j] += gain * (current[j] + (earlier[j] - current[j]) * fraction);
         i += run;
         k += run;
