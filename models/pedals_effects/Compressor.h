@@ -58,7 +58,10 @@ public:
         overshootState += (overshoot - overshootState) * c;
         if (overshootState > T(0)) {
             const T s = slope.load(std::memory_order_relaxed);
-            gain = std::pow(T(10), ((s * overshootState + threshold) - (threshold + overshootState)) * T(0.05));
+            // 10^(dB / 20) as e^(dB · ln 10 / 20): the exponential costs half the power function, and the product's
+            // rounding moves the gain by an ulp or so.
+            gain =
+                std::exp(((s * overshootState + threshold) - (threshold + overshootState)) * T(0.11512925464970228420));
         } else {
             gain = T(1);
         }

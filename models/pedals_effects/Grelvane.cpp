@@ -144,9 +144,30 @@ void Grelvane::resetState() noexcept
 
 void Grelvane::processMono(const double* input, double* output, int32_t numSamples) noexcept
 {
-    for (int32_t i = 0; i < numSamples; ++i) {
-        const double v = inputBuffer.processSample(input[i] * inputGain.load(std::memory_order_relaxed));
-        output[i] = clipper.processSample(dcBlocker.process(v));
+    // The input buffer's solve of sample i runs in lockstep with the clipper's solve of sample i - 1: they depend
+    // on each other only through finished samples, so each waits on its exponentials and divisions while the other
+    // computes. Each solve takes exactly the steps it would take alone.
+    if (numSamples > 0) {
+        double pending =
+            dcBlocker.process(inputBuffer.processSample(input[0] * inputGain.load(std::memory_order_relaxed)));
+        for (int32_t i = 1; i < numSamples; ++i) {
+            GrelvaneInputBuffer::Solve front =
+                inputBuffer.beginSolve(input[i] * inputGain.load(std::memory_order_relaxed));
+            GrelvaneClipper::Solve back = clipper.beginSolve(pending);
+            bool frontActive = true;
+            bool backActive = true;
+            while (frontActive && backActive) {
+                frontActive = inputBuffer.stepSolve(front);
+                backActive = clipper.stepSolve(back);
+            }
+            while (backActive)
+                backActive = clipper.stepSolve(back);
+            while (frontActive)
+                frontActive = inputBuffer.stepSolve(front);
+            output[i - 1] = clipper.finishSolve(back);
+            pending = dcBlocker.process(inputBuffer.finishSolve(front));
+        }
+        output[numSamples - 1] = clipper.processSample(pending);
     }
     // The tone network runs over the block in its section loops (the same arithmetic per sample); a changed tone
     // setting is taken at the block's start.

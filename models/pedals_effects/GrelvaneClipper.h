@@ -4,6 +4,9 @@
 #include "dsp/NewtonStatistics.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Vantor {
 
@@ -47,6 +50,101 @@ public:
         within maxIterations yields c; one that does not, or whose steps or iterates stop being finite, clears every
         state and yields 0. */
     double processSample(double x) noexcept;
+
+    /** processSample split as GrelvaneInputBuffer::Solve is, so that an owner can step it in lockstep with the
+        input buffer's solve of the next sample: beginSolve, stepSolve while it returns true, finishSolve. */
+    struct Solve
+    {
+        double x;
+        double gFeedback;
+        double gHighPass;
+        double g1;
+        double legA;
+        double legB;
+        double inverseDeterminant;
+        double a;
+        double b;
+        double c;
+        std::uint32_t iterations;
+        bool inject;
+        bool converged;
+        bool failed;
+    };
+
+    Solve beginSolve(double x) noexcept
+    {
+        Solve s;
+        s.x = x;
+        s.gFeedback = gD.load(std::memory_order_relaxed);
+        s.gHighPass = gH.load(std::memory_order_relaxed);
+        s.g1 = 2.0 * static_cast<double>(cF.load(std::memory_order_relaxed)) * fs;
+        // Nodes a and b form a linear two-node network; its Jacobian is the same at every iteration.
+        s.legA = groundLegConductance + g2 + g3;
+        s.legB = g2 + s.gHighPass;
+        s.inverseDeterminant = 1.0 / (s.legA * s.legB - g2 * g2);
+        s.a = 2.0 * a1 - a2;
+        s.b = 2.0 * b1 - b2;
+        s.c = 2.0 * c1 - c2;
+        s.iterations = 0;
+        s.inject = faultPending.load(std::memory_order_relaxed) && faultPending.exchange(false);
+        s.converged = false;
+        s.failed = false;
+        return s;
+    }
+
+    /** One Newton iteration; false once the solve has ended (converged, failed, or at its iteration limit). */
+    bool stepSolve(Solve& s) const noexcept
+    {
+        constexpr double gB = groundLegConductance;
+        const double x = s.x;
+        double current, derivativeX, slope;
+        diodes->getSymmetricCurrentAndDerivatives(x, s.c, current, derivativeX, slope);
+        const double f1 = s.g1 * ((s.c - x) - (c1 - x1)) - i1 + s.gFeedback * (s.c - x) + current - gB * (x - s.a);
+        const double iC2 = g2 * ((s.a - s.b) - (a1 - b1)) - i2;
+        const double f2 = gB * (x - s.a) - iC2 - (g3 * (s.a - a1) - i3);
+        const double f3 = iC2 - s.gHighPass * s.b;
+        const double stepA = (-s.legB * f2 - g2 * f3) * s.inverseDeterminant;
+        const double stepB = (-s.legA * f3 - g2 * f2) * s.inverseDeterminant;
+        const double stepC = (s.inject && s.iterations == 0) ? std::numeric_limits<double>::quiet_NaN()
+                                                             : (f1 - gB * stepA) / (s.g1 + s.gFeedback + slope);
+        ++s.iterations;
+        // A NaN step compares false with the tolerance and would otherwise run the loop to its limit on NaN.
+        if (!std::isfinite(stepA + stepB + stepC)) {
+            s.failed = true;
+            return false;
+        }
+        s.a -= stepA;
+        s.b -= stepB;
+        s.c -= stepC;
+        if (std::fabs(stepA) <= stepTolerance && std::fabs(stepB) <= stepTolerance &&
+            std::fabs(stepC) <= stepTolerance) {
+            s.converged = true;
+            return false;
+        }
+        return s.iterations < static_cast<std::uint32_t>(maxIterations);
+    }
+
+    double finishSolve(const Solve& s) noexcept
+    {
+        const bool failed = s.failed || !std::isfinite(s.a + s.b + s.c);
+        statistics.record(s.iterations, s.converged && !failed, failed);
+        if (failed || !s.converged) {
+            reset();
+            return 0.0;
+        }
+        const double x = s.x;
+        i1 = s.g1 * ((s.c - x) - (c1 - x1)) - i1;
+        i2 = g2 * ((s.a - s.b) - (a1 - b1)) - i2;
+        i3 = g3 * (s.a - a1) - i3;
+        a2 = a1;
+        a1 = s.a;
+        b2 = b1;
+        b1 = s.b;
+        c2 = c1;
+        c1 = s.c;
+        x1 = x;
+        return s.c;
+    }
 
     /** Feedback conductance gD (S). Any thread. */
     void setFeedbackConductance(double siemens) noexcept { gD.store(siemens, std::memory_order_relaxed); }

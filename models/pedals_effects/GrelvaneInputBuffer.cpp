@@ -5,21 +5,6 @@
 
 namespace Vantor {
 
-namespace {
-
-constexpr double saturationCurrent = 6.7e-15;
-constexpr double exponentFactor = 38.7596899;
-constexpr double biasVoltage = 4.5;
-constexpr double inputCapacitance = 2.2e-8;
-constexpr double g1 = 1.0 / 1000.0;
-constexpr double g2 = 1.0 / 470000.0;
-constexpr double g3 = 1.0 / 10000.0;
-constexpr double outputCapacitance = 1e-6;
-constexpr double g4 = 1.0 / 10000.0;
-constexpr double r1 = 1000.0;
-
-} // namespace
-
 GrelvaneInputBuffer::GrelvaneInputBuffer() noexcept
 {
     setSampleRate(44100.0);
@@ -48,46 +33,10 @@ void GrelvaneInputBuffer::reset() noexcept
 
 double GrelvaneInputBuffer::processSample(double u) noexcept
 {
-    const double d = (g1 * ga * (u - u1 + vN) + g1 * qa + baseBias) * baseScale;
-    const double constantPart = gb * g4 * (e - o + biasVoltage) - g4 * qb - junctionScale;
-
-    double emitter = ((-0.001072 * d + 0.01882) * d + 0.8821) * d - 0.3925;
-    double step = 0.0;
-    bool converged = false;
-    bool failed = false;
-    std::uint32_t steps = 0;
-    const bool inject = faultPending.load(std::memory_order_relaxed) && faultPending.exchange(false);
-    while (steps < maxSteps) {
-        const double junction = junctionScale * std::exp(exponentFactor * (d - emitter));
-        const double f = constantPart - emitterLoad * emitter + junction;
-        const double slope = -emitterLoad - exponentFactor * junction;
-        step = (inject && steps == 0) ? std::numeric_limits<double>::quiet_NaN() : f / slope;
-        ++steps;
-        if (!std::isfinite(step)) {
-            failed = true;
-            break;
-        }
-        emitter -= step;
-        if (std::fabs(step) <= stepTolerance) {
-            converged = true;
-            break;
-        }
+    Solve solve = beginSolve(u);
+    while (stepSolve(solve)) {
     }
-    statistics.record(steps, converged, failed);
-    if (failed) {
-        reset();
-        return restOutputVoltage;
-    }
-
-    const double oNew = (gb * (o - e + emitter) + qb + biasVoltage * g4) * outputScale;
-    const double vNNew = r1 * ((g1 + g2) * d - g2 * biasVoltage);
-    qa = ga * ((vNNew - u) - (vN - u1)) - qa;
-    qb = gb * ((oNew - emitter) - (o - e)) - qb;
-    u1 = u;
-    e = emitter;
-    vN = vNNew;
-    o = oNew;
-    return oNew;
+    return finishSolve(solve);
 }
 
 } // namespace Vantor

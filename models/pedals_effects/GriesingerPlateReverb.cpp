@@ -1,9 +1,19 @@
 #include "models/pedals_effects/GriesingerPlateReverb.h"
 
+#include "dsp/HostCpu.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if VANTOR_HOST_AVX2
+#include <immintrin.h>
+#endif
 
 namespace Vantor {
 
@@ -359,17 +369,8 @@ const DelayLine<T>& GriesingerPlateReverb<T>::getLine(Line which) const noexcept
 }
 
 template <typename T>
-inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyInputR, T& earlyL, T& earlyR, T& tankL,
-                                           T& tankR) noexcept
+inline void GriesingerPlateReverb<T>::runTank(T tankInput) noexcept
 {
-    // Early reflections: the taps are read before the side's sample is written.
-    const T sumL = earlyLeft.readTaps();
-    earlyLeft.write(earlyInputL);
-    earlyL = lowPasses[earlyLowPassLeft].process(sumL);
-    const T sumR = earlyRight.readTaps();
-    earlyRight.write(earlyInputR);
-    earlyR = lowPasses[earlyLowPassRight].process(sumR);
-
     const T l = lfo.nextValue();
     const T decay = T(controls[Time].load(relaxed));
 
@@ -409,8 +410,24 @@ inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyIn
     };
     half(diffusers[4], baseLeft, d1, lowPasses[dampingLeft], diffusers[5], d2, leftIn);
     half(diffusers[6], baseRight, d3, lowPasses[dampingRight], diffusers[7], d4, rightIn);
+}
 
-    const DelayLine<T>* sources[6] = {&d1, &d2, &d3, &d4, &diffusers[5].line, &diffusers[7].line};
+template <typename T>
+inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyInputR, T& earlyL, T& earlyR, T& tankL,
+                                           T& tankR) noexcept
+{
+    // Early reflections: the taps are read before the side's sample is written.
+    const T sumL = earlyLeft.readTaps();
+    earlyLeft.write(earlyInputL);
+    earlyL = lowPasses[earlyLowPassLeft].process(sumL);
+    const T sumR = earlyRight.readTaps();
+    earlyRight.write(earlyInputR);
+    earlyR = lowPasses[earlyLowPassRight].process(sumR);
+
+    runTank(tankInput);
+
+    const DelayLine<T>* sources[6] = {&tankLines[0], &tankLines[1],      &tankLines[2],
+                                      &tankLines[3], &diffusers[5].line, &diffusers[7].line};
     T left = T(0);
     T right = T(0);
     for (size_t k = 0; k < 7; ++k)
@@ -421,6 +438,174 @@ inline void GriesingerPlateReverb<T>::tick(T tankInput, T earlyInputL, T earlyIn
     tankR = outputGain * right;
 }
 
+namespace {
+
+#if VANTOR_HOST_AVX2
+// Four samples at a time of accumulateTap's run over one piece of the buffer: the same operations in the same order
+// per sample (no fused multiply-add), so the same bits; returns the first sample it left.
+[[gnu::target("avx2")]] int32_t accumulateRunAvx2(const double* current, const double* earlier, double* out,
+                                                  int32_t run, double fraction, double gain) noexcept
+{
+    const __m256d f = _mm256_set1_pd(fraction);
+    const __m256d g = _mm256_set1_pd(gain);
+    int32_t j = 0;
+    for (; j + 4 <= run; j += 4) {
+        const __m256d c = _mm256_loadu_pd(current + j);
+        const __m256d e = _mm256_loadu_pd(earlier + j);
+        const __m256d value = _mm256_add_pd(c, _mm256_mul_pd(_mm256_sub_pd(e, c), f));
+        _mm256_storeu_pd(out + j, _mm256_add_pd(_mm256_loadu_pd(out + j), _mm256_mul_pd(g, value)));
+    }
+    return j;
+}
+#endif
+
+// Adds gain · (the line read at the fixed fractional delay position, relative to a write index that starts at
+// startWrite and advances by one per sample) for count samples, as readFractional and readTaps read it sample by
+// sample: the lerp between the sample at the integer part and the one before it, at the same fraction.
+template <typename T>
+void accumulateTap(const DelayLine<T>& line, int32_t startWrite, double position, T gain, T* sum,
+                   int32_t count) noexcept
+{
+    const T* const buffer = line.buffer.get();
+    const int32_t size = line.size;
+    const auto n = static_cast<int32_t>(position);
+    const double fraction = position - n;
+    int32_t k = startWrite - n;
+    if (startWrite < n)
+        k += size;
+    int32_t i = 0;
+    while (i < count) {
+        if (k == 0) {
+            const T s0 = buffer[0];
+            const T s1 = buffer[size - 1];
+            sum[i] += gain * (s0 + (s1 - s0) * fraction);
+            ++i;
+            k = size == 1 ? 0 : 1;
+            continue;
+        }
+        // Bins k … size − 1 and the ones before them lie in one piece of the buffer.
+        const int32_t run = std::min(count - i, size - k);
+        const T* __restrict current = buffer + k;
+        const T* __restrict earlier = buffer + k - 1;
+        T* __restrict out = sum + i;
+        int32_t j = 0;
+        if constexpr (std::is_same_v<T, double>) {
+#if VANTOR_HOST_AVX2
+            if (hostRunsAvx2())
+                j = accumulateRunAvx2(current, earlier, out, run, fraction, gain);
+#endif
+#if defined(__SSE2__)
+            const __m128d f = _mm_set1_pd(fraction);
+            const __m128d g = _mm_set1_pd(gain);
+            for (; j + 2 <= run; j += 2) {
+                const __m128d c = _mm_loadu_pd(current + j);
+                const __m128d e = _mm_loadu_pd(earlier + j);
+                const __m128d value = _mm_add_pd(c, _mm_mul_pd(_mm_sub_pd(e, c), f));
+                _mm_storeu_pd(out + j, _mm_add_pd(_mm_loadu_pd(out + j), _mm_mul_pd(g, value)));
+            }
+#endif
+        }
+        for (; j < run; ++j)
+            out[j] += gain * (current[j] + (earlier[j] - current[j]) * fraction);
+        i += run;
+        k += run;
+        if (k == size)
+            k = 0;
+    }
+}
+
+} // namespace
+
+template <typename T>
+int32_t GriesingerPlateReverb<T>::stretchLength() const noexcept
+{
+    // A stretch writes its samples first and reads the taps after; a tap of integer delay n needs the samples
+    // n and n + 1 before each write position of the stretch still in place, so n is at least 1 and the stretch
+    // is shorter than size − n.
+    int32_t longest = maxStretch;
+    const auto limit = [&](int32_t size, double position) {
+        const auto n = static_cast<int32_t>(position);
+        if (n < 1)
+            longest = 0;
+        else
+            longest = std::min(longest, std::max(size - n - 1, 0));
+    };
+    for (const FractionalTappedDelayLine<T>* side : {&earlyLeft, &earlyRight})
+        for (int32_t k = 0; k < side->tapCount; ++k)
+            limit(side->line.size, side->tapPositions[static_cast<size_t>(k)]);
+    // The tank's taps are read after the sample's write, one position later than the write index of its start.
+    const DelayLine<T>* sources[6] = {&tankLines[0], &tankLines[1],      &tankLines[2],
+                                      &tankLines[3], &diffusers[5].line, &diffusers[7].line};
+    for (size_t k = 0; k < taps.size(); ++k)
+        limit(sources[tapSources[k].line]->size, taps[k]);
+    return longest;
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::runEarlyStretch(FractionalTappedDelayLine<T>& side, OnePoleLowPass& lowPass,
+                                               const T* input, T* output, int32_t count) noexcept
+{
+    const int32_t startWrite = side.line.writeIndex;
+    for (int32_t i = 0; i < count; ++i)
+        side.write(input[i]);
+    std::fill(output, output + count, T(0));
+    for (int32_t k = 0; k < side.tapCount; ++k)
+        accumulateTap(side.line, startWrite, side.tapPositions[static_cast<size_t>(k)],
+                      side.tapGains[static_cast<size_t>(k)], output, count);
+    for (int32_t i = 0; i < count; ++i)
+        output[i] = lowPass.process(output[i]);
+}
+
+template <typename T>
+void GriesingerPlateReverb<T>::runStretch(const T* tankInput, const T* earlyInputL, const T* earlyInputR, T* earlyL,
+                                          T* earlyR, T* tankL, T* tankR, int32_t count) noexcept
+{
+    runEarlyStretch(earlyLeft, lowPasses[earlyLowPassLeft], earlyInputL, earlyL, count);
+    runEarlyStretch(earlyRight, lowPasses[earlyLowPassRight], earlyInputR, earlyR, count);
+
+    const DelayLine<T>* sources[6] = {&tankLines[0], &tankLines[1],      &tankLines[2],
+                                      &tankLines[3], &diffusers[5].line, &diffusers[7].line};
+    int32_t startWrite[6];
+    for (size_t s = 0; s < 6; ++s)
+        startWrite[s] = sources[s]->writeIndex + 1 == sources[s]->size ? 0 : sources[s]->writeIndex + 1;
+    for (int32_t i = 0; i < count; ++i)
+        runTank(tankInput[i]);
+
+    std::fill(tankL, tankL + count, T(0));
+    std::fill(tankR, tankR + count, T(0));
+    for (size_t k = 0; k < 14; ++k) {
+        const auto s = static_cast<size_t>(tapSources[k].line);
+        accumulateTap(*sources[s], startWrite[s], taps[k], T(tapSources[k].sign), k < 7 ? tankL : tankR, count);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        tankL[i] = outputGain * tankL[i];
+        tankR[i] = outputGain * tankR[i];
+    }
+}
+
+template <typename T>
+template <typename Fill, typename Emit>
+void GriesingerPlateReverb<T>::runBlock(int32_t count, Fill fill, Emit emit) noexcept
+{
+    const int32_t stretch = sampleBySample ? 0 : stretchLength();
+    T tankInput[maxStretch], earlyInputL[maxStretch], earlyInputR[maxStretch];
+    T earlyL[maxStretch], earlyR[maxStretch], tankL[maxStretch], tankR[maxStretch];
+    if (stretch == 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            fill(i, 1, tankInput, earlyInputL, earlyInputR);
+            tick(tankInput[0], earlyInputL[0], earlyInputR[0], earlyL[0], earlyR[0], tankL[0], tankR[0]);
+            emit(i, 1, earlyL, earlyR, tankL, tankR);
+        }
+        return;
+    }
+    for (int32_t offset = 0; offset < count; offset += stretch) {
+        const int32_t n = std::min(stretch, count - offset);
+        fill(offset, n, tankInput, earlyInputL, earlyInputR);
+        runStretch(tankInput, earlyInputL, earlyInputR, earlyL, earlyR, tankL, tankR, n);
+        emit(offset, n, earlyL, earlyR, tankL, tankR);
+    }
+}
+
 template <typename T>
 void GriesingerPlateReverb<T>::processMono(const T* input, T* output, int32_t count) noexcept
 {
@@ -428,12 +613,22 @@ void GriesingerPlateReverb<T>::processMono(const T* input, T* output, int32_t co
     const T dry = T(controls[DryLevel].load(relaxed));
     const T wet = T(controls[WetLevel].load(relaxed));
     const T er = T(controls[EarlyReflections].load(relaxed));
-    for (int32_t i = 0; i < count; ++i) {
-        const T x = input[i];
-        T earlyL, earlyR, tankL, tankR;
-        tick((x + T(0)) / T(2), x, x, earlyL, earlyR, tankL, tankR);
-        output[i] = wet * (er * earlyL + tankL + er * earlyR + tankR) + dry * x;
-    }
+    runBlock(
+        count,
+        [&](int32_t offset, int32_t n, T* tankInput, T* earlyInputL, T* earlyInputR) noexcept {
+            for (int32_t i = 0; i < n; ++i) {
+                const T x = input[offset + i];
+                tankInput[i] = (x + T(0)) / T(2);
+                earlyInputL[i] = x;
+                earlyInputR[i] = x;
+            }
+        },
+        [&](int32_t offset, int32_t n, const T* earlyL, const T* earlyR, const T* tankL, const T* tankR) noexcept {
+            for (int32_t i = 0; i < n; ++i) {
+                const T x = input[offset + i];
+                output[offset + i] = wet * (er * earlyL[i] + tankL[i] + er * earlyR[i] + tankR[i]) + dry * x;
+            }
+        });
 }
 
 template <typename T>
@@ -443,13 +638,24 @@ void GriesingerPlateReverb<T>::processMonoToStereo(const T* input, T* outputL, T
     const T dry = T(controls[DryLevel].load(relaxed));
     const T wet = T(controls[WetLevel].load(relaxed));
     const T er = T(controls[EarlyReflections].load(relaxed));
-    for (int32_t i = 0; i < count; ++i) {
-        const T x = input[i];
-        T earlyL, earlyR, tankL, tankR;
-        tick((x + x) / T(2), x, x, earlyL, earlyR, tankL, tankR);
-        outputL[i] = wet * (er * earlyL + tankL) + dry * x;
-        outputR[i] = wet * (er * earlyR + tankR) + dry * x;
-    }
+    runBlock(
+        count,
+        [&](int32_t offset, int32_t n, T* tankInput, T* earlyInputL, T* earlyInputR) noexcept {
+            for (int32_t i = 0; i < n; ++i) {
+                const T x = input[offset + i];
+                tankInput[i] = (x + x) / T(2);
+                earlyInputL[i] = x;
+                earlyInputR[i] = x;
+            }
+        },
+        [&](int32_t offset, int32_t n, const T* earlyL, const T* earlyR, const T* tankL, const T* tankR) noexcept {
+            for (int32_t i = 0; i < n; ++i) {
+                // Read before either output is written: an output may be the input buffer.
+                const T x = input[offset + i];
+                outputL[offset + i] = wet * (er * earlyL[i] + tankL[i]) + dry * x;
+                outputR[offset + i] = wet * (er * earlyR[i] + tankR[i]) + dry * x;
+            }
+        });
 }
 
 template <typename T>
@@ -460,14 +666,25 @@ void GriesingerPlateReverb<T>::processStereo(const T* inputL, const T* inputR, T
     const T dry = T(controls[DryLevel].load(relaxed));
     const T wet = T(controls[WetLevel].load(relaxed));
     const T er = T(controls[EarlyReflections].load(relaxed));
-    for (int32_t i = 0; i < count; ++i) {
-        const T l = inputL[i];
-        const T r = inputR[i];
-        T earlyL, earlyR, tankL, tankR;
-        tick((l + r) / T(2), l, r, earlyL, earlyR, tankL, tankR);
-        outputL[i] = wet * (er * earlyL + tankL) + dry * l;
-        outputR[i] = wet * (er * earlyR + tankR) + dry * r;
-    }
+    runBlock(
+        count,
+        [&](int32_t offset, int32_t n, T* tankInput, T* earlyInputL, T* earlyInputR) noexcept {
+            for (int32_t i = 0; i < n; ++i) {
+                const T l = inputL[offset + i];
+                const T r = inputR[offset + i];
+                tankInput[i] = (l + r) / T(2);
+                earlyInputL[i] = l;
+                earlyInputR[i] = r;
+            }
+        },
+        [&](int32_t offset, int32_t n, const T* earlyL, const T* earlyR, const T* tankL, const T* tankR) noexcept {
+            for (int32_t i = 0; i < n; ++i) {
+                const T l = inputL[offset + i];
+                const T r = inputR[offset + i];
+                outputL[offset + i] = wet * (er * earlyL[i] + tankL[i]) + dry * l;
+                outputR[offset + i] = wet * (er * earlyR[i] + tankR[i]) + dry * r;
+            }
+        });
 }
 
 template class GriesingerPlateReverb<double>;

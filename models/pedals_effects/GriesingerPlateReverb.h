@@ -121,10 +121,22 @@ public:
         core built the same way. Outside processing. */
     void copyStateFrom(const GriesingerPlateReverb& other) noexcept;
 
-    /** The three layouts, per sample; input and output may be the same buffers. Audio thread; allocates nothing. */
+    /** The three layouts; input and output may be the same buffers. Audio thread; allocates nothing. The network
+        runs sample by sample, but the tap reads, which feed nothing back, run over stretches of up to
+        maxStretch samples once the stretch's samples are in their lines, when every tap lies far enough inside its
+        line that a stretch cannot overwrite what a tap still has to read; the result is the same. */
     void processMono(const T* input, T* output, int32_t count) noexcept;
     void processMonoToStereo(const T* input, T* outputL, T* outputR, int32_t count) noexcept;
     void processStereo(const T* inputL, const T* inputR, T* outputL, T* outputR, int32_t count) noexcept;
+
+    /** The longest stretch the taps are read over. */
+    static constexpr int32_t maxStretch = 64;
+    /** The stretch length the layouts use with the current lines and taps: 0 when some tap lies too near a line's
+        write position, so that every sample then reads its taps in turn. Audio thread or outside processing. */
+    int32_t stretchLength() const noexcept;
+    /** For tests: every sample reads its own taps in turn (the form the stretches are checked against). Outside
+        processing. */
+    void setSampleBySample(bool on) noexcept { sampleBySample = on; }
 
     /** Read-only views of the network, for tests and diagnostics. */
     const DelayLine<T>& getLine(Line which) const noexcept;
@@ -193,6 +205,18 @@ private:
     void computeTaps() noexcept;
     void applyPending() noexcept;
     void tick(T tankInput, T earlyInputL, T earlyInputR, T& earlyL, T& earlyR, T& tankL, T& tankR) noexcept;
+    /** The tank's recursion for one sample: the lines are written, nothing is tapped. */
+    void runTank(T tankInput) noexcept;
+    /** count (at most stretchLength) samples: the early-reflection and tank outputs of each, from its inputs. */
+    void runStretch(const T* tankInput, const T* earlyInputL, const T* earlyInputR, T* earlyL, T* earlyR, T* tankL,
+                    T* tankR, int32_t count) noexcept;
+    /** One side's early reflections over a stretch: writes the inputs, then sums the taps of every sample. */
+    static void runEarlyStretch(FractionalTappedDelayLine<T>& side, OnePoleLowPass& lowPass, const T* input, T* output,
+                                int32_t count) noexcept;
+    /** The layouts' common loop: fill (offset, n, tankInput, earlyInputL, earlyInputR) gives a stretch's inputs,
+        emit (offset, n, earlyL, earlyR, tankL, tankR) takes its outputs. */
+    template <typename Fill, typename Emit>
+    void runBlock(int32_t count, Fill fill, Emit emit) noexcept;
     void applySize(double scale);
 
     Settings settings;
@@ -218,6 +242,7 @@ private:
     int32_t baseRight = 0;
     int32_t excursion = 0;
     std::array<double, 14> taps{};
+    bool sampleBySample = false;
 };
 
 extern template class GriesingerPlateReverb<double>;

@@ -2,8 +2,39 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Vantor {
+
+double sineOfCycles(double p) noexcept
+{
+    // The phase is split into the nearest quarter cycle and a remainder of at most an eighth (exact: the two are
+    // within a factor of two of each other), the remainder becomes radians in [−π/4, π/4], and the classic minimax
+    // polynomials of sine and cosine on that interval finish it; the quarter picks and signs one of them.
+    if (!(std::fabs(p) < 1.0e6))
+        return std::sin(p * 6.283185307179586);
+    const double quarter = std::nearbyint(p * 4.0);
+    const double r = (p - quarter * 0.25) * 6.283185307179586;
+    const double z = r * r;
+    const auto q = static_cast<int64_t>(quarter) & 3;
+    if ((q & 1) == 0) {
+        const double s = r + r * z *
+                                 (-1.66666666666666324348e-01 +
+                                  z * (8.33333333332248946124e-03 +
+                                       z * (-1.98412698298579493134e-04 +
+                                            z * (2.75573137070700676789e-06 +
+                                                 z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+        return q == 0 ? s : -s;
+    }
+    const double c = 1.0 - 0.5 * z +
+                     z * z *
+                         (4.16666666666666019037e-02 +
+                          z * (-1.38888888888741095749e-03 +
+                               z * (2.48015872894767294178e-05 +
+                                    z * (-2.75573143513906633035e-07 +
+                                         z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+    return q == 1 ? c : -c;
+}
 
 template <typename T>
 Oscillator<T>::Oscillator(int32_t waveform_, T frequencyHz, float sampleRateHz, T amplitude_) noexcept
@@ -64,7 +95,7 @@ T Oscillator<T>::nextValue() noexcept
     T raw = T(0);
     switch (waveform) {
     case Sine:
-        raw = std::sin(p * T(6.283185307179586));
+        raw = static_cast<T>(sineOfCycles(static_cast<double>(p)));
         break;
     case Square:
         raw = p < T(0.5) ? T(1) : T(-1);

@@ -11,6 +11,10 @@ namespace Vantor {
     A plain value object: no allocation, no lock, trivially destructible. One thread at a time uses it; owners that
     take parameters on another thread hand them over themselves and apply them on the audio thread.
 */
+/** sin(2π p) for a phase p in cycles, within about an ulp of the library's sine of the product, at a fraction of
+    its cost: the effects' modulators take one per sample. */
+double sineOfCycles(double p) noexcept;
+
 template <typename T>
 class Oscillator
 {

@@ -69,9 +69,24 @@ inline void unitPhasor(double theta, double& c, double& s) noexcept
 
 // Zeroes count doubles. For spectra of this size the library's memset chose string stores on the development
 // machine's processor, which took twice as long as these packed stores.
+#if VANTOR_HOST_AVX2
+[[gnu::target("avx2")]] std::size_t clearBinsAvx2(double* bins, std::size_t count) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd();
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+        _mm256_storeu_pd(bins + k, zero);
+    return k;
+}
+#endif
+
 void clearBins(double* bins, std::size_t count) noexcept
 {
     std::size_t k = 0;
+#if VANTOR_HOST_AVX2
+    if (hostRunsAvx2())
+        k = clearBinsAvx2(bins, count);
+#endif
 #if defined(__SSE2__)
     const __m128d zero = _mm_setzero_pd();
     for (; k + 2 <= count; k += 2)

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/HostCpu.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if VANTOR_HOST_AVX2
+#include <immintrin.h>
 #endif
 
 namespace Vantor::SpectralPeaks {
@@ -78,6 +83,65 @@ struct ClimbPath
 // (greater) in the scan: the packed min (max) keeps its second operand, the running extreme, when the first is NaN.
 constexpr int32_t shortRange = 8;
 
+#if VANTOR_HOST_AVX2
+// lowestValley's scan four bins at a time over [b, to): each lane keeps its least value and the first bin that holds
+// it, starting from least and where; the lanes are then folded as the two-lane scan folds its own. Returns the first
+// bin it left.
+[[gnu::target("avx2")]] int32_t lowestValleyAvx2(const double* power, int32_t b, int32_t to, double& lowest,
+                                                 int32_t& boundary) noexcept
+{
+    __m256d least = _mm256_set1_pd(lowest);
+    __m256d where = _mm256_set1_pd(static_cast<double>(boundary));
+    __m256d bin = _mm256_set_pd(static_cast<double>(b + 3), static_cast<double>(b + 2), static_cast<double>(b + 1),
+                                static_cast<double>(b));
+    const __m256d four = _mm256_set1_pd(4.0);
+    for (; b + 4 <= to; b += 4, bin = _mm256_add_pd(bin, four)) {
+        const __m256d valley = _mm256_add_pd(_mm256_loadu_pd(power + b - 1), _mm256_loadu_pd(power + b));
+        const __m256d lower = _mm256_cmp_pd(valley, least, _CMP_LT_OQ);
+        least = _mm256_blendv_pd(least, valley, lower);
+        where = _mm256_blendv_pd(where, bin, lower);
+    }
+    double lanes[4];
+    double bins[4];
+    _mm256_storeu_pd(lanes, least);
+    _mm256_storeu_pd(bins, where);
+    for (int lane = 0; lane < 4; ++lane) {
+        if (lanes[lane] < lowest || (lanes[lane] == lowest && bins[lane] < static_cast<double>(boundary))) {
+            lowest = lanes[lane];
+            boundary = static_cast<int32_t>(bins[lane]);
+        }
+    }
+    return b;
+}
+
+// greatestBin's search four bins at a time over [start, end): the greatest value (above −1; NaN never wins, as the
+// packed max keeps its second operand), then the first bin that holds it. Returns none when no bin is above −1.
+[[gnu::target("avx2")]] int32_t greatestBinAvx2(const double* power, int32_t start, int32_t end, int32_t none) noexcept
+{
+    __m256d most = _mm256_set1_pd(-1.0);
+    int32_t k = start;
+    for (; k + 4 <= end; k += 4)
+        most = _mm256_max_pd(_mm256_loadu_pd(power + k), most);
+    __m128d half = _mm_max_pd(_mm256_extractf128_pd(most, 1), _mm256_castpd256_pd128(most));
+    half = _mm_max_pd(_mm_unpackhi_pd(half, half), half);
+    double greatest = _mm_cvtsd_f64(half);
+    for (; k < end; ++k)
+        if (power[k] > greatest)
+            greatest = power[k];
+    if (!(greatest > -1.0))
+        return none;
+    const __m256d target = _mm256_set1_pd(greatest);
+    for (k = start; k + 4 <= end; k += 4) {
+        const int mask = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(power + k), target, _CMP_EQ_OQ));
+        if (mask != 0)
+            return k + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    for (; power[k] != greatest; ++k) {
+    }
+    return k;
+}
+#endif
+
 // The b in [from, to) with the least power[b − 1] + power[b] below 1e30 (the first such b), or none when there is
 // none.
 int32_t lowestValley(const double* power, int32_t from, int32_t to, int32_t none) noexcept
@@ -95,6 +159,19 @@ int32_t lowestValley(const double* power, int32_t from, int32_t to, int32_t none
         return boundary;
     }
     int32_t b = from;
+#if VANTOR_HOST_AVX2
+    if (hostRunsAvx2()) {
+        b = lowestValleyAvx2(power, b, to, lowest, boundary);
+        for (; b < to; ++b) {
+            const double valley = power[b - 1] + power[b];
+            if (valley < lowest) {
+                lowest = valley;
+                boundary = b;
+            }
+        }
+        return boundary;
+    }
+#endif
 #if defined(__SSE2__)
     // Each lane keeps its least value and the first bin that holds it; the least of the lanes, and of equal
     // lanes the earlier bin, is the scan's answer.
@@ -140,6 +217,10 @@ int32_t greatestBin(const double* power, int32_t start, int32_t end, int32_t non
         }
         return peak;
     }
+#if VANTOR_HOST_AVX2
+    if (hostRunsAvx2())
+        return greatestBinAvx2(power, start, end, none);
+#endif
     int32_t k = start;
 #if defined(__SSE2__)
     __m128d most = _mm_set1_pd(greatest);

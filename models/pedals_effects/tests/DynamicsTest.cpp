@@ -288,6 +288,37 @@ TEST(CompressorTest, KeyOfZeroRelaxesTheGainTowardsOneWithTheRelease)
     EXPECT_GT(previousGain, 0.999);
 }
 
+// The gain law's 10^(dB / 20), taken through the exponential, against the power function it replaced, from the
+// compressor's own smoothed overshoot: over the ratio and threshold travel, on a decaying tone that crosses the
+// threshold both ways, the output stays within -100 dB of the power-function output (in fact within a few ulps).
+TEST(CompressorTest, GainLawMatchesThePowerOfTenWithin100Db)
+{
+    for (const double slope : {1.0 / 20.0, 0.25, 0.5, 0.9}) {
+        for (const double threshold : {-50.0, -20.0, -3.0}) {
+            Vantor::Compressor<double> compressor(48000.0f);
+            compressor.setThreshold(threshold);
+            compressor.setSlope(slope);
+            double signal = 0.0;
+            double difference = 0.0;
+            for (int i = 0; i < 48000; ++i) {
+                const double x = std::exp(-4.0 * i / 48000.0) * std::sin(0.05 * i);
+                double gain = 0.0;
+                const double out = compressor.processSample(x, x, &gain);
+                const double overshoot = compressor.getOvershoot();
+                const double reference =
+                    overshoot > 0.0
+                        ? x * std::pow(10.0, ((slope * overshoot + threshold) - (threshold + overshoot)) * 0.05)
+                        : x;
+                signal += reference * reference;
+                difference += (out - reference) * (out - reference);
+                ASSERT_NEAR(out, reference, 1e-14 * std::fabs(reference) + 1e-300) << i;
+            }
+            ASSERT_GT(signal, 0.0);
+            EXPECT_LT(10.0 * std::log10(difference / signal + 1e-300), -100.0) << slope << " " << threshold;
+        }
+    }
+}
+
 TEST(CompressorTest, SlopeOneGivesGainOneAtEveryLevel)
 {
     const double levelsDb[] = {-60.0, -6.0, 0.0, 6.0, 24.0};

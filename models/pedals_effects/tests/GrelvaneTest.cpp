@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,6 +369,45 @@ TEST(GrelvaneTest, NewtonSolvesStayShortOnAGuitarSignal)
         EXPECT_LE(clipper.getMeanSteps(), 4.0) << drive;
         EXPECT_LE(clipper.getMaximumSteps(), 12u) << drive;
         EXPECT_EQ(clipper.getFailureCount() + clipper.getNonConvergenceCount(), 0u);
+    }
+}
+
+// A block steps the input buffer's solve of each sample in lockstep with the clipper's solve of the sample before;
+// one-sample blocks run every solve alone, one after the other. Over the drive and high-pass travel, on a guitar
+// chord and on one ten times louder (long clipper solves), both give the same output bit for bit and the same
+// step counts.
+TEST(GrelvaneTest, LockstepSolvesGiveTheOneSampleAtATimeOutput)
+{
+    const std::vector<double> chord = Vantor::testing::decayingChord(overdriveRate, 12000);
+    for (const float drive : {0.0f, 0.5f, 1.0f}) {
+        for (const float highPass : {0.0f, 1.0f}) {
+            for (const double gain : {1.0, 10.0}) {
+                std::vector<double> input(chord);
+                for (double& v : input)
+                    v *= gain;
+                std::vector<double> outputs[2];
+                std::uint64_t steps[2][3];
+                for (int pass = 0; pass < 2; ++pass) {
+                    auto pedal = makeGrelvane();
+                    pedal->setParameterValue(Grelvane::drive, drive);
+                    pedal->setParameterValue(Grelvane::highPass, highPass);
+                    runOneSilentSample(*pedal);
+                    std::vector<double>& out = outputs[pass];
+                    out.assign(input.size(), 0.0);
+                    const std::size_t block = pass == 0 ? 256 : 1;
+                    for (std::size_t i = 0; i < input.size(); i += block) {
+                        const std::size_t n = std::min(block, input.size() - i);
+                        pedal->processMonoDouble(input.data() + i, out.data() + i, static_cast<int32_t>(n));
+                    }
+                    steps[pass][0] = pedal->getInputBuffer().getStatistics().getStepCount();
+                    steps[pass][1] = pedal->getClipper().getStatistics().getStepCount();
+                    steps[pass][2] = pedal->getOutputBuffer().getStatistics().getStepCount();
+                }
+                ASSERT_EQ(outputs[0], outputs[1]) << "drive " << drive << " high-pass " << highPass << " gain " << gain;
+                for (int stage = 0; stage < 3; ++stage)
+                    EXPECT_EQ(steps[0][stage], steps[1][stage]) << stage;
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -360,6 +361,68 @@ TEST(GriesingerPlateReverbTest, TheTankDecaysAtTheLongestTimeForEveryDensityAndD
                 return e;
             };
             EXPECT_LT(energy(7), 1e-4 * energy(0)) << "density " << density << " depth " << depth;
+        }
+    }
+}
+
+// The taps read over stretches of samples against every sample reading its own taps in turn: the same output, bit
+// for bit, in every layout, for blocks shorter and longer than a stretch, at two rates and across the Size range
+// (which moves the taps within their lines), the decay and the modulation.
+TEST(GriesingerPlateReverbTest, StretchedTapReadsGiveTheSampleBySampleOutput)
+{
+    struct Case
+    {
+        float rate;
+        double size;
+        double time;
+        double depth;
+    };
+    const Case cases[] = {
+        {44100.0f, 1.0, 0.5, 0.5}, {48000.0f, 0.35, 0.9, 1.0}, {96000.0f, 2.0, 0.99, 0.0}, {48000.0f, 0.002, 0.5, 0.5}};
+    const std::vector<double> left = noise(6000, 3);
+    const std::vector<double> right = noise(6000, 4);
+    for (const Case& c : cases) {
+        for (const Layout layout : allLayouts) {
+            for (const int32_t block : {1, 37, 128, 300}) {
+                Out outs[2];
+                for (int pass = 0; pass < 2; ++pass) {
+                    const auto core = makeCore(c.rate);
+                    core->setParameter(Core::Size, c.size);
+                    core->setParameter(Core::Time, c.time);
+                    core->setParameter(Core::ModulationDepth, c.depth);
+                    core->setParameter(Core::EarlyReflections, 0.7);
+                    core->setSampleBySample(pass == 1);
+                    if (pass == 0) {
+                        // The smallest Size brings taps next to their lines' write positions: no stretches then.
+                        if (c.size < 0.01)
+                            EXPECT_EQ(core->stretchLength(), 0);
+                        else
+                            EXPECT_EQ(core->stretchLength(), Core::maxStretch);
+                    }
+                    Out& out = outs[pass];
+                    out.left.assign(left.size(), 0.0);
+                    out.right.assign(left.size(), 0.0);
+                    for (size_t start = 0; start < left.size(); start += static_cast<size_t>(block)) {
+                        const auto n =
+                            static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), left.size() - start));
+                        switch (layout) {
+                        case Layout::Mono:
+                            // In place, as a chain slot runs it.
+                            std::copy(&left[start], &left[start] + n, &out.left[start]);
+                            core->processMono(&out.left[start], &out.left[start], n);
+                            break;
+                        case Layout::MonoToStereo:
+                            core->processMonoToStereo(&left[start], &out.left[start], &out.right[start], n);
+                            break;
+                        case Layout::Stereo:
+                            core->processStereo(&left[start], &right[start], &out.left[start], &out.right[start], n);
+                            break;
+                        }
+                    }
+                }
+                ASSERT_EQ(outs[0].left, outs[1].left) << c.rate << " Hz, Size " << c.size << ", block " << block;
+                ASSERT_EQ(outs[0].right, outs[1].right) << c.rate << " Hz, Size " << c.size << ", block " << block;
+            }
         }
     }
 }

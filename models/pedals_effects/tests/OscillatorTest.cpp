@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,28 @@ namespace {
 
 using Osc = Vantor::Oscillator<double>;
 using Vantor::LFO;
+
+// The modulators' sine against the library's sine of the phase in radians, which it replaces: as near as the
+// rounding of that product to radians allows (half an ulp of 2π p) over the phases of a cycle and a few cycles
+// either side, exact at the quarter cycles.
+TEST(OscillatorTest, SineOfCyclesFollowsTheLibrarySine)
+{
+    double worstInCycle = 0.0;
+    double worstOutside = 0.0;
+    for (int32_t k = -300000; k <= 300000; ++k) {
+        const double p = static_cast<double>(k) / 100000.0 + 1.0e-7 * static_cast<double>(k % 7);
+        const double error = std::fabs(Vantor::sineOfCycles(p) - std::sin(p * 6.283185307179586));
+        double& worst = p >= 0.0 && p < 1.0 ? worstInCycle : worstOutside;
+        worst = std::max(worst, error);
+    }
+    EXPECT_LE(worstInCycle, 8e-16);
+    EXPECT_LE(worstOutside, 3e-15);
+    EXPECT_EQ(Vantor::sineOfCycles(0.0), 0.0);
+    EXPECT_EQ(Vantor::sineOfCycles(0.25), 1.0);
+    EXPECT_EQ(Vantor::sineOfCycles(0.75), -1.0);
+    EXPECT_NEAR(Vantor::sineOfCycles(2.0e6 + 0.25), std::sin((2.0e6 + 0.25) * 6.283185307179586), 1e-15);
+    EXPECT_TRUE(std::isnan(Vantor::sineOfCycles(std::nan(""))));
+}
 
 TEST(OscillatorTest, ModulationSineStartsAtZeroAndRisesToOneAtHalfACycle)
 {
