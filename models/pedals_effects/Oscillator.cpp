@@ -1,5 +1,7 @@
 #include "models/pedals_effects/Oscillator.h"
 
+#include "models/pedals_effects/QuarterTurnKernels.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -18,21 +20,10 @@ double sineOfCycles(double p) noexcept
     const double z = r * r;
     const auto q = static_cast<int64_t>(quarter) & 3;
     if ((q & 1) == 0) {
-        const double s = r + r * z *
-                                 (-1.66666666666666324348e-01 +
-                                  z * (8.33333333332248946124e-03 +
-                                       z * (-1.98412698298579493134e-04 +
-                                            z * (2.75573137070700676789e-06 +
-                                                 z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+        const double s = quarterTurnSine(r, z);
         return q == 0 ? s : -s;
     }
-    const double c = 1.0 - 0.5 * z +
-                     z * z *
-                         (4.16666666666666019037e-02 +
-                          z * (-1.38888888888741095749e-03 +
-                               z * (2.48015872894767294178e-05 +
-                                    z * (-2.75573143513906633035e-07 +
-                                         z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+    const double c = quarterTurnCosine(z);
     return q == 1 ? c : -c;
 }
 

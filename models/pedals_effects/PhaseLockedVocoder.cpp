@@ -1,6 +1,7 @@
 #include "models/pedals_effects/PhaseLockedVocoder.h"
 
 #include "dsp/HostCpu.h"
+#include "models/pedals_effects/QuarterTurnKernels.h"
 #include "models/pedals_effects/SpectralPeaks.h"
 
 #include <algorithm>
@@ -42,19 +43,8 @@ inline void unitPhasor(double theta, double& c, double& s) noexcept
     const double n = std::nearbyint(theta * twoOverPi);
     const double r = (theta - n * halfPiHigh) - n * halfPiLow;
     const double z = r * r;
-    const double sine = r + r * z *
-                                (-1.66666666666666324348e-01 +
-                                 z * (8.33333333332248946124e-03 +
-                                      z * (-1.98412698298579493134e-04 +
-                                           z * (2.75573137070700676789e-06 +
-                                                z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
-    const double cosine = 1.0 - 0.5 * z +
-                          z * z *
-                              (4.16666666666666019037e-02 +
-                               z * (-1.38888888888741095749e-03 +
-                                    z * (2.48015872894767294178e-05 +
-                                         z * (-2.75573143513906633035e-07 +
-                                              z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+    const double sine = quarterTurnSine(r, z);
+    const double cosine = quarterTurnCosine(z);
     // The quadrant picks and signs the two without branches: the quadrants of successive regions follow no
     // pattern a branch predictor could learn. Quadrant q gives (cos, sin) = (c, s), (−s, c), (−c, −s), (s, −c).
     const auto quadrant = static_cast<uint64_t>(static_cast<int64_t>(n) & 3);

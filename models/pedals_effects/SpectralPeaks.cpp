@@ -148,51 +148,40 @@ int32_t lowestValley(const double* power, int32_t from, int32_t to, int32_t none
 {
     double lowest = 1e30;
     int32_t boundary = none;
-    if (to - from < shortRange) {
-        for (int32_t b = from; b < to; ++b) {
-            const double valley = power[b - 1] + power[b];
-            if (valley < lowest) {
-                lowest = valley;
-                boundary = b;
-            }
-        }
-        return boundary;
-    }
     int32_t b = from;
+    if (to - from >= shortRange) {
+        bool scanned = false;
 #if VANTOR_HOST_AVX2
-    if (hostRunsAvx2()) {
-        b = lowestValleyAvx2(power, b, to, lowest, boundary);
-        for (; b < to; ++b) {
-            const double valley = power[b - 1] + power[b];
-            if (valley < lowest) {
-                lowest = valley;
-                boundary = b;
-            }
+        if (hostRunsAvx2()) {
+            b = lowestValleyAvx2(power, b, to, lowest, boundary);
+            scanned = true;
         }
-        return boundary;
-    }
 #endif
 #if defined(__SSE2__)
-    // Each lane keeps its least value and the first bin that holds it; the least of the lanes, and of equal
-    // lanes the earlier bin, is the scan's answer.
-    __m128d least = _mm_set1_pd(lowest);
-    __m128d where = _mm_set1_pd(static_cast<double>(none));
-    __m128d bin = _mm_set_pd(static_cast<double>(b + 1), static_cast<double>(b));
-    const __m128d two = _mm_set1_pd(2.0);
-    for (; b + 2 <= to; b += 2, bin = _mm_add_pd(bin, two)) {
-        const __m128d valley = _mm_add_pd(_mm_loadu_pd(power + b - 1), _mm_loadu_pd(power + b));
-        const __m128d lower = _mm_cmplt_pd(valley, least);
-        least = _mm_or_pd(_mm_and_pd(lower, valley), _mm_andnot_pd(lower, least));
-        where = _mm_or_pd(_mm_and_pd(lower, bin), _mm_andnot_pd(lower, where));
-    }
-    double lanes[2];
-    double bins[2];
-    _mm_storeu_pd(lanes, least);
-    _mm_storeu_pd(bins, where);
-    const bool second = lanes[1] < lanes[0] || (lanes[1] == lanes[0] && bins[1] < bins[0]);
-    lowest = second ? lanes[1] : lanes[0];
-    boundary = static_cast<int32_t>(second ? bins[1] : bins[0]);
+        if (!scanned) {
+            // Each lane keeps its least value and the first bin that holds it; the least of the lanes, and of equal
+            // lanes the earlier bin, is the scan's answer.
+            __m128d least = _mm_set1_pd(lowest);
+            __m128d where = _mm_set1_pd(static_cast<double>(none));
+            __m128d bin = _mm_set_pd(static_cast<double>(b + 1), static_cast<double>(b));
+            const __m128d two = _mm_set1_pd(2.0);
+            for (; b + 2 <= to; b += 2, bin = _mm_add_pd(bin, two)) {
+                const __m128d valley = _mm_add_pd(_mm_loadu_pd(power + b - 1), _mm_loadu_pd(power + b));
+                const __m128d lower = _mm_cmplt_pd(valley, least);
+                least = _mm_or_pd(_mm_and_pd(lower, valley), _mm_andnot_pd(lower, least));
+                where = _mm_or_pd(_mm_and_pd(lower, bin), _mm_andnot_pd(lower, where));
+            }
+            double lanes[2];
+            double bins[2];
+            _mm_storeu_pd(lanes, least);
+            _mm_storeu_pd(bins, where);
+            const bool second = lanes[1] < lanes[0] || (lanes[1] == lanes[0] && bins[1] < bins[0]);
+            lowest = second ? lanes[1] : lanes[0];
+            boundary = static_cast<int32_t>(second ? bins[1] : bins[0]);
+        }
 #endif
+        (void)scanned;
+    }
     for (; b < to; ++b) {
         const double valley = power[b - 1] + power[b];
         if (valley < lowest) {
