@@ -5,9 +5,12 @@
 
 namespace Vantor {
 
-/** The analysis window of the tuner: a shift buffer of a fixed number of samples, oldest first. Writing n samples
-    moves the contents n places towards the start and puts the new samples at the end, so the buffer always reads
-    as one contiguous window ending with the newest sample.
+/** The analysis window of the tuner: a fixed number of samples, oldest first. Writing n samples drops the n
+    oldest and appends the new ones, so the buffer always reads as one contiguous window ending with the newest
+    sample.
+
+    Stored as a ring held twice over (every sample at its slot and at slot + size), so a write costs its own length
+    instead of moving the whole window, and data() is still one contiguous run starting at the oldest sample.
 
     Zero-filled at construction. The storage is allocated by the constructor only; write, push and clear allocate
     nothing. One thread at a time.
@@ -24,8 +27,8 @@ public:
     CircularBuffer(const CircularBuffer&) = delete;
     CircularBuffer& operator=(const CircularBuffer&) = delete;
 
-    /** Shifts the contents n places towards the start and copies the n values to the end; with n at or above the
-        size only the last size values are kept. n of 0 or less changes nothing. */
+    /** Drops the n oldest samples and appends the n values; with n at or above the size only the last size values
+        are kept. n of 0 or less changes nothing. data() may point elsewhere afterwards. */
     void write(const T* values, int32_t n) noexcept;
 
     /** write of one value. */
@@ -34,15 +37,16 @@ public:
     /** Every sample to 0. */
     void clear() noexcept;
 
-    /** The samples, oldest first. */
-    const T* data() const noexcept { return samples.get(); }
+    /** The samples, oldest first, contiguous; valid until the next write, push or clear. */
+    const T* data() const noexcept { return samples.get() + head; }
 
     /** The number of samples. */
     int32_t getSize() const noexcept { return size; }
 
 private:
-    std::unique_ptr<T[]> samples;
+    std::unique_ptr<T[]> samples; // 2 x size: slot i mirrored at i + size
     int32_t size;
+    int32_t head = 0; // slot of the oldest sample, in [0, size)
 };
 
 extern template class CircularBuffer<double>;

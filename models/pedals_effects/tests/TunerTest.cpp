@@ -415,6 +415,31 @@ TEST(CircularBufferTest, WritesShiftTheNewestToTheEnd)
     EXPECT_EQ(std::vector<double>(buffer.data(), buffer.data() + 3), (std::vector<double>{0, 0, 0}));
 }
 
+// Writes of every length, many times round the ring, read the same window as a plain shift of the whole buffer.
+TEST(CircularBufferTest, ReadsAsAShiftBufferAcrossManyWrapArounds)
+{
+    constexpr int32_t size = 7;
+    Vantor::CircularBuffer<double> buffer(size);
+    std::vector<double> shifted(size, 0.0);
+    double next = 1.0;
+    for (int32_t round = 0; round < 40; ++round) {
+        const int32_t n = (round * 5) % (size + 4); // 0 .. size + 3
+        std::vector<double> values(static_cast<std::size_t>(n));
+        for (double& v : values)
+            v = next++;
+        buffer.write(values.data(), n);
+        for (double v : values) {
+            shifted.erase(shifted.begin());
+            shifted.push_back(v);
+        }
+        ASSERT_EQ(std::vector<double>(buffer.data(), buffer.data() + size), shifted)
+            << "write " << round << " of " << n;
+    }
+    buffer.clear();
+    buffer.push(3.0);
+    EXPECT_EQ(std::vector<double>(buffer.data(), buffer.data() + size), (std::vector<double>{0, 0, 0, 0, 0, 0, 3}));
+}
+
 TEST(TunerTest, WindowTableTilesWithoutGapsAndTheBoundaryBelongsAbove)
 {
     Vantor::Tuner<double> tuner(3, 4096, rate, 1024, 220.0);
