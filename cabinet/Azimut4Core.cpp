@@ -196,37 +196,80 @@ void Azimut4::Core::resetState() noexcept
         peak.reset();
 }
 
+namespace {
+
+// One peak's coefficients and direct-form-I state as plain scalars, so the skewed loop below keeps the state of all
+// three peaks in registers instead of reloading and storing the records in every sample.
+struct PeakRegisters
+{
+    double b0, b1, b2, a1, a2, wet, dry;
+    double x1, x2, y1, y2;
+
+    explicit PeakRegisters(const MatchedBiquadCoefficients& c) noexcept
+        : b0(c.b0), b1(c.b1), b2(c.b2), a1(c.a1), a2(c.a2), wet(static_cast<double>(c.mix)),
+          dry(1.0 - static_cast<double>(c.mix)), x1(c.x1), x2(c.x2), y1(c.y1), y2(c.y2)
+    {}
+
+    // The arithmetic of MatchedBiquadCoefficients::processSample, term for term.
+    double step(double x) noexcept
+    {
+        const double y = b2 * x2 + (b0 * x + b1 * x1) - a1 * y1 - a2 * y2;
+        y2 = y1;
+        y1 = y;
+        x2 = x1;
+        x1 = x;
+        return wet * y + dry * x;
+    }
+
+    void storeState(MatchedBiquadCoefficients& c) const noexcept
+    {
+        c.x1 = x1;
+        c.x2 = x2;
+        c.y1 = y1;
+        c.y2 = y2;
+    }
+};
+
+} // namespace
+
 void Azimut4::Core::equalise(float* samples, int32_t numSamples) noexcept
 {
     // The three peaks run skewed: in step t the k-th peak takes sample t - k, so the peaks of one step depend on
     // nothing computed in the same step and their recursions overlap in the processor. Each peak sees the same
     // samples in the same order (each rounded to single precision as it is handed on) with the same arithmetic as
-    // run over the block on its own. The peaks are worked on as local copies, so that the sample stores cannot
-    // alias their state.
+    // run over the block on its own.
     static_assert(numPeaks == 3);
-    MatchedBiquadCoefficients p0 = peaks[0];
-    MatchedBiquadCoefficients p1 = peaks[1];
-    MatchedBiquadCoefficients p2 = peaks[2];
+    if (numSamples <= 0)
+        return;
+    PeakRegisters p0(peaks[0]);
+    PeakRegisters p1(peaks[1]);
+    PeakRegisters p2(peaks[2]);
     // v1, v2: the sample waiting before the second and the third peak. Each step runs the peaks from the last one
     // back, so a peak reads its waiting sample before the one ahead of it replaces that sample.
     float v1 = 0.0f;
     float v2 = 0.0f;
-    const auto inRange = [numSamples](int32_t i) noexcept { return i >= 0 && i < numSamples; };
-    for (int32_t t = 0; t < numSamples + 2; ++t) {
-        if (inRange(t - 2))
-            samples[t - 2] = static_cast<float>(p2.processSample(v2));
-        if (inRange(t - 1))
-            v2 = static_cast<float>(p1.processSample(v1));
+    const auto edgeStep = [&](int32_t t) noexcept {
+        if (t - 2 >= 0 && t - 2 < numSamples)
+            samples[t - 2] = static_cast<float>(p2.step(v2));
+        if (t - 1 >= 0 && t - 1 < numSamples)
+            v2 = static_cast<float>(p1.step(v1));
         if (t < numSamples)
-            v1 = static_cast<float>(p0.processSample(samples[t]));
+            v1 = static_cast<float>(p0.step(samples[t]));
+    };
+    // The first two and the last two steps have peaks with nothing to take; the steps between run all three.
+    int32_t t = 0;
+    for (; t < 2; ++t)
+        edgeStep(t);
+    for (; t < numSamples; ++t) {
+        samples[t - 2] = static_cast<float>(p2.step(v2));
+        v2 = static_cast<float>(p1.step(v1));
+        v1 = static_cast<float>(p0.step(samples[t]));
     }
-    for (size_t k = 0; k < peaks.size(); ++k) {
-        const MatchedBiquadCoefficients& local = k == 0 ? p0 : (k == 1 ? p1 : p2);
-        peaks[k].x1 = local.x1;
-        peaks[k].x2 = local.x2;
-        peaks[k].y1 = local.y1;
-        peaks[k].y2 = local.y2;
-    }
+    for (; t < numSamples + 2; ++t)
+        edgeStep(t);
+    p0.storeState(peaks[0]);
+    p1.storeState(peaks[1]);
+    p2.storeState(peaks[2]);
 }
 
 void Azimut4::Core::processMono(const float* input, float* output, int32_t numSamples) noexcept

@@ -1,6 +1,7 @@
 #include "cabinet/Azimut4.h"
 #include "cabinet/Azimut4Core.h"
 #include "cabinet/ZelvikCabinet.h"
+#include "dsp/MatchedBiquadCoefficients.h"
 
 #include "testing/AllocationCounter.h"
 
@@ -309,6 +310,58 @@ TEST(Azimut4Test, EqualiserGivesTheSameOutputForEveryBlockSplit)
     // precision, about 1e-7); a lost peak state or a sample handed to the wrong peak differs by far more.
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_NEAR(output[i], reference[i], 1e-5f) << "sample " << i;
+}
+
+// The skewed equaliser against the three peaks run one after the other over the whole stream, each designed here
+// from the core's own settings; the stream before the equaliser comes from a core whose peaks are all switched off.
+TEST(Azimut4Test, EqualiserMatchesThePeaksRunOneAfterTheOther)
+{
+    const float rate = 48000.0f;
+    TestCabinet cabinet(rate, 0, 1.0f, 3, -0.5f);
+    const std::vector<float> input = noise(8 * block, 11u);
+    const float frequencies[] = {0.05f, 0.4f, 0.7f};
+    const float gains[] = {0.9f, 0.2f, 0.8f};
+    const float qs[] = {0.3f, 0.6f, 0.9f};
+    auto configured = [&](float status) {
+        auto core = makeCore(&cabinet.handler, rate);
+        for (int32_t k = 0; k < 3; ++k) {
+            const int32_t offset = k * Azimut4::parametersPerPeak;
+            core->setParameterValue(Azimut4::peak1FrequencyIndex + offset, frequencies[k]);
+            core->setParameterValue(Azimut4::peak1GainIndex + offset, gains[k]);
+            core->setParameterValue(Azimut4::peak1QIndex + offset, qs[k]);
+            core->setParameterValue(Azimut4::peak1StatusIndex + offset, status);
+        }
+        EXPECT_TRUE(core->isEqualiserStageIn());
+        return core;
+    };
+    auto equalised = configured(1.0f);
+    auto dry = configured(0.0f);
+    BlockRunner runner;
+    const std::vector<float> output = runner.run(*equalised, input);
+    std::vector<float> expected = runner.run(*dry, input);
+
+    double signal = 0.0;
+    for (int32_t k = 0; k < 3; ++k) {
+        const int32_t offset = k * Azimut4::parametersPerPeak;
+        Vantor::MatchedBiquadCoefficients peak;
+        peak.type = Vantor::MatchedBiquadCoefficients::Type::peak;
+        peak.sampleRate = rate;
+        peak.frequency = equalised->getParameterPlainValue(Azimut4::peak1FrequencyIndex + offset);
+        peak.q = equalised->getParameterPlainValue(Azimut4::peak1QIndex + offset);
+        peak.gain = std::pow(10.0f, equalised->getParameterPlainValue(Azimut4::peak1GainIndex + offset) / 20.0f);
+        peak.update();
+        for (float& x : expected)
+            x = static_cast<float>(peak.processSample(x));
+    }
+    double error = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        signal += static_cast<double>(expected[i]) * expected[i];
+        const double d = static_cast<double>(output[i]) - expected[i];
+        error += d * d;
+    }
+    ASSERT_GT(signal, 0.0);
+    EXPECT_NE(output, runner.run(*configured(0.0f), input));
+    EXPECT_LT(10.0 * std::log10(error / signal + 1e-300), -100.0);
 }
 
 TEST(Azimut4Test, LateReflectionsSetHalfTheirValueAsWetLevelAndZeroTakesTheStageOut)
