@@ -224,10 +224,23 @@ void IRCabinetProcessor<T, Channels>::processChunk(FFTConvolver<T, 1>& convolver
 
     convolver.process(buffer, buffer, numSamples);
 
-    for (int32_t i = 0; i < numSamples; ++i)
-        buffer[i] = static_cast<T>(highPass.processSample(static_cast<double>(buffer[i])));
-    for (int32_t i = 0; i < numSamples; ++i)
-        buffer[i] = static_cast<T>(lowPass.processSample(static_cast<double>(buffer[i])));
+    // Both filters in one pass over local copies: the two recursions overlap in the processor instead of running
+    // one after the other, and their state stays in registers. Each sample is rounded to T between the filters,
+    // as when they run as two passes.
+    MatchedBiquadCoefficients high = highPass;
+    MatchedBiquadCoefficients low = lowPass;
+    for (int32_t i = 0; i < numSamples; ++i) {
+        const T filtered = static_cast<T>(high.processSample(static_cast<double>(buffer[i])));
+        buffer[i] = static_cast<T>(low.processSample(static_cast<double>(filtered)));
+    }
+    highPass.x1 = high.x1;
+    highPass.x2 = high.x2;
+    highPass.y1 = high.y1;
+    highPass.y2 = high.y2;
+    lowPass.x1 = low.x1;
+    lowPass.x2 = low.x2;
+    lowPass.y1 = low.y1;
+    lowPass.y2 = low.y2;
 
     outputGlide.apply(buffer, numSamples);
 }

@@ -1,5 +1,6 @@
 #include "cabinet/IRCabinetProcessor.h"
 #include "cabinet/IRCabinetDualChannelProcessor.h"
+#include "dsp/MatchedBiquadCoefficients.h"
 
 #include "testing/AllocationCounter.h"
 
@@ -70,6 +71,43 @@ TEST(IRCabinetProcessorTest, UnitImpulseWithoutColourFiltersAndPreDelayPassesThe
         for (size_t i = 0; i < input.size(); ++i)
             ASSERT_NEAR(output[i], input[i], 1e-6f) << "block " << block << " sample " << i;
     }
+}
+
+// The colour filters against a high pass and a low pass designed here and run one after the other over the whole
+// stream, the samples rounded to single precision between them; the unit response passes the signal through.
+TEST(IRCabinetProcessorTest, ColourFiltersMatchAHighPassThenALowPass)
+{
+    Path path(rate);
+    path.setBlockSize(blockSize);
+    path.setHighPassFrequency(120.0f);
+    path.setHighPassEnabled(true);
+    path.setLowPassFrequency(5000.0f);
+    path.setLowPassEnabled(true);
+    const std::vector<float> input = noise(4000, 3u);
+    const std::vector<float> output = run(path, input, 37);
+
+    std::vector<float> expected = input;
+    const std::pair<Vantor::MatchedBiquadCoefficients::Type, float> designs[] = {
+        {Vantor::MatchedBiquadCoefficients::Type::highPass, 120.0f},
+        {Vantor::MatchedBiquadCoefficients::Type::lowPass, 5000.0f}};
+    for (const auto& [type, hz] : designs) {
+        Vantor::MatchedBiquadCoefficients filter;
+        filter.type = type;
+        filter.sampleRate = rate;
+        filter.frequency = hz;
+        filter.q = 0.70710677f;
+        filter.update();
+        for (float& x : expected)
+            x = static_cast<float>(filter.processSample(static_cast<double>(x)));
+    }
+    double signal = 0.0, error = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        signal += static_cast<double>(expected[i]) * expected[i];
+        const double d = static_cast<double>(output[i]) - expected[i];
+        error += d * d;
+    }
+    ASSERT_GT(signal, 0.0);
+    EXPECT_LT(10.0 * std::log10(error / signal + 1e-300), -100.0);
 }
 
 struct GainCase
