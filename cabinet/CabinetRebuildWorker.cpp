@@ -150,9 +150,13 @@ void CabinetRebuildWorker::run()
     for (;;) {
         // Returns at once when a wake came during the last pass, so no request waits for the next one.
         wakeCount.wait(seen, std::memory_order_acquire);
+        // The count is taken before the exit flag is read: a wake counted after this load makes the next wait return,
+        // and one counted before it comes with whatever it announced, the destructor's exit flag included. Read the
+        // other way round, the destructor's wake could fall between the two reads and the worker would sleep for
+        // good while the destructor waits for it.
+        seen = wakeCount.load(std::memory_order_acquire);
         if (exiting.load(std::memory_order_acquire) || thread.threadShouldExit())
             return;
-        seen = wakeCount.load(std::memory_order_acquire);
         serveOnePass();
     }
 }
