@@ -687,6 +687,16 @@ void NodalNewtonSolver<Circuit, Lanes>::evaluateTriode(TriodeCurrents& out) cons
         else
             set.plateCurrentModel->getCurrentAndDerivatives(vg[0], vk[0], vp[0], out.ip, out.pg, out.pk, out.pp);
     } else {
+        // A model the solver does not know: its virtual call, its results taken up as values.
+        const auto throughVirtualCall = [&](const auto& model, Value& current, Value& dg, Value& dk, Value& dp)
+                                            VANTOR_NODAL_INLINE {
+                                                alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
+                                                model.getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
+                                                loadValue(current, i);
+                                                loadValue(dg, g);
+                                                loadValue(dk, k);
+                                                loadValue(dp, p);
+                                            };
         // The laws the solver knows are evaluated inline, in the vector width this solve was compiled for, and their
         // results stay vector values up to the stamps; any other model goes through its virtual call.
         if (laws.gridInline) {
@@ -695,12 +705,7 @@ void NodalNewtonSolver<Circuit, Lanes>::evaluateTriode(TriodeCurrents& out) cons
             else
                 VectorizedTriodeKernels::gridPacks<false>(laws.grid, vg, vk, out.ig, out.gg, out.gk, out.gp);
         } else {
-            alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
-            set.gridCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
-            loadValue(out.ig, i);
-            loadValue(out.gg, g);
-            loadValue(out.gk, k);
-            loadValue(out.gp, p);
+            throughVirtualCall(*set.gridCurrentModel, out.ig, out.gg, out.gk, out.gp);
         }
         if (laws.plateInline) {
             if (laws.plateQuadraticDrive)
@@ -708,12 +713,7 @@ void NodalNewtonSolver<Circuit, Lanes>::evaluateTriode(TriodeCurrents& out) cons
             else
                 VectorizedTriodeKernels::platePacks<false>(laws.plate, vg, vk, vp, out.ip, out.pg, out.pk, out.pp);
         } else {
-            alignas(32) double i[Lanes], g[Lanes], k[Lanes], p[Lanes];
-            set.plateCurrentModel->getCurrentAndDerivatives(vg, vk, vp, i, g, k, p);
-            loadValue(out.ip, i);
-            loadValue(out.pg, g);
-            loadValue(out.pk, k);
-            loadValue(out.pp, p);
+            throughVirtualCall(*set.plateCurrentModel, out.ip, out.pg, out.pk, out.pp);
         }
     }
 }
